@@ -1,11 +1,15 @@
-# kvl_folder(<name> [DEPS libs...] [UI_DEPS libs...] [TEST_DEPS libs...])
+# kvl_folder(<name> [DEPS libs...] [UI_DEPS libs...] [TEST_DEPS libs...]
+#            [LABELS labels...] [SUITE_LABELS "<gtest filter>=<label>[,<label>...]" ...])
 #
 # Builds the libraries of one subsystem folder from the files found in it:
 #   *.cpp at the folder root -> kvl_<name>      (model: no QtWidgets)
 #   ui/*.cpp                 -> kvl_<name>_ui   (windows and dialogs)
 #   tests/*.cpp              -> kvl_<name>_tests, registered with CTest
+# Every test of the folder carries LABELS (`ctest -L <label>`). SUITE_LABELS give the
+# tests a gtest filter matches (e.g. "Ir*:IrTable*=ir") further labels, so several
+# subsystems can share one test binary; a test takes the first entry that matches.
 function(kvl_folder NAME)
-  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS;LABELS;SUITE_LABELS" ${ARGN})
   file(GLOB model_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(kvl_${NAME} STATIC ${model_src})
   target_include_directories(kvl_${NAME} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -27,10 +31,7 @@ function(kvl_folder NAME)
       KVL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       KVL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
       KVL_PROGRAM_DIR="${KVL_PROGRAM_DIR}")
-    gtest_discover_tests(kvl_${NAME}_tests
-      DISCOVERY_MODE PRE_TEST
-      NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    kvl_discover_labelled_tests(kvl_${NAME}_tests "${A_LABELS}" "${A_SUITE_LABELS}")
   endif()
 endfunction()
 
@@ -41,4 +42,63 @@ function(kvl_program EXE)
   target_link_libraries(${EXE} PRIVATE ${A_LIBS} Qt6::Widgets)
   set_target_properties(${EXE} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KVL_PROGRAM_DIR})
   add_dependencies(${EXE} kvl_program_data)
+endfunction()
+
+# Registers the tests of TARGET with CTest, labelled as kvl_folder describes.
+function(kvl_discover_labelled_tests TARGET LABELS SUITE_LABELS)
+  set(taken "")
+  foreach(entry IN LISTS SUITE_LABELS)
+    string(FIND "${entry}" "=" eq REVERSE)
+    if(eq LESS 1)
+      message(FATAL_ERROR "SUITE_LABELS entry without '=': ${entry}")
+    endif()
+    string(SUBSTRING "${entry}" 0 ${eq} pattern)
+    math(EXPR after "${eq} + 1")
+    string(SUBSTRING "${entry}" ${after} -1 extra)
+    string(REPLACE "," ";" extra "${extra}")
+    set(filter "${pattern}")
+    if(taken)
+      set(filter "${pattern}-${taken}")
+    endif()
+    _kvl_discover(${TARGET} "${filter}" "${LABELS};${extra}")
+    if(taken)
+      set(taken "${taken}:${pattern}")
+    else()
+      set(taken "${pattern}")
+    endif()
+  endforeach()
+  if(taken)
+    _kvl_discover(${TARGET} "*-${taken}" "${LABELS}")
+  else()
+    _kvl_discover(${TARGET} "" "${LABELS}")
+  endif()
+endfunction()
+
+function(_kvl_discover TARGET FILTER LABELS)
+  list(REMOVE_ITEM LABELS "")
+  get_property(count TARGET ${TARGET} PROPERTY KVL_DISCOVER_COUNT)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(TARGET ${TARGET} PROPERTY KVL_DISCOVER_COUNT ${count})
+  set(list_var ${TARGET}_${count}_TESTS)
+  set(filter_args "")
+  if(FILTER)
+    set(filter_args TEST_FILTER "${FILTER}")
+  endif()
+  gtest_discover_tests(${TARGET}
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    TEST_LIST ${list_var}
+    ${filter_args}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(LABELS)
+    # A list-valued property does not survive gtest_discover_tests' PROPERTIES;
+    # the labels are set once the discovered tests are known.
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_${count}_labels.cmake)
+    file(WRITE ${label_file}
+      "foreach(t IN LISTS ${list_var})\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${LABELS}\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  endif()
 endfunction()

@@ -1,8 +1,10 @@
 #include "common/language.h"
 #include "common/ui/language_ui.h"
+#include "common/ui/text_registry.h"
 #include "testing/test_support.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -79,4 +81,51 @@ TEST(Relabel, TextsOfTheLanguageFileReplaceDesignTextsButBlankOnesDoNot)
     EXPECT_EQ(c.action->text(), QStringLiteral("Save"));
     EXPECT_EQ(c.button->toolTip(), QStringLiteral("Close without saving"));
     EXPECT_EQ(c.tabs->tabText(0), QStringLiteral("General"));
+}
+
+TEST(TextRegistry, RemembersControlsOnceAndRelabelsThemSkippingDestroyedOnes)
+{
+    test::ProgramFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const QString lng = folder.write_language_file({{9, QStringLiteral("Project")},
+                                                    {61, QStringLiteral("Cancel")},
+                                                    {33, QStringLiteral("   ")},
+                                                    {72, QStringLiteral("Save")},
+                                                    {73, QStringLiteral("Close without saving")},
+                                                    {74, QStringLiteral("General")},
+                                                    {75, QStringLiteral("Second")}});
+    Controls c;
+    auto* combo = new QComboBox(&c.window);
+    combo->addItems({QStringLiteral("Erster"), QStringLiteral("Zweiter")});
+    auto* gone = new QLabel(QStringLiteral("weg"), &c.window);
+    QString custom;
+    TextRegistry texts;
+    texts.remember_title(&c.window, 9);
+    texts.remember(c.button, 61);
+    texts.remember(c.label, 33);
+    texts.remember(c.action, 72, QStringLiteral("  "));
+    texts.remember_tooltip(c.button, 73);
+    texts.remember_tab(c.tabs, 0, 74);
+    texts.remember_tab(c.tabs, 3, 74); // no such tab
+    texts.remember_entry(combo, 1, 75);
+    texts.remember(gone, 61);
+    texts.remember_custom(75, [&custom](const QString& t) { custom = t; });
+    delete gone;
+
+    Sprachdatei_schliessen();
+    texts.apply(); // no language file: design texts stay
+    EXPECT_EQ(c.button->text(), QStringLiteral("Abbrechen"));
+
+    ASSERT_TRUE(Sprachdatei_oeffnen(lng));
+    texts.apply();
+    Sprachdatei_schliessen();
+    EXPECT_EQ(c.window.windowTitle(), QStringLiteral("Project"));
+    EXPECT_EQ(c.button->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(c.label->text(), QStringLiteral("Projekt-Namen :"));
+    EXPECT_EQ(c.action->text(), QStringLiteral("  Save"));
+    EXPECT_EQ(c.button->toolTip(), QStringLiteral("Close without saving"));
+    EXPECT_EQ(c.tabs->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Erster"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Second"));
+    EXPECT_EQ(custom, QStringLiteral("Second"));
 }
