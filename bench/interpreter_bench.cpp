@@ -13,7 +13,8 @@ struct FixedClock : ServerClock {
     qint64 monotonic_ms() const override { return 0; }
 };
 
-std::vector<QByteArray> mixed_lines(int systems) {
+std::vector<QByteArray> mixed_lines(int systems)
+{
     std::vector<QByteArray> lines;
     for (int s = 1; s <= systems; ++s) {
         const QByteArray d = QByteArray::number(100 + s);
@@ -28,7 +29,8 @@ std::vector<QByteArray> mixed_lines(int systems) {
     return lines;
 }
 
-void BM_InterpreterMix(benchmark::State& st) {
+void BM_InterpreterMix(benchmark::State& st)
+{
     FixedClock clock;
     SystemServerLocale locale;
     VServerState state;

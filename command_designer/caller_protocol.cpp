@@ -9,12 +9,23 @@ std::optional<QString> preselected_kind(const QString& caller_text)
     const QString head = trim_blanks(caller_text.toUpper()).left(10);
     if (head.isEmpty())
         return std::nullopt;
-    struct Word { const char* words[3]; const char* key; };
+    struct Word {
+        const char* words[3];
+        const char* key;
+    };
     static const Word kWords[] = {
-        {{"ON", "OFF", "TO"}, "PORT_OUT"}, {{"MACRO"}, "MACRO"},       {{"SENDEM"}, "EMAIL"},
-        {{"IF"}, "IF_THEN"},               {{"WAIT"}, "WAIT"},         {{"VAR"}, "VARIABLE"},
-        {{"TIME"}, "TIMER"},               {{"CLOCK"}, "CLOCK"},       {{"DATE"}, "DATE"},
-        {{"SEND_COM"}, "TPANEL"},          {{"HOUR"}, "HOURMETER"},    {{"ADD_STR"}, "ADD_STR"},
+        {{"ON", "OFF", "TO"}, "PORT_OUT"},
+        {{"MACRO"}, "MACRO"},
+        {{"SENDEM"}, "EMAIL"},
+        {{"IF"}, "IF_THEN"},
+        {{"WAIT"}, "WAIT"},
+        {{"VAR"}, "VARIABLE"},
+        {{"TIME"}, "TIMER"},
+        {{"CLOCK"}, "CLOCK"},
+        {{"DATE"}, "DATE"},
+        {{"SEND_COM"}, "TPANEL"},
+        {{"HOUR"}, "HOURMETER"},
+        {{"ADD_STR"}, "ADD_STR"},
     };
     std::optional<QString> kind;
     for (const Word& w : kWords)

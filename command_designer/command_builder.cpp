@@ -157,10 +157,20 @@ void append_tpanel(QString& line, const CommandFields& f)
         return v > 0 ? QStringLiteral(" DEV=") + write_number(v) : QString();
     };
     // Rows 1..3, 5, 6: keyword, direct option, variable option, field group.
-    struct Row { const char* word; int direct; int by_var; int group; int var_group; };
+    struct Row {
+        const char* word;
+        int direct;
+        int by_var;
+        int group;
+        int var_group;
+    };
     static const Row kRows[] = {
-        {"PAGE", 0, 1, 0, 0}, {"PPON", 3, 2, 1, 1}, {"PPOFF", 4, 5, 2, 2},
-        {nullptr, 0, 0, 0, 0}, {"BUTT_ON", 7, 6, 3, 3}, {"BUTT_OFF", 8, 9, 4, 4},
+        {"PAGE", 0, 1, 0, 0},
+        {"PPON", 3, 2, 1, 1},
+        {"PPOFF", 4, 5, 2, 2},
+        {nullptr, 0, 0, 0, 0},
+        {"BUTT_ON", 7, 6, 3, 3},
+        {"BUTT_OFF", 8, 9, 4, 4},
     };
     const int cmd = f.TPANEL_COMMAND;
     if (cmd == 4) {

@@ -7,10 +7,10 @@ namespace kvl {
 
 // The twelve command kinds of the designer, in list order.
 struct CommandKind {
-    const char* key;     // also the name of the kind's frame
-    int text_no;         // language text of the list entry
-    const char* german;  // built-in text
-    bool in_sub_lists;   // offered as THEN part / WAIT body
+    const char* key;    // also the name of the kind's frame
+    int text_no;        // language text of the list entry
+    const char* german; // built-in text
+    bool in_sub_lists;  // offered as THEN part / WAIT body
 };
 const std::array<CommandKind, 12>& command_kinds();
 // Position (1..12) of a key in the main kind list, 0 when unknown.
@@ -24,13 +24,13 @@ struct CommandFields {
     QString Kommandoart = QStringLiteral("PORT_OUT");
     QString IF_THEN_Kommandoart = QStringLiteral("PORT_OUT");
     QString WAIT_Kommandoart = QStringLiteral("PORT_OUT");
-    QString PORT_Modus;              // "EIB" or empty
+    QString PORT_Modus; // "EIB" or empty
 
-    QString DevNr = QStringLiteral("1");     // main system row
-    QString DevNrSub = QStringLiteral("1");  // sub-command row
+    QString DevNr = QStringLiteral("1");    // main system row
+    QString DevNrSub = QStringLiteral("1"); // sub-command row
 
     // Port output.
-    std::array<int, 4> PORT_LIST{};  // port numbers
+    std::array<int, 4> PORT_LIST{}; // port numbers
     int COMMAND_MODE = 1;
     bool PORT_FuncNr_VV = false;
     QString FUNCTION_NO = QStringLiteral("1");
@@ -65,7 +65,7 @@ struct CommandFields {
     // Variables: VAR_VAL_Action 0 "Werte setzen", 1 "Werte berechnen".
     int VAR_VAL_Action = 0;
     int VAR_COMMAND = 1;
-    int VAR_MATH_Operation = 1;      // 1 "+", 2 "-", 3 "*", 4 "/"
+    int VAR_MATH_Operation = 1; // 1 "+", 2 "-", 3 "*", 4 "/"
     QString VARVALUE = QStringLiteral("1");
 
     // Timer, hour meter.

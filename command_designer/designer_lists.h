@@ -19,7 +19,12 @@ struct ListEntry {
 QList<ListEntry> system_entries(const std::vector<SYS_Datensatz>& sys_daten);
 
 // Port kinds as the designer tests them (first match in this order decides).
-enum class DesignerPortKind { None, RSC, IRC, REL, EIB, TCP };
+enum class DesignerPortKind { None,
+                              RSC,
+                              IRC,
+                              REL,
+                              EIB,
+                              TCP };
 DesignerPortKind designer_port_kind(const QString& catalogue_value);
 
 // Entries of PORT_LIST(list_index) (0..3) for the catalogue section katalog_nr; number = port.
@@ -34,7 +39,7 @@ QStringList command_mode_entries(bool eib);
 struct PortFileInfo {
     QString maker;
     QString model;
-    QStringList functions;  // record 2.. names (EIB rows too); empty when not read
+    QStringList functions; // record 2.. names (EIB rows too); empty when not read
 };
 // Reads "<folder>/<prefix><port>.OUT" (found without case); files of 200 bytes or less are not read.
 PortFileInfo read_port_file(const QString& project_folder, const QString& prefix, int port);

@@ -41,7 +41,7 @@ FileSig sig_of(const struct stat& st)
 }
 
 struct IniDoc {
-    QStringList lines;          // without line ends
+    QStringList lines; // without line ends
     QString eol = QStringLiteral("\r\n");
     bool final_eol = true;
     // lower-case section -> lower-case key -> value (first occurrence wins)
@@ -49,7 +49,10 @@ struct IniDoc {
     FileSig sig;
 };
 
-bool is_ws(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool is_ws(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QString trim_ws(QStringView s)
 {
@@ -59,7 +62,10 @@ QString trim_ws(QStringView s)
     return s.mid(b, e - b).toString();
 }
 
-QString fold(const QString& s) { return s.toCaseFolded(); }
+QString fold(const QString& s)
+{
+    return s.toCaseFolded();
+}
 
 // "[name]" -> name; nullopt when the line is no section head.
 std::optional<QString> section_of(const QString& line)

@@ -11,7 +11,8 @@ namespace kvl {
 // The unfinished rest is capped at max_rest bytes: a longer rest is dropped whole.
 class LineFramer {
 public:
-    explicit LineFramer(int max_rest = 4096) : max_rest_(max_rest) {}
+    explicit LineFramer(int max_rest = 4096)
+        : max_rest_(max_rest) { }
     // Appends data and returns the complete lines found.
     QList<QByteArray> feed(const QByteArray& data);
     const QByteArray& rest() const { return rest_; }
@@ -29,7 +30,8 @@ private:
 // is refused whole (push returns false).
 class LineQueue {
 public:
-    explicit LineQueue(qsizetype capacity_bytes) : capacity_(capacity_bytes) {}
+    explicit LineQueue(qsizetype capacity_bytes)
+        : capacity_(capacity_bytes) { }
     bool push(const QByteArray& line);
     std::optional<QByteArray> pop();
     bool empty() const { return lines_.empty(); }

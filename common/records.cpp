@@ -12,7 +12,8 @@ namespace kvl {
 
 // ---- writer ----
 
-RecordWriter::RecordWriter(int size) : data_(qMax(size, 0), '\0') {}
+RecordWriter::RecordWriter(int size)
+    : data_(qMax(size, 0), '\0') { }
 
 namespace {
 // Copies bytes to the record at pos; whatever lies past the end is dropped.
@@ -96,7 +97,8 @@ RecordWriter& RecordWriter::seek(int offset)
 
 // ---- reader ----
 
-RecordReader::RecordReader(const QByteArray& record) : data_(record) {}
+RecordReader::RecordReader(const QByteArray& record)
+    : data_(record) { }
 
 namespace {
 // width bytes at pos; missing bytes come as `fill`.

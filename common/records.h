@@ -17,7 +17,7 @@ public:
     RecordWriter& i32(qint32 v);
     RecordWriter& f32(float v);
     RecordWriter& raw(int width, const QByteArray& bytes); // zero-filled or cut to width
-    RecordWriter& skip(int n);                              // leaves zero bytes
+    RecordWriter& skip(int n);                             // leaves zero bytes
     RecordWriter& seek(int offset);
     int pos() const { return pos_; }
     const QByteArray& bytes() const { return data_; }
@@ -32,15 +32,15 @@ private:
 class RecordReader {
 public:
     explicit RecordReader(const QByteArray& record);
-    QString text(int width);      // trailing blanks and NULs removed
+    QString text(int width);         // trailing blanks and NULs removed
     QString text_trimmed(int width); // blanks and NULs removed at both ends
-    QString text_raw(int width);  // every character of the field (NULs kept as U+0000)
+    QString text_raw(int width);     // every character of the field (NULs kept as U+0000)
     quint8 u8();
     qint16 i16();
     quint16 u16();
     qint32 i32();
     float f32();
-    QByteArray raw(int width);    // zero-padded to width when the record is short
+    QByteArray raw(int width); // zero-padded to width when the record is short
     RecordReader& skip(int n);
     RecordReader& seek(int offset);
     int pos() const { return pos_; }

@@ -3,7 +3,10 @@
 namespace kvl {
 
 namespace {
-inline bool is_pad(QChar c) { return c == QLatin1Char(' ') || c.unicode() == 0; }
+inline bool is_pad(QChar c)
+{
+    return c == QLatin1Char(' ') || c.unicode() == 0;
+}
 } // namespace
 
 QString trim_blanks(const QString& s)

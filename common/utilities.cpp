@@ -15,7 +15,10 @@ namespace kvl {
 
 namespace {
 
-bool is_sep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+bool is_sep(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
 
 qsizetype last_sep(const QString& p)
 {
@@ -53,7 +56,10 @@ bool wild_match(QStringView name, QStringView pat)
     return p == pat.size();
 }
 
-bool has_wildcards(const QString& s) { return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')); }
+bool has_wildcards(const QString& s)
+{
+    return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
+}
 
 QStringList plain_files(const QString& folder)
 {
@@ -94,7 +100,7 @@ bool Verzeichnis_existiert(QString& path)
     path = trim_blanks(path);
     // The separator the path already uses; "/" when it has none.
     const QChar sep = path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('/')) ? QLatin1Char('\\')
-                                                                                       : QLatin1Char('/');
+                                                                                           : QLatin1Char('/');
     if (path.isEmpty() || !is_sep(path.back())) path += sep;
     return QFileInfo(to_native(path)).isDir();
 }
@@ -110,8 +116,14 @@ QString Pfad_aus_Dateipfad(const QString& path)
     return cut < 0 ? QString() : path.left(cut);
 }
 
-QString Get_WindowsDirectory() { return QDir::homePath(); }
-QString Get_SystemDirectory() { return QStringLiteral("/usr/bin"); }
+QString Get_WindowsDirectory()
+{
+    return QDir::homePath();
+}
+QString Get_SystemDirectory()
+{
+    return QStringLiteral("/usr/bin");
+}
 
 QString find_file_nocase(const QString& folder, const QString& name)
 {

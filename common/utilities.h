@@ -7,12 +7,12 @@
 namespace kvl {
 
 // Files and folders. Paths take "/" and "\" alike as separators.
-int Datei_existiert(const QString& path);               // 1 when a normal file matches (wildcards allowed, case ignored)
-bool Verzeichnis_existiert(QString& path);              // trims the caller's text and appends a separator
-                                                        // (a backslash when the text uses only those) when missing
+int Datei_existiert(const QString& path);  // 1 when a normal file matches (wildcards allowed, case ignored)
+bool Verzeichnis_existiert(QString& path); // trims the caller's text and appends a separator
+                                           // (a backslash when the text uses only those) when missing
 QString Dateiname_aus_Pfad(const QString& path);
 QString Pfad_aus_Dateipfad(const QString& path);
-QString Get_WindowsDirectory();                         // stand-ins: the user's home and /usr/bin
+QString Get_WindowsDirectory(); // stand-ins: the user's home and /usr/bin
 QString Get_SystemDirectory();
 
 // The file of that name in folder, matched without regard to case; "" when none.
@@ -31,12 +31,12 @@ QString command_line_path(const QStringList& arguments);
 
 // Texts and hexadecimal.
 QString Ascii_to_HexString(const QByteArray& bytes);
-QString Ascii_to_HexString(const QString& text);        // CP1252 codes
+QString Ascii_to_HexString(const QString& text); // CP1252 codes
 QByteArray HexString_to_Ascii(const QString& hex);
 bool ist_HexZeichenkette(const QString& text);
 QString Leerzeichen_entfernen(const QString& text);
 QString Dateiname_bereinigen(const QString& text);
-QString Farbe_to_HTML(double colour);                   // "RRGGBB" of &H00BBGGRR; higher bits ignored
+QString Farbe_to_HTML(double colour); // "RRGGBB" of &H00BBGGRR; higher bits ignored
 
 // &H00BBGGRR colours as the stored files hold them.
 QColor color_from_vb(quint32 bgr);

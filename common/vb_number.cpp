@@ -61,19 +61,34 @@ double Val(const QString& text)
         ++i;
     }
     bool digits = false;
-    while (at(i) >= '0' && at(i) <= '9') { num += char(at(i)); ++i; digits = true; }
+    while (at(i) >= '0' && at(i) <= '9') {
+        num += char(at(i));
+        ++i;
+        digits = true;
+    }
     if (at(i) == '.') {
         num += '.';
         ++i;
-        while (at(i) >= '0' && at(i) <= '9') { num += char(at(i)); ++i; digits = true; }
+        while (at(i) >= '0' && at(i) <= '9') {
+            num += char(at(i));
+            ++i;
+            digits = true;
+        }
     }
     if (!digits) return 0;
     if (at(i) == 'e' || at(i) == 'E') {
         qsizetype j = i + 1;
         std::string ex = "e";
-        if (at(j) == '+' || at(j) == '-') { ex += char(at(j)); ++j; }
+        if (at(j) == '+' || at(j) == '-') {
+            ex += char(at(j));
+            ++j;
+        }
         bool ed = false;
-        while (at(j) >= '0' && at(j) <= '9') { ex += char(at(j)); ++j; ed = true; }
+        while (at(j) >= '0' && at(j) <= '9') {
+            ex += char(at(j));
+            ++j;
+            ed = true;
+        }
         if (ed) num += ex;
     }
     double v = 0;
@@ -131,7 +146,10 @@ QString vb_digits(double v, int precision)
 }
 } // namespace
 
-QString number_text(double v) { return vb_digits(v, 15); }
+QString number_text(double v)
+{
+    return vb_digits(v, 15);
+}
 
 QString number_format(double v)
 {
@@ -139,7 +157,10 @@ QString number_format(double v)
     return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;
 }
 
-QString number_text_single(float v) { return vb_digits(double(v), 7); }
+QString number_text_single(float v)
+{
+    return vb_digits(double(v), 7);
+}
 
 QString number_format_single(float v)
 {
@@ -154,6 +175,9 @@ int twips_to_pixels(double twips)
     return twips < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
 }
 
-double pixels_to_twips(int pixels) { return double(pixels) * kTwipsPerPixel; }
+double pixels_to_twips(int pixels)
+{
+    return double(pixels) * kTwipsPerPixel;
+}
 
 } // namespace kvl

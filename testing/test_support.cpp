@@ -122,7 +122,8 @@ QByteArray language_file_bytes(const QMap<int, QString>& texts, const QString& h
 
 // ---------------------------------------------------------------- program folder
 
-ProgramFolder::ProgramFolder() : ProgramFolder(Options{}) {}
+ProgramFolder::ProgramFolder()
+    : ProgramFolder(Options{}) { }
 
 ProgramFolder::ProgramFolder(const Options& options)
 {
@@ -252,7 +253,8 @@ bool TolvaneProcess::start(const QStringList& arguments, quint16 first_port)
         if (m.hasMatch())
             port_ = quint16(m.captured(1).toUInt());
         return port_ != 0 || process_->state() == QProcess::NotRunning;
-    }, 10000);
+    },
+                               10000);
     return ok && port_ != 0;
 }
 
@@ -289,7 +291,8 @@ PtyPair::PtyPair()
         return;
     ok_ = wait_until([this] {
         return socat_.state() == QProcess::Running && QFileInfo::exists(a()) && QFileInfo::exists(b());
-    }, 5000);
+    },
+                     5000);
 }
 
 PtyPair::~PtyPair()

@@ -77,9 +77,9 @@ public:
     bool ok() const { return ok_; }
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const;
-    QString ini_file() const;          // <folder>/KVL_Studio.INI
-    QString catalogue_file() const;    // the file named by [SYSTEM_LISTEN] DEV
-    QString projects_folder() const;   // [PROG_SUB_PATH] Projects, "<App_Path>" expanded
+    QString ini_file() const;        // <folder>/KVL_Studio.INI
+    QString catalogue_file() const;  // the file named by [SYSTEM_LISTEN] DEV
+    QString projects_folder() const; // [PROG_SUB_PATH] Projects, "<App_Path>" expanded
 
     // Writes one key of KVL_Studio.INI.
     void set_ini(const QString& section, const QString& key, const QString& value) const;

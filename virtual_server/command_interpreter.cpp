@@ -19,29 +19,34 @@ namespace kvl {
 // ---------------------------------------------------------------------------------------------
 // Sources
 
-SystemServerClock::SystemServerClock() {
+SystemServerClock::SystemServerClock()
+{
     QElapsedTimer t;
     t.start();
     start_ms_ = t.msecsSinceReference();
 }
 
-QDateTime SystemServerClock::now() const {
+QDateTime SystemServerClock::now() const
+{
     return QDateTime::currentDateTime();
 }
 
-qint64 SystemServerClock::monotonic_ms() const {
+qint64 SystemServerClock::monotonic_ms() const
+{
     QElapsedTimer t;
     t.start();
     return t.msecsSinceReference() - start_ms_;
 }
 
-QString SystemServerLocale::weekday_name(int day) const {
+QString SystemServerLocale::weekday_name(int day) const
+{
     // 1 = Sunday .. 7 = Saturday; Qt counts 1 = Monday .. 7 = Sunday.
     const int qt_day = day == 1 ? 7 : day - 1;
     return QLocale::system().dayName(qt_day, QLocale::LongFormat);
 }
 
-QDate SystemServerLocale::read_date(const QString& text) const {
+QDate SystemServerLocale::read_date(const QString& text) const
+{
     static const QRegularExpression dotted(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{1,4})\\s*$"));
     const QRegularExpressionMatch m = dotted.match(text);
     if (m.hasMatch()) {
@@ -60,7 +65,8 @@ QDate SystemServerLocale::read_date(const QString& text) const {
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
-QByteArray Zeile_Leerzeichen_entfernen(const QByteArray& line) {
+QByteArray Zeile_Leerzeichen_entfernen(const QByteArray& line)
+{
     QByteArray out(line.size(), Qt::Uninitialized);
     char* o = out.data();
     const char* s = line.constData();
@@ -72,7 +78,8 @@ QByteArray Zeile_Leerzeichen_entfernen(const QByteArray& line) {
     return out;
 }
 
-QString Zeile_Leerzeichen_entfernen(const QString& line) {
+QString Zeile_Leerzeichen_entfernen(const QString& line)
+{
     QString out = line;
     out.remove(QLatin1Char(' '));
     return out;
@@ -82,7 +89,8 @@ namespace {
 
 struct UpperTable {
     std::array<char, 256> map;
-    UpperTable() {
+    UpperTable()
+    {
         for (int c = 0; c < 256; ++c)
             map[c] = char(c);
         for (int c = 'a'; c <= 'z'; ++c)
@@ -90,23 +98,28 @@ struct UpperTable {
         for (int c = 0xE0; c <= 0xFE; ++c)
             if (c != 0xF7)
                 map[c] = char(c - 32);
-        map[0x9A] = char(0x8A);   // š
-        map[0x9C] = char(0x8C);   // œ
-        map[0x9E] = char(0x8E);   // ž
-        map[0xFF] = char(0x9F);   // ÿ
+        map[0x9A] = char(0x8A); // š
+        map[0x9C] = char(0x8C); // œ
+        map[0x9E] = char(0x8E); // ž
+        map[0xFF] = char(0x9F); // ÿ
     }
 };
 
-const UpperTable& upper_table() {
+const UpperTable& upper_table()
+{
     static const UpperTable t;
     return t;
 }
 
-bool is_skipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_skipped(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 } // namespace
 
-QByteArray server_upper(const QByteArray& line) {
+QByteArray server_upper(const QByteArray& line)
+{
     const auto& map = upper_table().map;
     QByteArray out(line.size(), Qt::Uninitialized);
     char* o = out.data();
@@ -117,7 +130,8 @@ QByteArray server_upper(const QByteArray& line) {
 }
 
 namespace {
-double number_at(QByteArrayView text, qsizetype pos, qsizetype width = -1) {
+double number_at(QByteArrayView text, qsizetype pos, qsizetype width = -1)
+{
     const char* s = text.data();
     const qsizetype n = text.size();
     if (pos < 0)
@@ -167,21 +181,35 @@ double number_at(QByteArrayView text, qsizetype pos, qsizetype width = -1) {
 }
 } // namespace
 
-double server_number(const QByteArray& text, qsizetype pos, qsizetype width) {
+double server_number(const QByteArray& text, qsizetype pos, qsizetype width)
+{
     return number_at(text, pos, width);
 }
 
 namespace {
 
-constexpr qint64 kTimerWrap = 864000;   // 24 hours in tenths
+constexpr qint64 kTimerWrap = 864000; // 24 hours in tenths
 
-bool fits16(double v) { return v >= -32768.0 && v <= 32767.0; }
-bool fits32(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
-bool fits32(qint64 v) { return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max(); }
-bool variable_number(double v) { return v >= 0 && v < VServerState::kVariables; }
+bool fits16(double v)
+{
+    return v >= -32768.0 && v <= 32767.0;
+}
+bool fits32(double v)
+{
+    return v >= -2147483648.0 && v <= 2147483647.0;
+}
+bool fits32(qint64 v)
+{
+    return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+}
+bool variable_number(double v)
+{
+    return v >= 0 && v < VServerState::kVariables;
+}
 
 // The value behind the first occurrence of key; 0 when the key is absent.
-double value_after(QByteArrayView text, QByteArrayView key, qsizetype width = -1) {
+double value_after(QByteArrayView text, QByteArrayView key, qsizetype width = -1)
+{
     const qsizetype at = text.indexOf(key);
     if (at < 0)
         return 0;
@@ -189,21 +217,27 @@ double value_after(QByteArrayView text, QByteArrayView key, qsizetype width = -1
 }
 
 template <size_t N>
-inline bool starts(QByteArrayView text, const char (&prefix)[N]) {
+inline bool starts(QByteArrayView text, const char (&prefix)[N])
+{
     return text.size() >= qsizetype(N - 1) && text[0] == prefix[0] && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
-inline bool starts(QByteArrayView text, const char* prefix) {
+inline bool starts(QByteArrayView text, const char* prefix)
+{
     const size_t n = std::strlen(prefix);
     return size_t(text.size()) >= n && std::memcmp(text.data(), prefix, n) == 0;
 }
 
-QByteArray num(qint64 v) { return QByteArray::number(v); }
+QByteArray num(qint64 v)
+{
+    return QByteArray::number(v);
+}
 
 // A number as text without a heap allocation.
 struct Num {
     char buf[24];
     int len = 0;
-    explicit Num(qint64 v) {
+    explicit Num(qint64 v)
+    {
         char tmp[24];
         int n = 0;
         const bool negative = v < 0;
@@ -221,7 +255,8 @@ struct Num {
 };
 
 // Joins pieces with one allocation.
-QByteArray join(std::initializer_list<QByteArrayView> parts) {
+QByteArray join(std::initializer_list<QByteArrayView> parts)
+{
     qsizetype size = 0;
     for (QByteArrayView p : parts)
         size += p.size();
@@ -236,7 +271,8 @@ const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QByteArray kReplyO = QByteArrayLiteral("O\r\n");
 const QByteArray kReplyE = QByteArrayLiteral("E\r\n");
 
-int advance_minutes(int uhrzeit, qint64 minutes) {
+int advance_minutes(int uhrzeit, qint64 minutes)
+{
     const int hh = uhrzeit / 100;
     const int mm = uhrzeit % 100;
     const qint64 of_day = (qint64(hh) * 60 + mm + minutes) % 1440;
@@ -248,7 +284,8 @@ int advance_minutes(int uhrzeit, qint64 minutes) {
 // ---------------------------------------------------------------------------------------------
 // State
 
-int VServerState::Zustandsindex(int device) const {
+int VServerState::Zustandsindex(int device) const
+{
     for (qsizetype i = 0; i < project.size(); ++i)
         if (project.at(i).device == device)
             return int(i) + 1;
@@ -256,22 +293,26 @@ int VServerState::Zustandsindex(int device) const {
 }
 
 CommandInterpreter::CommandInterpreter(VServerState& state, const ServerClock& clock, const ServerLocale& locale)
-    : state_(state), clock_(clock), locale_(locale) {
+    : state_(state), clock_(clock), locale_(locale)
+{
     state_.last_tick_ms = clock_.monotonic_ms();
     Server_Zustand_initialisieren();
 }
 
-void CommandInterpreter::reply(const QByteArray& text) {
+void CommandInterpreter::reply(const QByteArray& text)
+{
     if (reply_sink_)
         reply_sink_(text);
 }
 
-void CommandInterpreter::protocol(const QByteArray& text, int filter) {
+void CommandInterpreter::protocol(const QByteArray& text, int filter)
+{
     if (protocol_sink_)
         protocol_sink_(text, filter);
 }
 
-void CommandInterpreter::Server_Zustand_initialisieren() {
+void CommandInterpreter::Server_Zustand_initialisieren()
+{
     const int n = std::max(1, state_.system_count());
     state_.Server_Variablen.assign(size_t(n + 1), std::array<qint32, VServerState::kVariables>{});
     state_.Server_Timerliste.assign(size_t(n + 1), Server_Timer{});
@@ -288,7 +329,8 @@ void CommandInterpreter::Server_Zustand_initialisieren() {
 // ---------------------------------------------------------------------------------------------
 // Receiving
 
-void CommandInterpreter::queue_line(QByteArray line) {
+void CommandInterpreter::queue_line(QByteArray line)
+{
     if (line.size() > kMaxLineLength || !rx_queue_.push(line))
         ++dropped_lines_;
 }
@@ -296,7 +338,8 @@ void CommandInterpreter::queue_line(QByteArray line) {
 namespace {
 // Cuts complete lines off the front of rest: LF ends a line and stays, "~" ends it as CR LF.
 template <typename Sink>
-void cut_lines(QByteArray& rest, Sink&& sink) {
+void cut_lines(QByteArray& rest, Sink&& sink)
+{
     qsizetype start = 0;
     for (qsizetype i = 0; i < rest.size(); ++i) {
         const char c = rest.at(i);
@@ -312,26 +355,30 @@ void cut_lines(QByteArray& rest, Sink&& sink) {
 }
 } // namespace
 
-void CommandInterpreter::frame(QByteArray& rest, const QByteArray& data) {
+void CommandInterpreter::frame(QByteArray& rest, const QByteArray& data)
+{
     if (data.isEmpty())
         return;
     rest += data;
     cut_lines(rest, [this](QByteArray line) { queue_line(std::move(line)); });
-    if (rest.size() > kMaxLineLength) {   // no line end in sight: the line cannot be taken
+    if (rest.size() > kMaxLineLength) { // no line end in sight: the line cannot be taken
         rest.clear();
         ++dropped_lines_;
     }
 }
 
-void CommandInterpreter::feed_received(const QByteArray& data) {
+void CommandInterpreter::feed_received(const QByteArray& data)
+{
     frame(receive_rest_, data);
 }
 
-void CommandInterpreter::Server_Kommando_einreihen(const QByteArray& text) {
+void CommandInterpreter::Server_Kommando_einreihen(const QByteArray& text)
+{
     frame(queue_rest_, text);
 }
 
-bool CommandInterpreter::process_next_line() {
+bool CommandInterpreter::process_next_line()
+{
     std::optional<QByteArray> line = rx_queue_.pop();
     if (!line)
         return false;
@@ -348,7 +395,8 @@ bool CommandInterpreter::process_next_line() {
 // ---------------------------------------------------------------------------------------------
 // Interpreting
 
-void CommandInterpreter::Server_Empfangszeile_auswerten(const QByteArray& line) {
+void CommandInterpreter::Server_Empfangszeile_auswerten(const QByteArray& line)
+{
     const QByteArray full = server_upper(line);
     qsizetype a = 0;
     while (a < full.size() && full.at(a) == ' ')
@@ -360,14 +408,16 @@ void CommandInterpreter::Server_Empfangszeile_auswerten(const QByteArray& line) 
     Server_Kommando_ausfuehren(full);
 }
 
-void CommandInterpreter::scansys() {
+void CommandInterpreter::scansys()
+{
     const QByteArray ip = to_cp1252(state_.connection.local_ip);
     reply("FIND_SYSTEM[0]..IP=" + ip + "/ID=virtual KAVELO" + kCrLf);
     for (const ServerProjectSystem& s : state_.project)
         reply("FIND_SYSTEM[" + num(s.device) + "]..IP=" + ip + "/" + to_cp1252(trim_blanks(s.name)) + kCrLf);
 }
 
-void CommandInterpreter::Server_Kommando_ausfuehren(const QByteArray& line) {
+void CommandInterpreter::Server_Kommando_ausfuehren(const QByteArray& line)
+{
     QByteArray next = execute_one(line);
     while (!next.isEmpty())
         next = execute_one(next);
@@ -375,9 +425,15 @@ void CommandInterpreter::Server_Kommando_ausfuehren(const QByteArray& line) {
 
 namespace {
 
-enum class Cmp { Ne, Gt, Lt, Eq, Ge, Le };
+enum class Cmp { Ne,
+                 Gt,
+                 Lt,
+                 Eq,
+                 Ge,
+                 Le };
 
-bool compare(qint64 left, Cmp op, qint64 right) {
+bool compare(qint64 left, Cmp op, qint64 right)
+{
     switch (op) {
     case Cmp::Ne: return left != right;
     case Cmp::Gt: return left > right;
@@ -393,12 +449,12 @@ struct OpText {
     const char* text;
     Cmp op;
 };
-constexpr OpText kOps[] = {{"<>", Cmp::Ne}, {">", Cmp::Gt}, {"<", Cmp::Lt},
-                           {"=", Cmp::Eq},  {">=", Cmp::Ge}, {"<=", Cmp::Le}};
+constexpr OpText kOps[] = {{"<>", Cmp::Ne}, {">", Cmp::Gt}, {"<", Cmp::Lt}, {"=", Cmp::Eq}, {">=", Cmp::Ge}, {"<=", Cmp::Le}};
 
 // The operators "C" + comparison present in cond, with the selection rules for ">" and "<".
 template <typename Fn>
-void for_each_operator(QByteArrayView cond, QByteArrayView c, Fn&& fn) {
+void for_each_operator(QByteArrayView cond, QByteArrayView c, Fn&& fn)
+{
     // Every occurrence of c followed by an operator, by operator.
     qsizetype first[6] = {-1, -1, -1, -1, -1, -1};
     for (qsizetype at = cond.indexOf(c); at >= 0; at = cond.indexOf(c, at + 1)) {
@@ -420,9 +476,9 @@ void for_each_operator(QByteArrayView cond, QByteArrayView c, Fn&& fn) {
             kind = 3;
         }
         if (a == '>' && first[1] < 0)
-            first[1] = op + 1;   // ">" also stands at the front of ">="
+            first[1] = op + 1; // ">" also stands at the front of ">="
         if (a == '<' && first[2] < 0)
-            first[2] = op + 1;   // "<" also at the front of "<=" and "<>"
+            first[2] = op + 1; // "<" also at the front of "<=" and "<>"
         if (kind >= 0 && first[kind] < 0)
             first[kind] = op + len;
     }
@@ -439,7 +495,8 @@ void for_each_operator(QByteArrayView cond, QByteArrayView c, Fn&& fn) {
 
 } // namespace
 
-QByteArray CommandInterpreter::execute_one(const QByteArray& full) {
+QByteArray CommandInterpreter::execute_one(const QByteArray& full)
+{
     const QByteArray k = Zeile_Leerzeichen_entfernen(full);
 
     if (starts(k, "SEND_COMMAND") || starts(k, "S_C")) {
@@ -561,8 +618,7 @@ QByteArray CommandInterpreter::execute_one(const QByteArray& full) {
             const qint64 m = part("M=");
             const qint64 dd = part("D=");
             const QDate date = locale_.read_date(uhr.Datum);
-            test(date.isValid() && (y == 0 || y == date.year()) && (m == 0 || m == date.month())
-                 && (dd == 0 || dd == date.day()));
+            test(date.isValid() && (y == 0 || y == date.year()) && (m == 0 || m == date.month()) && (dd == 0 || dd == date.day()));
         }
         if (cond.contains("]CLOCK"))
             for_each_operator(cond, "CLOCK", [&](Cmp op, qsizetype at) { test(compare(uhrzeit, op, operand16(at))); });
@@ -589,9 +645,9 @@ QByteArray CommandInterpreter::execute_one(const QByteArray& full) {
                     test(compare(value, op, vars[size_t(m)]));
                 });
                 static const char* const kVvTimer[] = {"VV<>TIMER", "VV>TIMER", "VV<TIMER",
-                                                       "VV=TIMER",  "VV>=TIMER", "VV<=TIMER"};
+                                                       "VV=TIMER", "VV>=TIMER", "VV<=TIMER"};
                 static const char* const kVvClock[] = {"VV<>CLOCK", "VV>CLOCK", "VV<CLOCK",
-                                                       "VV=CLOCK",  "VV>=CLOCK", "VV<=CLOCK"};
+                                                       "VV=CLOCK", "VV>=CLOCK", "VV<=CLOCK"};
                 if (cond.contains(QByteArrayView("VV"))) {
                     for (int i = 0; i < 6; ++i) {
                         if (cond.contains(QByteArrayView(kVvTimer[i])))
@@ -877,21 +933,24 @@ QByteArray CommandInterpreter::execute_one(const QByteArray& full) {
 // ---------------------------------------------------------------------------------------------
 // Texts of emulated values
 
-QByteArray CommandInterpreter::clock_text(int uhrzeit) {
+QByteArray CommandInterpreter::clock_text(int uhrzeit)
+{
     QByteArray digits = QByteArray::number(uhrzeit < 0 ? 0 : uhrzeit);
     if (digits.size() < 4)
         digits = QByteArray(4 - digits.size(), '0') + digits;
     return digits.left(digits.size() - 2) + "." + digits.right(2) + ",00";
 }
 
-QByteArray CommandInterpreter::date_text(const QString& datum) const {
+QByteArray CommandInterpreter::date_text(const QString& datum) const
+{
     const QDate d = locale_.read_date(datum);
     if (!d.isValid())
         return to_cp1252(datum);
     return to_cp1252(QStringLiteral("%1.%2.%3").arg(d.day()).arg(d.month()).arg(d.year(), 4, 10, QLatin1Char('0')));
 }
 
-QByteArray CommandInterpreter::weekday_text(int wochentag) const {
+QByteArray CommandInterpreter::weekday_text(int wochentag) const
+{
     const int day = ((wochentag - 1) % 7 + 7) % 7 + 1;
     return to_cp1252(locale_.weekday_name(day));
 }
@@ -899,7 +958,8 @@ QByteArray CommandInterpreter::weekday_text(int wochentag) const {
 // ---------------------------------------------------------------------------------------------
 // Tick
 
-ServerTickResult CommandInterpreter::tick() {
+ServerTickResult CommandInterpreter::tick()
+{
     ServerTickResult result;
 
     // 500 ms step with the pending project load
@@ -940,7 +1000,7 @@ ServerTickResult CommandInterpreter::tick() {
                 continue;
             qint64 z = t.Zehntel;
             qint64 steps = tenths;
-            if (z + 1 > kTimerWrap) {   // set beyond a day: the first step wraps it
+            if (z + 1 > kTimerWrap) { // set beyond a day: the first step wraps it
                 z = 0;
                 --steps;
             }
@@ -970,13 +1030,15 @@ ServerTickResult CommandInterpreter::tick() {
 // ---------------------------------------------------------------------------------------------
 // Project, macros, e-mails
 
-void CommandInterpreter::request_project_load(const QString& path) {
+void CommandInterpreter::request_project_load(const QString& path)
+{
     state_.Server_Projekt_Datei = path;
     state_.Server_Projekt_Pfad = Pfad_aus_Dateipfad(path);
     state_.Server_Projekt_laden_Flag = -1;
 }
 
-bool CommandInterpreter::Server_Projekt_laden(const QString& path) {
+bool CommandInterpreter::Server_Projekt_laden(const QString& path)
+{
     state_.project.clear();
     auto none = [this] {
         state_.project.clear();
@@ -1005,14 +1067,16 @@ bool CommandInterpreter::Server_Projekt_laden(const QString& path) {
 }
 
 namespace {
-QString server_file(const QString& folder, int device, int number, const char* ending) {
+QString server_file(const QString& folder, int device, int number, const char* ending)
+{
     if (folder.isEmpty())
         return {};
     return find_file_nocase(folder, QStringLiteral("%1_%2.%3").arg(device).arg(number).arg(QLatin1String(ending)));
 }
 } // namespace
 
-void CommandInterpreter::Server_MACRO_ausfuehren(int device, int number) {
+void CommandInterpreter::Server_MACRO_ausfuehren(int device, int number)
+{
     const QString path = server_file(state_.Server_Projekt_Pfad, device, number, "MAC");
     if (path.isEmpty()) {
         protocol("          (no macro)", -1);
@@ -1036,7 +1100,8 @@ void CommandInterpreter::Server_MACRO_ausfuehren(int device, int number) {
     }
 }
 
-void CommandInterpreter::Server_EMAIL_ausfuehren(int device, int number) {
+void CommandInterpreter::Server_EMAIL_ausfuehren(int device, int number)
+{
     const QString path = server_file(state_.Server_Projekt_Pfad, device, number, "CML");
     if (path.isEmpty()) {
         protocol("          (no email)", -1);

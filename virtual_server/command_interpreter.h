@@ -62,14 +62,14 @@ struct ServerConnectionInfo {
 // Emulated state.
 
 struct Server_Uhr {
-    qint16 Uhrzeit = 0;        // hhmm
-    QString Datum;             // "d.m.yyyy", at most 10 characters (held without padding)
-    qint16 Wochentag = 1;      // 1 = Sunday .. 7 = Saturday (SETDAYOFWEEK allows 0..9)
+    qint16 Uhrzeit = 0;   // hhmm
+    QString Datum;        // "d.m.yyyy", at most 10 characters (held without padding)
+    qint16 Wochentag = 1; // 1 = Sunday .. 7 = Saturday (SETDAYOFWEEK allows 0..9)
 };
 
 struct Server_Timer {
-    qint16 Laeuft = 0;         // >= 1 running
-    qint32 Zehntel = 0;        // elapsed tenths of a second
+    qint16 Laeuft = 0;  // >= 1 running
+    qint32 Zehntel = 0; // elapsed tenths of a second
 };
 
 struct Server_Warteplatz {
@@ -77,27 +77,27 @@ struct Server_Warteplatz {
     qint16 Aktiv = 0;
     qint16 Rest_Zehntel = 0;
     qint16 Laenge = 0;
-    QByteArray Kommando;       // the delayed line with its CR LF (no padding)
+    QByteArray Kommando; // the delayed line with its CR LF (no padding)
 };
 
 // One entry of the project list (lstProject): system name as stored and device number.
 struct ServerProjectSystem {
-    QString name;              // 30 characters, trailing blanks kept
+    QString name; // 30 characters, trailing blanks kept
     qint16 device = 0;
 };
 
 struct VServerState {
-    static constexpr int kVariables = 513;   // variable numbers 0..512
-    static constexpr int kWaitSlots = 50;    // slots 1..50
+    static constexpr int kVariables = 513; // variable numbers 0..512
+    static constexpr int kWaitSlots = 50;  // slots 1..50
 
     // Project
     QString Server_Projekt_Datei;
     QString Server_Projekt_Pfad;
     QString Server_Projekt_Name;
     qint16 Server_Projekt_laden_Flag = 0;
-    QList<ServerProjectSystem> project;      // lstProject, index 0 = Zustandsindex 1
+    QList<ServerProjectSystem> project; // lstProject, index 0 = Zustandsindex 1
 
-    QString Server_Version;                  // "major.minor.revision"
+    QString Server_Version; // "major.minor.revision"
     ServerConnectionInfo connection;
 
     // Emulated state, index 0..n (0 unused), n = max(1, project size)
@@ -107,10 +107,10 @@ struct VServerState {
     std::vector<std::array<Server_Warteplatz, kWaitSlots + 1>> Server_Warteschlange;
 
     // Tick counters
-    int step_counter = 0;                    // 500 ms step
-    qint64 minute_tenths = 0;                // tenths towards the next minute step
-    qint64 last_tick_ms = -1;                // monotonic time of the last tick (-1: none yet)
-    qint64 tick_rest_ms = 0;                 // milliseconds not yet counted as a tenth
+    int step_counter = 0;     // 500 ms step
+    qint64 minute_tenths = 0; // tenths towards the next minute step
+    qint64 last_tick_ms = -1; // monotonic time of the last tick (-1: none yet)
+    qint64 tick_rest_ms = 0;  // milliseconds not yet counted as a tenth
 
     int system_count() const { return int(project.size()); }
     bool project_loaded() const { return !project.isEmpty(); }
@@ -120,10 +120,10 @@ struct VServerState {
 
 // What one 100 ms tick did, for the window.
 struct ServerTickResult {
-    bool half_second_step = false;   // the 500 ms step ran (blink, show or hide the project list)
-    bool project_load_ran = false;   // a pending load was carried out on this tick
-    bool project_loaded = false;     // ... and gave at least one system
-    int expired_waits = 0;           // delayed commands put back into the receive queue
+    bool half_second_step = false; // the 500 ms step ran (blink, show or hide the project list)
+    bool project_load_ran = false; // a pending load was carried out on this tick
+    bool project_loaded = false;   // ... and gave at least one system
+    int expired_waits = 0;         // delayed commands put back into the receive queue
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -190,9 +190,9 @@ public:
     void Server_EMAIL_ausfuehren(int device, int number);
 
     // Texts of the emulated values.
-    static QByteArray clock_text(int uhrzeit);           // 930 -> "09.30,00"
-    QByteArray date_text(const QString& datum) const;    // "1.1.2020" -> "1.1.2020"
-    QByteArray weekday_text(int wochentag) const;        // period 7, 1 = Sunday
+    static QByteArray clock_text(int uhrzeit);        // 930 -> "09.30,00"
+    QByteArray date_text(const QString& datum) const; // "1.1.2020" -> "1.1.2020"
+    QByteArray weekday_text(int wochentag) const;     // period 7, 1 = Sunday
 
 private:
     void reply(const QByteArray& text);
@@ -209,8 +209,8 @@ private:
     ReplySink reply_sink_;
     ProtocolSink protocol_sink_;
     LineQueue rx_queue_{kReceiveQueueBytes};
-    QByteArray receive_rest_;                            // Server_Empfangsrest
-    QByteArray queue_rest_;                              // Server_Einreihrest
+    QByteArray receive_rest_; // Server_Empfangsrest
+    QByteArray queue_rest_;   // Server_Einreihrest
     int dropped_lines_ = 0;
 };
 

@@ -63,7 +63,7 @@ namespace {
 bool same_user(QLocalSocket* s)
 {
 #if defined(Q_OS_LINUX)
-    struct ucred cred {};
+    struct ucred cred { };
     socklen_t len = sizeof cred;
     if (getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == getuid();
@@ -77,7 +77,8 @@ constexpr qsizetype kMaxExecute = 4096;
 
 } // namespace
 
-ControlLinkServer::ControlLinkServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this))
+ControlLinkServer::ControlLinkServer(QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this))
 {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &ControlLinkServer::on_new_connection);
@@ -104,7 +105,10 @@ bool ControlLinkServer::listen(const QString& name_in)
     return false;
 }
 
-bool ControlLinkServer::listening() const { return server_->isListening(); }
+bool ControlLinkServer::listening() const
+{
+    return server_->isListening();
+}
 
 void ControlLinkServer::close()
 {
@@ -113,7 +117,7 @@ void ControlLinkServer::close()
         s->disconnect(this);
         s->abort();
         s->setParent(nullptr);
-        s->deleteLater();   // an execute may be running on it
+        s->deleteLater(); // an execute may be running on it
     }
 }
 
@@ -149,7 +153,7 @@ void ControlLinkServer::on_ready_read(QLocalSocket* s)
     while (guard && s->isOpen() && s->canReadLine()) {
         QByteArray line = s->readLine(kMaxExecute + 2);
         if (!line.endsWith('\n')) {
-            while (s->bytesAvailable() > 0 && !s->readLine(kMaxExecute).endsWith('\n')) {}
+            while (s->bytesAvailable() > 0 && !s->readLine(kMaxExecute).endsWith('\n')) { }
             continue;
         }
         line.chop(1);
@@ -161,7 +165,8 @@ void ControlLinkServer::on_ready_read(QLocalSocket* s)
 
 // ---------------------------------------------------------------------------------------------
 
-ControlLinkClient::ControlLinkClient(QObject* parent) : QObject(parent), socket_(new QLocalSocket(this)) {}
+ControlLinkClient::ControlLinkClient(QObject* parent)
+    : QObject(parent), socket_(new QLocalSocket(this)) { }
 
 ControlLinkClient::~ControlLinkClient() = default;
 
@@ -173,7 +178,10 @@ bool ControlLinkClient::link(const QString& name, int timeout_ms)
     return socket_->waitForConnected(timeout_ms);
 }
 
-bool ControlLinkClient::linked() const { return socket_->state() == QLocalSocket::ConnectedState; }
+bool ControlLinkClient::linked() const
+{
+    return socket_->state() == QLocalSocket::ConnectedState;
+}
 
 bool ControlLinkClient::execute(const QString& text)
 {
@@ -185,6 +193,9 @@ bool ControlLinkClient::execute(const QString& text)
     return socket_->waitForBytesWritten(1000) || socket_->bytesToWrite() == 0;
 }
 
-void ControlLinkClient::unlink() { socket_->disconnectFromServer(); }
+void ControlLinkClient::unlink()
+{
+    socket_->disconnectFromServer();
+}
 
 } // namespace kvl

@@ -23,13 +23,23 @@ QString control_link_socket_name();
 struct ControlCommand {
     enum class Kind {
         None,
-        ClickDde, ClickError, ClickInfo, ClickProtocol,
-        Path, File,
-        Minimize, Normal, ProgEnd, Topmost, NoTopmost, Show,
-        ProtocolOn, ProtocolOff
+        ClickDde,
+        ClickError,
+        ClickInfo,
+        ClickProtocol,
+        Path,
+        File,
+        Minimize,
+        Normal,
+        ProgEnd,
+        Topmost,
+        NoTopmost,
+        Show,
+        ProtocolOn,
+        ProtocolOff
     };
     Kind kind = Kind::None;
-    QString value;   // Path: the folder ("" for a string shorter than 7 characters); File: the path
+    QString value; // Path: the folder ("" for a string shorter than 7 characters); File: the path
 };
 ControlCommand parse_control_command(const QString& execute);
 

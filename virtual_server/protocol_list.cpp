@@ -7,13 +7,16 @@
 
 namespace kvl {
 
-ProtocolList::ProtocolList(QObject* parent) : QAbstractListModel(parent) {}
+ProtocolList::ProtocolList(QObject* parent)
+    : QAbstractListModel(parent) { }
 
-int ProtocolList::rowCount(const QModelIndex& parent) const {
+int ProtocolList::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : int(lines_.size());
 }
 
-QVariant ProtocolList::data(const QModelIndex& index, int role) const {
+QVariant ProtocolList::data(const QModelIndex& index, int role) const
+{
     if (!index.isValid() || index.row() < 0 || index.row() >= lines_.size())
         return {};
     if (role == Qt::DisplayRole)
@@ -21,7 +24,8 @@ QVariant ProtocolList::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-int ProtocolList::entry_device(const QString& text) {
+int ProtocolList::entry_device(const QString& text)
+{
     const qsizetype open = text.indexOf(QLatin1Char('['));
     if (open < 0)
         return 0;
@@ -32,11 +36,13 @@ int ProtocolList::entry_device(const QString& text) {
     return int(v);
 }
 
-int ProtocolList::add_entry(const QByteArray& text, int filter) {
+int ProtocolList::add_entry(const QByteArray& text, int filter)
+{
     return Server_Protokoll_eintragen(from_cp1252(text), filter);
 }
 
-int ProtocolList::Server_Protokoll_eintragen(const QString& text, int filter) {
+int ProtocolList::Server_Protokoll_eintragen(const QString& text, int filter)
+{
     led_light_ = !led_light_;
     emit led_toggled(led_light_);
     if (!recording_)
@@ -54,7 +60,8 @@ int ProtocolList::Server_Protokoll_eintragen(const QString& text, int filter) {
     return append_line(line);
 }
 
-int ProtocolList::append_line(const QString& text) {
+int ProtocolList::append_line(const QString& text)
+{
     const int row = int(lines_.size());
     beginInsertRows(QModelIndex(), row, row);
     lines_.append(text);
@@ -65,7 +72,8 @@ int ProtocolList::append_line(const QString& text) {
     return added;
 }
 
-void ProtocolList::trim_to_limit() {
+void ProtocolList::trim_to_limit()
+{
     if (lines_.size() <= kMaxLines)
         return;
     const int excess = int(lines_.size()) - kMaxLines;
@@ -75,20 +83,22 @@ void ProtocolList::trim_to_limit() {
     search_position_ = std::max(0, search_position_ - excess);
 }
 
-bool ProtocolList::add_filter_device(int device) {
+bool ProtocolList::add_filter_device(int device)
+{
     if (filter_devices_.contains(device))
         return false;
     filter_devices_.append(device);
     return true;
 }
 
-void ProtocolList::remove_filter_device(int device) {
+void ProtocolList::remove_filter_device(int device)
+{
     filter_devices_.removeAll(device);
 }
 
-int ProtocolList::add_marker(int selected_row) {
-    if (selected_row >= 0 && selected_row < lines_.size()
-        && lines_.at(selected_row).contains(QLatin1String("###########")))
+int ProtocolList::add_marker(int selected_row)
+{
+    if (selected_row >= 0 && selected_row < lines_.size() && lines_.at(selected_row).contains(QLatin1String("###########")))
         return -1;
     marker_number_ = marker_number_ + 1 > 32000 ? 1 : marker_number_ + 1;
     const QString hashes(35, QLatin1Char('#'));
@@ -104,7 +114,8 @@ int ProtocolList::add_marker(int selected_row) {
     return last;
 }
 
-void ProtocolList::clear() {
+void ProtocolList::clear()
+{
     beginResetModel();
     lines_.clear();
     endResetModel();
@@ -112,7 +123,8 @@ void ProtocolList::clear() {
     search_position_ = 0;
 }
 
-int ProtocolList::search(const QString& text) {
+int ProtocolList::search(const QString& text)
+{
     const QString needle = Zeile_Leerzeichen_entfernen(trim_blanks(text.toUpper()));
     if (search_position_ < 0 || search_position_ >= lines_.size())
         search_position_ = 0;

@@ -14,7 +14,8 @@ class ProtocolList : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int kMaxLines = 3000;
-    enum class FilterMode { Out, In };
+    enum class FilterMode { Out,
+                            In };
 
     explicit ProtocolList(QObject* parent = nullptr);
 
@@ -24,7 +25,7 @@ public:
     // Server_Protokoll_eintragen: filter -1 = subject to the device filter, 0 = not.
     // Returns the row of the new line, or -1 when it was not recorded.
     int Server_Protokoll_eintragen(const QString& text, int filter);
-    int add_entry(const QByteArray& text, int filter);   // CP1252 text from the interpreter
+    int add_entry(const QByteArray& text, int filter); // CP1252 text from the interpreter
 
     bool recording() const { return recording_; }
     void set_recording(bool on) { recording_ = on; }
@@ -36,7 +37,7 @@ public:
     void set_filter_mode(FilterMode mode) { filter_mode_ = mode; }
     const QList<int>& filter_devices() const { return filter_devices_; }
     void set_filter_devices(const QList<int>& devices) { filter_devices_ = devices; }
-    bool add_filter_device(int device);                  // false when already in the list
+    bool add_filter_device(int device); // false when already in the list
     void remove_filter_device(int device);
     void clear_filter_devices() { filter_devices_.clear(); }
 

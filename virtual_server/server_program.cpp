@@ -47,7 +47,10 @@ ServerProgram::ServerProgram(QObject* parent)
     connect(&tick_timer_, &QTimer::timeout, this, &ServerProgram::state_tick);
 }
 
-ServerProgram::~ServerProgram() { stop(); }
+ServerProgram::~ServerProgram()
+{
+    stop();
+}
 
 QString ServerProgram::version() const
 {

@@ -25,8 +25,15 @@ public:
     static constexpr int kReceiveTickMs = 50;
     static constexpr int kStateTickMs = 100;
 
-    enum class Panel { Info, Error, Dde };
-    enum class WindowCommand { Minimize, Normal, Show, Topmost, NoTopmost, OpenProtocol };
+    enum class Panel { Info,
+                       Error,
+                       Dde };
+    enum class WindowCommand { Minimize,
+                               Normal,
+                               Show,
+                               Topmost,
+                               NoTopmost,
+                               OpenProtocol };
     Q_ENUM(Panel)
     Q_ENUM(WindowCommand)
 
@@ -46,8 +53,8 @@ public:
     TcpTransport& transport() { return transport_; }
     ControlLinkServer& control_link() { return control_; }
 
-    QString version() const;             // "1.0.0"
-    QString server_label() const;         // "KVL virtual Server Version 1.0.0 [IP= a.b.c.d:8010]"
+    QString version() const;      // "1.0.0"
+    QString server_label() const; // "KVL virtual Server Version 1.0.0 [IP= a.b.c.d:8010]"
     QString error_text() const { return error_text_; }
     QString dde_text() const { return dde_text_; }
     // True when the program started with a project on its command line (it starts in the tray).
@@ -90,7 +97,7 @@ private:
     LineLengthGuard line_guard_{CommandInterpreter::kMaxLineLength};
     QTimer rx_timer_;
     QTimer tick_timer_;
-    bool rx_busy_ = false;               // RX_Timer_belegt
+    bool rx_busy_ = false; // RX_Timer_belegt
     bool stopped_ = false;
     bool started_with_project_ = false;
     int rx_dropped_seen_ = 0;

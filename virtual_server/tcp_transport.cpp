@@ -40,7 +40,8 @@ QByteArray LineLengthGuard::filter(const QByteArray& data)
     return out;
 }
 
-TcpTransport::TcpTransport(QObject* parent) : QObject(parent), listener_(new QTcpServer(this))
+TcpTransport::TcpTransport(QObject* parent)
+    : QObject(parent), listener_(new QTcpServer(this))
 {
     connect(listener_, &QTcpServer::newConnection, this, &TcpTransport::on_new_connection);
     tx_timer_.setTimerType(Qt::PreciseTimer);
@@ -67,9 +68,15 @@ bool TcpTransport::listen(quint16 first_port)
     return false;
 }
 
-bool TcpTransport::listening() const { return listener_->isListening(); }
+bool TcpTransport::listening() const
+{
+    return listener_->isListening();
+}
 
-quint16 TcpTransport::port() const { return listener_->serverPort(); }
+quint16 TcpTransport::port() const
+{
+    return listener_->serverPort();
+}
 
 QString TcpTransport::local_ip()
 {
@@ -101,9 +108,14 @@ int TcpTransport::client_state() const
 TcpTransport::Lamp TcpTransport::lamp() const
 {
     switch (client_state()) {
-    case 0: case 4: case 5: case 8: return Lamp::Red;
+    case 0:
+    case 4:
+    case 5:
+    case 8: return Lamp::Red;
     case 2: return Lamp::Yellow;
-    case 3: case 6: case 7: return Lamp::Green;
+    case 3:
+    case 6:
+    case 7: return Lamp::Green;
     case 9: return Lamp::Orange;
     default: return Lamp::Keep;
     }
@@ -112,14 +124,26 @@ TcpTransport::Lamp TcpTransport::lamp() const
 static QString plain_ip(const QHostAddress& a)
 {
     bool ok = false;
-    const quint32 v4 = a.toIPv4Address(&ok);   // IPv4 mapped into IPv6 shows as IPv4
+    const quint32 v4 = a.toIPv4Address(&ok); // IPv4 mapped into IPv6 shows as IPv4
     return ok ? QHostAddress(v4).toString() : a.toString();
 }
 
-QString TcpTransport::client_local_ip() const { return client_ ? plain_ip(client_->localAddress()) : QString(); }
-quint16 TcpTransport::client_local_port() const { return client_ ? client_->localPort() : 0; }
-QString TcpTransport::client_remote_ip() const { return client_ ? plain_ip(client_->peerAddress()) : QString(); }
-quint16 TcpTransport::client_remote_port() const { return client_ ? client_->peerPort() : 0; }
+QString TcpTransport::client_local_ip() const
+{
+    return client_ ? plain_ip(client_->localAddress()) : QString();
+}
+quint16 TcpTransport::client_local_port() const
+{
+    return client_ ? client_->localPort() : 0;
+}
+QString TcpTransport::client_remote_ip() const
+{
+    return client_ ? plain_ip(client_->peerAddress()) : QString();
+}
+quint16 TcpTransport::client_remote_port() const
+{
+    return client_ ? client_->peerPort() : 0;
+}
 
 void TcpTransport::Server_TX_Puffer_schreiben(const QByteArray& text)
 {
@@ -152,7 +176,10 @@ bool TcpTransport::send_next_line()
     return true;
 }
 
-void TcpTransport::start_timer() { tx_timer_.start(); }
+void TcpTransport::start_timer()
+{
+    tx_timer_.start();
+}
 
 void TcpTransport::on_new_connection()
 {
@@ -196,7 +223,7 @@ void TcpTransport::on_error()
 {
     if (!client_) return;
     const auto err = client_->error();
-    if (err == QAbstractSocket::RemoteHostClosedError) return;   // a close, reported by disconnected
+    if (err == QAbstractSocket::RemoteHostClosedError) return; // a close, reported by disconnected
     emit socket_error(QStringLiteral("CONNECT 1 : (%1) %2").arg(int(err)).arg(client_->errorString()));
     client_->abort();
     if (client_) {

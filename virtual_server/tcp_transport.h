@@ -17,9 +17,14 @@ namespace kvl {
 // The part passed on overflows the receiver's capped rest, which drops it whole.
 class LineLengthGuard {
 public:
-    explicit LineLengthGuard(int max_length) : max_(max_length) {}
+    explicit LineLengthGuard(int max_length)
+        : max_(max_length) { }
     QByteArray filter(const QByteArray& data);
-    void reset() { run_ = 0; discarding_ = false; }
+    void reset()
+    {
+        run_ = 0;
+        discarding_ = false;
+    }
     int lines_cut() const { return lines_cut_; }
 
 private:
@@ -41,7 +46,11 @@ public:
     static constexpr int kTickMs = 50;
 
     // Lamp colours of the client socket state.
-    enum class Lamp { Keep, Red, Yellow, Green, Orange };
+    enum class Lamp { Keep,
+                      Red,
+                      Yellow,
+                      Green,
+                      Orange };
 
     explicit TcpTransport(QObject* parent = nullptr);
     ~TcpTransport() override;

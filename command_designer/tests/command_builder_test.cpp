@@ -99,7 +99,11 @@ const Golden kGolden[] = {
      "IF [12] VAR=5 VAL>=10 !MACRO [12] 3.~"},
     {"if_var_vv",
      [](CommandFields& f) {
-         cond(f, 1); f.IF_VAR_Nr[0] = 5; f.IF_Var_VAL_VV = true; f.VAL_gr_kl_gl[0] = 2; f.VARIABL_NO[5] = 6;
+         cond(f, 1);
+         f.IF_VAR_Nr[0] = 5;
+         f.IF_Var_VAL_VV = true;
+         f.VAL_gr_kl_gl[0] = 2;
+         f.VARIABL_NO[5] = 6;
      },
      "IF [12] VAR=5 VAL_VV<>6 !MACRO [12] 3.~"},
     {"if_var_exp", [](CommandFields& f) { cond(f, 1); f.IF_VAR_Nr[0] = 5; f.IF_VAR_Value = "1e20"; },
@@ -131,8 +135,13 @@ const Golden kGolden[] = {
      "IF [12] VAR=7 VV<TIMER !MACRO [12] 3.~"},
     {"if_then_other_system",
      [](CommandFields& f) {
-         cond(f, 3); f.IF_DAY_OF_WEEK = 1; f.IF_THEN_Kommandoart = "PORT_OUT"; f.DevNrSub = "14";
-         f.PORT_LIST[0] = 2; f.FUNCTION_NO = "1"; f.COMMAND_MODE = 1;
+         cond(f, 3);
+         f.IF_DAY_OF_WEEK = 1;
+         f.IF_THEN_Kommandoart = "PORT_OUT";
+         f.DevNrSub = "14";
+         f.PORT_LIST[0] = 2;
+         f.FUNCTION_NO = "1";
+         f.COMMAND_MODE = 1;
      },
      "IF [12] DAYOFWEEK=1 !TO [14:2] 1.~"},
     {"if_insert_wait_empty",
@@ -164,14 +173,22 @@ const Golden kGolden[] = {
     {"var_no_choice", [](CommandFields& f) { var_set(f, 1, "7"); f.VARIABL_NO[0] = 0; }, "SETVAR [12] VAR=1 VAL=7~"},
     {"varadd",
      [](CommandFields& f) {
-         f.Kommandoart = "VARIABLE"; f.VAR_VAL_Action = 1; f.VAR_MATH_Operation = 1;
-         f.VARIABL_NO[2] = 3; f.VARIABL_NO[3] = 1; f.VARIABL_NO[4] = 2;
+         f.Kommandoart = "VARIABLE";
+         f.VAR_VAL_Action = 1;
+         f.VAR_MATH_Operation = 1;
+         f.VARIABL_NO[2] = 3;
+         f.VARIABL_NO[3] = 1;
+         f.VARIABL_NO[4] = 2;
      },
      "VARADD=3 [12] VAR1=1 VAR2=2~"},
     {"vardivi",
      [](CommandFields& f) {
-         f.Kommandoart = "VARIABLE"; f.VAR_VAL_Action = 1; f.VAR_MATH_Operation = 4;
-         f.VARIABL_NO[2] = 0; f.VARIABL_NO[3] = 4; f.VARIABL_NO[4] = 0;
+         f.Kommandoart = "VARIABLE";
+         f.VAR_VAL_Action = 1;
+         f.VAR_MATH_Operation = 4;
+         f.VARIABL_NO[2] = 0;
+         f.VARIABL_NO[3] = 4;
+         f.VARIABL_NO[4] = 0;
      },
      "VARDIVI=1 [12] VAR1=4 VAR2=1~"},
     // Timer.
@@ -194,13 +211,19 @@ const Golden kGolden[] = {
     {"page", [](CommandFields& f) { tpanel(f, 1); f.TPAN_PageNum[0] = "3"; }, "SEND_COMMAND [128] PAGE=3~"},
     {"ppon_vv",
      [](CommandFields& f) {
-         tpanel(f, 2); f.TPAN_Opt_PAGE[3] = false; f.TPAN_Opt_PAGE[2] = true; f.TPAN_VAR_NO[1] = "17";
+         tpanel(f, 2);
+         f.TPAN_Opt_PAGE[3] = false;
+         f.TPAN_Opt_PAGE[2] = true;
+         f.TPAN_VAR_NO[1] = "17";
          f.sendCom_DEV_Nr[1] = "12";
      },
      "SEND_COMMAND [128] PPON_VV=17 DEV=12~"},
     {"ppoff_vv_no_dev",
      [](CommandFields& f) {
-         tpanel(f, 3); f.TPAN_Opt_PAGE[4] = false; f.TPAN_Opt_PAGE[5] = true; f.TPAN_VAR_NO[2] = "4";
+         tpanel(f, 3);
+         f.TPAN_Opt_PAGE[4] = false;
+         f.TPAN_Opt_PAGE[5] = true;
+         f.TPAN_VAR_NO[2] = "4";
          f.sendCom_DEV_Nr[2] = "";
      },
      "SEND_COMMAND [128] PPOFF_VV=4~"},
@@ -214,8 +237,12 @@ const Golden kGolden[] = {
      "SEND_COMMAND [128] LEVEL=2 VAL=25~"},
     {"level_vv",
      [](CommandFields& f) {
-         tpanel(f, 7); f.TPAN_PageNum[6] = "2"; f.TPAN_Opt_PAGE[11] = false; f.TPAN_Opt_PAGE[10] = true;
-         f.TPAN_VAR_NO[5] = "40"; f.sendCom_DEV_Nr[5] = "0";
+         tpanel(f, 7);
+         f.TPAN_PageNum[6] = "2";
+         f.TPAN_Opt_PAGE[11] = false;
+         f.TPAN_Opt_PAGE[10] = true;
+         f.TPAN_VAR_NO[5] = "40";
+         f.sendCom_DEV_Nr[5] = "0";
      },
      "SEND_COMMAND [128] LEVEL=2 VAL_VV=40~"},
     {"panel_empty_number", [](CommandFields& f) { tpanel(f, 1); f.TPAN_DevNr = ""; f.TPAN_PageNum[0] = "3"; },
@@ -231,8 +258,14 @@ const Golden kGolden[] = {
     // Sub-commands with their own address.
     {"sub_on_other",
      [](CommandFields& f) {
-         cond(f, 1); f.IF_VAR_Nr[0] = 5; f.IF_VAR_Value = "1"; f.IF_THEN_Kommandoart = "PORT_OUT";
-         f.DevNrSub = "14"; f.PORT_LIST[0] = 2; f.COMMAND_MODE = 2; f.FUNCTION_NO = "1";
+         cond(f, 1);
+         f.IF_VAR_Nr[0] = 5;
+         f.IF_VAR_Value = "1";
+         f.IF_THEN_Kommandoart = "PORT_OUT";
+         f.DevNrSub = "14";
+         f.PORT_LIST[0] = 2;
+         f.COMMAND_MODE = 2;
+         f.FUNCTION_NO = "1";
      },
      "IF [12] VAR=5 VAL=1 !ON [14:2] 1.~"},
     {"sub_wait_macro",
@@ -288,8 +321,12 @@ const Golden kGolden[] = {
      "IF [12] HOURMETER= VAL=2 !MACRO [12] 3.~"},
     {"math_no_operation",
      [](CommandFields& f) {
-         f.Kommandoart = "VARIABLE"; f.VAR_VAL_Action = 1; f.VAR_MATH_Operation = 0;
-         f.VARIABL_NO[2] = 3; f.VARIABL_NO[3] = 1; f.VARIABL_NO[4] = 2;
+         f.Kommandoart = "VARIABLE";
+         f.VAR_VAL_Action = 1;
+         f.VAR_MATH_Operation = 0;
+         f.VARIABL_NO[2] = 3;
+         f.VARIABL_NO[3] = 1;
+         f.VARIABL_NO[4] = 2;
      },
      "3 [12] VAR1=1 VAR2=2~"},
     {"eib_no_variable", [](CommandFields& f) { eib(f, 2); f.VARIABL_NO[6] = 0; }, "TO_VV [12:1] 4 VAR=0~"},
@@ -392,12 +429,32 @@ TEST(CommandBuilder, SubCommandKindsOnlyNine)
 
 TEST(NumberRule, Table)
 {
-    const struct { const char* in; const char* out; } cases[] = {
-        {"1e3", "1000"}, {"007", "7"}, {"", "0"}, {"0.5", ".5"}, {"&H10", "16"}, {"&O17", "15"},
-        {"1e20", "1E+20"}, {"1e15", "1E+15"}, {"999999999999999", "999999999999999"}, {"-0.25", "-.25"},
-        {"+12", "12"}, {" 1 2 ", "12"}, {"1\t2\n3", "123"}, {"12:30", "12"}, {"20x5", "20"}, {"x5", "0"},
-        {"1D2", "100"}, {"2.50", "2.5"}, {"-3", "-3"}, {"1\r2", "1"},
-        {"1e400", "1.79769313486232E+308"}, {"-1e400", "-1.79769313486232E+308"},
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"1e3", "1000"},
+        {"007", "7"},
+        {"", "0"},
+        {"0.5", ".5"},
+        {"&H10", "16"},
+        {"&O17", "15"},
+        {"1e20", "1E+20"},
+        {"1e15", "1E+15"},
+        {"999999999999999", "999999999999999"},
+        {"-0.25", "-.25"},
+        {"+12", "12"},
+        {" 1 2 ", "12"},
+        {"1\t2\n3", "123"},
+        {"12:30", "12"},
+        {"20x5", "20"},
+        {"x5", "0"},
+        {"1D2", "100"},
+        {"2.50", "2.5"},
+        {"-3", "-3"},
+        {"1\r2", "1"},
+        {"1e400", "1.79769313486232E+308"},
+        {"-1e400", "-1.79769313486232E+308"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(num(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -405,9 +462,19 @@ TEST(NumberRule, Table)
 
 TEST(NumberRule, WholeRoundsHalfToEvenAndClamps)
 {
-    const struct { const char* in; int out; } cases[] = {
-        {"2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"24.4", 24}, {"0.5", 0}, {"1.5", 2},
-        {"9e99", 32767}, {"-9e99", -32768}, {"", 0},
+    const struct {
+        const char* in;
+        int out;
+    } cases[] = {
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"24.4", 24},
+        {"0.5", 0},
+        {"1.5", 2},
+        {"9e99", 32767},
+        {"-9e99", -32768},
+        {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(whole(QString::fromUtf8(c.in)), c.out) << c.in;

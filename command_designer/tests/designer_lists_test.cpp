@@ -75,8 +75,8 @@ TEST(DesignerLists, PortFiles)
     EXPECT_TRUE(eib.maker.isEmpty());
     EXPECT_TRUE(eib.model.isEmpty());
 
-    EXPECT_TRUE(read_port_file(f, "12_", 4).functions.isEmpty());   // 200 bytes: not read
-    EXPECT_TRUE(read_port_file(f, "12_", 5).functions.isEmpty());   // missing
+    EXPECT_TRUE(read_port_file(f, "12_", 4).functions.isEmpty()); // 200 bytes: not read
+    EXPECT_TRUE(read_port_file(f, "12_", 5).functions.isEmpty()); // missing
     EXPECT_TRUE(read_port_file(QString(), "12_", 1).functions.isEmpty());
     EXPECT_EQ(function_placeholder(), "<<-keine Funktionen vorhanden->>");
 }
@@ -118,7 +118,7 @@ TEST(DesignerLists, Emails)
     write_email(f + "/12_10.CML", "Bericht");
     ASSERT_TRUE(test::write_file_bytes(f + "/12_3.cml", QByteArray(100, ' ')));
     QByteArray wrong(121 * 10, ' ');
-    ASSERT_TRUE(test::write_file_bytes(f + "/12_4.cml", wrong));   // no tag in record 10
+    ASSERT_TRUE(test::write_file_bytes(f + "/12_4.cml", wrong)); // no tag in record 10
 
     const QList<ListEntry> e = email_entries(f, "12_");
     EXPECT_EQ(texts(e), (QStringList{"Alarm", "Bericht"}));
@@ -136,7 +136,7 @@ TEST(DesignerLists, VariableNames)
     const QStringList named = variable_names(f, "12_");
     ASSERT_EQ(named.size(), 512);
     EXPECT_EQ(named[0], "Temp 1");
-    EXPECT_EQ(named[1], "");        // an empty name stays an empty entry
+    EXPECT_EQ(named[1], ""); // an empty name stays an empty entry
     EXPECT_EQ(named[511], "Temp 512");
 
     const QStringList defaults = variable_names(f, "14_");
@@ -162,7 +162,11 @@ TEST(DesignerLists, Systems)
 
 TEST(ValueFilters, Table)
 {
-    const struct { FieldRule rule; const char* in; const char* out; } cases[] = {
+    const struct {
+        FieldRule rule;
+        const char* in;
+        const char* out;
+    } cases[] = {
         {FieldRule::DeviceNumber, "1a2", "12"},
         {FieldRule::DeviceNumber, "40000", "32000"},
         {FieldRule::PanelNumber, "32100", "32100"},
@@ -195,7 +199,11 @@ TEST(ValueFilters, Table)
 
 TEST(ValueFilters, WaitTimeLabels)
 {
-    const struct { int v; const char* sec; const char* min; } cases[] = {
+    const struct {
+        int v;
+        const char* sec;
+        const char* min;
+    } cases[] = {
         {15, " = 1.5 Sekunde(n)", " = .02 Minute(n)"},
         {9999, " = 999.9 Sekunde(n)", " = 16.66 Minute(n)"},
         {5, " = .5 Sekunde(n)", " = 0 Minute(n)"},
@@ -210,7 +218,10 @@ TEST(ValueFilters, WaitTimeLabels)
 
 TEST(CallerProtocol, Preselection)
 {
-    const struct { const char* text; const char* kind; } cases[] = {
+    const struct {
+        const char* text;
+        const char* kind;
+    } cases[] = {
         {"IF [1] VAR=5 VAL=1 !ON [1:2] 1.~", "VARIABLE"},
         {"IF [12] VAR=5 VAL=1 !ON [1:2] 1.~", "IF_THEN"},
         {"STOP TIMER [12] ~", "TIMER"},

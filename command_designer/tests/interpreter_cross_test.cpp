@@ -62,26 +62,21 @@ TEST(InterpreterCross, DialogLinesAreAccepted)
         {"PORT_OUT", [&] { choose("COMMAND_MODE", 1); set("FUNCTION_NO", "4"); }, "ON [12:1] 4~", {"O\r\n"}},
         {"MACRO", [&] { set("MACRO_NR", "9"); }, "MACRO [12] 9~", {"O\r\n"}},
         {"EMAIL", [&] { set("EMAIL_NR", "2"); }, "SENDEMAIL [12] 2~", {"O\r\n"}},
-        {"VARIABLE", [&] { choose("VARIABL_NO(0)", 4); set("VARVALUE", "100"); }, "SETVAR [12] VAR=5 VAL=100~",
-         {"O\r\n"}},
+        {"VARIABLE", [&] { choose("VARIABL_NO(0)", 4); set("VARVALUE", "100"); }, "SETVAR [12] VAR=5 VAL=100~", {"O\r\n"}},
         {"IF_THEN",
          [&] { choose("IF_VAR_Nr(0)", 4); set("IF_VAR_Value", "100");
                QComboBox* sub = form.findChild<QComboBox*>("IF_THEN_Kommando_Auswahl");
                sub->setCurrentIndex(1);
                emit sub->activated(1); },
-         "IF [12] VAR=5 VAL=100 !MACRO [12] 9.~", {"O\r\n"}},
+         "IF [12] VAR=5 VAL=100 !MACRO [12] 9.~",
+         {"O\r\n"}},
         {"WAIT", [&] { set("WAIT_Time", "50"); }, "WAIT 50 [12] {ON [12:1] 4}~", {"O\r\n"}},
-        {"TIMER", [&] { choose("TIMER_COMMAND", 3); set("TIMER_Hours", "24"); }, "SET TIMER [12] HOUR=24~",
-         {"[12] TIMER HOUR=24\r\n"}},
-        {"CLOCK", [&] { set("CLOCK_Hour_Val", "18"); set("CLOCK_Minute_Val", "00"); }, "SET CLOCK=1800 [12]~",
-         {"[12] CLOCK=18.00,00\r\n"}},
-        {"DATE", [&] { set("DATE_Day", "24"); set("DATE_Month", "12"); }, "SET DATE=24.12.2005 [12]~",
-         {"[12] DATE=24.12.2005\r\n"}},
-        {"TPANEL", [&] { set("TPAN_PageNum(0)", "3"); }, "SEND_COMMAND [128] PAGE=3~",
-         {"SEND_COMMAND [128] PAGE=3\r\n"}},
+        {"TIMER", [&] { choose("TIMER_COMMAND", 3); set("TIMER_Hours", "24"); }, "SET TIMER [12] HOUR=24~", {"[12] TIMER HOUR=24\r\n"}},
+        {"CLOCK", [&] { set("CLOCK_Hour_Val", "18"); set("CLOCK_Minute_Val", "00"); }, "SET CLOCK=1800 [12]~", {"[12] CLOCK=18.00,00\r\n"}},
+        {"DATE", [&] { set("DATE_Day", "24"); set("DATE_Month", "12"); }, "SET DATE=24.12.2005 [12]~", {"[12] DATE=24.12.2005\r\n"}},
+        {"TPANEL", [&] { set("TPAN_PageNum(0)", "3"); }, "SEND_COMMAND [128] PAGE=3~", {"SEND_COMMAND [128] PAGE=3\r\n"}},
         {"HOURMETER", [&] { choose("HOURMETER_COMMAND", 0); }, "RESET HOURMETER [12:1]~", {"[12:1] PORTTIMER HOUR=0\r\n"}},
-        {"ADD_STR", [&] { choose("ADD_STR_COMMAND", 1); set("ADD_STR_HexText", "0D0A"); },
-         "ADD_STRING_ADD [12] {0D0A}~", {"O\r\n"}},
+        {"ADD_STR", [&] { choose("ADD_STR_COMMAND", 1); set("ADD_STR_HexText", "0D0A"); }, "ADD_STRING_ADD [12] {0D0A}~", {"O\r\n"}},
     };
     for (const auto& c : cases) {
         QComboBox* kinds = form.findChild<QComboBox*>("Kommando_Auswahl");

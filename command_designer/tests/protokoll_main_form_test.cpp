@@ -358,14 +358,14 @@ TEST_F(DesignerDialog, ConditionWithSubCommandOfAnotherSystem)
     auto form = make_form();
     form->show();
     pick_kind(*form, "IF_THEN");
-    pick(child<QComboBox>(form.get(), "System_Auswahl(1)"), 2);  // Garten, 15
+    pick(child<QComboBox>(form.get(), "System_Auswahl(1)"), 2); // Garten, 15
     EXPECT_EQ(form->System_Praefix(1), "15_");
     QComboBox* sub = child<QComboBox>(form.get(), "IF_THEN_Kommando_Auswahl");
     pick(sub, sub->findData("MACRO"));
     EXPECT_TRUE(child<QWidget>(form.get(), "MACRO")->isVisible());
     QListWidget* macros = child<QListWidget>(form.get(), "MACRO_NAMES_LIST");
     ASSERT_EQ(macros->count(), 1);
-    EXPECT_EQ(macros->item(0)->text(), "Garten aus");      // the sub row's system
+    EXPECT_EQ(macros->item(0)->text(), "Garten aus");                               // the sub row's system
     EXPECT_EQ(child<QComboBox>(form.get(), "IF_VAR_Nr(0)")->itemText(0), "Raum 1"); // the main row's
     emit macros->itemClicked(macros->item(0));
     child<QComboBox>(form.get(), "IF_VAR_Nr(0)")->setCurrentIndex(4);
@@ -513,7 +513,7 @@ TEST_F(DesignerDialog, LanguageFileRelabelsControlsAndListTexts)
     EXPECT_EQ(form->windowTitle(), "Protocol designer");
     EXPECT_EQ(child<QComboBox>(form.get(), "Kommando_Auswahl")->itemText(1), " Run macro");
     EXPECT_EQ(child<QComboBox>(form.get(), "IF_SELECT")->itemText(3), "Compare clock");
-    pick(child<QComboBox>(form.get(), "System_Auswahl(0)"), 1);   // Keller: no macros
+    pick(child<QComboBox>(form.get(), "System_Auswahl(0)"), 1); // Keller: no macros
     EXPECT_EQ(child<QListWidget>(form.get(), "MACRO_NAMES_LIST")->item(0)->text(), "<<-no macro files->>");
     form->hide();
     Sprachdatei_schliessen();

@@ -463,7 +463,7 @@ QWidget* Protokoll_Main_Form::build_if_then()
         fl->addLayout(r);
         return r;
     };
-    {   // variable compared with a value or a variable
+    { // variable compared with a value or a variable
         QVBoxLayout* fl = cond_frame(0);
         QHBoxLayout* r = row(fl);
         r->addWidget(label(QStringLiteral("Variable"), 678));
@@ -481,7 +481,7 @@ QWidget* Protokoll_Main_Form::build_if_then()
         r->addStretch(0);
         connect(if_var_val_vv_, &QCheckBox::toggled, variabl_no_[5], &QWidget::setVisible);
     }
-    {   // date
+    { // date
         QVBoxLayout* fl = cond_frame(1);
         QHBoxLayout* r = row(fl);
         r->addWidget(label(QStringLiteral("Datum :"), 401));
@@ -498,14 +498,14 @@ QWidget* Protokoll_Main_Form::build_if_then()
         fl->addWidget(label(QStringLiteral("Datumvergleich auch für Tag;Monat und Jahr einzeln möglich."), 682));
         fl->addWidget(label(QStringLiteral("Eintragungen = 0 werden nicht mit verglichen."), 683));
     }
-    {   // day of week
+    { // day of week
         QHBoxLayout* r = row(cond_frame(2));
         r->addWidget(label(QStringLiteral("Wochentag"), 684));
         if_day_of_week_ = combo(QStringLiteral("IF_DAY_OF_WEEK"));
         r->addWidget(if_day_of_week_);
         r->addStretch(1);
     }
-    {   // clock
+    { // clock
         QHBoxLayout* r = row(cond_frame(3));
         r->addWidget(label(QStringLiteral("Uhrzeit"), 685));
         r->addWidget(val_gr_kl_gl_[1]);
@@ -517,7 +517,7 @@ QWidget* Protokoll_Main_Form::build_if_then()
         r->addWidget(label(QStringLiteral("Uhr"), 686));
         r->addStretch(1);
     }
-    {   // operating hours of a port
+    { // operating hours of a port
         QVBoxLayout* fl = cond_frame(4);
         QHBoxLayout* r = row(fl);
         r->addWidget(label(QStringLiteral("Betriebsstundenzähler :"), 618));
@@ -532,7 +532,7 @@ QWidget* Protokoll_Main_Form::build_if_then()
         r->addStretch(1);
         connect(port_list_[2], qOverload<int>(&QComboBox::activated), this, [this] { PORT_Func_Names_Listing(2); });
     }
-    {   // system hour meter
+    { // system hour meter
         QHBoxLayout* r = row(cond_frame(5));
         r->addWidget(label(QStringLiteral("System-Stundenzähler"), 614));
         r->addWidget(label(QStringLiteral("Timerstunden"), 687));
@@ -542,7 +542,7 @@ QWidget* Protokoll_Main_Form::build_if_then()
         r->addWidget(label(QStringLiteral("Stunden"), 670));
         r->addStretch(1);
     }
-    {   // variable with clock
+    { // variable with clock
         QVBoxLayout* fl = cond_frame(6);
         QHBoxLayout* r = row(fl);
         r->addWidget(label(QStringLiteral("Variable/Uhrzeit Vergleich"), 688));
@@ -551,7 +551,7 @@ QWidget* Protokoll_Main_Form::build_if_then()
         r->addWidget(new QLabel(QStringLiteral("CLOCK")));
         fl->addWidget(new QLabel(QStringLiteral("Var.-Wert = 1800  entspricht  18:00Uhr")));
     }
-    {   // variable with timer hours
+    { // variable with timer hours
         QHBoxLayout* r = row(cond_frame(7));
         r->addWidget(label(QStringLiteral("Variable"), 678));
         r->addWidget(if_var_nr_[1], 1);
@@ -736,7 +736,7 @@ QWidget* Protokoll_Main_Form::build_tpanel()
         tpan_value_frame_[size_t(i)] = f;
         auto* fl = new QGridLayout(f);
         int row = 0;
-        if (group >= 0 && direct < 0) {   // the slider: its id first
+        if (group >= 0 && direct < 0) { // the slider: its id first
             fl->addWidget(label(QStringLiteral("Regler-ID"), 706), row, 0);
             fl->addWidget(tpan_page_num_[size_t(group)], row++, 1);
         }
@@ -964,25 +964,15 @@ void Protokoll_Main_Form::fill_fixed_lists()
             c->addItem(n > 0 ? text(n, QString::fromUtf8(german)) : QString::fromUtf8(german));
         c->setCurrentIndex(0);
     };
-    fill(var_command_, {{620, "Variable auf Wert setzen"}, {621, "Variable um Wert vergrößern"},
-                        {622, "Variable um Wert verkleinern"}});
+    fill(var_command_, {{620, "Variable auf Wert setzen"}, {621, "Variable um Wert vergrößern"}, {622, "Variable um Wert verkleinern"}});
     fill(var_math_operation_, {{0, "+"}, {0, "-"}, {0, "*"}, {0, "/"}});
-    fill(if_select_, {{623, "Variable vergleichen"}, {624, "Datum vergleichen"}, {625, "Wochentag vergleichen"},
-                      {626, "Uhrzeit vergleichen"}, {627, "Betriebsstunden vergleichen"},
-                      {628, "Timerstunden vergleichen"}, {629, "Variable mit Uhrzeit vergleichen"},
-                      {630, "Variable mit Timerstunden vergleichen"}});
-    fill(timer_command_, {{631, "Start Timer"}, {632, "Stop Timer"}, {633, "Timer zurücksetzen"},
-                          {634, "Timerstunden auf Wert setzen"}});
-    fill(hourmeter_command_, {{635, "Betriebsstundenzähler zurücksetzen"}, {636, "Betriebsstundenzähler auf Wert setzen"},
-                              {955, "Betriebsstundenzähler starten"}, {956, "Betriebsstundenzähler stoppen"}});
+    fill(if_select_, {{623, "Variable vergleichen"}, {624, "Datum vergleichen"}, {625, "Wochentag vergleichen"}, {626, "Uhrzeit vergleichen"}, {627, "Betriebsstunden vergleichen"}, {628, "Timerstunden vergleichen"}, {629, "Variable mit Uhrzeit vergleichen"}, {630, "Variable mit Timerstunden vergleichen"}});
+    fill(timer_command_, {{631, "Start Timer"}, {632, "Stop Timer"}, {633, "Timer zurücksetzen"}, {634, "Timerstunden auf Wert setzen"}});
+    fill(hourmeter_command_, {{635, "Betriebsstundenzähler zurücksetzen"}, {636, "Betriebsstundenzähler auf Wert setzen"}, {955, "Betriebsstundenzähler starten"}, {956, "Betriebsstundenzähler stoppen"}});
     for (QComboBox* c : val_gr_kl_gl_)
-        fill(c, {{637, "=    gleich"}, {638, "<>  ungleich"}, {639, ">    größer"}, {640, "<    kleiner"},
-                 {641, ">=  größer-gleich"}, {642, "<=  kleiner-gleich"}});
-    fill(if_day_of_week_, {{643, "Sonntag"}, {644, "Montag"}, {645, "Dienstag"}, {646, "Mittwoch"},
-                           {647, "Donnerstag"}, {648, "Freitag"}, {649, "Samstag"}});
-    fill(tpanel_command_, {{650, "Anzeige-Seite ändern"}, {651, "Popup-Seite anzeigen"}, {652, "Popup-Seite entnehmen"},
-                           {653, "alle Popup-Seiten entnehmen"}, {654, "Taste in EIN-Schaltzustand setzen"},
-                           {655, "Taste in AUS-Schaltzustand setzen"}, {656, "Pegelregler auf Wert setzen"}});
+        fill(c, {{637, "=    gleich"}, {638, "<>  ungleich"}, {639, ">    größer"}, {640, "<    kleiner"}, {641, ">=  größer-gleich"}, {642, "<=  kleiner-gleich"}});
+    fill(if_day_of_week_, {{643, "Sonntag"}, {644, "Montag"}, {645, "Dienstag"}, {646, "Mittwoch"}, {647, "Donnerstag"}, {648, "Freitag"}, {649, "Samstag"}});
+    fill(tpanel_command_, {{650, "Anzeige-Seite ändern"}, {651, "Popup-Seite anzeigen"}, {652, "Popup-Seite entnehmen"}, {653, "alle Popup-Seiten entnehmen"}, {654, "Taste in EIN-Schaltzustand setzen"}, {655, "Taste in AUS-Schaltzustand setzen"}, {656, "Pegelregler auf Wert setzen"}});
     fill(add_str_command_, {{658, "Löschen (reset)"}, {659, "Additionen durchführen"}, {660, "Senden an..."}});
 }
 

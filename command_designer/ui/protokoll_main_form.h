@@ -130,7 +130,7 @@ private:
     QString letzte_if_syntax_;
     QString letzte_wait_syntax_;
     std::array<QString, 2> praefix_;
-    int list_row_in_force_ = 0;  // row whose files the macro, e-mail and variable lists show
+    int list_row_in_force_ = 0; // row whose files the macro, e-mail and variable lists show
 
     QList<std::function<void()>> relabels_;
 

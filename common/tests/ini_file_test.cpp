@@ -57,13 +57,13 @@ TEST_F(IniTest, ReadsValuesAsThePrivateProfileReaderDoes)
         const char* expected;
     } cases[] = {
         {"Schnittstelle", "Comport", "1"},
-        {"schnittstelle", "BAUD", "9600"},          // names without case, blanks around key and value trimmed
+        {"schnittstelle", "BAUD", "9600"}, // names without case, blanks around key and value trimmed
         {"  Schnittstelle ", " baud ", "9600"},
         {"PROG_SUB_PATH", "Projects", "<App_Path>\\Projekte"},
-        {"PROG_SUB_PATH", "Liste", "a,b, c\\d\\"},   // commas and backslashes verbatim
-        {"PROG_SUB_PATH", "Quoted", "in quotes"},   // matching quotes dropped
+        {"PROG_SUB_PATH", "Liste", "a,b, c\\d\\"}, // commas and backslashes verbatim
+        {"PROG_SUB_PATH", "Quoted", "in quotes"},  // matching quotes dropped
         {"PROG_SUB_PATH", "Single", "x y"},
-        {"PROG_SUB_PATH", "Half", "\"open"},        // unmatched quote kept
+        {"PROG_SUB_PATH", "Half", "\"open"}, // unmatched quote kept
         {"PROG_SUB_PATH", "Inner", "say \"hi\" now"},
         {"PROG_SUB_PATH", "Eq", "a=b=c"},
         {"PROG_SUB_PATH", "Commented", ""},
@@ -71,7 +71,7 @@ TEST_F(IniTest, ReadsValuesAsThePrivateProfileReaderDoes)
         {"PROG_SUB_PATH", "Empty", ""},
         {"PROG_SUB_PATH", "Missing", ""},
         {"NoSection", "Comport", ""},
-        {"Schnittstelle", "Projects", ""},          // key of another section
+        {"Schnittstelle", "Projects", ""}, // key of another section
     };
     for (const Case& c : cases)
         EXPECT_EQ(INI_lesen(file, QString::fromUtf8(c.section), QString::fromUtf8(c.key)).toStdString(), c.expected)
@@ -129,10 +129,13 @@ TEST_F(IniTest, KeepsUnixLineEndsAndCreatesMissingFiles)
 
 TEST_F(IniTest, TextIsCp1252)
 {
-    write("[T]\nName=K\xFC" "che \x80" "5\n");
+    write("[T]\nName=K\xFC"
+          "che \x80"
+          "5\n");
     EXPECT_EQ(INI_lesen(file, "T", "Name"), QString::fromUtf8("Küche €5"));
     ASSERT_EQ(INI_schreiben(file, "T", QString::fromUtf8("Größe"), QString::fromUtf8("Ä‰")), "ok");
-    EXPECT_TRUE(read_file_bytes(file).contains("Gr\xF6\xDF" "e=\xC4\x89"));
+    EXPECT_TRUE(read_file_bytes(file).contains("Gr\xF6\xDF"
+                                               "e=\xC4\x89"));
     EXPECT_EQ(INI_lesen(file, "T", QString::fromUtf8("GRÖSSE")), QString()); // no folding of ß to SS
     EXPECT_EQ(INI_lesen(file, "T", QString::fromUtf8("GRÖße")), QString::fromUtf8("Ä‰"));
 }
@@ -212,11 +215,11 @@ TEST_F(IniTest, EveryWrittenValueReadsBackUnchanged)
         {"RSC,10,B20", "k=RSC,10,B20"},
         {"C:\\Daten\\", "k=C:\\Daten\\"},
         {"say \"hi\"", "k=say \"hi\""},
-        {"\"quoted\"", "k=\"\"quoted\"\""},   // reading drops one pair of quotes
+        {"\"quoted\"", "k=\"\"quoted\"\""}, // reading drops one pair of quotes
         {"'single'", "k=\"'single'\""},
         {"\"\"", "k=\"\"\"\""},
         {"\"", "k=\""},
-        {" padded ", "k=\" padded \""},        // reading trims blanks outside the quotes
+        {" padded ", "k=\" padded \""}, // reading trims blanks outside the quotes
         {"tab\t", "k=\"tab\t\""},
         {"", "k="},
     };

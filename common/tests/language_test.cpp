@@ -38,7 +38,7 @@ TEST_F(LanguageTest, HeaderChecks)
         {"ID=KVLLANGUAGE REF=KORVEX V=1.00.000 LNG=EN", true, "EN"},
         {"id=kvllanguage ref=korvex v=1.00.000 lng=en", true, "EN"},
         {"   ID=KVLLANGUAGE;LNG=FR;V=1.00.000;REF=KORVEX", true, "FR"},
-        {"ID=KVLLANGUAGE REF=KORVEX V=1.00.000", true, "KV"},          // no LNG=: characters 4 and 5
+        {"ID=KVLLANGUAGE REF=KORVEX V=1.00.000", true, "KV"}, // no LNG=: characters 4 and 5
         {"ID=KVLLANGUAGE REF=KORVEX V=1.00.001 LNG=EN", false, "DE"},
         {"ID=KVLLANGUAGE REF=KORVEX V=2.00.000 LNG=EN", false, "DE"},
         {"ID=KVLLANGUAGE REF=OTHER V=1.00.000 LNG=EN", false, "DE"},
@@ -69,7 +69,7 @@ TEST_F(LanguageTest, TextsAndTheirGermanDefaults)
     ASSERT_TRUE(Sprachdatei_oeffnen("  " + path + " "));
     EXPECT_EQ(Sprachtext_lesen(2), "File");
     EXPECT_EQ(Sprachtext_lesen(3), QString::fromUtf8("Größe €"));
-    EXPECT_EQ(Sprachtext_lesen(4), "");                          // blank record
+    EXPECT_EQ(Sprachtext_lesen(4), "");                            // blank record
     EXPECT_EQ(Sprachtext_lesen(5), QString(80, QLatin1Char('x'))); // 80 characters of text
     EXPECT_EQ(Sprachtext_lesen(300), "");
     EXPECT_EQ(Sprachtext_lesen(301), "");
@@ -113,8 +113,8 @@ TEST_F(LanguageTest, RecordsAreEightyThreeBytesWithTheTextInTheFirstEighty)
 {
     // A text file of 81-character lines ending in CR LF is a language file.
     QByteArray bytes = QByteArray("ID=KVLLANGUAGE REF=KORVEX V=1.00.000 LNG=ES").leftJustified(81, ' ') + "\r\n";
-    bytes += QByteArray("Archivo").leftJustified(80, ' ') + "X\r\n";      // byte 80 is not text
-    bytes += QByteArray(79, 'y') + "z" + QByteArray(3, '\0'); // full width, NUL reserve
+    bytes += QByteArray("Archivo").leftJustified(80, ' ') + "X\r\n"; // byte 80 is not text
+    bytes += QByteArray(79, 'y') + "z" + QByteArray(3, '\0');        // full width, NUL reserve
     const QString path = dir.filePath("es.lng");
     ASSERT_TRUE(test::write_file_bytes(path, bytes));
     ASSERT_TRUE(Sprachdatei_oeffnen(path));

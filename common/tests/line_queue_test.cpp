@@ -21,7 +21,7 @@ TEST(LineFramer, CapsTheUnfinishedRest)
     LineFramer f(8);
     EXPECT_TRUE(f.feed("12345678").isEmpty());
     EXPECT_EQ(f.take_overflows(), 0);
-    EXPECT_TRUE(f.feed("9").isEmpty());          // 9 bytes without end: dropped whole
+    EXPECT_TRUE(f.feed("9").isEmpty()); // 9 bytes without end: dropped whole
     EXPECT_TRUE(f.rest().isEmpty());
     EXPECT_EQ(f.feed("ab\n"), QList<QByteArray>({"ab"}));
     EXPECT_TRUE(f.feed("0123456789").isEmpty());
@@ -36,7 +36,7 @@ TEST(LineQueue, NeverOverwritesUnreadText)
     LineQueue q(10);
     EXPECT_TRUE(q.push("abcd"));
     EXPECT_TRUE(q.push("efgh"));
-    EXPECT_FALSE(q.push("ijk"));                 // 11 > 10: refused whole
+    EXPECT_FALSE(q.push("ijk")); // 11 > 10: refused whole
     EXPECT_TRUE(q.push("ij"));
     EXPECT_EQ(q.size_bytes(), 10);
     EXPECT_EQ(q.count(), 3);

@@ -87,10 +87,7 @@ inline QList<PdfWord> pdf_words(const QString& pdf)
         w.y = m.captured(2).toDouble() * k;
         w.x2 = m.captured(3).toDouble() * k;
         w.y2 = m.captured(4).toDouble() * k;
-        w.text = m.captured(5).replace(QLatin1String("&amp;"), QLatin1String("&"))
-                     .replace(QLatin1String("&lt;"), QLatin1String("<"))
-                     .replace(QLatin1String("&gt;"), QLatin1String(">"))
-                     .replace(QLatin1String("&quot;"), QLatin1String("\""));
+        w.text = m.captured(5).replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&quot;"), QLatin1String("\""));
         out << w;
     }
     return out;

@@ -33,10 +33,10 @@ TEST(ProgramFolders, AppPathToken)
     } cases[] = {
         {"<App_Path>\\Projekte", "/opt/Prog/Projekte"},
         {"<App_Path>/IRC", "/opt/Prog/IRC"},
-        {"C:\\old\\<App_Path>\\MAC", "/opt/Prog/MAC"},   // anything before the token is dropped
+        {"C:\\old\\<App_Path>\\MAC", "/opt/Prog/MAC"}, // anything before the token is dropped
         {"<App_Path>", "/opt/Prog"},
         {"D:\\Daten\\Projekte", "D:\\Daten\\Projekte"},
-        {"<app_path>\\x", "<app_path>\\x"},             // the token is case-sensitive
+        {"<app_path>\\x", "<app_path>\\x"}, // the token is case-sensitive
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(app_path_expand(c.value, app), c.expanded) << c.value;
@@ -63,7 +63,7 @@ TEST(ProgramFolders, ReadsProgSubPath)
     EXPECT_EQ(p.Projects, "/opt/Prog/Projekte");
     EXPECT_EQ(p.IRC, "/opt/Prog/IRC");
     EXPECT_EQ(p.RSC, "D:\\RSC");
-    EXPECT_EQ(p.EIB, "/opt/Prog");        // empty EIB: the program folder
+    EXPECT_EQ(p.EIB, "/opt/Prog"); // empty EIB: the program folder
     EXPECT_EQ(p.MAC, "");
     EXPECT_EQ(p.FWQ, "/opt/Prog/FWQ");
     EXPECT_EQ(p.HDD_CF_Transfer, "<App_Path>\\CF"); // taken unchanged
@@ -109,14 +109,14 @@ TEST(LinkSettings, FieldWidthsAndNumberRules)
               "Selektion=40000\r\n");
     Schnittstellen_Parameter p = read_link_settings(ini);
     EXPECT_EQ(p.Comport, "1");
-    EXPECT_EQ(p.Baud, "115200");         // seven characters: the first six
+    EXPECT_EQ(p.Baud, "115200"); // seven characters: the first six
     EXPECT_EQ(p.DataBit, "8");
     EXPECT_EQ(p.StopBit, "1  ");
     EXPECT_EQ(p.Parity, "N");
     EXPECT_EQ(p.Handshake, 2);
     EXPECT_EQ(p.IP_Addr, "192.168.100.200");
     EXPECT_EQ(p.TCP_Port, 65535);
-    EXPECT_EQ(p.Selektion, 0);            // outside 16 bits: stays 0
+    EXPECT_EQ(p.Selektion, 0); // outside 16 bits: stays 0
 
     for (const char* port : {"70000", "-1", "abc", ""}) {
         put_bytes(ini, QByteArray("[Schnittstelle]\r\nTCP_Port=") + port + "\r\n");

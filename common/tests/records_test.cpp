@@ -12,18 +12,21 @@ using namespace kvl;
 
 namespace {
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h)); }
+QByteArray hex(const char* h)
+{
+    return QByteArray::fromHex(QByteArray(h));
+}
 
 using test::read_file_bytes;
 
 // Text 6, i16, i32, f32, 2 unset bytes, text 4 (cut), raw 3; 2 unset bytes at the end.
-const QByteArray kGolden = hex("4bfc6368652020"   // "Küche " + 1 blank (7 wide)
-                               "feff"             // -2
-                               "04030201"         // 0x01020304
-                               "0000c03f"         // 1.5f
-                               "0000"             // never set
-                               "8075726f"         // "€uro" of "€uro!"
-                               "ab0000"           // raw 1 of 3
+const QByteArray kGolden = hex("4bfc6368652020" // "Küche " + 1 blank (7 wide)
+                               "feff"           // -2
+                               "04030201"       // 0x01020304
+                               "0000c03f"       // 1.5f
+                               "0000"           // never set
+                               "8075726f"       // "€uro" of "€uro!"
+                               "ab0000"         // raw 1 of 3
                                "0000");
 
 QByteArray golden_record()
@@ -65,16 +68,16 @@ TEST(RecordCodec, ReadsTheGoldenBytes)
 TEST(RecordCodec, ShortAndPaddedRecordsNeverCrash)
 {
     RecordReader r(QByteArray("ab\0\0 x\0\0", 8));
-    EXPECT_EQ(r.text(4), "ab");                         // trailing NULs like blanks
+    EXPECT_EQ(r.text(4), "ab"); // trailing NULs like blanks
     EXPECT_EQ(r.text_raw(4), QString::fromLatin1(" x\0\0", 4));
-    EXPECT_EQ(r.text(10), QString());                    // past the end: blanks
+    EXPECT_EQ(r.text(10), QString()); // past the end: blanks
     EXPECT_EQ(r.i16(), 0);
     EXPECT_EQ(r.i32(), 0);
     EXPECT_EQ(r.f32(), 0.0f);
     EXPECT_EQ(r.raw(2), QByteArray(2, '\0'));
 
     RecordReader part(QByteArray("\x01", 1));
-    EXPECT_EQ(part.i32(), 1);                            // partly present field: the rest zero
+    EXPECT_EQ(part.i32(), 1); // partly present field: the rest zero
     RecordReader blanks(QByteArray("  ab  "));
     EXPECT_EQ(blanks.text(6), "  ab");
     blanks.seek(0);
@@ -104,7 +107,7 @@ TEST(RecordFiles, ReadAndWriteRecordN)
     EXPECT_EQ(record_count(path, 4), 6);
     EXPECT_EQ(*read_record(path, 4, 5), QByteArray(4, '\0'));
     EXPECT_EQ(*read_record(path, 4, 6), "ffff");
-    ASSERT_TRUE(write_record(path, 4, 2, "BBBBBB"));     // in place, cut to size
+    ASSERT_TRUE(write_record(path, 4, 2, "BBBBBB")); // in place, cut to size
     EXPECT_EQ(read_file_bytes(path).left(12), QByteArray("aaaaBBBBcccc"));
     EXPECT_EQ(read_file_bytes(path).size(), 24);
 
@@ -123,7 +126,7 @@ TEST(RecordFiles, ReadAndWriteRecordN)
 
     EXPECT_FALSE(write_record(path, 4, 0, "x"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    EXPECT_FALSE(write_record(path, 4, 1, "zzzz"));     // read-only, also for root
+    EXPECT_FALSE(write_record(path, 4, 1, "zzzz")); // read-only, also for root
     EXPECT_EQ(*read_record(path, 4, 1), "aaaa");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_FALSE(write_record(dir.filePath("no/such/folder.dat"), 4, 1, "x"));
@@ -153,10 +156,28 @@ TEST(Cp1252, TableCodes)
         unsigned char byte;
         char16_t code;
     } cases[] = {
-        {0x41, u'A'},    {0x80, 0x20AC}, {0x81, 0x0081}, {0x82, 0x201A}, {0x8A, 0x0160}, {0x8D, 0x008D},
-        {0x8F, 0x008F},  {0x90, 0x0090}, {0x91, 0x2018}, {0x99, 0x2122}, {0x9D, 0x009D}, {0x9F, 0x0178},
-        {0xA0, 0x00A0},  {0xC4, u'Ä'},   {0xD6, u'Ö'},   {0xDC, u'Ü'},   {0xDF, u'ß'},   {0xE4, u'ä'},
-        {0xF6, u'ö'},    {0xFC, u'ü'},   {0xFF, u'ÿ'},   {0x00, 0x0000},
+        {0x41, u'A'},
+        {0x80, 0x20AC},
+        {0x81, 0x0081},
+        {0x82, 0x201A},
+        {0x8A, 0x0160},
+        {0x8D, 0x008D},
+        {0x8F, 0x008F},
+        {0x90, 0x0090},
+        {0x91, 0x2018},
+        {0x99, 0x2122},
+        {0x9D, 0x009D},
+        {0x9F, 0x0178},
+        {0xA0, 0x00A0},
+        {0xC4, u'Ä'},
+        {0xD6, u'Ö'},
+        {0xDC, u'Ü'},
+        {0xDF, u'ß'},
+        {0xE4, u'ä'},
+        {0xF6, u'ö'},
+        {0xFC, u'ü'},
+        {0xFF, u'ÿ'},
+        {0x00, 0x0000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(from_cp1252_char(c.byte).unicode(), c.code) << int(c.byte);
@@ -172,7 +193,10 @@ TEST(Cp1252, UnmappableCharactersBecomeQuestionMarks)
 {
     EXPECT_EQ(to_cp1252(QString::fromUtf8("Ω€ä😀x")), QByteArray("?\x80\xe4?x"));
     EXPECT_EQ(to_cp1252(QString(QChar(0x0080))), "?"); // a C1 code that CP1252 assigns elsewhere
-    EXPECT_EQ(from_cp1252("Gr\xf6\xdf" "e \x84" "a\x93"), QString::fromUtf8("Größe „a“"));
+    EXPECT_EQ(from_cp1252("Gr\xf6\xdf"
+                          "e \x84"
+                          "a\x93"),
+              QString::fromUtf8("Größe „a“"));
 }
 
 TEST(TextUtils, BlankTrimmingOnly)

@@ -34,8 +34,8 @@ TEST(Utilities, HexConversions)
         {"4", QByteArray("\x04")},
         {"414", QByteArray("A\x04")},
         {"ff7e", QByteArray("\xff~")},
-        {"4G", QByteArray("\x04")},         // digits read from the start of the pair
-        {"G4", QByteArray(1, '\0')},       // no digit at the start: code 0
+        {"4G", QByteArray("\x04")},  // digits read from the start of the pair
+        {"G4", QByteArray(1, '\0')}, // no digit at the start: code 0
         {"", QByteArray()},
     };
     for (const Case& c : cases) EXPECT_EQ(HexString_to_Ascii(QString::fromLatin1(c.hex)), c.bytes) << c.hex;
@@ -101,12 +101,12 @@ TEST(Utilities, FileAndFolderTests)
         int expected;
     } cases[] = {
         {d + "/5_1.out", 1},
-        {d + "\\5_1.OUT", 1},       // other separator, other case
+        {d + "\\5_1.OUT", 1}, // other separator, other case
         {d + "/5_*", 1},
         {d + "/?_1.*", 1},
         {d + "/*.OUT", 1},
         {d + "/8_*", 0},
-        {d + "/7_*", 0},            // folders are not files
+        {d + "/7_*", 0}, // folders are not files
         {d + "/7_folder", 0},
         {d, 0},
         {d + "/", 0},
@@ -154,7 +154,7 @@ TEST(Utilities, Colours)
     EXPECT_EQ(Farbe_to_HTML(65280), "00FF00");
     EXPECT_EQ(Farbe_to_HTML(16711680), "0000FF");
     EXPECT_EQ(Farbe_to_HTML(0x0A0B0C), "0C0B0A");
-    EXPECT_EQ(Farbe_to_HTML(255.5), "000100");   // rounded half to even: 256
+    EXPECT_EQ(Farbe_to_HTML(255.5), "000100"); // rounded half to even: 256
     EXPECT_EQ(Farbe_to_HTML(254.5), "FE0000");
     EXPECT_EQ(Farbe_to_HTML(0), "000000");
     EXPECT_EQ(color_from_vb(0x008000), QColor(0, 128, 0));

@@ -12,13 +12,41 @@ TEST(VbNumber, ValReadsTheLeadingNumber)
         const char* text;
         double expected;
     } cases[] = {
-        {"", 0},           {" 1 2 3", 123},   {"42abc", 42},      {"abc42", 0},      {"1.5.3", 1.5},
-        {"-2.5x", -2.5},   {" - 4", -4},      {"+7", 7},          {".5", 0.5},       {"-.25", -0.25},
-        {"1e3", 1000},     {"1E-2", 0.01},    {"2e+2", 200},      {"1e", 1},         {"1e+", 1},
-        {"1d3", 1},        {"12,5", 12},      {"\t4\n2", 42},     {"&H10", 16},      {"&h1f", 31},
-        {"&HFFFF", -1},    {"&H8000", -32768}, {"&H10000", 65536}, {"&HFFFFFFFF", -1}, {"&O17", 15},
-        {"&o8", 0},        {"&HG", 0},        {"&", 0},           {"-", 0},          {".", 0},
-        {"9600", 9600},     {"1.", 1},         {"-.", 0},    {"0012", 12},      {"1 e 3", 1000},
+        {"", 0},
+        {" 1 2 3", 123},
+        {"42abc", 42},
+        {"abc42", 0},
+        {"1.5.3", 1.5},
+        {"-2.5x", -2.5},
+        {" - 4", -4},
+        {"+7", 7},
+        {".5", 0.5},
+        {"-.25", -0.25},
+        {"1e3", 1000},
+        {"1E-2", 0.01},
+        {"2e+2", 200},
+        {"1e", 1},
+        {"1e+", 1},
+        {"1d3", 1},
+        {"12,5", 12},
+        {"\t4\n2", 42},
+        {"&H10", 16},
+        {"&h1f", 31},
+        {"&HFFFF", -1},
+        {"&H8000", -32768},
+        {"&H10000", 65536},
+        {"&HFFFFFFFF", -1},
+        {"&O17", 15},
+        {"&o8", 0},
+        {"&HG", 0},
+        {"&", 0},
+        {"-", 0},
+        {".", 0},
+        {"9600", 9600},
+        {"1.", 1},
+        {"-.", 0},
+        {"0012", 12},
+        {"1 e 3", 1000},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.text)), c.expected) << c.text;
     EXPECT_TRUE(std::isinf(Val("1e999")));
@@ -28,8 +56,7 @@ TEST(VbNumber, HalvesRoundToEven)
 {
     struct Case {
         double in, out;
-    } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},          {-0.5, 0},
-                 {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5000001, 3},    {1e15 + 0.5, 1e15}};
+    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5000001, 3}, {1e15 + 0.5, 1e15}};
     for (const Case& c : cases) EXPECT_EQ(round_half_even(c.in), c.out) << c.in;
 
     // Independent of the rounding mode the caller left behind.
@@ -89,8 +116,8 @@ TEST(VbNumber, FormatsAsVbStr)
 TEST(VbNumber, TwipsAndPixels)
 {
     EXPECT_EQ(twips_to_pixels(15), 1);
-    EXPECT_EQ(twips_to_pixels(22.5), 2);   // 1.5
-    EXPECT_EQ(twips_to_pixels(37.5), 2);   // 2.5 to even
+    EXPECT_EQ(twips_to_pixels(22.5), 2); // 1.5
+    EXPECT_EQ(twips_to_pixels(37.5), 2); // 2.5 to even
     EXPECT_EQ(twips_to_pixels(-30), -2);
     EXPECT_EQ(pixels_to_twips(640), 9600.0);
 }

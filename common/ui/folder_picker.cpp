@@ -93,8 +93,7 @@ FolderBrowser::FolderBrowser(const Options& options, QWidget* owner)
 
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { selection_changed(); });
 
-    if (!options.initial_folder.isEmpty() && QFileInfo::exists(options.initial_folder)
-        && select_path(options.initial_folder)) {
+    if (!options.initial_folder.isEmpty() && QFileInfo::exists(options.initial_folder) && select_path(options.initial_folder)) {
         // The folders above the choice are read in the background and push it down: keep it in
         // view until the user scrolls, clicks or types in the tree.
         follow_choice_ = true;

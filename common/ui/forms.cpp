@@ -16,7 +16,10 @@ namespace kvl {
 
 namespace {
 
-bool is_blank(QChar c) { return c == QLatin1Char(' '); }
+bool is_blank(QChar c)
+{
+    return c == QLatin1Char(' ');
+}
 
 QString trim_blanks_only(const QString& s)
 {
@@ -101,13 +104,19 @@ private:
     QList<QPointer<QWidget>> forms_;
 };
 
-void install_registry() { FormRegistry::instance(); }
+void install_registry()
+{
+    FormRegistry::instance();
+}
 
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(install_registry)
 
-QList<QWidget*> loaded_forms() { return FormRegistry::instance().forms(); }
+QList<QWidget*> loaded_forms()
+{
+    return FormRegistry::instance().forms();
+}
 
 QString form_tag(const QWidget* form)
 {
@@ -122,7 +131,10 @@ int Form_Caption_geladen(const QString& text)
     return 0;
 }
 
-int Form_Tag_geladen(const QString& text) { return Form_Tag_Anzahl(text) > 0 ? 1 : 0; }
+int Form_Tag_geladen(const QString& text)
+{
+    return Form_Tag_Anzahl(text) > 0 ? 1 : 0;
+}
 
 int Form_Tag_Anzahl(const QString& text)
 {
@@ -155,7 +167,8 @@ namespace {
 // Draws the outlines of its controls on the surface it watches, after the surface's background.
 class OutlinePainter : public QObject {
 public:
-    explicit OutlinePainter(QWidget* surface) : QObject(surface), surface_(surface) { surface->installEventFilter(this); }
+    explicit OutlinePainter(QWidget* surface)
+        : QObject(surface), surface_(surface) { surface->installEventFilter(this); }
 
     static OutlinePainter* of(QWidget* surface)
     {

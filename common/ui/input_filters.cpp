@@ -129,7 +129,8 @@ private:
 
 class SelectAllOnFocus : public QObject {
 public:
-    explicit SelectAllOnFocus(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
+    explicit SelectAllOnFocus(QLineEdit* edit)
+        : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override

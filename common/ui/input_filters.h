@@ -14,15 +14,15 @@ namespace kvl {
 // the caret is placed, and a number above the field's maximum is replaced by the
 // maximum. Writing the filtered text back changes nothing on the second pass.
 struct FieldRule {
-    QString keep;                 // characters kept; empty = every character
-    bool hex_upper = false;       // "a".."f" are kept as "A".."F"
-    bool caret_to_end = true;     // false: the caret stays where it was (less what was removed)
-    qint64 max = -1;              // >= 0: a numeric value above it becomes this number
-    qint64 max_exempt = -1;       // >= 0: this value stays although it is above `max`
-    qint64 min_on_leave = -1;     // >= 0: leaving the field with a smaller value (or empty) writes it
+    QString keep;                     // characters kept; empty = every character
+    bool hex_upper = false;           // "a".."f" are kept as "A".."F"
+    bool caret_to_end = true;         // false: the caret stays where it was (less what was removed)
+    qint64 max = -1;                  // >= 0: a numeric value above it becomes this number
+    qint64 max_exempt = -1;           // >= 0: this value stays although it is above `max`
+    qint64 min_on_leave = -1;         // >= 0: leaving the field with a smaller value (or empty) writes it
     bool caret_home_on_leave = false; // leaving the field puts the caret at the start
-    bool select_on_focus = true;  // receiving the focus selects the whole text
-    bool refuse_space = false;    // the space key is swallowed with a beep
+    bool select_on_focus = true;      // receiving the focus selects the whole text
+    bool refuse_space = false;        // the space key is swallowed with a beep
 };
 
 // Installs the rule on the field (replaces a rule installed before).
@@ -33,18 +33,18 @@ void install_filter(QComboBox* editable_combo, const FieldRule& rule);
 QString filtered_text(const QString& text, const FieldRule& rule);
 
 // The usual sets.
-extern const QString kDigits;          // "0123456789"
-extern const QString kDigitsDot;       // digits and "."
-extern const QString kDigitsMinus;     // digits and "-"
-extern const QString kValueChars;      // digits, "+", "-", ".", ":", "e"
-extern const QString kHexChars;        // digits and "A".."F" (with hex_upper also "a".."f")
+extern const QString kDigits;      // "0123456789"
+extern const QString kDigitsDot;   // digits and "."
+extern const QString kDigitsMinus; // digits and "-"
+extern const QString kValueChars;  // digits, "+", "-", ".", ":", "e"
+extern const QString kHexChars;    // digits and "A".."F" (with hex_upper also "a".."f")
 
 // Short forms; `max` < 0 means no clamp.
-void filter_digits(QLineEdit* edit, qint64 max = -1);  // 0-9
-void filter_hex(QLineEdit* edit);                      // 0-9 A-F, a-f upper-cased
-void filter_ip_part(QLineEdit* edit);                  // 0-9 and "." (IP address fields)
+void filter_digits(QLineEdit* edit, qint64 max = -1);        // 0-9
+void filter_hex(QLineEdit* edit);                            // 0-9 A-F, a-f upper-cased
+void filter_ip_part(QLineEdit* edit);                        // 0-9 and "." (IP address fields)
 void filter_signed_number(QLineEdit* edit, qint64 max = -1); // 0-9 and "-"
-void filter_value(QLineEdit* edit);                    // digits, "+", "-", ".", ":", "e"
+void filter_value(QLineEdit* edit);                          // digits, "+", "-", ".", ":", "e"
 
 // Enter (and Return) in `from` is swallowed and moves the focus to `to`.
 void enter_moves_focus(QWidget* from, QWidget* to);

@@ -34,13 +34,34 @@ void set_text(T* obj, int n, void (T::*setter)(const QString&))
 
 } // namespace
 
-void relabel(QAbstractButton* w, int n) { set_text(w, n, &QAbstractButton::setText); }
-void relabel(QLabel* w, int n) { set_text(w, n, &QLabel::setText); }
-void relabel(QGroupBox* w, int n) { set_text(w, n, &QGroupBox::setTitle); }
-void relabel(QAction* a, int n) { set_text(a, n, &QAction::setText); }
-void relabel(QMenu* m, int n) { set_text(m, n, &QMenu::setTitle); }
-void relabel_title(QWidget* window, int n) { set_text(window, n, &QWidget::setWindowTitle); }
-void relabel_tooltip(QWidget* w, int n) { set_text(w, n, &QWidget::setToolTip); }
+void relabel(QAbstractButton* w, int n)
+{
+    set_text(w, n, &QAbstractButton::setText);
+}
+void relabel(QLabel* w, int n)
+{
+    set_text(w, n, &QLabel::setText);
+}
+void relabel(QGroupBox* w, int n)
+{
+    set_text(w, n, &QGroupBox::setTitle);
+}
+void relabel(QAction* a, int n)
+{
+    set_text(a, n, &QAction::setText);
+}
+void relabel(QMenu* m, int n)
+{
+    set_text(m, n, &QMenu::setTitle);
+}
+void relabel_title(QWidget* window, int n)
+{
+    set_text(window, n, &QWidget::setWindowTitle);
+}
+void relabel_tooltip(QWidget* w, int n)
+{
+    set_text(w, n, &QWidget::setToolTip);
+}
 
 void relabel_tab(QTabWidget* tabs, int index, int n)
 {

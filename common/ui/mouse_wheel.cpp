@@ -16,7 +16,8 @@ constexpr int kNotch = 120;
 // Watches the application's wheel events for the one window with wheel support.
 class WheelFilter : public QObject {
 public:
-    WheelFilter(QWidget* form, const QList<QAbstractItemView*>& grids) : form_(form)
+    WheelFilter(QWidget* form, const QList<QAbstractItemView*>& grids)
+        : form_(form)
     {
         for (QAbstractItemView* g : grids)
             grids_ << g;

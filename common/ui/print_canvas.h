@@ -161,8 +161,8 @@ private:
     double x_ = 0;
     double y_ = 0;
     double reserve_ = kDefaultReserve;
-    double line_y_ = -1;      // y of the pieces printed on the current line
-    double line_height_ = 0;  // tallest of them
+    double line_y_ = -1;     // y of the pieces printed on the current line
+    double line_height_ = 0; // tallest of them
     int page_ = 0;
     bool open_ = false;
     bool failed_ = false;

@@ -30,8 +30,8 @@ public:
     static QString pdf_entry_text();
 
     QComboBox* DruckerListe = nullptr;
-    QRadioButton* Hochformat = nullptr;   // DruckseitenFormat(0)
-    QRadioButton* Querformat = nullptr;   // DruckseitenFormat(1)
+    QRadioButton* Hochformat = nullptr; // DruckseitenFormat(0)
+    QRadioButton* Querformat = nullptr; // DruckseitenFormat(1)
     QGroupBox* Druckbereich = nullptr;
     QLabel* PaperWidth = nullptr;
     QLabel* PaperHeight = nullptr;

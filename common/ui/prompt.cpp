@@ -116,8 +116,7 @@ namespace {
 void set_german_button_texts(QMessageBox& box)
 {
     const std::pair<QMessageBox::StandardButton, const char*> names[] = {
-        {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nein"},
-        {QMessageBox::Cancel, "Abbrechen"}, {QMessageBox::Ok, "OK"}};
+        {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nein"}, {QMessageBox::Cancel, "Abbrechen"}, {QMessageBox::Ok, "OK"}};
     for (const auto& [button, text] : names)
         if (QAbstractButton* b = box.button(button))
             b->setText(QString::fromUtf8(text));
@@ -195,15 +194,13 @@ ScriptedResponder& ScriptedResponder::expect_question(const QString& contains, Q
 
 ScriptedResponder& ScriptedResponder::expect_file(const QString& contains, const QString& path)
 {
-    expected_.append({PromptKind::OpenFile, contains,
-                      {path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path}});
+    expected_.append({PromptKind::OpenFile, contains, {path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path}});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::expect_folder(const QString& contains, const QString& path)
 {
-    expected_.append({PromptKind::Folder, contains,
-                      {path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path}});
+    expected_.append({PromptKind::Folder, contains, {path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path}});
     return *this;
 }
 
@@ -215,8 +212,7 @@ PromptAnswer ScriptedResponder::respond(QWidget*, const PromptRequest& r)
         return refusal(r);
     }
     const Expected& e = expected_[next_];
-    const bool kind_ok = e.kind == r.kind
-        || (e.kind == PromptKind::OpenFile && r.kind == PromptKind::SaveFile);
+    const bool kind_ok = e.kind == r.kind || (e.kind == PromptKind::OpenFile && r.kind == PromptKind::SaveFile);
     const QString& where = is_file_kind(r.kind) ? r.title : r.text;
     if (!kind_ok || (!e.contains.isEmpty() && !where.contains(e.contains))) {
         report_prompt_failure(QStringLiteral("expected %1 containing \"%2\", got %3")

@@ -7,7 +7,11 @@
 
 namespace kvl {
 
-enum class PromptKind { Message, Question, OpenFile, SaveFile, Folder };
+enum class PromptKind { Message,
+                        Question,
+                        OpenFile,
+                        SaveFile,
+                        Folder };
 
 // Reports a prompt that a test did not expect. The test main() routes it to the
 // running test as a failure; the default only writes a warning.
@@ -17,14 +21,14 @@ void report_prompt_failure(const QString& what);
 // One request to the user, as the prompt service hands it to a responder.
 struct PromptRequest {
     PromptKind kind = PromptKind::Message;
-    QString text;        // message / question text
+    QString text; // message / question text
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QString directory;   // file and folder dialogs: start folder
-    QString filter;      // file dialogs
+    QString directory; // file and folder dialogs: start folder
+    QString filter;    // file dialogs
     QString default_suffix;
-    QString file_name;   // save dialog: the name offered in the start folder
+    QString file_name; // save dialog: the name offered in the start folder
 };
 
 struct PromptAnswer {
@@ -59,7 +63,7 @@ public:
     // `contains` must occur in the prompt's text (or title for file dialogs); empty = any.
     ScriptedResponder& expect_message(const QString& contains = {});
     ScriptedResponder& expect_question(const QString& contains, QMessageBox::StandardButton answer);
-    ScriptedResponder& expect_file(const QString& contains, const QString& path);   // open or save
+    ScriptedResponder& expect_file(const QString& contains, const QString& path); // open or save
     ScriptedResponder& expect_folder(const QString& contains, const QString& path);
     PromptAnswer respond(QWidget* parent, const PromptRequest& request) override;
     // Prompts shown so far (for assertions) and whether every expectation was used.
@@ -69,7 +73,11 @@ public:
     QString unused() const;
 
 private:
-    struct Expected { PromptKind kind; QString contains; PromptAnswer answer; };
+    struct Expected {
+        PromptKind kind;
+        QString contains;
+        PromptAnswer answer;
+    };
     QList<Expected> expected_;
     qsizetype next_ = 0;
     QList<PromptRequest> seen_;

@@ -164,8 +164,7 @@ DeviceCapabilities read_capabilities(const QString& catalogue, int katalog_nr)
 
 QString port_file_name(int dev_nr, int port, bool input_view)
 {
-    return QString::number(dev_nr) + QLatin1Char('_') + QString::number(port)
-        + (input_view ? QStringLiteral(".in") : QStringLiteral(".out"));
+    return QString::number(dev_nr) + QLatin1Char('_') + QString::number(port) + (input_view ? QStringLiteral(".in") : QStringLiteral(".out"));
 }
 
 QString port_file_path(const QString& project_folder, int dev_nr, int port, bool input_view)

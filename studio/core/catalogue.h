@@ -21,7 +21,12 @@ struct CatalogueDevice {
 // Keys "1", "2", ... of [DEVICES] up to the first empty or missing value.
 QList<CatalogueDevice> read_device_list(const QString& catalogue);
 
-enum class PortKind { None, RSC, IRC, REL, TCP, EIB };
+enum class PortKind { None,
+                      RSC,
+                      IRC,
+                      REL,
+                      TCP,
+                      EIB };
 
 // Kind of a port value: the first of RSC, IRC, REL, TCP, EIB contained in it.
 PortKind port_kind(const QString& value);
@@ -36,8 +41,8 @@ quint32 port_kind_colour(PortKind kind);
 
 // The port keys of a device type: "1".."22", ending at the first empty key (at most 22 ports).
 struct CataloguePort {
-    int port = 0;        // 1..22
-    QString value;       // trimmed catalogue value
+    int port = 0;  // 1..22
+    QString value; // trimmed catalogue value
     PortKind kind = PortKind::None;
     bool bidirectional = false;
 };
@@ -57,14 +62,14 @@ qint16 Geraeteliste_Zahl_lesen(const QString& catalogue, const QString& section,
 
 // Capabilities of a device type (keys 101..301, CF_Card, Transfer_using, Datafiles).
 struct DeviceCapabilities {
-    bool cml = false;    // "101" contains "CML"
-    bool mac = false;    // "102" contains "MAC"
-    bool vari = false;   // "103" contains "VARI"
-    bool fmac = false;   // "201" contains "FMAC"
-    bool imac = false;   // "202" contains "IMAC"
-    bool tpan = false;   // "301" contains "TPAN"
-    double cf_card = 0;          // Val(CF_Card)
-    double transfer_using = 0;   // Val(Transfer_using)
+    bool cml = false;          // "101" contains "CML"
+    bool mac = false;          // "102" contains "MAC"
+    bool vari = false;         // "103" contains "VARI"
+    bool fmac = false;         // "201" contains "FMAC"
+    bool imac = false;         // "202" contains "IMAC"
+    bool tpan = false;         // "301" contains "TPAN"
+    double cf_card = 0;        // Val(CF_Card)
+    double transfer_using = 0; // Val(Transfer_using)
     QString datafiles;
     QString pic_bmp;
     QString descript1, descript2;
@@ -83,12 +88,12 @@ QString existing_port_file(const QString& project_folder, int dev_nr, int port, 
 struct PortFileHeader {
     static constexpr int kSize = 273;
 
-    QString maker;          // 30 at 0
-    QString model;          // 30 at 63
-    QString tag;            // 4 at 195, as stored
-    QString eib_project;    // 65 at 0
-    QString eib_revision;   // 10 at 65
-    QString eib_tag;        // 4 at 177, as stored
+    QString maker;        // 30 at 0
+    QString model;        // 30 at 63
+    QString tag;          // 4 at 195, as stored
+    QString eib_project;  // 65 at 0
+    QString eib_revision; // 10 at 65
+    QString eib_tag;      // 4 at 177, as stored
 
     static PortFileHeader read(const QByteArray& record);
     // The function name of record 2.. (30 at 0).

@@ -14,9 +14,9 @@ struct KorvexState {
     // Program folder and settings file.
     QString App_Pfad;
     QString INI_Datei;
-    QString Kommandozeile;     // project path of the command line; cleared once loaded
-    int Init_Fehler = 0;       // 0 ok, 1 empty catalogue name, 2 catalogue without device types
-    QString Programm_Version;  // "major.minor.revision"
+    QString Kommandozeile;    // project path of the command line; cleared once loaded
+    int Init_Fehler = 0;      // 0 ok, 1 empty catalogue name, 2 catalogue without device types
+    QString Programm_Version; // "major.minor.revision"
 
     Schnittstellen_Parameter Verbindungs_Param;
     Studio_Einstellungen Studio_Opt;
@@ -29,7 +29,7 @@ struct KorvexState {
     int SYS_Anzeige_Start = 1;
     int SYS_Liste_geaendert = 0;
     int Projekt_geaendert = 0;
-    bool project_open = false;  // Form_Top and Main_Steps shown
+    bool project_open = false; // Form_Top and Main_Steps shown
 
     // Hand-over values to the editors.
     qint16 Uebergabe_DevNr = 0;

@@ -45,8 +45,8 @@ bool ir_import_features_shown(const QString& irc_progr_optionen)
 
 QString program_path_key(int row)
 {
-    static const char* const keys[kProgramPathRows] = {"Projects", "IRC",         "RSC",         "MAC", "CML",
-                                                       "AMX_IRL",  "CRESTRON_IR", "RVPDesigner", "EIB"};
+    static const char* const keys[kProgramPathRows] = {"Projects", "IRC", "RSC", "MAC", "CML",
+                                                       "AMX_IRL", "CRESTRON_IR", "RVPDesigner", "EIB"};
     return QString::fromLatin1(keys[row]);
 }
 

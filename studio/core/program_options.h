@@ -32,15 +32,15 @@ const QString& program_path(const Programm_Pfade& p, int row);
 // What the options dialog shows and edits.
 struct ProgramOptions {
     bool terminal_on_top = false;
-    QString dev_nr, ip, mask, gate;       // [SYS_AUTO_IP], as typed
+    QString dev_nr, ip, mask, gate; // [SYS_AUTO_IP], as typed
     bool auto_cascade = false;
     std::array<QString, kProgramPathRows> paths;
-    int max_rsc_windows = 1;              // 1..5
-    int tabplus = 1;                      // 1..9
-    int max_irc_windows = 1;              // 1..5
-    bool sound = false;                   // character 1 of IRC_Progr_Optionen
-    bool ir_import = false;               // character 2: true "1" IR (Crestron), false "0" IRL (AMX)
-    bool import_features = false;         // character 3 is the import switch
+    int max_rsc_windows = 1;                                          // 1..5
+    int tabplus = 1;                                                  // 1..9
+    int max_irc_windows = 1;                                          // 1..5
+    bool sound = false;                                               // character 1 of IRC_Progr_Optionen
+    bool ir_import = false;                                           // character 2: true "1" IR (Crestron), false "0" IRL (AMX)
+    bool import_features = false;                                     // character 3 is the import switch
     QString learn_countdown, amx_repeat, crestron_repeat, ccf_repeat; // two-digit boxes
 };
 

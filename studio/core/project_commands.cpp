@@ -77,9 +77,7 @@ QStringList export_file_names(const QString& project_folder)
         for (QString f : list_files_nocase(project_folder, pattern)) {
             f = QFileInfo(f).fileName();
             const QString up = f.toUpper();
-            const bool take = up.endsWith(QLatin1String("OUT")) || up.endsWith(QLatin1String("MAC"))
-                || up.endsWith(QLatin1String("CML")) || up.endsWith(QLatin1String("DAT"))
-                || up.endsWith(QLatin1String(".IN"));
+            const bool take = up.endsWith(QLatin1String("OUT")) || up.endsWith(QLatin1String("MAC")) || up.endsWith(QLatin1String("CML")) || up.endsWith(QLatin1String("DAT")) || up.endsWith(QLatin1String(".IN"));
             if (take && !seen.contains(f)) {
                 seen.insert(f);
                 names.append(f);

@@ -9,7 +9,7 @@ namespace kvl {
 
 // Recent projects: [STUDIO_RecentFiles] keys "1".."5", "1" the most recent.
 constexpr int kRecentFiles = 5;
-QStringList read_recent_files(const QString& ini);   // always 5 entries, trimmed ("" = empty)
+QStringList read_recent_files(const QString& ini); // always 5 entries, trimmed ("" = empty)
 // Puts path first: an exact (case-sensitive) match moves to the front, otherwise the fifth entry drops.
 void RecentFiles_eintragen(const QString& ini, const QString& path);
 // Menu caption of entry i: i, two blanks and the name of the folder holding the file.
@@ -41,7 +41,7 @@ int view_start_after_add(const Projekt_Daten& project, int k, int current_start)
 // Removes the marked live systems with their files (<dev>_*, any case). Files of a number that another
 // live system still holds are kept; those numbers are returned in kept_numbers.
 struct RemoveResult {
-    QList<int> removed;       // indexes
+    QList<int> removed; // indexes
     QStringList deleted_files;
     QList<int> kept_numbers;
 };

@@ -11,20 +11,20 @@ namespace kvl {
 struct SYS_Datensatz {
     static constexpr int kSize = 215;
 
-    qint16 Katalog_Nr = 0;     // key in [DEVICES] of the device catalogue
-    QString Name;              // 30
-    qint16 DevNr = 0;          // 1..32000
-    QString Dev_ID;            // 14, device type code
+    qint16 Katalog_Nr = 0;                          // key in [DEVICES] of the device catalogue
+    QString Name;                                   // 30
+    qint16 DevNr = 0;                               // 1..32000
+    QString Dev_ID;                                 // 14, device type code
     QByteArray FTP_SmartRef = QByteArray(16, '\0'); // 16 bytes as stored (zero until the first FTP transfer)
-    QString IP;                // 15
-    QString MASK;              // 15
-    QString GATE;              // 15
-    qint16 DHCP = 0;           // 1 = address by DHCP
-    QString Cascade_IP;        // 15
-    std::array<QString, 5> Client_IP;   // [0] is TCP port 1 of the system ... [4] TCP port 5
+    QString IP;                                     // 15
+    QString MASK;                                   // 15
+    QString GATE;                                   // 15
+    qint16 DHCP = 0;                                // 1 = address by DHCP
+    QString Cascade_IP;                             // 15
+    std::array<QString, 5> Client_IP;               // [0] is TCP port 1 of the system ... [4] TCP port 5
     std::array<qint16, 5> Client_Port{23, 23, 23, 23, 23};
-    qint16 Markiert = 0;       // written as 0
-    qint16 Geloescht = 0;      // removed systems are never written
+    qint16 Markiert = 0;  // written as 0
+    qint16 Geloescht = 0; // removed systems are never written
 
     bool live() const { return Geloescht == 0; }
     // FTP_SmartRef as text (trailing blanks and NULs removed) / set blank-padded.
@@ -46,8 +46,8 @@ struct PROJEKT_Kopfsatz {
     static constexpr int kNameWidth = 60;
     static constexpr int kReserveSize = 151;
 
-    QString Name;              // 60
-    QString Kennung;           // 4, "KVL_" (read raw: exact comparison)
+    QString Name;                                        // 60
+    QString Kennung;                                     // 4, "KVL_" (read raw: exact comparison)
     QByteArray Reserve = QByteArray(kReserveSize, '\0'); // never set by the writer
 
     static PROJEKT_Kopfsatz read(const QByteArray& record);
@@ -59,9 +59,9 @@ struct Projekt_Daten {
     std::vector<SYS_Datensatz> SYS_Daten = std::vector<SYS_Datensatz>(1);
     // Header buffer: Reserve keeps the bytes of the header read last (zeros before any).
     PROJEKT_Kopfsatz PROJEKT_Kopfpuffer;
-    QString Projekt_Name;      // trimmed name of the loaded project
+    QString Projekt_Name; // trimmed name of the loaded project
 
-    int upper() const { return int(SYS_Daten.size()) - 1; }       // last index, 0 = no system
+    int upper() const { return int(SYS_Daten.size()) - 1; } // last index, 0 = no system
     bool valid_index(int k) const { return k >= 1 && k <= upper(); }
     SYS_Datensatz& sys(int k) { return SYS_Daten.at(size_t(k)); }
     const SYS_Datensatz& sys(int k) const { return SYS_Daten.at(size_t(k)); }
@@ -94,7 +94,10 @@ ProjectFileContent read_project_file(const QString& path);
 // Loads path into project. A refused file (NotProjectFile) changes nothing.
 // On success SYS_Daten, PROJEKT_Kopfpuffer and Projekt_Name (the trimmed header name) are replaced.
 ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path);
-inline bool project_loaded(ProjectLoadStatus s) { return s != ProjectLoadStatus::NotProjectFile; }
+inline bool project_loaded(ProjectLoadStatus s)
+{
+    return s != ProjectLoadStatus::NotProjectFile;
+}
 
 // Writes the project atomically to path: header with `name` (trimmed) and "KVL_", then the live systems
 // in index order, each with Markiert set to 0 (in memory too). Returns false when the file could not

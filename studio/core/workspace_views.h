@@ -19,17 +19,17 @@ constexpr int kSystemSlots = 5;
 struct SystemSlotView {
     bool visible = false;
     bool marked = false;
-    int index = 0;          // SYS_Collection_DATSatz: index in SYS_Daten
-    QString typ;            // trimmed Dev_ID
-    QString name;           // trimmed Name
-    QString picture;        // full path of the type's picture ("" when the catalogue has none)
+    int index = 0;   // SYS_Collection_DATSatz: index in SYS_Daten
+    QString typ;     // trimmed Dev_ID
+    QString name;    // trimmed Name
+    QString picture; // full path of the type's picture ("" when the catalogue has none)
 };
 
 struct SystemViewModel {
     std::array<SystemSlotView, kSystemSlots> slot_views; // slot 1..5 = [0..4]
-    bool refreshed = false;     // false: no system element, only the slots were hidden
-    int live = 0;               // SYS_CollectionCounter
-    bool delete_visible = false;// SYSTEM_Loeschen
+    bool refreshed = false;                              // false: no system element, only the slots were hidden
+    int live = 0;                                        // SYS_CollectionCounter
+    bool delete_visible = false;                         // SYSTEM_Loeschen
 };
 
 // System_Ansicht_aktualisieren: fills the five slots from SYS_Anzeige_Start; sets Projekt_geaendert
@@ -37,8 +37,8 @@ struct SystemViewModel {
 SystemViewModel System_Ansicht_aktualisieren(KorvexState& st);
 
 // Slot arrows of the system view: the new SYS_Anzeige_Start, or 0 when nothing moves.
-int system_scroll_down(const KorvexState& st);               // nearest live system below the start
-int system_scroll_up(const KorvexState& st, int counter);    // nearest live system above; only when counter > 5
+int system_scroll_down(const KorvexState& st);            // nearest live system below the start
+int system_scroll_up(const KorvexState& st, int counter); // nearest live system above; only when counter > 5
 
 // One entry of a system chooser: trimmed name, item data = index in SYS_Daten.
 struct ChooserEntry {
@@ -53,16 +53,16 @@ struct PortRowView {
     bool visible = false;
     int number = 0;
     PortKind kind = PortKind::None;
-    QString kind_label;        // "RSC", "IRC", ... ("" for no kind)
+    QString kind_label; // "RSC", "IRC", ... ("" for no kind)
     quint32 kind_colour = 0;
     bool name_visible = false;
     QString name;
-    bool name_grey = false;    // relay rows: &HE0E0E0 background; else the window background
+    bool name_grey = false; // relay rows: &HE0E0E0 background; else the window background
     bool neu = false, biblio = false, bearbeiten = false, loesch = false, ip = false;
-    QString file;              // the port file path of the view
+    QString file; // the port file path of the view
 };
 struct PortPageModel {
-    bool valid = false;        // false: no system chosen, nothing changed
+    bool valid = false; // false: no system chosen, nothing changed
     std::array<PortRowView, kPortRows> rows;
     bool scrollbar_visible = false;
     int ports = 0;
@@ -93,7 +93,7 @@ OperationPageModel Bedienung_anzeigen(const KorvexState& st, int sys_index);
 struct TransferPageModel {
     bool valid = false;
     std::array<bool, 3> enabled{false, false, false}; // CompactFlash, System Transfer, FTP Transfer
-    bool no_transfer_message = false;                  // texts 309/310, title 311
+    bool no_transfer_message = false;                 // texts 309/310, title 311
 };
 TransferPageModel Transfer_anzeigen(const KorvexState& st, int sys_index);
 

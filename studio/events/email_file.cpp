@@ -8,14 +8,16 @@ namespace {
 constexpr int kInfoRecord = 10;
 }
 
-CML_Satz CML_Satz::make(const QString& value) {
+CML_Satz CML_Satz::make(const QString& value)
+{
     CML_Satz s;
     s.Text = value.left(kTextWidth);
     s.Laenge = quint8(s.Text.size());
     return s;
 }
 
-CML_Satz CML_Satz::read(const QByteArray& record) {
+CML_Satz CML_Satz::read(const QByteArray& record)
+{
     RecordReader r(record);
     CML_Satz s;
     s.Laenge = r.u8();
@@ -23,22 +25,26 @@ CML_Satz CML_Satz::read(const QByteArray& record) {
     return s;
 }
 
-QByteArray CML_Satz::write() const {
+QByteArray CML_Satz::write() const
+{
     RecordWriter w(kSize);
     w.u8(Laenge).text(kTextWidth, Text);
     return w.bytes();
 }
 
-static bool info_record_valid(const QByteArray& record) {
+static bool info_record_valid(const QByteArray& record)
+{
     return record.size() >= CML_Satz::kSize && record.mid(1 + 10, 4) == "CML_";
 }
 
-bool email_file_valid(const QString& path) {
+bool email_file_valid(const QString& path)
+{
     const std::optional<QByteArray> info = read_record(path, CML_Satz::kSize, kInfoRecord);
     return info && info_record_valid(*info);
 }
 
-std::optional<QString> read_email_name(const QString& path) {
+std::optional<QString> read_email_name(const QString& path)
+{
     if (!email_file_valid(path))
         return std::nullopt;
     const std::optional<QByteArray> first = read_record(path, CML_Satz::kSize, 1);
@@ -47,7 +53,8 @@ std::optional<QString> read_email_name(const QString& path) {
     return CML_Satz::read(*first).value();
 }
 
-std::optional<EmailFileContent> read_email_file(const QString& path) {
+std::optional<EmailFileContent> read_email_file(const QString& path)
+{
     const QList<QByteArray> records = read_all_records(path, CML_Satz::kSize);
     if (records.size() < kInfoRecord || !info_record_valid(records.at(kInfoRecord - 1)))
         return std::nullopt;
@@ -73,7 +80,8 @@ std::optional<EmailFileContent> read_email_file(const QString& path) {
     return mail;
 }
 
-bool write_email_file(const QString& path, const EmailFileContent& mail) {
+bool write_email_file(const QString& path, const EmailFileContent& mail)
+{
     QList<QByteArray> records;
     for (const QString& v : {trim_blanks(mail.name), trim_blanks(mail.server), trim_blanks(mail.sender),
                              trim_blanks(mail.recipient), mail.user, mail.password, trim_blanks(mail.from),

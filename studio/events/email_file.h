@@ -11,7 +11,7 @@ struct CML_Satz {
     static constexpr int kTextWidth = 120;
 
     quint8 Laenge = 0;
-    QString Text;              // 120 characters as stored (padding kept)
+    QString Text; // 120 characters as stored (padding kept)
 
     // The first Laenge characters of Text.
     QString value() const { return Text.left(Laenge); }
@@ -25,7 +25,7 @@ struct CML_Satz {
 // The values of an e-mail file (records 1..9, the information record 10 and the text records).
 struct EmailFileContent {
     QString name, server, sender, recipient, user, password, from, to, subject;
-    QString date;              // creation date "dd.mm.yyyy"
+    QString date; // creation date "dd.mm.yyyy"
     bool login = false;
     bool utf8 = false;
     QString text;

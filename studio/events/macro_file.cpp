@@ -3,7 +3,8 @@
 
 namespace kvl {
 
-MAC_Header MAC_Header::read(const QByteArray& record) {
+MAC_Header MAC_Header::read(const QByteArray& record)
+{
     RecordReader r(record);
     MAC_Header h;
     h.Name = r.text(kNameWidth);
@@ -17,7 +18,8 @@ MAC_Header MAC_Header::read(const QByteArray& record) {
     return h;
 }
 
-QByteArray MAC_Header::write() const {
+QByteArray MAC_Header::write() const
+{
     RecordWriter w(kSize);
     w.text(kNameWidth, Name).text(kInfoWidth, Infotext).text(16, QString());
     w.i32(Vorgabe_Nr).i16(Zeilenanzahl).text(4, Kennung).text(12, QString());
@@ -25,11 +27,13 @@ QByteArray MAC_Header::write() const {
     return w.bytes();
 }
 
-QString MAC_Zeile::command() const {
+QString MAC_Zeile::command() const
+{
     return Syntax.left(Syntaxlaenge);
 }
 
-MAC_Zeile MAC_Zeile::make(const QString& kurz, const QString& command_line) {
+MAC_Zeile MAC_Zeile::make(const QString& kurz, const QString& command_line)
+{
     MAC_Zeile z;
     z.Kurzbeschreibung = kurz;
     z.Syntax = command_line.left(kSyntaxWidth);
@@ -37,7 +41,8 @@ MAC_Zeile MAC_Zeile::make(const QString& kurz, const QString& command_line) {
     return z;
 }
 
-MAC_Zeile MAC_Zeile::read(const QByteArray& record) {
+MAC_Zeile MAC_Zeile::read(const QByteArray& record)
+{
     RecordReader r(record);
     MAC_Zeile z;
     z.Kurzbeschreibung = r.text(kKurzWidth);
@@ -47,14 +52,16 @@ MAC_Zeile MAC_Zeile::read(const QByteArray& record) {
     return z;
 }
 
-QByteArray MAC_Zeile::write() const {
+QByteArray MAC_Zeile::write() const
+{
     RecordWriter w(kSize);
     w.text(kKurzWidth, Kurzbeschreibung).text(2, QString()).u8(Syntaxlaenge);
     w.text(kSyntaxWidth, Syntax).text(10, QString());
     return w.bytes();
 }
 
-std::optional<MacroFileContent> read_macro_file(const QString& path) {
+std::optional<MacroFileContent> read_macro_file(const QString& path)
+{
     const QList<QByteArray> records = read_all_records(path, MAC_Header::kSize);
     if (records.isEmpty())
         return std::nullopt;
@@ -65,7 +72,8 @@ std::optional<MacroFileContent> read_macro_file(const QString& path) {
     return content;
 }
 
-bool write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows) {
+bool write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows)
+{
     QList<QByteArray> records;
     records.append(header.write());
     for (const MAC_Zeile& z : rows)

@@ -13,12 +13,12 @@ struct MAC_Header {
     static constexpr int kInfoWidth = 80;
     static constexpr int kKategorieWidth = 20;
 
-    QString Name;              // 93
-    QString Infotext;          // 80 (leading blanks kept)
-    qint32 Vorgabe_Nr = 0;     // default macro number, 0 = none
-    qint16 Zeilenanzahl = 0;   // rows declared by the writer
+    QString Name;                             // 93
+    QString Infotext;                         // 80 (leading blanks kept)
+    qint32 Vorgabe_Nr = 0;                    // default macro number, 0 = none
+    qint16 Zeilenanzahl = 0;                  // rows declared by the writer
     QString Kennung = QStringLiteral("MAC_"); // "MAC_", "IMAC" or "FMAC" (compared exactly)
-    QString Kategorie;         // 20
+    QString Kategorie;                        // 20
 
     static MAC_Header read(const QByteArray& record);
     QByteArray write() const;
@@ -30,9 +30,9 @@ struct MAC_Zeile {
     static constexpr int kKurzWidth = 30;
     static constexpr int kSyntaxWidth = 230;
 
-    QString Kurzbeschreibung;  // 30
-    quint8 Syntaxlaenge = 0;   // characters of Syntax that hold the command line
-    QString Syntax;            // 230 characters as stored (padding kept)
+    QString Kurzbeschreibung; // 30
+    quint8 Syntaxlaenge = 0;  // characters of Syntax that hold the command line
+    QString Syntax;           // 230 characters as stored (padding kept)
 
     // The first Syntaxlaenge characters of Syntax.
     QString command() const;
@@ -45,7 +45,7 @@ struct MAC_Zeile {
 
 struct MacroFileContent {
     MAC_Header header;
-    std::vector<MAC_Zeile> rows;   // records 2..n (count from the file length)
+    std::vector<MAC_Zeile> rows; // records 2..n (count from the file length)
 };
 
 // Reads a macro-family file; nullopt when it cannot be read or is shorter than one record.

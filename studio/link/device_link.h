@@ -28,7 +28,8 @@ enum class TcpState : int {
 };
 
 // The two link indicators: red (&HFF) while down, green (&HFF00) while up.
-enum class LedState { Red, Green };
+enum class LedState { Red,
+                      Green };
 
 // Address and serial-parameter list positions a writer hands over with its text.
 // The positions are 0-based: baud 0..11 = 300 .. 115200, data 0 = 7 / 1 = 8,
@@ -155,8 +156,8 @@ Q_SIGNALS:
     void message_requested(const QString& text, const QString& title, bool beep);
     // Mouse pointer busy while the link is being opened.
     void busy_changed(bool busy);
-    void status_text_changed(const QString& text);       // RS_Progr_InfoLabel
-    void connection_text_changed(const QString& text);   // Verbindung_Daten
+    void status_text_changed(const QString& text);     // RS_Progr_InfoLabel
+    void connection_text_changed(const QString& text); // Verbindung_Daten
     void serial_led_changed(kvl::LedState state);
     void tcp_led_changed(kvl::LedState state);
     void tcp_state_changed(kvl::TcpState state);
@@ -169,7 +170,10 @@ Q_SIGNALS:
     void write_failed(const QString& reason);
 
 private:
-    enum class OpenError { None, Unavailable, InvalidSetting, Other };
+    enum class OpenError { None,
+                           Unavailable,
+                           InvalidSetting,
+                           Other };
 
     void set_serial_led(LedState s);
     void set_tcp_led(LedState s);

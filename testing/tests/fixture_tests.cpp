@@ -20,7 +20,8 @@ QByteArray read_exactly(QSerialPort& port, int n, int timeout_ms = 3000)
         port.waitForReadyRead(20);
         got += port.readAll();
         return got.size() >= n;
-    }, timeout_ms);
+    },
+                     timeout_ms);
     return got;
 }
 

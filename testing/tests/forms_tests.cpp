@@ -65,9 +65,9 @@ TEST(Forms, LookupsByCaptionAndTagInLoadOrder)
         const char* text;
         int count;
     } cases[] = {
-        {"IRC_Main", 2},           // contained: "IRC_Main2" counts too
-        {"  IRC_Main ", 2},        // the text is trimmed
-        {"irc_main", 0},           // letter case counts
+        {"IRC_Main", 2},    // contained: "IRC_Main2" counts too
+        {"  IRC_Main ", 2}, // the text is trimmed
+        {"irc_main", 0},    // letter case counts
         {"IRC_Main2", 1},
         {"Kavelo Terminal-Programm", 1},
         {"RSC_Main", 1},
@@ -129,11 +129,16 @@ TEST(Forms, OutlineOnePixelOutsideTaggedControls)
         int x, y;
         QColor colour;
     } cases[] = {
-        {19, 19, grey}, {40, 19, grey}, {59, 19, grey}, {19, 30, grey}, {19, 39, grey},  // top and left
-        {40, 40, white}, {60, 40, white}, {60, 30, white},                              // bottom and right,
-        {60, 19, white}, {19, 40, white},                                               // drawn last
-        {18, 18, back}, {61, 41, back},                                                 // nothing further out
-        {19, 59, back}, {40, 80, back},                                                 // untagged control
+        {19, 19, grey}, {40, 19, grey}, {59, 19, grey}, {19, 30, grey}, {19, 39, grey}, // top and left
+        {40, 40, white},
+        {60, 40, white},
+        {60, 30, white}, // bottom and right,
+        {60, 19, white},
+        {19, 40, white}, // drawn last
+        {18, 18, back},
+        {61, 41, back}, // nothing further out
+        {19, 59, back},
+        {40, 80, back}, // untagged control
     };
     for (const Case& c : cases)
         EXPECT_EQ(img.pixelColor(c.x, c.y), c.colour) << c.x << "," << c.y;
@@ -162,6 +167,6 @@ TEST(Forms, ClipboardExchangeUnderThePrefix)
     Clipboard_Info_senden("12_3.mac");
     EXPECT_EQ(cb->text(), kClipboardInfoPrefix + "12_3.mac");
     EXPECT_EQ(Clipboard_Info_empfangen(), "12_3.mac");
-    EXPECT_EQ(cb->text(), "");              // taken, so emptied
+    EXPECT_EQ(cb->text(), ""); // taken, so emptied
     EXPECT_EQ(Clipboard_Info_empfangen(), "");
 }

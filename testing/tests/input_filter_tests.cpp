@@ -15,7 +15,7 @@ namespace {
 struct Case {
     const char* name;
     FieldRule rule;
-    const char* typed;       // keys typed one by one into an empty field
+    const char* typed; // keys typed one by one into an empty field
     const char* expected;
 };
 

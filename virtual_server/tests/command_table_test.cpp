@@ -7,12 +7,13 @@ using namespace kvl::test;
 namespace {
 
 struct Case {
-    const char* line;                 // as received (line end included)
-    QList<QByteArray> replies;        // exact reply texts
-    QList<QByteArray> protocol;       // exact protocol texts
+    const char* line;           // as received (line end included)
+    QList<QByteArray> replies;  // exact reply texts
+    QList<QByteArray> protocol; // exact protocol texts
 };
 
-[[maybe_unused]] void run_table(ServerHarness& h, const QList<Case>& cases) {
+[[maybe_unused]] void run_table(ServerHarness& h, const QList<Case>& cases)
+{
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(h.send(c.line), c.replies);
@@ -20,11 +21,15 @@ struct Case {
     }
 }
 
-QByteArray logged(const char* full) { return QByteArray(">>> ") + full; }
+QByteArray logged(const char* full)
+{
+    return QByteArray(">>> ") + full;
+}
 
 } // namespace
 
-TEST(CommandTable, EveryCommandWithReplyAndProtocolEntry) {
+TEST(CommandTable, EveryCommandWithReplyAndProtocolEntry)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     const QList<Case> cases = {
@@ -52,8 +57,7 @@ TEST(CommandTable, EveryCommandWithReplyAndProtocolEntry) {
         {"ADD_STRING_ADD [12] 4142\r\n", {"O\r\n"}, {logged("ADD_STRING_ADD [12] 4142\r\n")}},
         {"GETHOURMETER [12:3]\r\n", {"[12:3] PORTTIMER HOUR=0 STATE=STOP\r\n"}, {logged("GETHOURMETER [12:3]\r\n")}},
         {"RESET HOURMETER [12:3]\r\n", {"[12:3] PORTTIMER HOUR=0\r\n"}, {logged("RESET HOURMETER [12:3]\r\n")}},
-        {"SETHOURMETER [12:3] HOUR=1234567\r\n", {"[12:3] PORTTIMER HOUR=12345\r\n"},
-         {logged("SETHOURMETER [12:3] HOUR=1234567\r\n")}},
+        {"SETHOURMETER [12:3] HOUR=1234567\r\n", {"[12:3] PORTTIMER HOUR=12345\r\n"}, {logged("SETHOURMETER [12:3] HOUR=1234567\r\n")}},
         {"STARTHOURMETER [12:4]\r\n", {"[12:4] PORTTIMER START\r\n"}, {logged("STARTHOURMETER [12:4]\r\n")}},
         {"STOPHOURMETER [12:4]\r\n", {"[12:4] PORTTIMER STOP\r\n"}, {logged("STOPHOURMETER [12:4]\r\n")}},
         {"SETVAR [12] VAR=5 VAL=-7\r\n", {"O\r\n"}, {logged("SETVAR [12] VAR=5 VAL=-7\r\n")}},
@@ -115,12 +119,13 @@ TEST(CommandTable, EveryCommandWithReplyAndProtocolEntry) {
     }
 }
 
-TEST(CommandTable, StateChangesBehindTheReplies) {
+TEST(CommandTable, StateChangesBehindTheReplies)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.send("SETVAR [12] VAR=5 VAL=-7~");
     EXPECT_EQ(h.var(12, 5), -7);
-    EXPECT_EQ(h.var(20, 5), 0);   // each system has its own variables
+    EXPECT_EQ(h.var(20, 5), 0); // each system has its own variables
     h.send("SET DATE=1.1.2020 [12]\r\n");
     EXPECT_EQ(h.uhr(12).Datum, QStringLiteral("1.1.2020"));
     h.send("SETDAYOFWEEK [12] DAYOFWEEK=1\r\n");
@@ -131,7 +136,8 @@ TEST(CommandTable, StateChangesBehindTheReplies) {
     EXPECT_EQ(h.timer(12).Zehntel, 0);
 }
 
-TEST(CommandTable, FieldWidthsAndRounding) {
+TEST(CommandTable, FieldWidthsAndRounding)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     const struct {
@@ -141,13 +147,13 @@ TEST(CommandTable, FieldWidthsAndRounding) {
     } cases[] = {
         {"SETVAR [12] VAR=1 VAL=123456\r\n", 1, 12345},
         {"SETVAR [12] VAR=1 VAL=-12345\r\n", 1, -1234},
-        {"SETVAR [12] VAR=1 VAL=2.5\r\n", 1, 2},      // halves to even
+        {"SETVAR [12] VAR=1 VAL=2.5\r\n", 1, 2}, // halves to even
         {"SETVAR [12] VAR=1 VAL=3.5\r\n", 1, 4},
         {"SETVAR [12] VAR=1 VAL=-2.5\r\n", 1, -2},
         {"SETVAR [12] VAR=1 VAL=2.51\r\n", 1, 3},
-        {"SETVAR [12] VAR=1 VAL= 1 2\r\n", 1, 12},    // blanks inside a number are skipped
+        {"SETVAR [12] VAR=1 VAL= 1 2\r\n", 1, 12}, // blanks inside a number are skipped
         {"SETVAR [12] VAR=1 VAL=ABC\r\n", 1, 0},
-        {"SETVAR [12] VAR=0001234 VAL=8\r\n", 1, 0},  // VAR= read from 5 characters: 00012
+        {"SETVAR [12] VAR=0001234 VAL=8\r\n", 1, 0}, // VAR= read from 5 characters: 00012
         {"SETVAL=+ 123456 [12] VAR=2\r\n", 2, 12345},
     };
     for (const auto& c : cases) {
@@ -158,13 +164,13 @@ TEST(CommandTable, FieldWidthsAndRounding) {
     EXPECT_EQ(h.var(12, 12), 8);
 }
 
-TEST(CommandTable, VardiviRoundsHalvesToEven) {
+TEST(CommandTable, VardiviRoundsHalvesToEven)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     const struct {
         qint32 a, b, q;
-    } cases[] = {{7, 2, 4}, {5, 2, 2}, {9, 2, 4}, {11, 2, 6}, {-7, 2, -4}, {-5, 2, -2}, {7, -2, -4},
-                 {10, 3, 3}, {11, 3, 4}, {-11, 3, -4}, {2147483647, 2, 1073741824}, {1, 3, 0}};
+    } cases[] = {{7, 2, 4}, {5, 2, 2}, {9, 2, 4}, {11, 2, 6}, {-7, 2, -4}, {-5, 2, -2}, {7, -2, -4}, {10, 3, 3}, {11, 3, 4}, {-11, 3, -4}, {2147483647, 2, 1073741824}, {1, 3, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 / %2").arg(c.a).arg(c.b).toStdString());
         h.set_var(12, 1, c.a);
@@ -174,7 +180,8 @@ TEST(CommandTable, VardiviRoundsHalvesToEven) {
     }
 }
 
-TEST(CommandTable, OutOfRangeInputIsRefusedAndChangesNothing) {
+TEST(CommandTable, OutOfRangeInputIsRefusedAndChangesNothing)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.set_var(12, 1, 2147483647);
@@ -182,23 +189,23 @@ TEST(CommandTable, OutOfRangeInputIsRefusedAndChangesNothing) {
     h.set_var(12, 3, 55);
     h.set_var(12, 4, 70000);
     const char* lines[] = {
-        "GETVAR [99999] VAR=1\r\n",               // device beyond 16 bits
-        "SETVAR [12] VAR=513 VAL=1\r\n",          // variable beyond 512
+        "GETVAR [99999] VAR=1\r\n",      // device beyond 16 bits
+        "SETVAR [12] VAR=513 VAL=1\r\n", // variable beyond 512
         "SETVAR [12] VAR=-1 VAL=1\r\n",
         "GETVAR [12] VAR=600\r\n",
-        "VARDIVI=3 [12] VAR1=1 VAR2=2\r\n",       // divisor 0
-        "VARADD=3 [12] VAR1=1 VAR2=1\r\n",        // beyond 32 bits
+        "VARDIVI=3 [12] VAR1=1 VAR2=2\r\n", // divisor 0
+        "VARADD=3 [12] VAR1=1 VAR2=1\r\n",  // beyond 32 bits
         "VARMULTI=3 [12] VAR1=1 VAR2=1\r\n",
         "VARADD=999 [12] VAR1=1 VAR2=1\r\n",
         "SETVAL++ [12] VAR=1\r\n",
         "SETVAL=+ 1 [12] VAR=1\r\n",
-        "SETTIMER [12] HOUR=59653\r\n",           // * 36000 beyond 32 bits
+        "SETTIMER [12] HOUR=59653\r\n", // * 36000 beyond 32 bits
         "SETTIMER [12] HOUR=-59653\r\n",
-        "SETCLOCK=2400 [12]\r\n",                 // no time of day
+        "SETCLOCK=2400 [12]\r\n", // no time of day
         "SETCLOCK=1260 [12]\r\n",
         "SETCLOCK=-5 [12]\r\n",
         "MACRO [12] 40000\r\n",
-        "MACRO_VV [12] 4\r\n",                    // variable 4 holds 70000
+        "MACRO_VV [12] 4\r\n", // variable 4 holds 70000
         "MACRO_VV [12] 700\r\n",
         "SENDEMAIL [12] 99999\r\n",
         "WAIT 40000 [12] {HALLO}\r\n",
@@ -216,7 +223,8 @@ TEST(CommandTable, OutOfRangeInputIsRefusedAndChangesNothing) {
     EXPECT_EQ(h.state.Server_Warteschlange[1][1].Aktiv, 0);
 }
 
-TEST(CommandTable, SetTimerTakesEveryHourCountWhoseTenthsFit32Bits) {
+TEST(CommandTable, SetTimerTakesEveryHourCountWhoseTenthsFit32Bits)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     const struct {
@@ -241,7 +249,8 @@ TEST(CommandTable, SetTimerTakesEveryHourCountWhoseTenthsFit32Bits) {
     EXPECT_EQ(h.send1("GETTIMER [12]~"), "[12] TIMER HOUR=0 STATE=START\r\n");
 }
 
-TEST(CommandTable, ReceivedTildeLinesAreAnsweredWithCrLf) {
+TEST(CommandTable, ReceivedTildeLinesAreAnsweredWithCrLf)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.interp.feed_received("send_command [128] page=3~GETVAR [12] VAR=1~");
@@ -250,7 +259,8 @@ TEST(CommandTable, ReceivedTildeLinesAreAnsweredWithCrLf) {
               (QList<QByteArray>{"<---| SEND_COMMAND [128] PAGE=3\r\n", ">>> GETVAR [12] VAR=1\r\n"}));
 }
 
-TEST(CommandTable, AddressingAndSilentLines) {
+TEST(CommandTable, AddressingAndSilentLines)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load({{12, QStringLiteral("Living room")}, {20, QStringLiteral("Kitchen")}}));
     // [0] and no address at all go to the first system
@@ -267,17 +277,19 @@ TEST(CommandTable, AddressingAndSilentLines) {
     EXPECT_EQ(h.send1("SEND_COMMAND [128] PAGE=3\r\n"), "SEND_COMMAND [128] PAGE=3\r\n");
 }
 
-TEST(CommandTable, PrefixConditionsOfVariableCommands) {
+TEST(CommandTable, PrefixConditionsOfVariableCommands)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     // "VAR=" must stand at the sixth character or later, VAR1=/VAR2= at the sixth/eleventh
     EXPECT_EQ(h.send1("SETVAR=3 VAL=1 [12]\r\n"), "E\r\n");
     EXPECT_EQ(h.send1("GETVAR [12]\r\n"), "E\r\n");
-    EXPECT_EQ(h.send1("VARADD=1 [12] VAR2=1 VAR1=2\r\n"), "O\r\n");   // both past their positions
-    EXPECT_EQ(h.send1("VARADD=1VAR2=1VAR1=2[12]\r\n"), "E\r\n");       // VAR2= at the 9th character
+    EXPECT_EQ(h.send1("VARADD=1 [12] VAR2=1 VAR1=2\r\n"), "O\r\n"); // both past their positions
+    EXPECT_EQ(h.send1("VARADD=1VAR2=1VAR1=2[12]\r\n"), "E\r\n");    // VAR2= at the 9th character
 }
 
-TEST(CommandTable, NoProjectLoaded) {
+TEST(CommandTable, NoProjectLoaded)
+{
     ServerHarness h;
     EXPECT_TRUE(h.send("HALLO\r\n").isEmpty());
     EXPECT_TRUE(h.send("GETVAR [12] VAR=1\r\n").isEmpty());
@@ -286,7 +298,8 @@ TEST(CommandTable, NoProjectLoaded) {
     EXPECT_TRUE(h.protocol_texts() == QList<QByteArray>{"<---| S_C [5] X\r\n"});
 }
 
-TEST(CommandTable, ScansysListsEverySystem) {
+TEST(CommandTable, ScansysListsEverySystem)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     EXPECT_EQ(h.send("  SCANSYS\r\n"),
@@ -296,17 +309,19 @@ TEST(CommandTable, ScansysListsEverySystem) {
     EXPECT_TRUE(h.protocol.isEmpty());
 }
 
-TEST(CommandTable, UpperCaseCoversTheCodePage) {
+TEST(CommandTable, UpperCaseCoversTheCodePage)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     // ä ö ü in CP1252 become Ä Ö Ü; ß stays
     EXPECT_EQ(h.send1("s_c [12] k\xe4\xf6\xfc\xdf\r\n"), "S_C [12] K\xc4\xd6\xdc\xdf\r\n");
 }
 
-TEST(SystemSources, WeekdayNamesAndDateReading) {
+TEST(SystemSources, WeekdayNamesAndDateReading)
+{
     SystemServerLocale locale;
-    EXPECT_EQ(locale.weekday_name(1), QLocale::system().dayName(7));   // Sunday
-    EXPECT_EQ(locale.weekday_name(2), QLocale::system().dayName(1));   // Monday
+    EXPECT_EQ(locale.weekday_name(1), QLocale::system().dayName(7)); // Sunday
+    EXPECT_EQ(locale.weekday_name(2), QLocale::system().dayName(1)); // Monday
     EXPECT_EQ(locale.read_date(QStringLiteral("24.12.2023")), QDate(2023, 12, 24));
     EXPECT_EQ(locale.read_date(QStringLiteral("1.1.20")), QDate(2020, 1, 1));
     EXPECT_EQ(locale.read_date(QStringLiteral("1.1.99")), QDate(1999, 1, 1));

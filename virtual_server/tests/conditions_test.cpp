@@ -7,15 +7,16 @@ namespace {
 
 struct IfCase {
     const char* line;
-    bool runs;          // the command part (SETVAR [12] VAR=99 VAL=1) ran
-    const char* reply;  // reply of the IF line itself when it does not run
+    bool runs;         // the command part (SETVAR [12] VAR=99 VAL=1) ran
+    const char* reply; // reply of the IF line itself when it does not run
 };
 
 class Conditions : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(h.load_default()); }
     // Runs each case on fresh variable 99 and checks the result.
-    void run(const QList<IfCase>& cases) {
+    void run(const QList<IfCase>& cases)
+    {
         for (const IfCase& c : cases) {
             SCOPED_TRACE(c.line);
             h.set_var(12, 99, 0);
@@ -37,7 +38,8 @@ protected:
 
 } // namespace
 
-TEST_F(Conditions, VariableComparisons) {
+TEST_F(Conditions, VariableComparisons)
+{
     h.set_var(12, 4, 10);
     h.set_var(12, 7, 10);
     h.set_var(12, 8, -3);
@@ -60,21 +62,23 @@ TEST_F(Conditions, VariableComparisons) {
     });
 }
 
-TEST_F(Conditions, VariableAgainstTimerAndClock) {
+TEST_F(Conditions, VariableAgainstTimerAndClock)
+{
     h.set_var(12, 2, 1000);
     run({
-        {"IF [12] VAR=2 VV>CLOCK !SETVAR [12] VAR=99 VAL=1.~", true, ""},      // 1000 > 905
+        {"IF [12] VAR=2 VV>CLOCK !SETVAR [12] VAR=99 VAL=1.~", true, ""}, // 1000 > 905
         {"IF [12] VAR=2 VV<CLOCK !SETVAR [12] VAR=99 VAL=1.~", false, "O\r\n"},
         {"IF [12] VAR=2 VV>=TIMER !SETVAR [12] VAR=99 VAL=1.~", true, ""},
         {"IF [12] VAR=2 VV=TIMER !SETVAR [12] VAR=99 VAL=1.~", false, "O\r\n"},
     });
 }
 
-TEST_F(Conditions, ClockDateWeekdayTimer) {
+TEST_F(Conditions, ClockDateWeekdayTimer)
+{
     h.uhr(12).Uhrzeit = 1200;
     h.uhr(12).Datum = QStringLiteral("24.12.2023");
     h.uhr(12).Wochentag = 1;
-    h.timer(12).Zehntel = 2 * 36000 + 1;   // 2 whole hours
+    h.timer(12).Zehntel = 2 * 36000 + 1; // 2 whole hours
     run({
         {"IF [12] CLOCK>=1200 !SETVAR [12] VAR=99 VAL=1.~", true, ""},
         {"IF [12] CLOCK>1200 !SETVAR [12] VAR=99 VAL=1.~", false, "O\r\n"},
@@ -97,7 +101,8 @@ TEST_F(Conditions, ClockDateWeekdayTimer) {
     });
 }
 
-TEST_F(Conditions, CommandPartRunsFromFirstBangToLastDot) {
+TEST_F(Conditions, CommandPartRunsFromFirstBangToLastDot)
+{
     h.uhr(12).Uhrzeit = 1200;
     // the command part's own dots stay in it
     EXPECT_EQ(h.send1("IF [12] CLOCK=1200 !SET DATE=1.1.2005 [12].~"), "[12] DATE=1.1.2005\r\n");
@@ -122,7 +127,8 @@ TEST_F(Conditions, CommandPartRunsFromFirstBangToLastDot) {
                                                      "          (no macro)"}));
 }
 
-TEST_F(Conditions, NestedConditionsRunWithoutRecursionLimits) {
+TEST_F(Conditions, NestedConditionsRunWithoutRecursionLimits)
+{
     h.set_var(12, 1, 1);
     QByteArray line;
     for (int i = 0; i < 1000; ++i)
@@ -135,7 +141,8 @@ TEST_F(Conditions, NestedConditionsRunWithoutRecursionLimits) {
     EXPECT_EQ(h.var(12, 2), 3);
 }
 
-TEST_F(Conditions, OutOfRangeOperandsAreRefused) {
+TEST_F(Conditions, OutOfRangeOperandsAreRefused)
+{
     for (const char* line : {"IF [12] VAR=600 VAL=1 !SETVAR [12] VAR=99 VAL=1.~",
                              "IF [12] VAR=1 VAL=99999999999 !SETVAR [12] VAR=99 VAL=1.~",
                              "IF [12] VAR=1 VAL_VV=513 !SETVAR [12] VAR=99 VAL=1.~",
@@ -147,7 +154,8 @@ TEST_F(Conditions, OutOfRangeOperandsAreRefused) {
     }
 }
 
-TEST_F(Conditions, TheIfLineIsLoggedFirstAlsoWhenFalseOrWithoutTest) {
+TEST_F(Conditions, TheIfLineIsLoggedFirstAlsoWhenFalseOrWithoutTest)
+{
     const struct {
         const char* line;
         const char* reply;

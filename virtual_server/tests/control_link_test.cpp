@@ -24,15 +24,15 @@ TEST(ControlCommandTest, MatchingRules)
         const char* value;
     } cases[] = {
         {"CLICK=Info", K::ClickInfo, ""},
-        {"click=INFO", K::None, ""},            // the keyword keeps its letter case
+        {"click=INFO", K::None, ""}, // the keyword keeps its letter case
         {"CLICK=dde", K::ClickDde, ""},
         {"CLICK=ERROR", K::ClickError, ""},
         {"CLICK=Protocol", K::ClickProtocol, ""},
         {"CLICK=Protocols", K::None, ""},
-        {" CLICK=INFO", K::None, ""},           // the keyword must stand at the first character
-        {"PATH=C", K::Path, ""},                // shorter than 7 characters: the folder is cleared
+        {" CLICK=INFO", K::None, ""}, // the keyword must stand at the first character
+        {"PATH=C", K::Path, ""},      // shorter than 7 characters: the folder is cleared
         {"PATH=C:\\P", K::Path, "C:\\P"},
-        {"FILE=", K::None, ""},                 // alone it changes nothing
+        {"FILE=", K::None, ""}, // alone it changes nothing
         {"FILE=/home/u/My Project.KVL", K::File, "/home/u/My Project.KVL"},
         {"WINCOM=Minimize", K::Minimize, ""},
         {"WINCOM=NORMAL", K::Normal, ""},
@@ -95,7 +95,7 @@ TEST_F(ControlLinkTest, StaleSocketIsReplacedButALiveServerKeepsItsName)
         QLocalServer stale;
         ASSERT_TRUE(stale.listen(name()));
     }
-    QFile(name()).open(QIODevice::WriteOnly);   // leftover file of that name
+    QFile(name()).open(QIODevice::WriteOnly); // leftover file of that name
     ControlLinkServer first;
     ASSERT_TRUE(first.listen(name())) << first.error_text().toStdString();
     ControlLinkServer second;
@@ -116,9 +116,9 @@ TEST(ServerCommandLineTest, QuoteRule)
     } cases[] = {
         {{}, ""},
         {{"/p/A.KVL"}, "/p/A.KVL"},
-        {{"\"/p/My", "Project/A.KVL\""}, "/p/My Project/A.KVL"},   // split at blanks, joined again
-        {{"", "/p/A.KVL", ""}, "/p/A.KVL"},                         // blanks at both ends removed
-        {{"\"/p/A.KVL"}, "/p/A.KV"},                               // first and last characters go
+        {{"\"/p/My", "Project/A.KVL\""}, "/p/My Project/A.KVL"}, // split at blanks, joined again
+        {{"", "/p/A.KVL", ""}, "/p/A.KVL"},                      // blanks at both ends removed
+        {{"\"/p/A.KVL"}, "/p/A.KV"},                             // first and last characters go
         {{"\""}, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(server_command_line(c.args), QString::fromUtf8(c.expected)) << c.expected;
@@ -152,7 +152,7 @@ TEST_F(ServerProgramTest, ControlCommandsChangeTheServer)
     program_.execute_control(QStringLiteral("FILE=/nowhere/X.KVL"));
     EXPECT_EQ(program_.state().Server_Projekt_Datei, QStringLiteral("/nowhere/X.KVL"));
     EXPECT_EQ(program_.state().Server_Projekt_laden_Flag, -1);
-    EXPECT_EQ(program_.dde_text(), QStringLiteral("FILE=/nowhere/X.KVL"));   // shown before it is handled
+    EXPECT_EQ(program_.dde_text(), QStringLiteral("FILE=/nowhere/X.KVL")); // shown before it is handled
 
     program_.execute_control(QStringLiteral("click=INFO"));
     EXPECT_EQ(panels.count(), 0);

@@ -8,7 +8,7 @@
 namespace kvl::test {
 namespace {
 
-class TolvaneLoad : public TolvaneFixture {};
+class TolvaneLoad : public TolvaneFixture { };
 
 TEST_F(TolvaneLoad, SteadyTwentyLinesPerSecondArePacedAndComplete)
 {
@@ -34,7 +34,7 @@ TEST_F(TolvaneLoad, SteadyTwentyLinesPerSecondArePacedAndComplete)
 
     for (int i = 0; i < total; ++i)
         ASSERT_EQ(c.lines()[i], "[12] VAR=" + QByteArray::number(i % 513) + " VALUE=0") << "reply " << i;
-    EXPECT_FALSE(c.wait_lines(total + 1, 200));   // nothing more
+    EXPECT_FALSE(c.wait_lines(total + 1, 200)); // nothing more
 
     std::vector<qint64> gaps;
     for (int i = 1; i < total; ++i) gaps.push_back(c.times()[i] - c.times()[i - 1]);

@@ -6,7 +6,7 @@
 namespace kvl::test {
 namespace {
 
-class TolvaneE2E : public TolvaneFixture {};
+class TolvaneE2E : public TolvaneFixture { };
 
 TEST_F(TolvaneE2E, TwoLinesInOneSegmentAreAnsweredOneTickApart)
 {
@@ -112,7 +112,7 @@ TEST_F(TolvaneE2E, TakenPortMovesToTheFallbackRange)
     EXPECT_TRUE(server.label().contains(QStringLiteral(":%1]").arg(server.port()))) << server.label().toStdString();
     LineClient c;
     ASSERT_TRUE(c.connect_to(server.port()));
-    c.send("scansystem\r\n");   // answered without a project
+    c.send("scansystem\r\n"); // answered without a project
     ASSERT_TRUE(c.wait_lines(1));
     EXPECT_EQ(c.lines()[0], QByteArray("FIND_SYSTEM[0]..IP=127.0.0.1/ID=virtual KAVELO"));
 }
@@ -141,7 +141,7 @@ TEST_F(TolvaneE2E, ControlLinkLoadsProjectAndEndsTheProgram)
     ASSERT_TRUE(wait_until([&] { return link.link(server_.control_name(), 200); }, 5000));
     LineClient c;
     ASSERT_TRUE(c.connect_to(server_.port()));
-    c.send("GETVAR[40]VAR=1\r\n");             // no project yet: no reply
+    c.send("GETVAR[40]VAR=1\r\n"); // no project yet: no reply
     EXPECT_FALSE(c.wait_lines(1, 400));
 
     EXPECT_TRUE(link.execute(QStringLiteral("CHECK=PROTOCOLON")));
@@ -149,7 +149,8 @@ TEST_F(TolvaneE2E, ControlLinkLoadsProjectAndEndsTheProgram)
     EXPECT_TRUE(wait_until([&] {
         c.send("GETVAR[40]VAR=1\r\n");
         return c.wait_lines(1, 200);
-    }, 3000));
+    },
+                           3000));
     EXPECT_EQ(c.lines()[0], QByteArray("[40] VAR=1 VALUE=0"));
 
     EXPECT_TRUE(link.execute(QStringLiteral("WINCOM=Progend")));
@@ -166,7 +167,7 @@ TEST_F(TolvaneE2E, OverlongLineWithoutEndIsDroppedAndTheServerGoesOn)
     ASSERT_TRUE(c.connect_to(server_.port()));
     c.send(QByteArray(10 * 1024, 'A'));
     wait_until([] { return false; }, 200);
-    c.send("BBB\r\nHALLO\r\n");   // the tail of the long line ends here and is dropped with it
+    c.send("BBB\r\nHALLO\r\n"); // the tail of the long line ends here and is dropped with it
     ASSERT_TRUE(c.wait_lines(1));
     EXPECT_FALSE(c.wait_lines(2, 300));
     EXPECT_EQ(c.lines()[0], QByteArray("[0].HALLO.BACK.from.virtual KVLServer"));

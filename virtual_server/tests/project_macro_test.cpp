@@ -3,7 +3,8 @@
 using namespace kvl;
 using namespace kvl::test;
 
-TEST(ProjectLoading, DeletedSystemsAreSkipped) {
+TEST(ProjectLoading, DeletedSystemsAreSkipped)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     ASSERT_EQ(h.interp.system_count(), 2);
@@ -16,12 +17,13 @@ TEST(ProjectLoading, DeletedSystemsAreSkipped) {
     EXPECT_EQ(h.state.Server_Variablen.size(), 3u);
 }
 
-TEST(ProjectLoading, MissingForeignOrEmptyProjectsRunEmpty) {
+TEST(ProjectLoading, MissingForeignOrEmptyProjectsRunEmpty)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.set_var(12, 1, 5);
     const QString foreign = write_project(h.dir.path(), {{12, QStringLiteral("A")}}, QStringLiteral("X"), QStringLiteral("KVX_"),
-                                         QStringLiteral("foreign.KVL"));
+                                          QStringLiteral("foreign.KVL"));
     struct {
         const char* what;
         QString path;
@@ -40,12 +42,13 @@ TEST(ProjectLoading, MissingForeignOrEmptyProjectsRunEmpty) {
         EXPECT_TRUE(h.interp.project_name().isEmpty());
         EXPECT_TRUE(h.state.Server_Projekt_Pfad.isEmpty());
         EXPECT_TRUE(h.state.Server_Projekt_Datei.isEmpty());
-        EXPECT_EQ(h.state.Server_Variablen.size(), 2u);   // n = 1 with an empty list
+        EXPECT_EQ(h.state.Server_Variablen.size(), 2u); // n = 1 with an empty list
         EXPECT_TRUE(h.send("GETVAR [12] VAR=1\r\n").isEmpty());
     }
 }
 
-TEST(Macros, RowsAreQueuedAndRunOnePerReceiveTick) {
+TEST(Macros, RowsAreQueuedAndRunOnePerReceiveTick)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     // the studio writes lower-case endings; the row with length 1 is skipped
@@ -72,7 +75,8 @@ TEST(Macros, RowsAreQueuedAndRunOnePerReceiveTick) {
                                             "[0].HALLO.BACK.from.virtual KVLServer\r\n"}));
 }
 
-TEST(Macros, ThroughAVariableAndMissingOrForeignFiles) {
+TEST(Macros, ThroughAVariableAndMissingOrForeignFiles)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     write_macro(h.file("20_5.MAC"), QStringLiteral("  Five  "), {QStringLiteral("SETVAR [20] VAR=2 VAL=1~")});
@@ -95,7 +99,8 @@ TEST(Macros, ThroughAVariableAndMissingOrForeignFiles) {
     EXPECT_EQ(h.protocol[1].first, "          (no macro)");
 }
 
-TEST(Emails, NamedInTheProtocolNeverSent) {
+TEST(Emails, NamedInTheProtocolNeverSent)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     EmailFileContent mail;

@@ -5,7 +5,8 @@
 
 using namespace kvl;
 
-TEST(ProtocolList, RecordingSwitchAndLineEnds) {
+TEST(ProtocolList, RecordingSwitchAndLineEnds)
+{
     ProtocolList list;
     QSignalSpy led(&list, &ProtocolList::led_toggled);
     EXPECT_EQ(list.Server_Protokoll_eintragen(QStringLiteral(">>> GETVAR[12]VAR=1\r\n"), -1), -1);
@@ -15,10 +16,11 @@ TEST(ProtocolList, RecordingSwitchAndLineEnds) {
     EXPECT_EQ(list.line(0), QStringLiteral(">>> GETVAR[12]VAR=1"));
     EXPECT_EQ(list.rowCount(), 1);
     EXPECT_EQ(list.data(list.index(0)).toString(), list.line(0));
-    EXPECT_EQ(led.count(), 2);   // the lamp changes on every call, recorded or not
+    EXPECT_EQ(led.count(), 2); // the lamp changes on every call, recorded or not
 }
 
-TEST(ProtocolList, DeviceFilter) {
+TEST(ProtocolList, DeviceFilter)
+{
     ProtocolList list;
     list.set_recording(true);
     list.set_filter_active(true);
@@ -35,7 +37,7 @@ TEST(ProtocolList, DeviceFilter) {
     EXPECT_EQ(list.add_entry(">>> GETVAR[20]VAR=1\r\n", -1), -1);
     list.clear_filter_devices();
     EXPECT_EQ(list.add_entry(">>> GETVAR[12]VAR=1\r\n", -1), -1);
-    EXPECT_EQ(list.add_entry(">>> HALLO\r\n", -1), -1);   // device 0 is not listed either
+    EXPECT_EQ(list.add_entry(">>> HALLO\r\n", -1), -1); // device 0 is not listed either
     list.set_filter_active(false);
     EXPECT_GE(list.add_entry(">>> GETVAR[12]VAR=1\r\n", -1), 0);
     EXPECT_EQ(ProtocolList::entry_device(QStringLiteral("<---| S_C [128] X")), 128);
@@ -45,7 +47,8 @@ TEST(ProtocolList, DeviceFilter) {
     EXPECT_EQ(ProtocolList::entry_device(QStringLiteral(">>> GETVAR [ 2 0 ] VAR=1")), 20);
 }
 
-TEST(ProtocolList, LimitAndMarkers) {
+TEST(ProtocolList, LimitAndMarkers)
+{
     ProtocolList list;
     list.set_recording(true);
     for (int i = 1; i <= ProtocolList::kMaxLines; ++i)
@@ -73,7 +76,8 @@ TEST(ProtocolList, LimitAndMarkers) {
     EXPECT_EQ(list.line(1), QStringLiteral("MARKER 1"));
 }
 
-TEST(ProtocolList, MarkerNumbersWrapAfter32000) {
+TEST(ProtocolList, MarkerNumbersWrapAfter32000)
+{
     ProtocolList list;
     for (int i = 0; i < 32000; ++i)
         list.add_marker(-1);
@@ -82,7 +86,8 @@ TEST(ProtocolList, MarkerNumbersWrapAfter32000) {
     EXPECT_EQ(list.marker_number(), 1);
 }
 
-TEST(ProtocolList, SearchIgnoresCaseAndBlanks) {
+TEST(ProtocolList, SearchIgnoresCaseAndBlanks)
+{
     ProtocolList list;
     list.set_recording(true);
     for (const char* t : {">>> HALLO", ">>> GETVAR[12]VAR=1", ">>> SETVAR [12] VAR=1 VAL=2", ">>> GETVAR[12]VAR=1"})
@@ -90,7 +95,7 @@ TEST(ProtocolList, SearchIgnoresCaseAndBlanks) {
     EXPECT_EQ(list.search(QStringLiteral("getvar [12]")), 1);
     EXPECT_EQ(list.search_position(), 2);
     EXPECT_EQ(list.search(QStringLiteral("getvar [12]")), 3);
-    EXPECT_EQ(list.search_position(), 0);   // found on the last line
+    EXPECT_EQ(list.search_position(), 0); // found on the last line
     EXPECT_EQ(list.search(QStringLiteral(" setvar[12] var = 1")), 2);
     EXPECT_EQ(list.search(QStringLiteral("nothing")), -1);
     EXPECT_EQ(list.search_position(), 0);
@@ -99,7 +104,8 @@ TEST(ProtocolList, SearchIgnoresCaseAndBlanks) {
     EXPECT_EQ(list.search(QStringLiteral("hallo")), 0);
 }
 
-TEST(ProtocolList, FedByTheInterpreterWithFilterArguments) {
+TEST(ProtocolList, FedByTheInterpreterWithFilterArguments)
+{
     struct Clock : ServerClock {
         QDateTime now() const override { return QDateTime(QDate(2024, 1, 1), QTime(12, 0)); }
         qint64 monotonic_ms() const override { return 0; }

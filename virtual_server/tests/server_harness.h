@@ -22,7 +22,8 @@ struct FakeClock : ServerClock {
 
 // English weekday names whatever the machine's locale; dates as the system locale reads d.m.yyyy.
 struct FakeLocale : SystemServerLocale {
-    QString weekday_name(int day) const override {
+    QString weekday_name(int day) const override
+    {
         static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
         return QString::fromLatin1(names[day - 1]);
     }
@@ -37,7 +38,8 @@ struct TestSystem {
 // Writes a studio project file with the given systems; returns its path.
 inline QString write_project(const QString& folder, const QList<TestSystem>& systems,
                              const QString& name = QStringLiteral("Demo House"), const QString& tag = QStringLiteral("KVL_"),
-                             const QString& file = QStringLiteral("demo.KVL")) {
+                             const QString& file = QStringLiteral("demo.KVL"))
+{
     QList<QByteArray> records;
     PROJEKT_Kopfsatz head;
     head.Name = name;
@@ -56,7 +58,8 @@ inline QString write_project(const QString& folder, const QList<TestSystem>& sys
 }
 
 inline void write_macro(const QString& path, const QString& name, const QStringList& rows,
-                        const QString& tag = QStringLiteral("MAC_")) {
+                        const QString& tag = QStringLiteral("MAC_"))
+{
     MAC_Header h;
     h.Name = name;
     h.Kennung = tag;
@@ -77,7 +80,8 @@ public:
     QList<QByteArray> replies;
     QList<QPair<QByteArray, int>> protocol;
 
-    ServerHarness() {
+    ServerHarness()
+    {
         interp.set_reply_sink([this](const QByteArray& r) { replies.append(r); });
         interp.set_protocol_sink([this](const QByteArray& t, int f) { protocol.append({t, f}); });
         state.connection = {QStringLiteral("192.168.1.5"), 8010, QStringLiteral("192.168.1.9"), 50123};
@@ -85,10 +89,12 @@ public:
     }
 
     // Systems 12 "Living room", 20 "Kitchen" (and 7 deleted between them).
-    bool load_default() {
+    bool load_default()
+    {
         return load({{12, QStringLiteral("Living room")}, {7, QStringLiteral("Old"), true}, {20, QStringLiteral("Kitchen")}});
     }
-    bool load(const QList<TestSystem>& systems) {
+    bool load(const QList<TestSystem>& systems)
+    {
         const QString path = write_project(dir.path(), systems);
         state.Server_Projekt_Datei = path;
         state.Server_Projekt_Pfad = dir.path();
@@ -98,44 +104,52 @@ public:
     QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
     // A line as the receiver hands it on: a final "~" becomes CR LF.
-    static QByteArray framed(const QByteArray& line) {
+    static QByteArray framed(const QByteArray& line)
+    {
         return line.endsWith('~') ? line.chopped(1) + "\r\n" : line;
     }
     // One received line; returns the replies it produced.
-    QList<QByteArray> send(const QByteArray& line) {
+    QList<QByteArray> send(const QByteArray& line)
+    {
         replies.clear();
         protocol.clear();
         interp.Server_Empfangszeile_auswerten(framed(line));
         return replies;
     }
-    QByteArray send1(const QByteArray& line) {
+    QByteArray send1(const QByteArray& line)
+    {
         const QList<QByteArray> r = send(line);
         return r.size() == 1 ? r.first() : QByteArray("<" + QByteArray::number(r.size()) + " replies>");
     }
-    QList<QByteArray> protocol_texts() const {
+    QList<QByteArray> protocol_texts() const
+    {
         QList<QByteArray> out;
         for (const auto& p : protocol)
             out.append(p.first);
         return out;
     }
     // n ticks of 100 ms each.
-    void ticks(int n) {
+    void ticks(int n)
+    {
         for (int i = 0; i < n; ++i) {
             clock.ms += 100;
             interp.tick();
         }
     }
     // Runs every queued line (one per receive tick); returns the replies.
-    QList<QByteArray> drain() {
+    QList<QByteArray> drain()
+    {
         replies.clear();
         while (interp.process_next_line()) {
         }
         return replies;
     }
-    qint32 var(int device, int n) const {
+    qint32 var(int device, int n) const
+    {
         return state.Server_Variablen[size_t(state.Zustandsindex(device))][size_t(n)];
     }
-    void set_var(int device, int n, qint32 v) {
+    void set_var(int device, int n, qint32 v)
+    {
         state.Server_Variablen[size_t(state.Zustandsindex(device))][size_t(n)] = v;
     }
     Server_Uhr& uhr(int device) { return state.Server_Uhren[size_t(state.Zustandsindex(device))]; }

@@ -63,7 +63,7 @@ TEST_F(ServerWindowTest, ProjectAndProtocolAreShown)
     EXPECT_TRUE(window_->record_check()->isChecked());
     talk("GETVAR[12]VAR=1\r\nSETVAR[13]VAR=2VAL=5\r\n", 2);
     ASSERT_EQ(program_.protocol().count(), 2);
-    EXPECT_EQ(window_->protocol_view()->currentIndex().row(), 1);   // the newest line is selected
+    EXPECT_EQ(window_->protocol_view()->currentIndex().row(), 1); // the newest line is selected
 
     // Marker on the newest line, none directly on a marker.
     window_->add_marker();
@@ -89,7 +89,7 @@ TEST_F(ServerWindowTest, ProjectAndProtocolAreShown)
     EXPECT_FALSE(window_->dde_textbox()->isHidden());
     EXPECT_EQ(window_->error_label()->text(), QStringLiteral("DDE:"));
     EXPECT_EQ(window_->dde_textbox()->text(), QStringLiteral("CLICK=DDE"));
-    program_.execute_control(QStringLiteral("WINCOM=SHOW"));    // started with a project: minimised
+    program_.execute_control(QStringLiteral("WINCOM=SHOW")); // started with a project: minimised
     program_.execute_control(QStringLiteral("CLICK=Protocol"));
     EXPECT_FALSE(window_->protocol_view()->isHidden());
     EXPECT_GT(window_->protocol_view()->height(), 60);
@@ -104,9 +104,9 @@ TEST_F(ServerWindowTest, FilterWindowKeepsDevicesOutOfTheProtocol)
     program_.execute_control(QStringLiteral("CHECK=PROTOCOLON"));
     FilterWindow* f = window_->filter_window();
     f->active_check()->setChecked(true);
-    f->list1()->item(0)->setSelected(true);      // [12]
+    f->list1()->item(0)->setSelected(true); // [12]
     f->add_selected_to_right();
-    f->add_selected_to_right();                  // not twice
+    f->add_selected_to_right(); // not twice
     ASSERT_EQ(f->list2()->count(), 1);
     talk("GETVAR[12]VAR=1\r\nGETVAR[13]VAR=1\r\n", 2);
     ASSERT_EQ(program_.protocol().count(), 1);
@@ -159,7 +159,7 @@ TEST_F(ServerWindowTest, LongProtocolLinesScrollSidewaysAndAMissSelectsTheLastLi
     const int widest = window_->widest_protocol_line();
     program_.protocol().clear();
     program_.protocol().Server_Protokoll_eintragen(QStringLiteral("short"), 0);
-    EXPECT_EQ(window_->widest_protocol_line(), widest);   // the widest so far
+    EXPECT_EQ(window_->widest_protocol_line(), widest); // the widest so far
 
     // A search without a hit went over every line: the last one stays selected.
     program_.protocol().Server_Protokoll_eintragen(QStringLiteral(">>> GETVAR[13]VAR=2"), 0);
@@ -207,7 +207,7 @@ TEST_F(ServerWindowTest, PictureButtonsCarryTheirToolTips)
 
 TEST_F(ServerWindowTest, WithoutATrayMinimisingKeepsTheWindow)
 {
-    ASSERT_FALSE(window_->tray_available());   // offscreen has no tray
+    ASSERT_FALSE(window_->tray_available()); // offscreen has no tray
     window_->show();
     window_->minimize_to_tray();
     EXPECT_TRUE(window_->isVisible());

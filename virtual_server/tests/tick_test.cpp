@@ -3,19 +3,21 @@
 using namespace kvl;
 using namespace kvl::test;
 
-TEST(Tick, InitialStateFollowsTheComputerClock) {
+TEST(Tick, InitialStateFollowsTheComputerClock)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     EXPECT_EQ(h.uhr(12).Uhrzeit, 905);
     EXPECT_EQ(h.uhr(20).Datum, QStringLiteral("10.3.2024"));
-    EXPECT_EQ(h.uhr(20).Wochentag, 1);   // Sunday
+    EXPECT_EQ(h.uhr(20).Wochentag, 1); // Sunday
     h.clock.wall = QDateTime(QDate(2024, 3, 16), QTime(23, 59));
     h.interp.Server_Zustand_initialisieren();
     EXPECT_EQ(h.uhr(12).Uhrzeit, 2359);
-    EXPECT_EQ(h.uhr(12).Wochentag, 7);   // Saturday
+    EXPECT_EQ(h.uhr(12).Wochentag, 7); // Saturday
 }
 
-TEST(Tick, MinuteStepsAndRollOvers) {
+TEST(Tick, MinuteStepsAndRollOvers)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     EXPECT_EQ(h.send1("GETCLOCK [12]~"), "[12] CLOCK=09.05,00\r\n");
@@ -40,7 +42,8 @@ TEST(Tick, MinuteStepsAndRollOvers) {
     EXPECT_EQ(h.uhr(12).Datum, QStringLiteral("10.3.2024"));
 }
 
-TEST(Tick, LateTicksCatchUp) {
+TEST(Tick, LateTicksCatchUp)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.send("STARTTIMER [12]~");
@@ -63,13 +66,14 @@ TEST(Tick, LateTicksCatchUp) {
     EXPECT_EQ(h.uhr(12).Uhrzeit, 907);
 }
 
-TEST(Tick, SystemTimer) {
+TEST(Tick, SystemTimer)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.send("START TIMER [12] ~");
     h.ticks(2 * 36000);
     EXPECT_EQ(h.send1("GETTIMER [12]~"), "[12] TIMER HOUR=2 STATE=START\r\n");
-    EXPECT_EQ(h.timer(20).Zehntel, 0);   // not started
+    EXPECT_EQ(h.timer(20).Zehntel, 0); // not started
     // 24 hours: the tick that passes 864000 sets it to 0
     h.timer(12).Zehntel = 864000;
     h.ticks(1);
@@ -85,7 +89,8 @@ TEST(Tick, SystemTimer) {
     EXPECT_EQ(h.timer(12).Zehntel, 0);
 }
 
-TEST(Tick, WaitExpiresIntoTheReceiveQueue) {
+TEST(Tick, WaitExpiresIntoTheReceiveQueue)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     EXPECT_EQ(h.send1("WAIT 50 [12] {SETVAR [12] VAR=1 VAL=9}~"), "O\r\n");
@@ -96,12 +101,13 @@ TEST(Tick, WaitExpiresIntoTheReceiveQueue) {
     h.ticks(1);
     EXPECT_EQ(h.state.Server_Warteschlange[1][1].Aktiv, 0);
     EXPECT_EQ(h.interp.receive_queue_count(), 1);
-    EXPECT_EQ(h.var(12, 1), 0);   // queued, not yet run
+    EXPECT_EQ(h.var(12, 1), 0); // queued, not yet run
     EXPECT_EQ(h.drain(), QList<QByteArray>{"O\r\n"});
     EXPECT_EQ(h.var(12, 1), 9);
 }
 
-TEST(Tick, WaitsExpiringTogetherKeepSystemAndSlotOrder) {
+TEST(Tick, WaitsExpiringTogetherKeepSystemAndSlotOrder)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.send("WAIT 3 [20] {GETVAR [20] VAR=1}~");
@@ -111,7 +117,8 @@ TEST(Tick, WaitsExpiringTogetherKeepSystemAndSlotOrder) {
     EXPECT_EQ(h.drain(), (QList<QByteArray>{"[12] VAR=2 VALUE=0\r\n", "[12] VAR=3 VALUE=0\r\n", "[20] VAR=1 VALUE=0\r\n"}));
 }
 
-TEST(Tick, WaitEdgeCases) {
+TEST(Tick, WaitEdgeCases)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     // time 0 or negative: runs on the next tick
@@ -155,7 +162,8 @@ TEST(Tick, WaitEdgeCases) {
     EXPECT_EQ(h.uhr(12).Wochentag, 2);
 }
 
-TEST(ReceiveQueue, FramingOfReceivedText) {
+TEST(ReceiveQueue, FramingOfReceivedText)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.interp.feed_received("GETCLOCK[12]\r\nGETDATE[12]\r\n");
@@ -173,7 +181,8 @@ TEST(ReceiveQueue, FramingOfReceivedText) {
     EXPECT_EQ(h.drain().size(), 3);
 }
 
-TEST(ReceiveQueue, OverlongLinesAreDroppedWhole) {
+TEST(ReceiveQueue, OverlongLinesAreDroppedWhole)
+{
     ServerHarness h;
     ASSERT_TRUE(h.load_default());
     h.interp.feed_received(QByteArray(600, 'A') + "\r\nHALLO\r\n");
@@ -184,7 +193,8 @@ TEST(ReceiveQueue, OverlongLinesAreDroppedWhole) {
                                             "[0].HALLO.BACK.from.virtual KVLServer\r\n"}));
 }
 
-TEST(ReceiveQueue, PendingLoadRunsOnTheHalfSecondStep) {
+TEST(ReceiveQueue, PendingLoadRunsOnTheHalfSecondStep)
+{
     ServerHarness h;
     const QString path = write_project(h.dir.path(), {{12, QStringLiteral("A")}});
     h.interp.request_project_load(path);

@@ -54,7 +54,11 @@ public:
     const QList<QByteArray>& lines() const { return lines_; }
     const QList<qint64>& times() const { return times_; }
     QTcpSocket& socket() { return socket_; }
-    void clear() { lines_.clear(); times_.clear(); }
+    void clear()
+    {
+        lines_.clear();
+        times_.clear();
+    }
 
 private:
     void read()
@@ -97,7 +101,8 @@ protected:
         const bool ok = wait_until([&] {
             probe.send("HALLO\r\n");
             return probe.wait_lines(1, 300);
-        }, 5000);
+        },
+                                   5000);
         // Let late replies of the probe leave before the test's own client connects.
         wait_until([] { return false; }, 300);
         probe.socket().abort();

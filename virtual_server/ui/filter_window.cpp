@@ -197,7 +197,7 @@ void FilterWindow::apply_mode()
     const bool out = out_->isChecked();
     protocol_.set_filter_mode(out ? ProtocolList::FilterMode::Out : ProtocolList::FilterMode::In);
     mode_label_->setText(out ? QStringLiteral("filter out devices") : QStringLiteral("filter in devices"));
-    const QColor c = out ? QColor(0xFF, 0xC0, 0xC0) : QColor(0x80, 0xFF, 0x80);   // &H00C0C0FF, &H0080FF80
+    const QColor c = out ? QColor(0xFF, 0xC0, 0xC0) : QColor(0x80, 0xFF, 0x80); // &H00C0C0FF, &H0080FF80
     const QString css = QStringLiteral("background-color: %1;").arg(c.name());
     mode_label_->setStyleSheet(css);
     list2_->setStyleSheet(QStringLiteral("QListWidget { %1 }").arg(css));

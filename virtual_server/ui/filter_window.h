@@ -26,10 +26,10 @@ public:
     void set_project(const QList<ServerProjectSystem>& systems) { project_ = systems; }
     // "Add": false (and "Duplicate" shown) when the number is already in List1.
     bool add_manual_device();
-    void add_selected_to_right();     // picture button
-    void delete_selected();           // "Delete selected"
-    void delete_all();                // "Delete all"
-    void reset();                     // "Reset"
+    void add_selected_to_right(); // picture button
+    void delete_selected();       // "Delete selected"
+    void delete_all();            // "Delete all"
+    void reset();                 // "Reset"
 
     QCheckBox* active_check() const { return active_; }
     QListWidget* list1() const { return list1_; }

@@ -62,7 +62,10 @@ QIcon server_icon(ServerGlyph g, int size)
         p.drawLine(QPointF(s * 0.5, s * 0.5), QPointF(s * 0.5, s * 0.9));
         break;
     case ServerGlyph::Minimize: p.drawLine(QPointF(s * 0.2, s * 0.8), QPointF(s * 0.8, s * 0.8)); break;
-    case ServerGlyph::Normal: p.setBrush(Qt::NoBrush); p.drawRect(QRectF(s * 0.2, s * 0.25, s * 0.6, s * 0.5)); break;
+    case ServerGlyph::Normal:
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(s * 0.2, s * 0.25, s * 0.6, s * 0.5));
+        break;
     case ServerGlyph::End:
         p.drawLine(QPointF(s * 0.2, s * 0.2), QPointF(s * 0.8, s * 0.8));
         p.drawLine(QPointF(s * 0.8, s * 0.2), QPointF(s * 0.2, s * 0.8));
@@ -107,7 +110,8 @@ QIcon server_icon(ServerGlyph g, int size)
     return QIcon(pm);
 }
 
-Lamp::Lamp(QWidget* parent, const QColor& colour) : QWidget(parent), colour_(colour)
+Lamp::Lamp(QWidget* parent, const QColor& colour)
+    : QWidget(parent), colour_(colour)
 {
     setFixedSize(12, 12);
 }

@@ -6,8 +6,23 @@
 namespace kvl {
 
 // Small drawn pictures of the server window (no picture files are shipped).
-enum class ServerGlyph { Info, Error, Dde, Protocol, Open, Filter, TopmostOff, TopmostOn, Minimize, Normal, End,
-                         Sizer, Clear, Marker, Search, AddRight, Tray };
+enum class ServerGlyph { Info,
+                         Error,
+                         Dde,
+                         Protocol,
+                         Open,
+                         Filter,
+                         TopmostOff,
+                         TopmostOn,
+                         Minimize,
+                         Normal,
+                         End,
+                         Sizer,
+                         Clear,
+                         Marker,
+                         Search,
+                         AddRight,
+                         Tray };
 QIcon server_icon(ServerGlyph glyph, int size = 16);
 
 // A round lamp (LED_online, LED_Protocol, Blink_Image).

@@ -27,14 +27,14 @@ constexpr int kNormalHeightTw = 1550;
 constexpr int kProtocolHeightTw = 4550;
 constexpr int kMinWidthTw = 3600;
 constexpr int kMinHeightTw = 400;
-constexpr int kFrameTop = 104;       // pixels, just below the normal height
+constexpr int kFrameTop = 104; // pixels, just below the normal height
 constexpr int kSizerHeight = 4;
 constexpr int kButton = 18;
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kGreen(0x00, 0xC0, 0x00);
-const QColor kOrange(0xFF, 0xC0, 0x80);      // &H0080C0FF
+const QColor kOrange(0xFF, 0xC0, 0x80); // &H0080C0FF
 const QColor kLedLight(0xE0, 0xE0, 0xE0);
 const QColor kLedDark(0x80, 0x80, 0x80);
 
@@ -251,12 +251,15 @@ QToolButton* ServerWindow::make_button(const QString& tooltip, const QIcon& icon
     auto* b = new QToolButton(this);
     b->setIcon(icon);
     b->setToolTip(tooltip);
-    b->setAutoRaise(true);     // flat; a pressed border while the mouse button is down
+    b->setAutoRaise(true); // flat; a pressed border while the mouse button is down
     b->resize(kButton, kButton);
     return b;
 }
 
-bool ServerWindow::tray_available() const { return tray_ != nullptr; }
+bool ServerWindow::tray_available() const
+{
+    return tray_ != nullptr;
+}
 
 void ServerWindow::start()
 {
@@ -361,7 +364,10 @@ void ServerWindow::open_protocol_area()
     if (height() <= px(kNormalHeightTw)) resize(width(), px(kProtocolHeightTw));
 }
 
-void ServerWindow::set_normal_height() { resize(width(), px(kNormalHeightTw)); }
+void ServerWindow::set_normal_height()
+{
+    resize(width(), px(kNormalHeightTw));
+}
 
 void ServerWindow::minimize_to_tray()
 {
@@ -398,8 +404,14 @@ void ServerWindow::on_window_command(ServerProgram::WindowCommand c)
     case ServerProgram::WindowCommand::Minimize: minimize_to_tray(); break;
     case ServerProgram::WindowCommand::Normal: set_normal_height(); break;
     case ServerProgram::WindowCommand::Show: restore_from_tray(); break;
-    case ServerProgram::WindowCommand::Topmost: topmost_state_ = 0; toggle_topmost(); break;
-    case ServerProgram::WindowCommand::NoTopmost: topmost_state_ = 1; toggle_topmost(); break;
+    case ServerProgram::WindowCommand::Topmost:
+        topmost_state_ = 0;
+        toggle_topmost();
+        break;
+    case ServerProgram::WindowCommand::NoTopmost:
+        topmost_state_ = 1;
+        toggle_topmost();
+        break;
     case ServerProgram::WindowCommand::OpenProtocol: open_protocol_area(); break;
     }
 }
@@ -433,7 +445,10 @@ void ServerWindow::search()
     protocol_view_->scrollTo(i);
 }
 
-void ServerWindow::clear_protocol() { program_.protocol().clear(); }
+void ServerWindow::clear_protocol()
+{
+    program_.protocol().clear();
+}
 
 void ServerWindow::widen_protocol_rows(const QString& text)
 {

@@ -38,10 +38,10 @@ public:
     void show_info_panel();
     void show_error_panel();
     void show_dde_panel();
-    void open_protocol_area();        // Image2
-    void set_normal_height();         // Win_Prognorm
-    void minimize_to_tray();          // Win_Progmin
-    void toggle_topmost();            // Topmost_Func
+    void open_protocol_area(); // Image2
+    void set_normal_height();  // Win_Prognorm
+    void minimize_to_tray();   // Win_Progmin
+    void toggle_topmost();     // Topmost_Func
     void add_marker();
     void search();
     void clear_protocol();
@@ -87,17 +87,17 @@ private:
     QPointer<FilterWindow> filter_;
     QSystemTrayIcon* tray_ = nullptr;
 
-    QToolButton* image1_ = nullptr;      // info
-    QToolButton* image3_ = nullptr;      // error
-    QToolButton* image5_ = nullptr;      // DDE
-    QToolButton* image2_ = nullptr;      // protocol
+    QToolButton* image1_ = nullptr; // info
+    QToolButton* image3_ = nullptr; // error
+    QToolButton* image5_ = nullptr; // DDE
+    QToolButton* image2_ = nullptr; // protocol
     QToolButton* open_file_ = nullptr;
     QToolButton* device_filter_ = nullptr;
     QToolButton* topmost_ = nullptr;
     QToolButton* progmin_ = nullptr;
     QToolButton* prognorm_ = nullptr;
     QToolButton* progend_ = nullptr;
-    QLabel* sizer_ = nullptr;            // Image6
+    QLabel* sizer_ = nullptr; // Image6
     QWidget* vert_sizer_ = nullptr;
     Lamp* led_online_ = nullptr;
     Lamp* blink_ = nullptr;
@@ -106,7 +106,7 @@ private:
     QLabel* error_text_ = nullptr;
     QLineEdit* dde_box_ = nullptr;
 
-    QGroupBox* frame_ = nullptr;         // M_Frame(0)
+    QGroupBox* frame_ = nullptr; // M_Frame(0)
     QListWidget* project_list_ = nullptr;
     QLabel* no_project_ = nullptr;
     QCheckBox* record_check_ = nullptr;
@@ -117,10 +117,13 @@ private:
     QLineEdit* search_box_ = nullptr;
     QListView* protocol_view_ = nullptr;
 
-    int topmost_state_ = 0;              // Topmost_Zustand
+    int topmost_state_ = 0; // Topmost_Zustand
     int widest_line_ = 0;
     bool ending_ = false;
-    enum class Drag { None, Move, Width, Height } drag_ = Drag::None;
+    enum class Drag { None,
+                      Move,
+                      Width,
+                      Height } drag_ = Drag::None;
     QPoint drag_origin_;
     QRect drag_geometry_;
 };

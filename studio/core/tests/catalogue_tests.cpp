@@ -47,9 +47,15 @@ TEST(Catalogue, PortKinds)
         bool bidi;
     };
     const Case cases[] = {
-        {"RSC,10,B20", PortKind::RSC, true}, {"IRC", PortKind::IRC, false},   {"REL,8", PortKind::REL, false},
-        {"TCP,10,B20", PortKind::TCP, true}, {"EIB", PortKind::EIB, false},   {"rsc,10", PortKind::None, false},
-        {"XYZ,B5", PortKind::None, true},    {"IRCRSC", PortKind::RSC, false}, {"", PortKind::None, false},
+        {"RSC,10,B20", PortKind::RSC, true},
+        {"IRC", PortKind::IRC, false},
+        {"REL,8", PortKind::REL, false},
+        {"TCP,10,B20", PortKind::TCP, true},
+        {"EIB", PortKind::EIB, false},
+        {"rsc,10", PortKind::None, false},
+        {"XYZ,B5", PortKind::None, true},
+        {"IRCRSC", PortKind::RSC, false},
+        {"", PortKind::None, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(port_kind(QString::fromLatin1(c.value)), c.kind) << c.value;
@@ -83,10 +89,18 @@ TEST(Catalogue, NumbersAfterADelimiter)
         int expected;
     };
     const Case cases[] = {
-        {"RSC,10,B20", ",", 1, 10}, {"RSC,10,B20", "B", 1, 20},  {"RSC,10,B20", ",", 2, 0},
-        {"IMAC,4,2", ",", 1, 4},    {"IMAC,4,2", ",", 2, 2},     {"VARI", ",", 1, 0},
-        {"VARI, 512", ",", 1, 512}, {"RSC,40000", ",", 1, 0},    {"TCP,10,B20", "B", 2, 0},
-        {"FMAC,16,8", ",", 2, 8},   {"RSC,x5", ",", 1, 0},       {"", ",", 1, 0},
+        {"RSC,10,B20", ",", 1, 10},
+        {"RSC,10,B20", "B", 1, 20},
+        {"RSC,10,B20", ",", 2, 0},
+        {"IMAC,4,2", ",", 1, 4},
+        {"IMAC,4,2", ",", 2, 2},
+        {"VARI", ",", 1, 0},
+        {"VARI, 512", ",", 1, 512},
+        {"RSC,40000", ",", 1, 0},
+        {"TCP,10,B20", "B", 2, 0},
+        {"FMAC,16,8", ",", 2, 8},
+        {"RSC,x5", ",", 1, 0},
+        {"", ",", 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(catalogue_number(QString::fromLatin1(c.value), QString::fromLatin1(c.delim), c.index), c.expected)

@@ -175,8 +175,7 @@ TEST_F(OptionsDialogTest, OkWritesExactlyTheExpectedKeys)
          {"Prog_max_RSCwindows=3", "RSC_Prog_Tabplus=9", "Prog_max_IRCwindows=1", "IRC_Progr_Optionen=01",
           "IR_Learn_Countdown=7", "AMX:Continuous_Repeating=12", "CRESTRON:Continuous_Repeating=0",
           "CCF:Continuous_Repeating=5"}},
-        {"terminal", [](KVL_Studio_Optionen& d) { QTest::mouseClick(d.Allg_TerminalOnTop, Qt::LeftButton, {}, QPoint(8, d.Allg_TerminalOnTop->height() / 2)); },
-         {"TerminalOnTop=1"}},
+        {"terminal", [](KVL_Studio_Optionen& d) { QTest::mouseClick(d.Allg_TerminalOnTop, Qt::LeftButton, {}, QPoint(8, d.Allg_TerminalOnTop->height() / 2)); }, {"TerminalOnTop=1"}},
     };
     for (const Case& c : cases) {
         write_ini(QString::fromLatin1(kIni));
@@ -372,16 +371,35 @@ TEST_F(OptionsDialogTest, LanguageTextsRelabelEveryControlByItsNumber)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(d.OptionTab->tabText(i), QStringLiteral("T%1").arg(49 + i));
     const std::pair<QString, int> shown[] = {
-        {d.Allg_TerminalOnTop->text(), 54},  {group("Frame_AutoConfig"), 55},  {label("Label_DevNr"), 56},
-        {label("Label_IP"), 57},             {label("Label_Mask"), 58},        {label("Label_Gate"), 59},
-        {d.Auto_Cascading_check->text(), 62}, {group("Frame_Pfade_Allgemein"), 49}, {label("Label_Path_0"), 63},
-        {label("Label_Path_7"), 64},         {group("Frame_Bibliotheken"), 65}, {label("Label_Path_1"), 66},
-        {label("Label_Path_2"), 67},         {label("Label_Path_3"), 68},      {label("Label_Path_4"), 69},
-        {d.Importe->title(), 70},            {label("Label_Path_5"), 71},      {label("Label_Path_6"), 72},
-        {label("Label_maxRSC"), 73},         {label("Label_Tabplus"), 74},     {label("Label_maxIRC"), 75},
-        {group("Frame_IR_Lern"), 76},        {d.IRC_ProgrOption_Sound->text(), 77}, {label("Label_Countdown"), 78},
-        {group("Frame_IR_Import"), 79},      {group("Frame_CCF"), 80},         {d.IR_Default_ImportBiblio_IR->text(), 83},
-        {d.IR_Default_ImportBiblio_IRL->text(), 84}, {d.OK->text(), 60},
+        {d.Allg_TerminalOnTop->text(), 54},
+        {group("Frame_AutoConfig"), 55},
+        {label("Label_DevNr"), 56},
+        {label("Label_IP"), 57},
+        {label("Label_Mask"), 58},
+        {label("Label_Gate"), 59},
+        {d.Auto_Cascading_check->text(), 62},
+        {group("Frame_Pfade_Allgemein"), 49},
+        {label("Label_Path_0"), 63},
+        {label("Label_Path_7"), 64},
+        {group("Frame_Bibliotheken"), 65},
+        {label("Label_Path_1"), 66},
+        {label("Label_Path_2"), 67},
+        {label("Label_Path_3"), 68},
+        {label("Label_Path_4"), 69},
+        {d.Importe->title(), 70},
+        {label("Label_Path_5"), 71},
+        {label("Label_Path_6"), 72},
+        {label("Label_maxRSC"), 73},
+        {label("Label_Tabplus"), 74},
+        {label("Label_maxIRC"), 75},
+        {group("Frame_IR_Lern"), 76},
+        {d.IRC_ProgrOption_Sound->text(), 77},
+        {label("Label_Countdown"), 78},
+        {group("Frame_IR_Import"), 79},
+        {group("Frame_CCF"), 80},
+        {d.IR_Default_ImportBiblio_IR->text(), 83},
+        {d.IR_Default_ImportBiblio_IRL->text(), 84},
+        {d.OK->text(), 60},
     };
     for (const auto& [text, n] : shown)
         EXPECT_EQ(text, QStringLiteral("T%1").arg(n)) << n;
@@ -416,7 +434,8 @@ TEST(OptionsDialogMenu, TheMenuEntryOpensTheDialog)
     test::on_next_modal<KVL_Studio_Optionen>([](KVL_Studio_Optionen* d) {
         d->First_IP_Addr->setText(QStringLiteral("10.9.8.7"));
         QTest::mouseClick(d->OK, Qt::LeftButton);
-    }, &shown);
+    },
+                                             &shown);
     w->menu_Optionen_ProgOptionen->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(INI_lesen(pf.ini_file(), QStringLiteral("SYS_AUTO_IP"), QStringLiteral("IP")), QStringLiteral("10.9.8.7"));

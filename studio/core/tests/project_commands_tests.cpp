@@ -92,8 +92,8 @@ TEST(ProjectCommands, AutoNextDeviceNumber)
         {{}, 1},
         {{{5, false}}, 6},
         {{{32000, false}}, 1},
-        {{{3, false}, {100, false}}, 101},        // follows the last live system, not the highest
-        {{{3, false}, {9, true}}, 4},             // a removed last system is skipped
+        {{{3, false}, {100, false}}, 101}, // follows the last live system, not the highest
+        {{{3, false}, {9, true}}, 4},      // a removed last system is skipped
         {{{200, false}, {7, false}, {8, true}}, 8},
         {{{4, false}, {4, false}}, 5},
     };
@@ -116,8 +116,12 @@ TEST(ProjectCommands, AutoNextAddress)
         const char* expected;
     };
     const Case cases[] = {
-        {"192.168.1.10", "192.168.1.11"}, {"192.168.1.255", "192.168.1.1"}, {"192.168.1.254", "192.168.1.255"},
-        {"10.5", "10.5"},                 {"", ""},                         {"10.0.0.", "10.0.0.1"},
+        {"192.168.1.10", "192.168.1.11"},
+        {"192.168.1.255", "192.168.1.1"},
+        {"192.168.1.254", "192.168.1.255"},
+        {"10.5", "10.5"},
+        {"", ""},
+        {"10.0.0.", "10.0.0.1"},
         {"1.2.3.x", "1.2.3.1"},
     };
     for (const Case& c : cases) {
@@ -139,10 +143,10 @@ TEST(ProjectCommands, RecentList)
         RecentFiles_eintragen(ini, QStringLiteral("/p/P%1/P%1.KVL").arg(i));
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P3/P3.KVL", "/p/P2/P2.KVL", "/p/P1/P1.KVL"}));
-    RecentFiles_eintragen(ini, QStringLiteral(" /p/P3/P3.KVL "));  // at position 3: moves to the front
+    RecentFiles_eintragen(ini, QStringLiteral(" /p/P3/P3.KVL ")); // at position 3: moves to the front
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/P3/P3.KVL", "/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P2/P2.KVL", "/p/P1/P1.KVL"}));
-    RecentFiles_eintragen(ini, QStringLiteral("/p/p2/p2.kvl"));     // another case is another path
+    RecentFiles_eintragen(ini, QStringLiteral("/p/p2/p2.kvl")); // another case is another path
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/p2/p2.kvl", "/p/P3/P3.KVL", "/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P2/P2.KVL"}));
     EXPECT_EQ(recent_caption(2, QStringLiteral("/home/u/Projekte/Haus Meier/Haus Meier.KVL")),

@@ -76,10 +76,10 @@ TEST(ProjectFile, RecordSizesAndOffsets)
     EXPECT_EQ(PROJEKT_Kopfsatz::kSize, 215);
     const QByteArray rec = system_a().write();
     ASSERT_EQ(rec.size(), 215);
-    EXPECT_EQ(quint8(rec[32]), 5);                     // DevNr
-    EXPECT_EQ(rec.mid(34, 5), QByteArray("KVLC1"));    // Dev_ID
-    EXPECT_EQ(rec.mid(48, 16), QByteArray(16, '\0'));  // FTP_SmartRef of a new system
-    EXPECT_EQ(rec.mid(126, 8), QByteArray("10.0.0.1"));// Client_IP 1
+    EXPECT_EQ(quint8(rec[32]), 5);                               // DevNr
+    EXPECT_EQ(rec.mid(34, 5), QByteArray("KVLC1"));              // Dev_ID
+    EXPECT_EQ(rec.mid(48, 16), QByteArray(16, '\0'));            // FTP_SmartRef of a new system
+    EXPECT_EQ(rec.mid(126, 8), QByteArray("10.0.0.1"));          // Client_IP 1
     EXPECT_EQ(quint8(rec[203]) | (quint8(rec[204]) << 8), 4001); // Client_Port 2
 }
 

@@ -296,7 +296,8 @@ TEST_F(ProjectPrintTest, MenuPrintRunsTheSetupAndHonoursMarginAndOrientation)
         EXPECT_EQ(d->DruckerRand_oben->text(), QStringLiteral("30"));
         d->DruckerRand_links->setText(QStringLiteral("5"));
         QTest::mouseClick(d->DruckStarten, Qt::LeftButton);
-    }, &driven);
+    },
+                                            &driven);
     EXPECT_TRUE(print_project(st, QStringLiteral("Testprojekt"), logo, nullptr));
     EXPECT_TRUE(driven);
     EXPECT_EQ(st.Druck_Einst.Rand_oben, 30);
@@ -359,7 +360,8 @@ TEST(ProjectPrintMenu, TheMenuEntryPrintsTheOpenProject)
     test::on_next_modal<KVL_Studio_Drucken>([](KVL_Studio_Drucken* d) {
         d->DruckerListe->setCurrentIndex(d->DruckerListe->findText(KVL_Studio_Drucken::pdf_entry_text()));
         QTest::mouseClick(d->DruckStarten, Qt::LeftButton);
-    }, &shown);
+    },
+                                            &shown);
     w->menu_Projekt_drucken->trigger();
     EXPECT_TRUE(shown);
     const QString text = kvl::test::pdf_text(pdf);

@@ -116,7 +116,7 @@ TEST(StudioWindow, StartsOnAProgramFolderAndShowsTheProjectOnItsPages)
     EXPECT_EQ(w->Port_ID_Label[5]->text(), QStringLiteral("IRC"));
     EXPECT_FALSE(w->Port_IP_Button[10]->isHidden()); // TCP port
     EXPECT_TRUE(w->Port_Single_Frame[13]->isHidden());
-    EXPECT_FALSE(w->FlatScrollBar1->isHidden());      // 12 ports
+    EXPECT_FALSE(w->FlatScrollBar1->isHidden()); // 12 ports
     // A type with fewer ports: no rows or buttons left over.
     w->choose_system(0, 3);
     EXPECT_EQ(w->Port_ID_Label[1]->text(), QStringLiteral("EIB"));
@@ -401,7 +401,8 @@ TEST(StudioWindow, SecondInstanceIsRefused)
         QLocalSocket s;
         s.connectToServer(socket);
         return s.waitForConnected(100);
-    }, 10000));
+    },
+                                 10000));
 
     auto r = std::make_shared<ScriptedResponder>();
     r->expect_message(QStringLiteral("Kavelo Studio already is loaded !"));
@@ -476,7 +477,8 @@ TEST(StudioWindow, TcpPortAddressGoesToTheClientSlotOfItsPosition)
         d->SYS_Einstellung[0]->setText(QStringLiteral("10.1.1.7"));
         d->SYS_Einstellung[1]->setText(QStringLiteral("4001"));
         d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-    }, &seen);
+    },
+                                                &seen);
     w->Port_IP_Button[11]->click();
     EXPECT_TRUE(seen);
     EXPECT_EQ(s.st.projekt.sys(1).Client_IP[1], QStringLiteral("10.1.1.7"));
@@ -524,7 +526,7 @@ TEST(StudioWindow, EndProgramWritesNoSettings)
     Studio s;
     ASSERT_TRUE(s.load(pf, {write_fixture_project(pf)}));
     const QByteArray after_load = test::read_file_bytes(pf.ini_file()); // holds the recent entry of the project
-    s.st.Projekt_geaendert = 1; // no question either (a prompt would fail the test)
+    s.st.Projekt_geaendert = 1;                                         // no question either (a prompt would fail the test)
     bool ended = false;
     QObject::connect(s.w(), &KVL_Studio_Mainform::end_program_requested, [&] { ended = true; });
     s.w()->ProgrammBeenden->trigger();
@@ -591,8 +593,7 @@ TEST(StudioWindow, PagesFitTheRestoredFrame)
             if (!a->isVisibleTo(w) || !(qobject_cast<QLabel*>(a) || qobject_cast<QAbstractButton*>(a)))
                 continue;
             for (QWidget* b : all) {
-                if (b <= a || b->parentWidget() != a->parentWidget() || !b->isVisibleTo(w)
-                    || !(qobject_cast<QLabel*>(b) || qobject_cast<QAbstractButton*>(b)))
+                if (b <= a || b->parentWidget() != a->parentWidget() || !b->isVisibleTo(w) || !(qobject_cast<QLabel*>(b) || qobject_cast<QAbstractButton*>(b)))
                     continue;
                 EXPECT_FALSE(a->geometry().intersects(b->geometry()))
                     << a->objectName().toStdString() << " '" << a->property("text").toString().toStdString() << "' / "
@@ -672,7 +673,7 @@ TEST(StudioWindow, CommandLineProjectMessages)
 {
     struct Case {
         const char* name;
-        QByteArray bytes;  // empty: the file does not exist
+        QByteArray bytes; // empty: the file does not exist
         const char* message;
         bool opens;
     };

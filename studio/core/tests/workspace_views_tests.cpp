@@ -88,8 +88,8 @@ TEST(WorkspaceViews, PortRowsPerKindAndView)
 {
     ViewFixture f(kCatalogue);
     const int k = f.add(1, 5);
-    f.port_file(QStringLiteral("5_1.OUT"), "RSC_");  // found without regard to case
-    f.port_file(QStringLiteral("5_2.out"), "RSC_");  // IR port with an RS file: no name
+    f.port_file(QStringLiteral("5_1.OUT"), "RSC_"); // found without regard to case
+    f.port_file(QStringLiteral("5_2.out"), "RSC_"); // IR port with an RS file: no name
     f.port_file(QStringLiteral("5_1.in"), "RIN_");
     f.st.Projekt_geaendert = 0;
 
@@ -224,9 +224,9 @@ TEST(WorkspaceViews, PropertyOperationAndTransferPages)
     };
     const Case cases[] = {
         {full, {true, true, true}, false},
-        {bare, {false, true, true}, false},   // no CompactFlash
-        {none, {false, false, false}, true},  // Transfer_using missing
-        {odd, {false, false, false}, true},   // not numeric
+        {bare, {false, true, true}, false},  // no CompactFlash
+        {none, {false, false, false}, true}, // Transfer_using missing
+        {odd, {false, false, false}, true},  // not numeric
     };
     for (const Case& c : cases) {
         const TransferPageModel t = Transfer_anzeigen(f.st, c.index);

@@ -55,7 +55,7 @@ QString css_colour(quint32 bgr)
 }
 
 const QString kHomePage = QStringLiteral("https://kavelo.example/");
-constexpr int kRowSpacing = 440;   // twips between port rows
+constexpr int kRowSpacing = 440; // twips between port rows
 constexpr int kLogoW = 240, kLogoH = 340;
 
 // Numbered texts of the window, applied by Sprachtexte_setzen.
@@ -770,10 +770,10 @@ void KVL_Studio_Mainform::build_page2()
         PROPERTY_Pfeil_Frame[size_t(i)] = a;
     }
     const QList<QPushButton*> all{PROPERTY_StartMacro[0], PROPERTY_StartMacro[1], PROPERTY_StartMacro[2],
-                                  PROPERTY_EndeMacro[0],   PROPERTY_EndeMacro[1],   PROPERTY_EndeMacro[2],
-                                  PROPERTY_Neu[0],         PROPERTY_Neu[1],         PROPERTY_Bibliothek[0],
-                                  PROPERTY_Bibliothek[1],  PROPERTY_Bearbeiten[0],  PROPERTY_Bearbeiten[1],
-                                  PROPERTY_Bearbeiten[2],  PROPERTY_Loeschen[0],    PROPERTY_Loeschen[1]};
+                                  PROPERTY_EndeMacro[0], PROPERTY_EndeMacro[1], PROPERTY_EndeMacro[2],
+                                  PROPERTY_Neu[0], PROPERTY_Neu[1], PROPERTY_Bibliothek[0],
+                                  PROPERTY_Bibliothek[1], PROPERTY_Bearbeiten[0], PROPERTY_Bearbeiten[1],
+                                  PROPERTY_Bearbeiten[2], PROPERTY_Loeschen[0], PROPERTY_Loeschen[1]};
     for (QPushButton* b : all)
         connect(b, &QPushButton::clicked, this, [this, b] { on_property_command(b->objectName(), 0); });
     PROPERTY_PfeilTimer = new QTimer(this);
@@ -1257,11 +1257,11 @@ void KVL_Studio_Mainform::show_properties()
     if (!m.valid)
         return;
     const QList<QWidget*> macro{PROPERTY_StartMacro[0], PROPERTY_StartMacro[1], PROPERTY_StartMacro[2],
-                                PROPERTY_EndeMacro[0],   PROPERTY_EndeMacro[1],   PROPERTY_EndeMacro[2],
-                                PROPERTY_Neu[1],         PROPERTY_Bibliothek[1],  PROPERTY_Bearbeiten[1],
-                                PROPERTY_Loeschen[1],    Label24,                 Label27,
-                                Image16,                 Image18,                 Image19,
-                                Image21,                 PROPERTY_Pfeil_Frame[0], PROPERTY_Pfeil_Frame[1]};
+                                PROPERTY_EndeMacro[0], PROPERTY_EndeMacro[1], PROPERTY_EndeMacro[2],
+                                PROPERTY_Neu[1], PROPERTY_Bibliothek[1], PROPERTY_Bearbeiten[1],
+                                PROPERTY_Loeschen[1], Label24, Label27,
+                                Image16, Image18, Image19,
+                                Image21, PROPERTY_Pfeil_Frame[0], PROPERTY_Pfeil_Frame[1]};
     for (QWidget* w : macro)
         w->setVisible(m.macros);
     for (int i = 0; i < 3; ++i)
@@ -1294,10 +1294,7 @@ void KVL_Studio_Mainform::show_transfer()
     update_command_entries();
     if (m.no_transfer_message)
         PromptService::message(this,
-                               text(309, QStringLiteral("Für das gewählte System ist kein Daten-Transfer notwendig !!"))
-                                   + QStringLiteral("\r\n\r\n")
-                                   + text(310, QStringLiteral(
-                                                   "Die volle Funktionsfähigkeit ist ohne Transfer gewährleistet.")),
+                               text(309, QStringLiteral("Für das gewählte System ist kein Daten-Transfer notwendig !!")) + QStringLiteral("\r\n\r\n") + text(310, QStringLiteral("Die volle Funktionsfähigkeit ist ohne Transfer gewährleistet.")),
                                text(311, QStringLiteral("Wichtiger Hinweis")), QMessageBox::Information);
 }
 
@@ -1320,8 +1317,7 @@ void KVL_Studio_Mainform::set_project_open(bool open)
 bool KVL_Studio_Mainform::load_project(const QString& path)
 {
     const ProjectLoadStatus r = Projekt_laden(st_.projekt, path);
-    const QString file_text = text(3, QStringLiteral("Datei")) + QStringLiteral(":   ") + trim_blanks(path)
-        + QStringLiteral("   ");
+    const QString file_text = text(3, QStringLiteral("Datei")) + QStringLiteral(":   ") + trim_blanks(path) + QStringLiteral("   ");
     if (r == ProjectLoadStatus::NotProjectFile) {
         PromptService::message(this, file_text + text(567, QStringLiteral("ist keine Kavelo Projektdatei !!")),
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
@@ -1474,8 +1470,8 @@ void KVL_Studio_Mainform::on_port_command(int port, int which)
     if (n >= 1 && n <= 5)
         store_client_address(st_.projekt, d, n, dlg.SYS_Einstellung[0]->text(), dlg.SYS_Einstellung[1]->text());
 }
-void KVL_Studio_Mainform::on_property_command(const QString&, int) {}
-void KVL_Studio_Mainform::on_operation_command(int) {}
+void KVL_Studio_Mainform::on_property_command(const QString&, int) { }
+void KVL_Studio_Mainform::on_operation_command(int) { }
 void KVL_Studio_Mainform::on_transfer_command(int which)
 {
     const StudioCommand transfer[3] = {StudioCommand::TransferCompactFlash, StudioCommand::TransferSystem,

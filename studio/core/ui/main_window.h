@@ -28,13 +28,13 @@ class MDIForm1;
 
 // Commands of other modules of the studio; a menu entry or button whose command is not wired stays disabled.
 enum class StudioCommand {
-    ProgramOptions,   // Optionen / Programm Optionen
-    Connection,       // Extras / Verbindung
-    Terminal,         // Extras / Terminal
-    RscLibrary,       // Extras / RSC-Dateiverwaltung starten
-    IrcLibrary,       // Extras / IRC-Dateiverwaltung starten
-    FirmwareUpdate,   // Extras / Firmware / Update
-    PrintProject,     // Projekt / Drucken
+    ProgramOptions,       // Optionen / Programm Optionen
+    Connection,           // Extras / Verbindung
+    Terminal,             // Extras / Terminal
+    RscLibrary,           // Extras / RSC-Dateiverwaltung starten
+    IrcLibrary,           // Extras / IRC-Dateiverwaltung starten
+    FirmwareUpdate,       // Extras / Firmware / Update
+    PrintProject,         // Projekt / Drucken
     TransferCompactFlash, // transfer page: CompactFlash
     TransferSystem,       // transfer page: System Transfer
     TransferFtp,          // transfer page: FTP Transfer
@@ -98,7 +98,7 @@ public:
     QPushButton* SYSTEM_Hinzufuegen = nullptr;
     QPushButton* SYSTEM_Loeschen = nullptr;
     QLabel* SYS_CollectionCounter = nullptr;
-    std::array<QFrame*, 6> SYS_Collection_Frame{};   // 1..5 used
+    std::array<QFrame*, 6> SYS_Collection_Frame{}; // 1..5 used
     std::array<QLabel*, 6> SYS_Collection_Pic{};
     std::array<QLabel*, 6> SYS_Collection_Typ{};
     std::array<QLineEdit*, 6> SYS_Collection_Name{};

@@ -39,7 +39,7 @@ bool entry_exists_nocase(const QString& path)
             return true;
     return false;
 }
-}
+} // namespace
 
 void KVL_Studio_Mainform::save_question()
 {
@@ -66,8 +66,7 @@ bool KVL_Studio_Mainform::save_project()
     }
     st_.Projekt_geaendert = 0;
     PromptService::message(this,
-                           text(9, QStringLiteral("Projekt")) + QStringLiteral(" :   ") + file + QStringLiteral("   ")
-                               + text(287, QStringLiteral("gespeichert !")),
+                           text(9, QStringLiteral("Projekt")) + QStringLiteral(" :   ") + file + QStringLiteral("   ") + text(287, QStringLiteral("gespeichert !")),
                            kTitle, QMessageBox::Information);
     return true;
 }
@@ -89,9 +88,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
     const QString clean = trim_blanks(Dateiname_bereinigen(name));
     if (clean.isEmpty() || entry_exists_nocase(folder) || !QDir().mkpath(folder)) {
         PromptService::message(this,
-                               text(9, QStringLiteral("Projekt")) + QStringLiteral(" :    ") + name
-                                   + QStringLiteral("    ")
-                                   + text(284, QStringLiteral("existiert bereits !   Neuversuch starten.")),
+                               text(9, QStringLiteral("Projekt")) + QStringLiteral(" :    ") + name + QStringLiteral("    ") + text(284, QStringLiteral("existiert bereits !   Neuversuch starten.")),
                                kTitle, QMessageBox::Warning);
         return;
     }
@@ -122,9 +119,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
         const QString folder = QFileInfo(QDir(cwd).absoluteFilePath(path)).absolutePath();
         if (!QDir(folder).exists() || !QDir::setCurrent(folder)) {
             PromptService::message(this,
-                                   text(3, QStringLiteral("Datei")) + QStringLiteral(":  ") + path
-                                       + QStringLiteral("\r\n")
-                                       + text(103, QStringLiteral("fehlt oder ist fehlerhaft!")),
+                                   text(3, QStringLiteral("Datei")) + QStringLiteral(":  ") + path + QStringLiteral("\r\n") + text(103, QStringLiteral("fehlt oder ist fehlerhaft!")),
                                    kTitle, QMessageBox::Critical);
             QDir::setCurrent(cwd);
             return;
@@ -282,10 +277,8 @@ void KVL_Studio_Mainform::on_SYSTEM_Loeschen()
         for (int n : r.kept_numbers)
             numbers.append(QString::number(n));
         PromptService::message(this,
-                               text(160, QStringLiteral("Geräte-Nr")) + QStringLiteral(" ")
-                                   + numbers.join(QStringLiteral(", "))
-                                   + QStringLiteral(": ein anderes System hat dieselbe Nummer, seine Dateien bleiben "
-                                                    "erhalten."),
+                               text(160, QStringLiteral("Geräte-Nr")) + QStringLiteral(" ") + numbers.join(QStringLiteral(", ")) + QStringLiteral(": ein anderes System hat dieselbe Nummer, seine Dateien bleiben "
+                                                                                                                                                  "erhalten."),
                                text(290, QStringLiteral("System(e) entfernen")), QMessageBox::Information);
     }
 }

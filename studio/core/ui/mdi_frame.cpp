@@ -74,7 +74,8 @@ QString korvex_version()
 }
 
 // ---------------------------------------------------------------------------------------------
-MDIForm1::MDIForm1(KorvexState& st, QWidget* parent) : QMainWindow(parent), st_(st)
+MDIForm1::MDIForm1(KorvexState& st, QWidget* parent)
+    : QMainWindow(parent), st_(st)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral(" Kavelo Studio"));

@@ -55,8 +55,7 @@ void print_port(PrintCanvas& c, const KorvexState& st, const SYS_Datensatz& sys,
         ++tcp_count;
         if (tcp_count <= 5) {
             const size_t k = size_t(tcp_count - 1);
-            c.text_at(10, y, QLatin1Char('(') + fixed_width(sys.Client_IP[k], SYS_Datensatz::kIpWidth) + QLatin1Char(':') +
-                                 QString::number(sys.Client_Port[k]) + QLatin1Char(')'));
+            c.text_at(10, y, QLatin1Char('(') + fixed_width(sys.Client_IP[k], SYS_Datensatz::kIpWidth) + QLatin1Char(':') + QString::number(sys.Client_Port[k]) + QLatin1Char(')'));
         }
     }
     c.text_at(50, y, QString::number(port.port) + kind);

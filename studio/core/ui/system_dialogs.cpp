@@ -197,8 +197,7 @@ void KVL_Studio_SYS_Einstellungen::ok_clicked()
         if (device_number_taken(st_.projekt, k, dev)) {
             // Two systems with one number would share (and on removal lose) each other's files.
             PromptService::message(this,
-                                   text(160, QStringLiteral("Geräte-Nr")) + QStringLiteral(" ") + QString::number(dev)
-                                       + QStringLiteral(" ist bereits vergeben !"),
+                                   text(160, QStringLiteral("Geräte-Nr")) + QStringLiteral(" ") + QString::number(dev) + QStringLiteral(" ist bereits vergeben !"),
                                    QStringLiteral("Eingabefehler"), QMessageBox::Warning);
             SYS_Einstellung_DevNr->setFocus();
             return;
@@ -236,7 +235,8 @@ void KVL_Studio_SYS_Einstellungen::Sprachtexte_setzen()
 }
 
 // ---------------------------------------------------------------------------------------------
-KVL_Studio_Dev_IP_Port::KVL_Studio_Dev_IP_Port(QWidget* parent) : QDialog(parent, kNoCloseBox)
+KVL_Studio_Dev_IP_Port::KVL_Studio_Dev_IP_Port(QWidget* parent)
+    : QDialog(parent, kNoCloseBox)
 {
     setObjectName(QStringLiteral("KVL_Studio_Dev_IP_Port"));
     setWindowTitle(QStringLiteral("Geräte IP-Adresse / -Port"));
@@ -296,9 +296,7 @@ void KVL_Studio_Dev_IP_Port::ok_clicked()
     // The record field is a signed 16-bit number: a larger port is refused, not wrapped.
     if (leading_number(SYS_Einstellung[1]->text()) > kMaxClientPort) {
         PromptService::message(this,
-                               text(88, QStringLiteral("Port-Nr.:")) + QStringLiteral("  ")
-                                   + trim_blanks(SYS_Einstellung[1]->text())
-                                   + QStringLiteral("   (0 - 32767) !"),
+                               text(88, QStringLiteral("Port-Nr.:")) + QStringLiteral("  ") + trim_blanks(SYS_Einstellung[1]->text()) + QStringLiteral("   (0 - 32767) !"),
                                QStringLiteral("Eingabefehler"), QMessageBox::Warning);
         SYS_Einstellung[1]->setFocus();
         return;
@@ -318,7 +316,8 @@ void KVL_Studio_Dev_IP_Port::Sprachtexte_setzen()
 }
 
 // ---------------------------------------------------------------------------------------------
-KVL_Studio_ProjektName::KVL_Studio_ProjektName(QWidget* parent) : QDialog(parent, kNoCloseBox)
+KVL_Studio_ProjektName::KVL_Studio_ProjektName(QWidget* parent)
+    : QDialog(parent, kNoCloseBox)
 {
     setObjectName(QStringLiteral("KVL_Studio_ProjektName"));
     setWindowTitle(QStringLiteral("Projekt"));

@@ -58,8 +58,8 @@ public:
     explicit KVL_Studio_Dev_IP_Port(QWidget* parent = nullptr);
 
     QLabel* PortNr = nullptr;
-    QLabel* TCPNum = nullptr;   // hidden
-    QLabel* DatSatz = nullptr;  // hidden
+    QLabel* TCPNum = nullptr;           // hidden
+    QLabel* DatSatz = nullptr;          // hidden
     QLineEdit* SYS_Einstellung[2] = {}; // 0 IP address, 1 TCP port
 
 protected:

@@ -5,7 +5,8 @@
 
 using namespace kvl;
 
-TEST(EmailFile, RecordBytes) {
+TEST(EmailFile, RecordBytes)
+{
     const CML_Satz s = CML_Satz::make(QStringLiteral("Alarm"));
     const QByteArray bytes = s.write();
     ASSERT_EQ(bytes.size(), 121);
@@ -13,10 +14,11 @@ TEST(EmailFile, RecordBytes) {
     EXPECT_EQ(bytes.mid(1), QByteArray("Alarm").leftJustified(120, ' '));
     QByteArray stored = bytes;
     stored[0] = char(7);
-    EXPECT_EQ(CML_Satz::read(stored).value(), QStringLiteral("Alarm  "));   // trailing blanks of a value kept
+    EXPECT_EQ(CML_Satz::read(stored).value(), QStringLiteral("Alarm  ")); // trailing blanks of a value kept
 }
 
-TEST(EmailFile, LayoutOfTheInformationRecordAndTextPieces) {
+TEST(EmailFile, LayoutOfTheInformationRecordAndTextPieces)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("12_2.cml"));
     EmailFileContent mail;
@@ -27,15 +29,15 @@ TEST(EmailFile, LayoutOfTheInformationRecordAndTextPieces) {
     mail.login = true;
     ASSERT_TRUE(write_email_file(path, mail));
     QByteArray bytes = test::read_file_bytes(path);
-    ASSERT_EQ(bytes.size(), 1210);   // no text: exactly ten records
+    ASSERT_EQ(bytes.size(), 1210); // no text: exactly ten records
     EXPECT_EQ(bytes.at(1089), char(1));
     EXPECT_EQ(bytes.mid(1090, 10), "01.02.2024");
     EXPECT_EQ(bytes.mid(1100, 4), "CML_");
     EXPECT_EQ(bytes.at(1104), char(1));
     EXPECT_EQ(bytes.at(1105), char(0));
     EXPECT_EQ(bytes.mid(1106, 104), QByteArray(104, ' '));
-    EXPECT_EQ(bytes.at(0), char(5));                       // the name is trimmed
-    EXPECT_EQ(bytes.at(4 * 121), char(6));                 // the user name is not
+    EXPECT_EQ(bytes.at(0), char(5));       // the name is trimmed
+    EXPECT_EQ(bytes.at(4 * 121), char(6)); // the user name is not
     EXPECT_EQ(read_email_name(path), QStringLiteral("Alarm"));
 
     const struct {
@@ -52,13 +54,14 @@ TEST(EmailFile, LayoutOfTheInformationRecordAndTextPieces) {
         EXPECT_EQ(quint8(bytes.at((c.records - 1) * 121)), c.last_laenge);
         const auto back = read_email_file(path);
         ASSERT_TRUE(back);
-        EXPECT_EQ(back->text, mail.text);   // blanks included
+        EXPECT_EQ(back->text, mail.text); // blanks included
         EXPECT_EQ(back->user, QStringLiteral(" user "));
         EXPECT_TRUE(back->login);
     }
 }
 
-TEST(EmailFile, ForeignOrShortFilesAreRefused) {
+TEST(EmailFile, ForeignOrShortFilesAreRefused)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.cml"));
     for (const QByteArray& content : {QByteArray(), QByteArray(121 * 9 + 20, ' '), QByteArray(1210, ' ')}) {

@@ -7,19 +7,26 @@
 using namespace kvl;
 
 namespace {
-QByteArray field(const QByteArray& text, int width) { return text.leftJustified(width, ' ', true); }
-QByteArray le16(qint16 v) {
+QByteArray field(const QByteArray& text, int width)
+{
+    return text.leftJustified(width, ' ', true);
+}
+QByteArray le16(qint16 v)
+{
     QByteArray b(2, '\0');
     b[0] = char(v & 0xff);
     b[1] = char((v >> 8) & 0xff);
     return b;
 }
-QByteArray le32(qint32 v) { return le16(qint16(v & 0xffff)) + le16(qint16((v >> 16) & 0xffff)); }
+QByteArray le32(qint32 v)
+{
+    return le16(qint16(v & 0xffff)) + le16(qint16((v >> 16) & 0xffff));
+}
 } // namespace
 
-TEST(MacroFile, HeaderBytesAtTheirOffsets) {
-    const QByteArray fixture = field("Evening", 93) + field("  info", 80) + field("", 16) + le32(7) + le16(3) + "MAC_"
-                               + field("", 12) + field("Licht", 20) + field("", 32) + field("", 10);
+TEST(MacroFile, HeaderBytesAtTheirOffsets)
+{
+    const QByteArray fixture = field("Evening", 93) + field("  info", 80) + field("", 16) + le32(7) + le16(3) + "MAC_" + field("", 12) + field("Licht", 20) + field("", 32) + field("", 10);
     ASSERT_EQ(fixture.size(), MAC_Header::kSize);
     MAC_Header h;
     h.Name = QStringLiteral("Evening");
@@ -37,9 +44,13 @@ TEST(MacroFile, HeaderBytesAtTheirOffsets) {
     EXPECT_EQ(back.Kategorie, h.Kategorie);
 }
 
-TEST(MacroFile, RowBytesAndTheLengthByte) {
+TEST(MacroFile, RowBytesAndTheLengthByte)
+{
     const QByteArray command = "MACRO [12] 3~";
-    const QByteArray fixture = field("K\xfc" "che", 30) + "  " + char(13) + field(command, 230) + field("", 10);
+    const QByteArray fixture = field("K\xfc"
+                                     "che",
+                                     30) +
+                               "  " + char(13) + field(command, 230) + field("", 10);
     ASSERT_EQ(fixture.size(), MAC_Zeile::kSize);
     const MAC_Zeile z = MAC_Zeile::make(QStringLiteral("Küche"), QString::fromLatin1(command));
     EXPECT_EQ(z.Syntaxlaenge, 13);
@@ -53,7 +64,8 @@ TEST(MacroFile, RowBytesAndTheLengthByte) {
     EXPECT_EQ(MAC_Zeile::make(QString(), QString(300, QLatin1Char('A'))).Syntaxlaenge, 230);
 }
 
-TEST(MacroFile, WholeFileRowsFromTheLength) {
+TEST(MacroFile, WholeFileRowsFromTheLength)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("12_3.mac"));
     MAC_Header h;

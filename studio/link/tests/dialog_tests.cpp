@@ -64,7 +64,7 @@ struct PreselectCase {
     int option; // 0 none, 1 serial, 2 TCP
 };
 
-class DialogPreselect : public ::testing::TestWithParam<PreselectCase> {};
+class DialogPreselect : public ::testing::TestWithParam<PreselectCase> { };
 
 TEST_P(DialogPreselect, ListsFollowTheSettings)
 {
@@ -106,7 +106,7 @@ TEST(Dialog, PaddedEntriesAndPortTooltips)
         return l;
     };
     EXPECT_EQ(items(d.Comport()), (QStringList{"COM -1- ", "COM -2- ", "COM -3- ", "COM -4- ", "COM -5- ", "COM -6- ",
-                                              "COM -7- ", "COM -8- "}));
+                                               "COM -7- ", "COM -8- "}));
     EXPECT_EQ(items(d.Baudrate()), (QStringList{"  1200", "  2400", "  9600", " 14400", " 19200", " 38400"}));
     EXPECT_EQ(items(d.Databit()), QStringList{" 8"});
     EXPECT_EQ(items(d.Stopbit()), QStringList{"1"});
@@ -214,7 +214,10 @@ TEST(Dialog, FiltersAndFocusRules)
 
 TEST(Dialog, ClosingWithoutOk)
 {
-    enum How { Cancel, CloseBox, EscOnList, EscOnButton };
+    enum How { Cancel,
+               CloseBox,
+               EscOnList,
+               EscOnButton };
     for (How how : {Cancel, CloseBox, EscOnList, EscOnButton}) {
         DialogFixture f;
         f.link->put_line("x\r\n");
@@ -225,7 +228,10 @@ TEST(Dialog, ClosingWithoutOk)
         switch (how) {
         case Cancel: QTest::mouseClick(d.cancel_button(), Qt::LeftButton); break;
         case CloseBox: d.close(); break;
-        case EscOnList: d.Parity()->setFocus(); QTest::keyClick(d.Parity(), Qt::Key_Escape); break;
+        case EscOnList:
+            d.Parity()->setFocus();
+            QTest::keyClick(d.Parity(), Qt::Key_Escape);
+            break;
         case EscOnButton: QTest::keyClick(d.cancel_button(), Qt::Key_Escape); break;
         }
         EXPECT_FALSE(d.isVisible()) << how;
@@ -305,10 +311,7 @@ TEST(Dialog, SettingsFileRoundTrip)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     QTemporaryDir dir;
     const QString ini = dir.filePath("KVL_Studio.INI");
-    const QList<QPair<QString, QString>> keys = {{"Comport", "2"},  {"Baud", "19200"},  {"DataBit", "8"},
-                                                 {"StopBit", "1"},  {"Parity", "O"},    {"Handshake", "0"},
-                                                 {"IP_Addr", "127.0.0.1"}, {"TCP_Port", QString::number(server.serverPort())},
-                                                 {"Selektion", "1"}};
+    const QList<QPair<QString, QString>> keys = {{"Comport", "2"}, {"Baud", "19200"}, {"DataBit", "8"}, {"StopBit", "1"}, {"Parity", "O"}, {"Handshake", "0"}, {"IP_Addr", "127.0.0.1"}, {"TCP_Port", QString::number(server.serverPort())}, {"Selektion", "1"}};
     for (const auto& [k, v] : keys)
         INI_schreiben(ini, "Schnittstelle", k, v);
     Schnittstellen_Parameter params;

@@ -26,7 +26,7 @@ struct IrCase {
     const char* learn;
 };
 
-class IrFrame : public ::testing::TestWithParam<IrCase> {};
+class IrFrame : public ::testing::TestWithParam<IrCase> { };
 
 TEST_P(IrFrame, LearnFlagFollowsLearningState)
 {
@@ -122,13 +122,13 @@ struct CollectCase {
     const char* name;
     bool editor_open;
     std::vector<QByteArray> chunks;
-    QByteArray antwort;      // Empfang_Antwort afterwards
-    QByteArray rf;           // RF_Empfangstext afterwards
-    QByteArray rest;         // Empfang_Zeilenpuffer afterwards
+    QByteArray antwort; // Empfang_Antwort afterwards
+    QByteArray rf;      // RF_Empfangstext afterwards
+    QByteArray rest;    // Empfang_Zeilenpuffer afterwards
     std::vector<bool> markers;
 };
 
-class Collect : public ::testing::TestWithParam<CollectCase> {};
+class Collect : public ::testing::TestWithParam<CollectCase> { };
 
 TEST_P(Collect, Table)
 {
@@ -149,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Chunks, Collect,
     ::testing::Values(
         CollectCase{"SplitLineWaitsForLf", false, {"[1] CLOCK=1", "2:00"}, "", "", "[1] CLOCK=12:00", {}},
-        CollectCase{"SplitLineCompleted", false, {"[1] CLOCK=1", "2:00\r\n"}, "[1] CLOCK=12:00\r\n",
-                    "[1] CLOCK=12:00\r\n", "", {}},
+        CollectCase{"SplitLineCompleted", false, {"[1] CLOCK=1", "2:00\r\n"}, "[1] CLOCK=12:00\r\n", "[1] CLOCK=12:00\r\n", "", {}},
         CollectCase{"TwoLinesOneAnswer", false, {"A=1\r\nB=2\r\n"}, "A=1\r\nB=2\r\n", "A=1\r\nB=2\r\n", "", {}},
         CollectCase{"LfWithoutCr", false, {"O\n"}, "O\n", "O\n", "", {}},
         CollectCase{"EmptyChunkChangesNothing", false, {"", "X"}, "", "", "X", {}},
@@ -158,11 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         CollectCase{"EditorMonitorOn", true, {"xx BIDIMONITOR=ON\r\nyy"}, "", "", "", {true}},
         CollectCase{"EditorMonitorOff", true, {"BIDIMONITOR=OFF\r\n"}, "", "", "", {false}},
         CollectCase{"EditorMarkerNeedsCrLf", true, {"BIDIMONITOR=ON"}, "", "", "BIDIMONITOR=ON", {}},
-        CollectCase{"EditorResponseBlock", true, {"BIDI-RESPONSE=1;", "2\r\n!!!\r\n"},
-                    "BIDI-RESPONSE=1;2\r\n!!!\r\n", "", "", {}},
+        CollectCase{"EditorResponseBlock", true, {"BIDI-RESPONSE=1;", "2\r\n!!!\r\n"}, "BIDI-RESPONSE=1;2\r\n!!!\r\n", "", "", {}},
         CollectCase{"EditorBlockWithoutTagGrows", true, {"A\r\n!!!\r\n", "B\r\n"}, "", "", "A\r\n!!!\r\nB\r\n", {}},
-        CollectCase{"EditorMarkerDiscardsCollected", true, {"A\r\n!!!\r\n", "BIDIMONITOR=ON\r\n"}, "", "", "",
-                    {true}},
+        CollectCase{"EditorMarkerDiscardsCollected", true, {"A\r\n!!!\r\n", "BIDIMONITOR=ON\r\n"}, "", "", "", {true}},
         CollectCase{"MarkerCaseSensitive", true, {"bidimonitor=on\r\n"}, "", "", "bidimonitor=on\r\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -52,9 +52,9 @@ TEST(Terminal, EachQueryButtonSendsItsCommandWithCrLf)
 {
     TerminalFixture f;
     const char* expected[8] = {"scansystem", "ShowSystem", "ShowIPconnect", "ShowPorts",
-                               "GetDate",    "GetClock",   "GetDayofWeek",  "Help"};
+                               "GetDate", "GetClock", "GetDayofWeek", "Help"};
     const char* captions[8] = {"Scan System", "Show System", "Show IPconnect", "Show Ports",
-                               "Get Date",    "Get Clock",   "Get Day",        "Help"};
+                               "Get Date", "Get Clock", "Get Day", "Help"};
     for (int i = 0; i < 8; ++i) {
         f.link->clear_send_buffer();
         QTest::mouseClick(f.term->Sys_Command(i), Qt::LeftButton);

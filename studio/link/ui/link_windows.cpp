@@ -18,7 +18,8 @@ LinkWindows& LinkWindows::of(DeviceLink& link)
     return *new LinkWindows(link);
 }
 
-LinkWindows::LinkWindows(DeviceLink& link) : QObject(&link), link_(link)
+LinkWindows::LinkWindows(DeviceLink& link)
+    : QObject(&link), link_(link)
 {
     connect(&link_, &DeviceLink::connection_dialog_requested, this, [this] { show_connection_dialog(); });
     connect(&link_, &DeviceLink::message_requested, this, &LinkWindows::show_message);

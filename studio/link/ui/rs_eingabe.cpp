@@ -99,8 +99,8 @@ RS_EINGABE::RS_EINGABE(DeviceLink& link, QWidget* parent)
     parity_ = drop_list(this, QStringLiteral("Parity"));
     handshake_ = drop_list(this, QStringLiteral("Handshake"));
     const QString captions[6] = {QStringLiteral("Schnittstelle"), QStringLiteral("Baudrate"),
-                                 QStringLiteral("Daten-Bits"),    QStringLiteral("Stop-Bits"),
-                                 QStringLiteral("Paritäts-Bit"),  QStringLiteral("Handshake")};
+                                 QStringLiteral("Daten-Bits"), QStringLiteral("Stop-Bits"),
+                                 QStringLiteral("Paritäts-Bit"), QStringLiteral("Handshake")};
     QComboBox* lists[6] = {comport_, baud_, databit_, stopbit_, parity_, handshake_};
     for (int i = 0; i < 6; ++i) {
         lists_labels_[i] = list_label(captions[i], this);

@@ -19,8 +19,8 @@ class KVL_Studio_Terminal : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* kTag = "Kavelo Terminal-Programm";
-    static constexpr int kTextLimit = 6000;  // more than this ...
-    static constexpr int kTextKeep = 4000;   // ... keeps the last 4000 characters
+    static constexpr int kTextLimit = 6000; // more than this ...
+    static constexpr int kTextKeep = 4000;  // ... keeps the last 4000 characters
 
     // `terminal_on_top` 1: topmost, 587 x 370 pixels, shown without taking the focus.
     KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_top, QWidget* parent = nullptr);
