@@ -37,7 +37,6 @@ public:
     bool empty() const { return lines_.empty(); }
     qsizetype size_bytes() const { return used_; }
     qsizetype count() const { return qsizetype(lines_.size()); }
-    qsizetype capacity() const { return capacity_; }
     void clear();
 
 private:

@@ -193,9 +193,4 @@ bool ControlLinkClient::execute(const QString& text)
     return socket_->waitForBytesWritten(1000) || socket_->bytesToWrite() == 0;
 }
 
-void ControlLinkClient::unlink()
-{
-    socket_->disconnectFromServer();
-}
-
 } // namespace kvl

@@ -82,7 +82,6 @@ public:
     bool linked() const;
     // Sends one execute string; false when the link is down.
     bool execute(const QString& text);
-    void unlink();
 
 private:
     QLocalSocket* socket_ = nullptr;

@@ -91,11 +91,6 @@ bool ProtocolList::add_filter_device(int device)
     return true;
 }
 
-void ProtocolList::remove_filter_device(int device)
-{
-    filter_devices_.removeAll(device);
-}
-
 int ProtocolList::add_marker(int selected_row)
 {
     if (selected_row >= 0 && selected_row < lines_.size() && lines_.at(selected_row).contains(QLatin1String("###########")))

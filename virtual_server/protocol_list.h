@@ -38,7 +38,6 @@ public:
     const QList<int>& filter_devices() const { return filter_devices_; }
     void set_filter_devices(const QList<int>& devices) { filter_devices_ = devices; }
     bool add_filter_device(int device); // false when already in the list
-    void remove_filter_device(int device);
     void clear_filter_devices() { filter_devices_.clear(); }
 
     // Markers: refused (-1) when the selected row holds a marker line; else the row of the last of

@@ -34,7 +34,6 @@ QByteArray LineLengthGuard::filter(const QByteArray& data)
             run_ = 0;
         } else if (++run_ > max_) {
             discarding_ = true;
-            ++lines_cut_;
         }
     }
     return out;

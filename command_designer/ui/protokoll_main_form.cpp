@@ -905,15 +905,15 @@ void Protokoll_Main_Form::Intial_Protokoll()
     fill_fixed_lists();
 
     systems_ = sources_.systems ? sources_.systems() : std::vector<SYS_Datensatz>(1);
-    const QList<ListEntry> systems = system_entries(systems_);
+    const QList<ChooserEntry> systems = chooser_entries(systems_);
     for (int row = 0; row < 2; ++row) {
         QComboBox* c = system_auswahl_[size_t(row)];
         c->clear();
-        for (const ListEntry& e : systems)
-            c->addItem(e.text, e.number);
+        for (const ChooserEntry& e : systems)
+            c->addItem(e.name, e.index);
     }
     if (!systems.isEmpty()) {
-        const QString dev = QString::number(systems_[size_t(systems.first().number)].DevNr);
+        const QString dev = QString::number(systems_[size_t(systems.first().index)].DevNr);
         devnr_->setText(dev);
         devnr_sub_->setText(dev);
     }

@@ -48,7 +48,6 @@ public:
     qint16 Protok_Projekt_DevNr = 0;
     QString Protok_Syntax_Rueckgabe;
 
-    void set_sender(CommandSender* sender) { sender_ = sender; }
     bool is_loaded() const { return loaded_; }
     // One tick of the rebuild timer (skipped while the line box has the focus).
     void Syntax_Timer_tick();

@@ -1074,7 +1074,7 @@ void KVL_Studio_Mainform::Project_Steps_Click(int index)
 
 void KVL_Studio_Mainform::fill_choosers()
 {
-    const QList<ChooserEntry> entries = chooser_entries(st_.projekt);
+    const QList<ChooserEntry> entries = chooser_entries(st_.projekt.SYS_Daten);
     for (QListWidget* l : AKTIV_DEV_SYSTEM_List) {
         l->clear();
         for (const ChooserEntry& e : entries) {

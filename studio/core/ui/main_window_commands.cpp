@@ -24,21 +24,6 @@ namespace kvl {
 
 namespace {
 const QString kTitle = QStringLiteral("Kavelo Studio");
-
-// A file or folder of that name in any case (project folders are named without regard to case).
-bool entry_exists_nocase(const QString& path)
-{
-    if (QFileInfo::exists(path))
-        return true;
-    const QFileInfo fi(path);
-    const QString want = fi.fileName().toCaseFolded();
-    const QStringList names =
-        fi.dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString& n : names)
-        if (n.toCaseFolded() == want)
-            return true;
-    return false;
-}
 } // namespace
 
 void KVL_Studio_Mainform::save_question()
