@@ -63,7 +63,7 @@ public:
     // Device of a protocol text: the number after its first "[" (0 when it has none).
     static int entry_device(const QString& text);
 
-signals:
+Q_SIGNALS:
     void led_toggled(bool light);
     // A line was added (row = its row); the view selects it so the list scrolls to it.
     void line_added(int row, const QString& text);

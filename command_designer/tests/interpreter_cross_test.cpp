@@ -67,7 +67,7 @@ TEST(InterpreterCross, DialogLinesAreAccepted)
          [&] { choose("IF_VAR_Nr(0)", 4); set("IF_VAR_Value", "100");
                QComboBox* sub = form.findChild<QComboBox*>("IF_THEN_Kommando_Auswahl");
                sub->setCurrentIndex(1);
-               emit sub->activated(1); },
+               Q_EMIT sub->activated(1); },
          "IF [12] VAR=5 VAL=100 !MACRO [12] 9.~",
          {"O\r\n"}},
         {"WAIT", [&] { set("WAIT_Time", "50"); }, "WAIT 50 [12] {ON [12:1] 4}~", {"O\r\n"}},
@@ -82,9 +82,9 @@ TEST(InterpreterCross, DialogLinesAreAccepted)
         QComboBox* kinds = form.findChild<QComboBox*>("Kommando_Auswahl");
         const int index = kinds->findData(QString::fromLatin1(c.kind));
         kinds->setCurrentIndex(index);
-        emit kinds->activated(index);
+        Q_EMIT kinds->activated(index);
         if (QComboBox* sub = form.findChild<QComboBox*>(QStringLiteral("%1_Kommando_Auswahl").arg(c.kind)))
-            emit sub->activated(sub->currentIndex());
+            Q_EMIT sub->activated(sub->currentIndex());
         c.setup();
         form.Kommando_Syntax_erstellen();
         const QString line = form.findChild<QLineEdit*>("Kommando_Syntax")->text();

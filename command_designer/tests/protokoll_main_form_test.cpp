@@ -72,7 +72,7 @@ protected:
     static void pick(QComboBox* c, int index)
     {
         c->setCurrentIndex(index);
-        emit c->activated(index);
+        Q_EMIT c->activated(index);
     }
     static void pick_kind(Protokoll_Main_Form& f, const char* key)
     {
@@ -135,7 +135,7 @@ TEST_F(DesignerDialog, LoadFillsListsFromProjectAndCatalogue)
 
     // A function click writes its number; the built line follows on the next tick.
     functions->setCurrentRow(1);
-    emit functions->itemClicked(functions->item(1));
+    Q_EMIT functions->itemClicked(functions->item(1));
     EXPECT_EQ(child<QLineEdit>(form.get(), "FUNCTION_NO")->text(), "2");
     form->Syntax_Timer_tick();
     EXPECT_EQ(line(*form), "TO [12:1] 2~");
@@ -367,7 +367,7 @@ TEST_F(DesignerDialog, ConditionWithSubCommandOfAnotherSystem)
     ASSERT_EQ(macros->count(), 1);
     EXPECT_EQ(macros->item(0)->text(), "Garten aus");                               // the sub row's system
     EXPECT_EQ(child<QComboBox>(form.get(), "IF_VAR_Nr(0)")->itemText(0), "Raum 1"); // the main row's
-    emit macros->itemClicked(macros->item(0));
+    Q_EMIT macros->itemClicked(macros->item(0));
     child<QComboBox>(form.get(), "IF_VAR_Nr(0)")->setCurrentIndex(4);
     child<QComboBox>(form.get(), "VAL_gr_kl_gl(0)")->setCurrentIndex(4);
     child<QLineEdit>(form.get(), "IF_VAR_Value")->setText("10");

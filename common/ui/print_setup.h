@@ -40,7 +40,7 @@ public:
     QPushButton* DruckStarten = nullptr;
     QPushButton* Abbrechen = nullptr;
 
-public slots:
+public Q_SLOTS:
     void reject() override; // Abbrechen, Escape and the close box
 
 private:
