@@ -33,7 +33,7 @@ protected:
     {
         if (!session.logged_in() || work.isEmpty()) return;
         op([&](auto cb) { session.cwd(target.folder(), nullptr, cb); });
-        remove_tree(work);
+        remove_server_tree(session, work);
         op([&](auto cb) { session.quit(nullptr, cb); });
     }
 
@@ -58,17 +58,6 @@ protected:
             if (r.kind != FtpRow::Kind::Up) n << r.name_cell;
         n.sort();
         return n;
-    }
-
-    void remove_tree(const QString& name)
-    {
-        if (!op([&](auto cb) { session.cwd(name, nullptr, cb); }).ok()) return;
-        for (const FtpRow& r : listing().rows) {
-            if (r.kind == FtpRow::Kind::Folder) remove_tree(r.name);
-            if (r.kind == FtpRow::Kind::File) op([&](auto cb) { session.dele(r.name, nullptr, cb); });
-        }
-        op([&](auto cb) { session.cwd(QStringLiteral(".."), nullptr, cb); });
-        op([&](auto cb) { session.rmd(name, nullptr, cb); });
     }
 
     QString local_file(const QString& name, const QByteArray& bytes)

@@ -1,5 +1,7 @@
 #include "ftp_test_support.h"
 
+#include "transfer/ftp_listing.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -50,6 +52,18 @@ FtpResult run_op(const std::function<void(FtpSession::Callback)>& start, int tim
     return *got;
 }
 
+void remove_server_tree(FtpSession& session, const QString& name)
+{
+    if (!run_op([&](auto cb) { session.cwd(name, nullptr, cb); }).ok()) return;
+    const FtpResult list = run_op([&](auto cb) { session.list(nullptr, cb); });
+    for (const FtpRow& r : Make_FTP_FileList(list.listing).rows) {
+        if (r.kind == FtpRow::Kind::Folder) remove_server_tree(session, r.name);
+        if (r.kind == FtpRow::Kind::File) run_op([&](auto cb) { session.dele(r.name, nullptr, cb); });
+    }
+    run_op([&](auto cb) { session.cwd(QStringLiteral(".."), nullptr, cb); });
+    run_op([&](auto cb) { session.rmd(name, nullptr, cb); });
+}
+
 QByteArray random_bytes(qsizetype n)
 {
     QByteArray b(n, Qt::Uninitialized);
@@ -91,7 +105,7 @@ void FtpStandIn::accept_control()
             partial_.remove(0, lf + 1);
             if (line.endsWith('\r')) line.chop(1);
             lines.append(line);
-            if (!answer_login(line) && on_line) on_line(*this, line);
+            if (!(standard_login && answer_login(line)) && on_line) on_line(*this, line);
             if (!control_) return;
         }
     });
@@ -110,6 +124,11 @@ bool FtpStandIn::answer_login(const QByteArray& line)
     }
     if (line == "TYPE I") {
         reply("200 Type set to I\r\n");
+        return true;
+    }
+    if (line == "QUIT") {
+        reply("221 bye\r\n");
+        drop();
         return true;
     }
     return false;
@@ -149,6 +168,7 @@ void FtpStandIn::when_data(std::function<void(QTcpSocket*)> fn)
 
 void FtpStandIn::reply(const QByteArray& bytes)
 {
+    if (bytewise && bytes.size() > 1) return reply_bytewise(bytes);
     if (control_) {
         control_->write(bytes);
         control_->flush();
@@ -157,8 +177,15 @@ void FtpStandIn::reply(const QByteArray& bytes)
 
 void FtpStandIn::reply_bytewise(const QByteArray& bytes)
 {
+    // Each byte after the ones queued before it.
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        QTimer::singleShot(int(i), this, [this, b = bytes.mid(i, 1)] { reply(b); });
+        QTimer::singleShot(int(queued_++), this, [this, b = bytes.mid(i, 1)] {
+            --queued_;
+            if (control_) {
+                control_->write(b);
+                control_->flush();
+            }
+        });
 }
 
 void FtpStandIn::drop()

@@ -41,6 +41,9 @@ private:
 // Runs one session operation and waits for its result (at most timeout_ms).
 FtpResult run_op(const std::function<void(FtpSession::Callback)>& start, int timeout_ms = 20000);
 
+// Removes a server folder with everything in it (cleaning up after a test).
+void remove_server_tree(FtpSession& session, const QString& name);
+
 // Random bytes of a given length and their SHA-256.
 QByteArray random_bytes(qsizetype n);
 QByteArray sha256(const QByteArray& bytes);
@@ -58,6 +61,8 @@ public:
     quint16 port() const { return control_server_.serverPort(); }
 
     QByteArray greeting = "220 stand-in ready\r\n"; // "" = silent
+    bool bytewise = false;                          // every reply written one byte at a time
+    bool standard_login = true;                     // USER, PASS and TYPE I answered by answer_login
     Handler on_line;                                // after the standard answers (see answer_login)
     QList<QByteArray> lines;                        // every command line received
 
@@ -89,6 +94,7 @@ private:
     QPointer<QTcpSocket> data_;
     QByteArray partial_;
     std::function<void(QTcpSocket*)> data_waiter_;
+    qsizetype queued_ = 0;
 };
 
 } // namespace kvl::test
