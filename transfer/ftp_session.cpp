@@ -1,6 +1,7 @@
 #include "transfer/ftp_session.h"
 
 #include "common/atomic_file.h"
+#include "common/ini_file.h"
 #include "transfer/ftp_names.h"
 
 #include <QFile>
@@ -32,6 +33,12 @@ FtpResult make_result(FtpOutcome outcome, int code = 0, const QString& reply = {
 }
 
 } // namespace
+
+int ftp_idle_limit_ms(const QString& ini_file)
+{
+    const double seconds = ini_read_double(ini_file, QStringLiteral("FTP_OPTIONS"), QStringLiteral("TimeLimit"));
+    return seconds > 0 && seconds < 24 * 3600 ? int(seconds * 1000) : FtpSession::kDefaultIdleLimitMs;
+}
 
 QString ftp_result_text(const FtpResult& r)
 {

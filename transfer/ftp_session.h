@@ -46,6 +46,10 @@ struct FtpResult {
     bool ok() const { return outcome == FtpOutcome::Done; }
 };
 
+// The time limit of every FTP wait from the settings file: [FTP_OPTIONS] TimeLimit in
+// seconds; 30 s when the key is missing or holds no number above 0.
+int ftp_idle_limit_ms(const QString& ini_file);
+
 // A short English description for logs and test failures.
 QString ftp_result_text(const FtpResult& result);
 

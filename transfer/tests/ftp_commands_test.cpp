@@ -131,11 +131,14 @@ protected:
 
     void TearDown() override
     {
-        FtpSession& s = commands.session();
-        if (!work.isEmpty() && s.logged_in() && !s.busy()) {
-            run_op([&](auto cb) { s.cwd(target.folder(), nullptr, cb); });
-            remove_server_tree(s, work);
-        }
+        if (work.isEmpty()) return;
+        // The test's folder goes, also when the test ended offline.
+        FtpSession s;
+        if (!run_op([&](auto cb) { s.login(target.host(), target.port(), target.user(), target.password(), nullptr, cb); }).ok())
+            return;
+        run_op([&](auto cb) { s.cwd(target.folder(), nullptr, cb); });
+        remove_server_tree(s, work);
+        run_op([&](auto cb) { s.quit(nullptr, cb); });
     }
 
     // Runs a command and waits until it has ended.
@@ -210,7 +213,6 @@ TEST_F(FtpCommandsTest, ConnectAndDisconnect)
     commands.folder_up();
     EXPECT_FALSE(commands.running());
     EXPECT_EQ(panes.listings, listings);
-    work.clear(); // nothing to clean up offline; the server goes with the test
 }
 
 TEST_F(FtpCommandsTest, WrongPasswordGoesOffline)

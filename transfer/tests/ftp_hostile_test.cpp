@@ -409,3 +409,62 @@ TEST_F(FtpHostileTest, CancelInEveryWait)
         }
     }
 }
+
+// stop_after_current finishes the file under way; cancel ends the batch at once.
+TEST_F(FtpHostileTest, BatchStopsAfterTheCurrentFileOrAtOnce)
+{
+    bool hold = false;
+    server.on_line = [&hold](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (!line.startsWith("STOR")) return;
+        s.reply("150 send it\r\n");
+        s.when_data([&s, &hold](QTcpSocket* d) {
+            QObject::connect(d, &QTcpSocket::disconnected, &s, [&s, &hold] {
+                if (!hold) s.reply("226 stored\r\n");
+            });
+        });
+    };
+    ASSERT_TRUE(login().ok());
+    const QList<FtpUploadItem> items{{local_file("1", "one"), "1", "d1"}, {local_file("2", "two"), "2", "d2"}, {local_file("3", "3"), "3", "d3"}};
+
+    FtpBatchUpload batch(session);
+    int finished = 0;
+    QObject::connect(&batch, &FtpBatchUpload::finished, [&] { ++finished; });
+    QObject::connect(&batch, &FtpBatchUpload::file_started, [&](int index) {
+        if (index == 0) batch.stop_after_current();
+    });
+    batch.start(items);
+    ASSERT_TRUE(wait_until([&] { return finished == 1; }, 8000));
+    EXPECT_EQ(batch.end(), FtpBatchUpload::End::Stopped);
+    ASSERT_EQ(batch.results().size(), 1);
+    EXPECT_TRUE(batch.results()[0].ok());
+    EXPECT_EQ(batch.confirmed_dates(), QStringList{"d1"});
+    EXPECT_FALSE(sent(server, "STOR 2"));
+
+    // No 226 comes for the next file: cancel ends the batch without waiting.
+    hold = true;
+    FtpBatchUpload second(session);
+    QObject::connect(&second, &FtpBatchUpload::finished, [&] { ++finished; });
+    second.start(items);
+    ASSERT_TRUE(wait_until([&] { return server.data_closed && sent(server, "STOR 1"); }, 8000));
+    second.cancel();
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(second.end(), FtpBatchUpload::End::Cancelled);
+    EXPECT_TRUE(second.confirmed_dates().isEmpty());
+    EXPECT_TRUE(session.cancelled());
+    EXPECT_FALSE(session.busy());
+    wait_until([] { return false; }, 50); // a late callback changes nothing
+    EXPECT_EQ(finished, 2);
+    EXPECT_TRUE(second.results().isEmpty());
+}
+
+TEST(FtpSettings, TimeLimitFromTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("KVL_Studio.INI"));
+    EXPECT_EQ(ftp_idle_limit_ms(ini), 30000);
+    ASSERT_TRUE(write_file_bytes(ini, "[FTP_OPTIONS]\r\nTimeLimit=2.5\r\n"));
+    EXPECT_EQ(ftp_idle_limit_ms(ini), 2500);
+    ASSERT_TRUE(write_file_bytes(ini, "[FTP_OPTIONS]\r\nTimeLimit=0\r\n"));
+    EXPECT_EQ(ftp_idle_limit_ms(ini), 30000);
+}
