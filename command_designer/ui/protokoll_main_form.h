@@ -2,6 +2,7 @@
 #include "command_designer/caller_protocol.h"
 #include "command_designer/command_builder.h"
 #include "command_designer/value_filters.h"
+#include "common/ui/text_registry.h"
 #include "studio/core/project_file.h"
 
 #include <QDialog>
@@ -131,7 +132,7 @@ private:
     std::array<QString, 2> praefix_;
     int list_row_in_force_ = 0; // row whose files the macro, e-mail and variable lists show
 
-    QList<std::function<void()>> relabels_;
+    TextRegistry texts_;
 
     // Layout pieces.
     QWidget* form_top_ = nullptr;
