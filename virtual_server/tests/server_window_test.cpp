@@ -1,4 +1,5 @@
 #include "common/ui/prompt.h"
+#include "common/vb_number.h"
 #include "platform/sound.h"
 #include "testing/test_support.h"
 #include "virtual_server/tests/tolvane_process.h"
@@ -93,7 +94,7 @@ TEST_F(ServerWindowTest, ProjectAndProtocolAreShown)
     program_.execute_control(QStringLiteral("CLICK=Protocol"));
     EXPECT_FALSE(window_->protocol_view()->isHidden());
     EXPECT_GT(window_->protocol_view()->height(), 60);
-    EXPECT_EQ(window_->height(), ServerWindow::px(4550));
+    EXPECT_EQ(window_->height(), twips_to_pixels(4550));
 
     if (!qEnvironmentVariableIsEmpty("KVL_SCREENSHOT"))
         window_->grab().save(qEnvironmentVariable("KVL_SCREENSHOT"));
