@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         return 1;
 
     // The device link: opened on demand only; its windows belong to the frame.
-    kvl::DeviceLink link(state.Verbindungs_Param, state.INI_Datei);
+    kvl::DeviceLink link(state.link.Verbindungs_Param, state.INI_Datei);
     kvl::attach_link_windows(link, &frame, frame.mdi_area());
     QObject::connect(&link, &kvl::DeviceLink::status_text_changed, frame.RS_Progr_InfoLabel, [&frame](const QString& t) {
         frame.RS_Progr_InfoLabel->setText(t);

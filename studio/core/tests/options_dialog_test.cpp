@@ -224,9 +224,9 @@ TEST_F(OptionsDialogTest, OkUpdatesTheState)
     QTest::mouseClick(d.OK(), Qt::LeftButton);
     EXPECT_EQ(st.AutoCascade_aktiv, 1);
     EXPECT_EQ(st.Prog_Pfad.MAC, QStringLiteral("/daten/makros"));
-    EXPECT_EQ(st.Prog_max_IRCwindows, 4);
-    EXPECT_EQ(st.CCF_Continuous_Repeating, 9);
-    EXPECT_EQ(st.IRC_Progr_Optionen, QStringLiteral("10        "));
+    EXPECT_EQ(st.ir.Prog_max_IRCwindows, 4);
+    EXPECT_EQ(st.ir.CCF_Continuous_Repeating, 9);
+    EXPECT_EQ(st.ir.IRC_Progr_Optionen, QStringLiteral("10        "));
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothingButTheTerminalBoxTookEffect)
@@ -243,7 +243,7 @@ TEST_F(OptionsDialogTest, CancelWritesNothingButTheTerminalBoxTookEffect)
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(ini_text(), before);
     EXPECT_EQ(st.Prog_Pfad.Projects, app + QStringLiteral("/Projekte"));
-    EXPECT_EQ(st.Prog_max_RSCwindows, 5);
+    EXPECT_EQ(st.rs.Prog_max_RSCwindows, 5);
 }
 
 TEST_F(OptionsDialogTest, ListValuesOutsideTheirListsShowAndWriteTheNearestEntry)

@@ -1356,7 +1356,7 @@ void KVL_Studio_Mainform::resizeEvent(QResizeEvent* e)
         BRASKO_Logo->move(std::max(px(1395), width() / 2 - kLogoW / 2),
                           std::max(px(445), height() / 2 - kLogoH / 2 - px(550)));
     } else if (sub && !sub->isMinimized()) {
-        if (st_.Uebergabe_DevNr != 0 || st_.Uebergabe_Port != 0)
+        if (st_.port.Uebergabe_DevNr != 0 || st_.port.Uebergabe_Port != 0)
             sub->resize(px(7230), px(490));
         else
             sub->resize(1, 1);
