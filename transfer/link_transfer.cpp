@@ -154,6 +154,7 @@ void LinkTransfer::next_file()
         files_bar_.value = file_index_;
         file_label_ = trim_blanks(name);
         if (!is_transfer_file(name)) {
+            Q_EMIT changed(); // skipped, but shown and counted
             ++file_index_;
             continue;
         }

@@ -76,28 +76,34 @@ bool firmware_hallo_ok(const QString& answer, const QString& dev_text)
 
 BlockAnswer block_answer(const QString& answer)
 {
+    // Several lines collected in one receive: the newest is the answer.
+    const QStringList lines = answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString last;
+    for (const QString& l : lines)
+        if (!l.trimmed().isEmpty())
+            last = l;
     qsizetype i = 0;
-    const qsizetype n = answer.size();
+    const qsizetype n = last.size();
     auto skip_spaces = [&] {
-        while (i < n && is_space(answer[i]))
+        while (i < n && is_space(last[i]))
             ++i;
     };
     skip_spaces();
     // An optional "[n]" prefix of the answering device.
-    if (i < n && answer[i] == QLatin1Char('[')) {
+    if (i < n && last[i] == QLatin1Char('[')) {
         qsizetype j = i + 1;
-        while (j < n && answer[j].isDigit())
+        while (j < n && last[j].isDigit())
             ++j;
-        if (j < n && answer[j] == QLatin1Char(']')) {
+        if (j < n && last[j] == QLatin1Char(']')) {
             i = j + 1;
             skip_spaces();
         }
     }
     if (i >= n)
         return BlockAnswer::None;
-    if (answer[i] == QLatin1Char('O'))
+    if (last[i] == QLatin1Char('O'))
         return BlockAnswer::Done;
-    if (answer[i] == QLatin1Char('E'))
+    if (last[i] == QLatin1Char('E'))
         return BlockAnswer::Failed;
     return BlockAnswer::None;
 }

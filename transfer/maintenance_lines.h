@@ -24,6 +24,7 @@ bool firmware_hallo_ok(const QString& answer, const QString& dev_text);
 
 // The answer to FTP_DEL or FTP_APPEND: its first word after an optional "[n]" prefix;
 // beginning with "O" the line is done, with "E" it failed, anything else is no answer yet.
+// Of several lines received at once the last counts.
 enum class BlockAnswer { None,
                          Done,
                          Failed };

@@ -40,11 +40,12 @@ public:
     void click_info_file(int row);
 
     void Sprachtexte_setzen();
+    // Abbrechen (Schliessen) and Escape.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void reject() override;
 
 private:
     void render();

@@ -35,11 +35,12 @@ public:
     QPushButton* Abbrechen() const { return cancel_; }
 
     void Sprachtexte_setzen();
+    // Abbrechen (Schliessen) and Escape.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void reject() override;
 
 private:
     void render();
