@@ -21,9 +21,9 @@ namespace {
 bool pseudo_file_system(const QByteArray& type)
 {
     static const QList<QByteArray> pseudo = {
-        "proc",     "sysfs",   "devtmpfs",  "devpts",   "cgroup",      "cgroup2",    "securityfs",
-        "debugfs",  "tracefs", "pstore",    "bpf",      "mqueue",      "hugetlbfs",  "configfs",
-        "fusectl",  "autofs",  "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",       "squashfs",
+        "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs",
+        "debugfs", "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "configfs",
+        "fusectl", "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "squashfs",
         "fuse.portal", "fuse.gvfsd-fuse"};
     return pseudo.contains(type);
 }

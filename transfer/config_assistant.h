@@ -19,7 +19,7 @@ struct KonfigAssistMembers {
     QString KonfigAssist_Dev_GATE;
     qint16 KonfigAssist_Dev_DHCP = 0;
     QString KonfigAssist_Cascade_IP;
-    std::array<QString, 5> KonfigAssist_Client_IP;                   // KonfigAssist_Client1_IP .. 5
+    std::array<QString, 5> KonfigAssist_Client_IP;                      // KonfigAssist_Client1_IP .. 5
     std::array<qint16, 5> KonfigAssist_Client_PORT{23, 23, 23, 23, 23}; // KonfigAssist_Client1_PORT .. 5
 };
 

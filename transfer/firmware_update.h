@@ -24,7 +24,7 @@ struct FWQ_Info {
 inline const QString kFwqKennung = QStringLiteral("Kavelo-Firmware-File");
 
 enum class FwqCheck { Ok,
-                      Refused,          // KENNUNG is not exactly kFwqKennung
+                      Refused,           // KENNUNG is not exactly kFwqKennung
                       FirmwareMissing }; // no firmware file beside it, or an empty one
 // Reads an information file; `info` holds what was read.
 FwqCheck FWQ_lesen(const QString& info_path, FWQ_Info* info);
@@ -47,7 +47,7 @@ QStringList fwq_files(const QString& folder);
 QString device_number_filtered(const QString& typed);
 
 // Label texts of the update.
-QString transfer_size_label(qint64 length);                  // "Transferdatei=  250 Byte groß !!"
+QString transfer_size_label(qint64 length);                   // "Transferdatei=  250 Byte groß !!"
 QString block_progress_label(qint64 position, qint64 length); // "Datenblock  100 von  250 übertragen  40%"
 
 enum class LabelColor { Black,

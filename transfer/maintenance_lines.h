@@ -6,13 +6,13 @@ namespace kvl {
 
 // Lines the maintenance windows send to a controller, each ended by CR LF.
 // `dev` is the device number as text (decimal, or the firmware window's box as typed).
-QByteArray hallo_line();                                       // "HALLO"
-QByteArray get_version_line(const QString& dev);               // "GET VERSION[d]"
+QByteArray hallo_line();                         // "HALLO"
+QByteArray get_version_line(const QString& dev); // "GET VERSION[d]"
 QByteArray ftp_del_line(const QString& dev, const QString& target_path);
 QByteArray ftp_append_line(const QString& dev, const QString& target_path, const QByteArray& block);
-QByteArray reboot_line(const QString& dev);                    // "REBOOT[d]" (link transfer, FTP)
-QByteArray reboot_cable_line();                                // "REBOOT" (the controller on the cable)
-QByteArray reboot_firmware_line(const QString& dev);           // "REBOOT [d]" (firmware update)
+QByteArray reboot_line(const QString& dev);          // "REBOOT[d]" (link transfer, FTP)
+QByteArray reboot_cable_line();                      // "REBOOT" (the controller on the cable)
+QByteArray reboot_firmware_line(const QString& dev); // "REBOOT [d]" (firmware update)
 
 // Answer tests. `answer` is the link's latest answer with blanks trimmed at both ends.
 // `needle` occurs at the answer's second character or later.

@@ -113,9 +113,18 @@ TEST(MaintenanceAnswers, VersionOrder)
         int order;
     };
     const Case cases[] = {
-        {"1.10", "1.9", 1}, {"1.9", "1.10", -1}, {"1.9", "1.9", 0},     {"2", "1.99", 1},
-        {"1.2", "1.2.0", 0}, {"1.2.1", "1.2", 1}, {"1.2b", "1.2a", 1},  {"01.5", "1.5", 0},
-        {"", "0", 0},       {"0.1", "", 1},      {"10.0", "9.9.9", 1}, {"1.0a", "1.0", 1},
+        {"1.10", "1.9", 1},
+        {"1.9", "1.10", -1},
+        {"1.9", "1.9", 0},
+        {"2", "1.99", 1},
+        {"1.2", "1.2.0", 0},
+        {"1.2.1", "1.2", 1},
+        {"1.2b", "1.2a", 1},
+        {"01.5", "1.5", 0},
+        {"", "0", 0},
+        {"0.1", "", 1},
+        {"10.0", "9.9.9", 1},
+        {"1.0a", "1.0", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(compare_versions(c.a, c.b), c.order) << c.a << " vs " << c.b;
@@ -124,8 +133,14 @@ TEST(MaintenanceAnswers, VersionOrder)
 TEST(MaintenanceAnswers, NamesAndBlocks)
 {
     const std::pair<const char*, bool> names[] = {
-        {"12_1.out", true}, {"12_START.mac", true}, {"12_3.CML", true}, {"12_VARI.DAT", true},
-        {"12_3.in", true},  {"12_5.bin", true},     {"12_pic.bmp", false}, {"12_x.kvl", false},
+        {"12_1.out", true},
+        {"12_START.mac", true},
+        {"12_3.CML", true},
+        {"12_VARI.DAT", true},
+        {"12_3.in", true},
+        {"12_5.bin", true},
+        {"12_pic.bmp", false},
+        {"12_x.kvl", false},
     };
     for (const auto& [name, sent] : names)
         EXPECT_EQ(is_transfer_file(name), sent) << name;
@@ -162,8 +177,14 @@ TEST(MaintenanceAnswers, BlockLabels)
 TEST(MaintenanceAnswers, DeviceNumberBox)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"12", "12"}, {"1a2", "12"}, {"007", "007"}, {"32000", "32000"}, {"32001", "32000"},
-        {"99999", "32000"}, {"", ""}, {" 5", "5"},
+        {"12", "12"},
+        {"1a2", "12"},
+        {"007", "007"},
+        {"32000", "32000"},
+        {"32001", "32000"},
+        {"99999", "32000"},
+        {"", ""},
+        {" 5", "5"},
     };
     for (const auto& [typed, shown] : cases)
         EXPECT_EQ(device_number_filtered(typed), shown) << typed;

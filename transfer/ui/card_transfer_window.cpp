@@ -52,6 +52,8 @@ KVL_Studio_TransferHDD::KVL_Studio_TransferHDD(qint16 TransferHDD_Dev_Nr, const 
     for (int c = 1; c < dir_model_->columnCount(); ++c)
         dirs_->hideColumn(c);
     dirs_->header()->hide();
+    dirs_->setSortingEnabled(true);
+    dirs_->sortByColumn(0, Qt::AscendingOrder);
     dirs_->setMinimumSize(twips_to_pixels(3200), twips_to_pixels(2500));
     format_ = new QPushButton(QStringLiteral("Windows-Formatieren"), this);
     texts_.remember(format_, 176);
@@ -216,8 +218,7 @@ void KVL_Studio_TransferHDD::transfer()
     refresh_files();
     if (!r.ok) {
         beep();
-        show_notice(this, text(178, QStringLiteral("Transfer fehlerhaft !")) + QStringLiteral("\n\n") + r.name +
-                              QStringLiteral(": ") + r.reason,
+        show_notice(this, text(178, QStringLiteral("Transfer fehlerhaft !")) + QStringLiteral("\n\n") + r.name + QStringLiteral(": ") + r.reason,
                     QString(), NoticeIcon::Critical);
         start_->setText(text(178, QStringLiteral("Transfer wiederholen")));
         start_->setFocus();
@@ -276,8 +277,7 @@ void KVL_Studio_TransferHDD::done(int result)
     if (success_ == 1) {
         card_folder_ = folder_;
         if (!store_card_folder(ini_file_, folder_))
-            show_notice(this, QStringLiteral("Der Zielordner konnte nicht in ") + ini_file_ +
-                                  QStringLiteral(" gespeichert werden."),
+            show_notice(this, QStringLiteral("Der Zielordner konnte nicht in ") + ini_file_ + QStringLiteral(" gespeichert werden."),
                         QString(), NoticeIcon::Critical);
     }
     QDialog::done(result);

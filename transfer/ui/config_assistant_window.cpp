@@ -45,7 +45,6 @@ KVL_Studio_KonfigAssistent::KVL_Studio_KonfigAssistent(DeviceLink& link, const K
     top->addWidget(step1);
     auto* cable = new QLabel(
         QStringLiteral("RS232-Kabelverbindung zwischen Computer und folgendem System herstellen :"), this);
-    cable->setWordWrap(true);
     texts_.remember(cable, 302);
     top->addWidget(cable);
     dev_name_ = new QLabel(model_.dev_name_label(), this);

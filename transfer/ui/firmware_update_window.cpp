@@ -235,8 +235,7 @@ void KVL_Studio_FirmwareUpdate::finish_closing()
     model_.close();
     fwq_folder_ = model_.folder();
     if (!write_fwq_folder(ini_file_, app_path_, model_.folder()))
-        show_notice(this, QStringLiteral("Der Speicherort konnte nicht in ") + ini_file_ +
-                              QStringLiteral(" gespeichert werden."),
+        show_notice(this, QStringLiteral("Der Speicherort konnte nicht in ") + ini_file_ + QStringLiteral(" gespeichert werden."),
                     QString(), NoticeIcon::Critical);
     QDialog::reject();
 }
