@@ -155,14 +155,14 @@ void ConfigAssistant::run_step()
             set_step(2);
         }
         break;
-    case 2: set_step(hallo_passed() ? kCheckPassed : 20); break;
-    case 20: set_step(hallo_passed() ? kCheckPassed : 3); break;
+    case 2:
+    case 20:
+    case 4:
+    case 40: set_step(hallo_check_next(step(), hallo_passed())); break;
     case 3:
         send_hallo();
         set_step(4);
         break;
-    case 4: set_step(hallo_passed() ? kCheckPassed : 40); break;
-    case 40: set_step(hallo_passed() ? kCheckPassed : kCheckFailed); break;
     case kCheckFailed:
         status_ = text(304, QStringLiteral("Keine Verbindung möglich !!"));
         timer_stop();

@@ -49,6 +49,17 @@ void LinkExchange::withdraw()
     listening_ = false;
 }
 
+int hallo_check_next(int step, bool passed)
+{
+    switch (step) {
+    case 2: return passed ? 6 : 20;
+    case 20: return passed ? 6 : 3;
+    case 4: return passed ? 6 : 40;
+    case 40: return passed ? 6 : 5;
+    default: return -1;
+    }
+}
+
 MaintenanceSteps::MaintenanceSteps(QObject* parent)
     : QObject(parent)
 {

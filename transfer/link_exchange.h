@@ -40,6 +40,11 @@ private:
     bool listening_ = false;
 };
 
+// The two-HALLO connection check of the link transfer and the assistant: steps 2 and 20 test
+// the first HALLO, step 3 sends the second, steps 4 and 40 test it; a passed test leads to
+// step 6, the last failed one to step 5. The next step after a test step, -1 for other steps.
+int hallo_check_next(int step, bool passed);
+
 // Icons of the notices a maintenance model asks its window to show.
 enum class NoticeIcon { Information,
                         Exclamation,

@@ -26,20 +26,14 @@ namespace kvl {
 KVL_Studio_TransferHDD::KVL_Studio_TransferHDD(qint16 TransferHDD_Dev_Nr, const QString& project_folder,
                                                const QStringList& transfer_files, QString& card_folder,
                                                const QString& ini_file, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : MaintenanceDialog(parent, QStringLiteral("KVL_Studio_TransferHDD"), QStringLiteral("CompactFlash oder HDD Transfer")),
       dev_(TransferHDD_Dev_Nr), project_folder_(project_folder), transfer_files_(transfer_files),
       card_folder_(card_folder), ini_file_(ini_file)
 {
-    setObjectName(QStringLiteral("KVL_Studio_TransferHDD"));
-    setWindowTitle(QStringLiteral("CompactFlash oder HDD Transfer"));
-    setModal(true);
     texts_.remember_title(this, 169);
 
     auto* top = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Transferziel bestimmen"), this);
-    QFont tf = title->font();
-    tf.setBold(true);
-    title->setFont(tf);
+    auto* title = heading_label(QStringLiteral("Transferziel bestimmen"), this);
     texts_.remember(title, 170);
     top->addWidget(title);
 
@@ -134,10 +128,9 @@ void KVL_Studio_TransferHDD::set_volumes(const QList<CardVolume>& volumes)
 
 void KVL_Studio_TransferHDD::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    MaintenanceDialog::showEvent(e);
     if (!activated_) {
         activated_ = true;
-        centre_on_screen(this);
         activate();
     }
 }
@@ -280,7 +273,7 @@ void KVL_Studio_TransferHDD::done(int result)
             show_notice(this, QStringLiteral("Der Zielordner konnte nicht in ") + ini_file_ + QStringLiteral(" gespeichert werden."),
                         QString(), NoticeIcon::Critical);
     }
-    QDialog::done(result);
+    MaintenanceDialog::done(result);
 }
 
 } // namespace kvl

@@ -1,10 +1,10 @@
 #pragma once
-#include <QDialog>
 #include <QList>
 #include <QStringList>
 
 #include "common/ui/text_registry.h"
 #include "transfer/card_transfer.h"
+#include "transfer/ui/maintenance_ui.h"
 
 class QComboBox;
 class QFileSystemModel;
@@ -17,7 +17,7 @@ namespace kvl {
 
 // "CompactFlash oder HDD Transfer": copies the system's files into a folder of any volume,
 // typically the controller's card in a reader, and tidies the files already there.
-class KVL_Studio_TransferHDD : public QDialog {
+class KVL_Studio_TransferHDD : public MaintenanceDialog {
     Q_OBJECT
 public:
     // `card_folder` is the studio's HDD_CF_Transfer folder (Prog_Pfad): preselected, and

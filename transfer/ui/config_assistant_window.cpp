@@ -1,6 +1,5 @@
 #include "transfer/ui/config_assistant_window.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,31 +15,15 @@
 
 namespace kvl {
 
-namespace {
-
-QLabel* step_title(const QString& caption, QWidget* parent)
-{
-    auto* l = new QLabel(caption, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-} // namespace
-
 KVL_Studio_KonfigAssistent::KVL_Studio_KonfigAssistent(DeviceLink& link, const KonfigAssistMembers& members,
                                                        QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : MaintenanceDialog(parent, QStringLiteral("KVL_Studio_KonfigAssistent"), QStringLiteral("Konfigurations-Assistent")),
       link_(link), model_(link, members)
 {
-    setObjectName(QStringLiteral("KVL_Studio_KonfigAssistent"));
-    setWindowTitle(QStringLiteral("Konfigurations-Assistent"));
-    setModal(true);
     texts_.remember_title(this, 267);
 
     auto* top = new QVBoxLayout(this);
-    auto* step1 = step_title(QStringLiteral("1) Verbindung aufnehmen"), this);
+    auto* step1 = heading_label(QStringLiteral("1) Verbindung aufnehmen"), this);
     texts_.remember(step1, 301);
     top->addWidget(step1);
     auto* cable = new QLabel(
@@ -54,11 +37,7 @@ KVL_Studio_KonfigAssistent::KVL_Studio_KonfigAssistent(DeviceLink& link, const K
     auto* check_row = new QHBoxLayout;
     kabel_ok_ = new QPushButton(QStringLiteral("ok"), this);
     texts_.remember(kabel_ok_, 60);
-    status_ = new QLabel(this);
-    QPalette red = status_->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    status_->setPalette(red);
-    status_->setMinimumWidth(twips_to_pixels(3000));
+    status_ = status_label(this);
     check_row->addWidget(kabel_ok_);
     check_row->addWidget(status_, 1);
     top->addLayout(check_row);
@@ -66,7 +45,7 @@ KVL_Studio_KonfigAssistent::KVL_Studio_KonfigAssistent(DeviceLink& link, const K
     frame_ = new QFrame(this);
     frame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
     auto* fl = new QVBoxLayout(frame_);
-    auto* step2 = step_title(QStringLiteral("2) Automatische Konfiguration starten"), frame_);
+    auto* step2 = heading_label(QStringLiteral("2) Automatische Konfiguration starten"), frame_);
     texts_.remember(step2, 303);
     fl->addWidget(step2);
     start_ = new QPushButton(QStringLiteral("Start"), frame_);
@@ -99,7 +78,8 @@ KVL_Studio_KonfigAssistent::KVL_Studio_KonfigAssistent(DeviceLink& link, const K
             [this](const QString& t, const QString& title, NoticeIcon icon) { show_notice(this, t, title, icon); });
     connect(&model_, &ConfigAssistant::check_failed, this, &KVL_Studio_KonfigAssistent::on_check_failed);
     connect(&model_, &ConfigAssistant::check_passed, this, [this] { start_->setFocus(); });
-    connect(&model_, &ConfigAssistant::configuration_done, this, &KVL_Studio_KonfigAssistent::on_done);
+    connect(&model_, &ConfigAssistant::configuration_done, this,
+            [this] { offer_restart([this] { model_.restart_controller(); }, cancel_); });
 
     Sprachtexte_setzen();
     render();
@@ -131,37 +111,6 @@ void KVL_Studio_KonfigAssistent::on_check_failed()
     show_notice(this, text(305, QStringLiteral("Keine Verbindung möglich !  Neue Verbindungsart wählen.")),
                 text(306, QStringLiteral("Verbindungs-Fehler")), NoticeIcon::Critical);
     show_connection_dialog(link_);
-}
-
-void KVL_Studio_KonfigAssistent::on_done()
-{
-    if (ask_restart(this)) {
-        model_.restart_controller();
-        reject();
-        return;
-    }
-    cancel_->setFocus();
-}
-
-void KVL_Studio_KonfigAssistent::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        centre_on_screen(this);
-    }
-}
-
-void KVL_Studio_KonfigAssistent::reject()
-{
-    model_.Abbrechen();
-    QDialog::reject();
-}
-
-void KVL_Studio_KonfigAssistent::closeEvent(QCloseEvent* e)
-{
-    model_.Abbrechen();
-    QDialog::closeEvent(e);
 }
 
 } // namespace kvl

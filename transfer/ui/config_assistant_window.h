@@ -1,8 +1,8 @@
 #pragma once
-#include <QDialog>
 
 #include "common/ui/text_registry.h"
 #include "transfer/config_assistant.h"
+#include "transfer/ui/maintenance_ui.h"
 
 class QFrame;
 class QLabel;
@@ -15,7 +15,7 @@ class DeviceLink;
 
 // "Konfigurations-Assistent": gives the controller on the serial cable its device number
 // and network settings.
-class KVL_Studio_KonfigAssistent : public QDialog {
+class KVL_Studio_KonfigAssistent : public MaintenanceDialog {
     Q_OBJECT
 public:
     KVL_Studio_KonfigAssistent(DeviceLink& link, const KonfigAssistMembers& members, QWidget* parent = nullptr);
@@ -33,17 +33,13 @@ public:
     QPushButton* Abbrechen() const { return cancel_; }
 
     void Sprachtexte_setzen();
-    // Abbrechen (Schliessen) and Escape.
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void stop() override { model_.Abbrechen(); }
 
 private:
     void render();
     void on_check_failed();
-    void on_done();
 
     DeviceLink& link_;
     ConfigAssistant model_;
@@ -56,7 +52,6 @@ private:
     QProgressBar* bar_ = nullptr;
     QLabel* phase_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    bool centred_ = false;
 };
 
 } // namespace kvl

@@ -1,7 +1,6 @@
 #include "transfer/ui/firmware_update_window.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,13 +39,11 @@ QColor label_colour(LabelColor c)
 
 KVL_Studio_FirmwareUpdate::KVL_Studio_FirmwareUpdate(DeviceLink& link, QString& fwq_folder, const QString& ini_file,
                                                      const QString& app_path, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : MaintenanceDialog(parent, QStringLiteral("KVL_Studio_FirmwareUpdate"), QStringLiteral("Kavelo Firmware Updating"),
+                        false),
       link_(link), fwq_folder_(fwq_folder), ini_file_(ini_file), app_path_(app_path),
       model_(link, read_fwq_folder(ini_file, app_path))
 {
-    setObjectName(QStringLiteral("KVL_Studio_FirmwareUpdate"));
-    setWindowTitle(QStringLiteral("Kavelo Firmware Updating"));
-    setModal(true);
     texts_.remember_title(this, 89);
     fwq_folder_ = model_.folder();
 
@@ -237,7 +234,7 @@ void KVL_Studio_FirmwareUpdate::finish_closing()
     if (!write_fwq_folder(ini_file_, app_path_, model_.folder()))
         show_notice(this, QStringLiteral("Der Speicherort konnte nicht in ") + ini_file_ + QStringLiteral(" gespeichert werden."),
                     QString(), NoticeIcon::Critical);
-    QDialog::reject();
+    MaintenanceDialog::reject();
 }
 
 void KVL_Studio_FirmwareUpdate::on_done()
@@ -247,28 +244,9 @@ void KVL_Studio_FirmwareUpdate::on_done()
     close_->setFocus();
 }
 
-void KVL_Studio_FirmwareUpdate::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        centre_on_screen(this);
-    }
-}
-
 void KVL_Studio_FirmwareUpdate::reject()
 {
     // Escape works as Schliessen.
-    on_schliessen();
-}
-
-void KVL_Studio_FirmwareUpdate::closeEvent(QCloseEvent* e)
-{
-    if (closing_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
     on_schliessen();
 }
 

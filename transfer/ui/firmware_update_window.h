@@ -1,8 +1,8 @@
 #pragma once
-#include <QDialog>
 
 #include "common/ui/text_registry.h"
 #include "transfer/firmware_update.h"
+#include "transfer/ui/maintenance_ui.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +15,7 @@ class DeviceLink;
 
 // "Kavelo Firmware Updating": an update-information file, a check of the target
 // controller and the update through the device link. Closed only by Schliessen.
-class KVL_Studio_FirmwareUpdate : public QDialog {
+class KVL_Studio_FirmwareUpdate : public MaintenanceDialog {
     Q_OBJECT
 public:
     // `fwq_folder` is the studio's FWQ folder (Prog_Pfad): read from the INI at load and
@@ -40,12 +40,8 @@ public:
     void click_info_file(int row);
 
     void Sprachtexte_setzen();
-    // Abbrechen (Schliessen) and Escape.
+    // Schliessen and Escape: asks before it cancels a running update.
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
     void render();
@@ -70,7 +66,6 @@ private:
     QPushButton* upload_ = nullptr;
     QLabel* process_ = nullptr;
     QPushButton* close_ = nullptr;
-    bool centred_ = false;
     bool closing_ = false;
 };
 

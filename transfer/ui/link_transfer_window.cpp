@@ -1,6 +1,5 @@
 #include "transfer/ui/link_transfer_window.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,19 +18,13 @@ namespace kvl {
 KVL_Studio_TransferSystem::KVL_Studio_TransferSystem(DeviceLink& link, const TransferSystemMembers& members,
                                                      const QString& project_folder, const QStringList& transfer_files,
                                                      QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : MaintenanceDialog(parent, QStringLiteral("KVL_Studio_TransferSystem"), QStringLiteral("System Transfer")),
       link_(link), model_(link, members, project_folder, transfer_files)
 {
-    setObjectName(QStringLiteral("KVL_Studio_TransferSystem"));
-    setWindowTitle(QStringLiteral("System Transfer"));
-    setModal(true);
     texts_.remember_title(this, 276);
 
     auto* top = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Transferziel"), this);
-    QFont tf = title->font();
-    tf.setBold(true);
-    title->setFont(tf);
+    auto* title = heading_label(QStringLiteral("Transferziel"), this);
     texts_.remember(title, 312);
     top->addWidget(title);
 
@@ -43,11 +36,7 @@ KVL_Studio_TransferSystem::KVL_Studio_TransferSystem(DeviceLink& link, const Tra
     auto* check_row = new QHBoxLayout;
     kabel_ok_ = new QPushButton(QStringLiteral("Verbindung prüfen"), this);
     texts_.remember(kabel_ok_, 107);
-    status_ = new QLabel(this);
-    QPalette red = status_->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    status_->setPalette(red);
-    status_->setMinimumWidth(twips_to_pixels(3000));
+    status_ = status_label(this);
     check_row->addWidget(kabel_ok_);
     check_row->addWidget(status_, 1);
     top->addLayout(check_row);
@@ -95,7 +84,8 @@ KVL_Studio_TransferSystem::KVL_Studio_TransferSystem(DeviceLink& link, const Tra
             [this](const QString& t, const QString& title, NoticeIcon icon) { show_notice(this, t, title, icon); });
     connect(&model_, &LinkTransfer::connection_dialog_needed, this, [this] { show_connection_dialog(link_); });
     connect(&model_, &LinkTransfer::check_passed, this, [this] { start_->setFocus(); });
-    connect(&model_, &LinkTransfer::transfer_succeeded, this, &KVL_Studio_TransferSystem::on_succeeded);
+    connect(&model_, &LinkTransfer::transfer_succeeded, this,
+            [this] { offer_restart([this] { model_.restart_controller(); }, cancel_); });
 
     Sprachtexte_setzen();
     render();
@@ -123,37 +113,6 @@ void KVL_Studio_TransferSystem::render()
     file_name_->setText(model_.file_label());
     show_bar(files_bar_, model_.files_bar());
     show_bar(bytes_bar_, model_.bytes_bar());
-}
-
-void KVL_Studio_TransferSystem::on_succeeded()
-{
-    if (ask_restart(this)) {
-        model_.restart_controller();
-        reject();
-        return;
-    }
-    cancel_->setFocus();
-}
-
-void KVL_Studio_TransferSystem::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!centred_) {
-        centred_ = true;
-        centre_on_screen(this);
-    }
-}
-
-void KVL_Studio_TransferSystem::reject()
-{
-    model_.Abbrechen();
-    QDialog::reject();
-}
-
-void KVL_Studio_TransferSystem::closeEvent(QCloseEvent* e)
-{
-    model_.Abbrechen();
-    QDialog::closeEvent(e);
 }
 
 } // namespace kvl

@@ -1,9 +1,9 @@
 #pragma once
-#include <QDialog>
 #include <QStringList>
 
 #include "common/ui/text_registry.h"
 #include "transfer/link_transfer.h"
+#include "transfer/ui/maintenance_ui.h"
 
 class QGroupBox;
 class QLabel;
@@ -15,7 +15,7 @@ namespace kvl {
 class DeviceLink;
 
 // "System Transfer": brings the system's files onto its controller through the device link.
-class KVL_Studio_TransferSystem : public QDialog {
+class KVL_Studio_TransferSystem : public MaintenanceDialog {
     Q_OBJECT
 public:
     KVL_Studio_TransferSystem(DeviceLink& link, const TransferSystemMembers& members, const QString& project_folder,
@@ -35,16 +35,12 @@ public:
     QPushButton* Abbrechen() const { return cancel_; }
 
     void Sprachtexte_setzen();
-    // Abbrechen (Schliessen) and Escape.
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void stop() override { model_.Abbrechen(); }
 
 private:
     void render();
-    void on_succeeded();
 
     DeviceLink& link_;
     LinkTransfer model_;
@@ -58,7 +54,6 @@ private:
     QProgressBar* files_bar_ = nullptr;
     QProgressBar* bytes_bar_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    bool centred_ = false;
 };
 
 } // namespace kvl

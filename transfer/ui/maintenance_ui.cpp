@@ -1,12 +1,14 @@
 #include "transfer/ui/maintenance_ui.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QWidget>
 #include <limits>
 
 #include "common/language.h"
+#include "common/vb_number.h"
 #include "common/ui/prompt.h"
 #include "platform/sound.h"
 
@@ -53,6 +55,60 @@ void centre_on_screen(QWidget* w)
     QRect frame = w->frameGeometry();
     frame.moveCenter(s->availableGeometry().center());
     w->move(frame.topLeft());
+}
+
+QLabel* heading_label(const QString& caption, QWidget* parent)
+{
+    auto* l = new QLabel(caption, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+QLabel* status_label(QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    QPalette red = l->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    l->setPalette(red);
+    l->setMinimumWidth(twips_to_pixels(3000));
+    return l;
+}
+
+MaintenanceDialog::MaintenanceDialog(QWidget* parent, const QString& object_name, const QString& title,
+                                     bool close_box)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          (close_box ? Qt::WindowCloseButtonHint : Qt::WindowType(0)))
+{
+    setObjectName(object_name);
+    setWindowTitle(title);
+    setModal(true);
+}
+
+void MaintenanceDialog::reject()
+{
+    stop();
+    QDialog::reject();
+}
+
+void MaintenanceDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!centred_) {
+        centred_ = true;
+        centre_on_screen(this);
+    }
+}
+
+void MaintenanceDialog::offer_restart(const std::function<void()>& restart, QWidget* stay)
+{
+    if (ask_restart(this)) {
+        restart();
+        reject();
+        return;
+    }
+    stay->setFocus();
 }
 
 } // namespace kvl
