@@ -327,3 +327,28 @@ TEST(MaintenanceFirmware, WindowFolderBoxAndConfirmedCancel)
     ASSERT_TRUE(rig.settle());
     EXPECT_EQ(rig.far().lines_starting("FTP_APPEND").size(), 1);
 }
+
+TEST(MaintenanceFirmware, SuchenChoosesTheFolder)
+{
+    QTemporaryDir start, other;
+    test::write_file_bytes(other.filePath("a.fwq"), info_file());
+    test::write_file_bytes(other.filePath("b.FWQ"), info_file());
+    test::ProgramFolder pf;
+    pf.set_ini("PROG_SUB_PATH", "FWQ", start.path());
+    LinkRig rig(LinkRig::Kind::Tcp);
+    ASSERT_TRUE(rig.ok());
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_folder("?", "").expect_folder("?", other.path());
+    ScopedResponder guard(script);
+    QString folder;
+    KVL_Studio_FirmwareUpdate w(rig.link(), folder, pf.ini_file(), pf.path());
+    EXPECT_EQ(w.FWQ_FileList()->count(), 0);
+    QTest::mouseClick(w.Suchen(), Qt::LeftButton); // cancelled: nothing changes
+    EXPECT_EQ(w.Location_Label()->text(), start.path());
+    QTest::mouseClick(w.Suchen(), Qt::LeftButton);
+    EXPECT_EQ(w.Location_Label()->text(), other.path());
+    EXPECT_EQ(w.FWQ_FileList()->count(), 2);
+    EXPECT_EQ(script->seen().value(0).directory, start.path());
+    w.reject();
+    EXPECT_EQ(folder, other.path());
+}

@@ -253,6 +253,9 @@ TEST(MaintenanceLinkTransfer, WindowRunsCheckTransferAndRestart)
     EXPECT_EQ(w.DevNameLabel()->text(), "[12] Wohnzimmer");
     EXPECT_FALSE(w.SYSTransfer_Frame()->isVisible());
     QTest::mouseClick(w.Kabel_ok(), Qt::LeftButton);
+    // Empty ranges show empty bars.
+    EXPECT_EQ(w.ProgressBarBytes()->value(), 0);
+    EXPECT_EQ(w.ProgressBarBytes()->maximum(), 1);
     ASSERT_TRUE(f.rig.tick_until(w.model(), [&] { return w.model().step() == 0; }));
     EXPECT_TRUE(w.SYSTransfer_Frame()->isVisible());
     EXPECT_EQ(w.Response_InfoLabel()->text(), QString::fromUtf8("Verbindung vorhanden !!"));

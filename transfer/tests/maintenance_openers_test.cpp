@@ -1,9 +1,11 @@
 // The main window's openers: each window gets its members and is shown modally.
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "common/ini_file.h"
+#include "common/language.h"
 #include "common/ui/prompt.h"
 #include "studio/core/korvex_state.h"
 #include "studio/core/project_file.h"
@@ -108,4 +110,36 @@ TEST(MaintenanceOpeners, CardTransferAndFirmwareUseTheStudioFolders)
     EXPECT_EQ(f.st.Prog_Pfad.FWQ, f.pf.path() + "/Andere");
     ini_forget(f.pf.ini_file());
     EXPECT_EQ(INI_lesen(f.pf.ini_file(), "PROG_SUB_PATH", "FWQ"), "<App_Path>/Andere");
+}
+
+TEST(MaintenanceOpeners, WindowsTakeTheLanguageFile)
+{
+    OpenerFixture f;
+    ASSERT_TRUE(f.pf.ok());
+    const QString lng = f.pf.write_language_file({{276, "Link transfer"},
+                                                  {107, "Check link"},
+                                                  {267, "Set-up assistant"},
+                                                  {60, "go"},
+                                                  {89, "Firmware update"},
+                                                  {98, "2.) Check target"},
+                                                  {169, "Card transfer"},
+                                                  {175, "Start transfer"}});
+    ASSERT_TRUE(Sprachdatei_oeffnen(lng));
+    struct Closer {
+        ~Closer() { Sprachdatei_schliessen(); }
+    } closer;
+    KVL_Studio_TransferSystem sys(*f.link, {12, "A", "/"}, f.project.path(), {});
+    EXPECT_EQ(sys.windowTitle(), "Link transfer");
+    EXPECT_EQ(sys.Kabel_ok()->text(), "Check link");
+    EXPECT_EQ(sys.TransferStarten()->text(), "Start transfer");
+    EXPECT_EQ(sys.Abbrechen()->text(), "Abbrechen"); // no text 61 in the file
+    KVL_Studio_KonfigAssistent assistant(*f.link, {});
+    EXPECT_EQ(assistant.windowTitle(), "Set-up assistant");
+    EXPECT_EQ(assistant.Kabel_ok()->text(), "go");
+    KVL_Studio_FirmwareUpdate firmware(*f.link, f.st.Prog_Pfad.FWQ, f.st.INI_Datei, f.st.App_Pfad);
+    EXPECT_EQ(firmware.windowTitle(), "Firmware update");
+    EXPECT_EQ(firmware.Device_Checking()->text(), "2.) Check target");
+    KVL_Studio_TransferHDD card(12, f.project.path(), {}, f.st.Prog_Pfad.HDD_CF_Transfer, f.st.INI_Datei);
+    EXPECT_EQ(card.windowTitle(), "Card transfer");
+    EXPECT_EQ(card.TransferStarten()->text(), "Start transfer");
 }
