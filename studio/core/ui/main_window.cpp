@@ -992,6 +992,9 @@ bool KVL_Studio_Mainform::Programm_Initialisierung()
 
 bool KVL_Studio_Mainform::load()
 {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates, Qt::WindowStates now) { follow_window_state(now); });
     Sprachtexte_setzen();
     if (!Programm_Initialisierung())
         return false;
@@ -1349,21 +1352,50 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
 void KVL_Studio_Mainform::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    const bool maximized = !sub || sub->isMaximized();
-    if (maximized) {
+    // Qt clears the sub window's maximised flag for the length of every resize it makes, so the rule follows
+    // the state the sub window reports, never that flag. A resize in the reduced state is undone once the
+    // event has passed (it may be the step into the maximised state).
+    if (reduced_)
+        QTimer::singleShot(0, this, [this] {
+            if (reduced_)
+                apply_resize_rule();
+        });
+    else
+        apply_resize_rule();
+    Form_Top->resize(width(), Form_Top->height());
+    Main_Steps->resize(Main_Steps->width(), std::max(height() - px(450), 420));
+}
+
+void KVL_Studio_Mainform::set_window_state(Qt::WindowState state)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->setWindowState(state);
+}
+
+void KVL_Studio_Mainform::follow_window_state(Qt::WindowStates now)
+{
+    if (now & Qt::WindowMinimized)
+        return;
+    reduced_ = !(now & Qt::WindowMaximized);
+    apply_resize_rule();
+}
+
+void KVL_Studio_Mainform::apply_resize_rule()
+{
+    if (!reduced_) {
         setEnabled(true);
         BRASKO_Logo->move(std::max(px(1395), width() / 2 - kLogoW / 2),
                           std::max(px(445), height() / 2 - kLogoH / 2 - px(550)));
-    } else if (sub && !sub->isMinimized()) {
-        if (st_.Uebergabe_DevNr != 0 || st_.Uebergabe_Port != 0)
-            sub->resize(px(7230), px(490));
-        else
-            sub->resize(1, 1);
-        setEnabled(false);
+        return;
     }
-    Form_Top->resize(width(), Form_Top->height());
-    Main_Steps->resize(Main_Steps->width(), std::max(height() - px(450), 420));
+    setEnabled(false);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || sub->isMinimized())
+        return;
+    const QSize target = (st_.Uebergabe_DevNr != 0 || st_.Uebergabe_Port != 0) ? QSize(twips_to_pixels(7230), twips_to_pixels(490))
+                                                                               : QSize(1, 1);
+    if (sub->size() != target)
+        sub->resize(target);
 }
 
 bool KVL_Studio_Mainform::eventFilter(QObject* watched, QEvent* e)
