@@ -8,8 +8,15 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
+#include "common/ini_file.h"
 #include "common/language.h"
 #include "common/vb_number.h"
 #include "studio/core/project_file.h"
@@ -140,4 +147,129 @@ TEST(StudioDesktop, LibraryWindowsShrinkTheWorkspaceUntilTheLastCloses)
     d.st.Uebergabe_Port = 0;
     d.w()->set_window_state(Qt::WindowMaximized);
     EXPECT_TRUE(d.filled());
+}
+
+namespace {
+
+enum class Scroll { ArrowUp,
+                    ArrowDown,
+                    PageUp,
+                    PageDown,
+                    WheelUp,
+                    WheelDown };
+
+// Clicks a part of the scroll bar as a user would.
+void click_bar(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.subControls = QStyle::SC_All;
+    o.orientation = bar->orientation();
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = bar->sliderPosition();
+    o.sliderValue = bar->value();
+    o.singleStep = bar->singleStep();
+    o.pageStep = bar->pageStep();
+    o.upsideDown = bar->invertedAppearance();
+    const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, bar);
+    ASSERT_TRUE(r.isValid()) << int(part);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+// One notch of the wheel over a widget (turned away from the user: up).
+void wheel(QWidget* over, bool up)
+{
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &e);
+}
+
+} // namespace
+
+// Arrows, page clicks and the wheel over the rows move the port rows the way their direction says,
+// one row per arrow click or notch, and the up/down buttons beside them move the bar along.
+TEST(StudioDesktop, PortRowsScrollTheWayTheBarWheelAndButtonsSay)
+{
+    test::ProgramFolder pf;
+    // A device type with all 22 port rows.
+    const QString cat = pf.catalogue_file();
+    ASSERT_EQ(INI_schreiben(cat, QStringLiteral("DEVICES"), QStringLiteral("6"), QStringLiteral("KVLBIG")), "ok");
+    for (int n = 1; n <= 22; ++n)
+        ASSERT_EQ(INI_schreiben(cat, QStringLiteral("6"), QString::number(n), QStringLiteral("RSC,50")), "ok");
+    Desktop d;
+    ASSERT_TRUE(d.load(pf, {write_project(pf.projects_folder(), QStringLiteral("Haus"), {6, 1})}));
+    d.frame.resize(1200, 800);
+    d.frame.show();
+    KVL_Studio_Mainform* w = d.w();
+    w->Project_Steps_Click(1);
+    w->choose_system(0, 1);
+    QScrollBar* bar = w->FlatScrollBar1;
+    ASSERT_TRUE(bar->isVisible());
+    auto first_row = [w] {
+        for (int n = 1; n <= 22; ++n)
+            if (!w->Port_Single_Frame[size_t(n)]->isHidden() && w->Port_Single_Frame[size_t(n)]->y() >= 0)
+                return n;
+        return 0;
+    };
+    // The rows the bar shows are the rows in view.
+    auto show_from = [&](int row) {
+        bar->setValue((row - 1) * 440);
+        ASSERT_EQ(first_row(), row);
+    };
+
+    const struct {
+        int from;
+        Scroll action;
+        int to;
+    } cases[] = {
+        {1, Scroll::ArrowDown, 2},
+        {1, Scroll::ArrowUp, 1},
+        {6, Scroll::ArrowUp, 5},
+        {6, Scroll::ArrowDown, 7},
+        {12, Scroll::ArrowDown, 12},
+        {12, Scroll::ArrowUp, 11},
+        {1, Scroll::PageDown, 12},
+        {12, Scroll::PageUp, 1},
+        {1, Scroll::WheelDown, 2},
+        {6, Scroll::WheelUp, 5},
+        {12, Scroll::WheelDown, 12},
+        {1, Scroll::WheelUp, 1},
+    };
+    const char* names[] = {"arrow up", "arrow down", "page up", "page down", "wheel up", "wheel down"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 from row %2").arg(QLatin1String(names[int(c.action)])).arg(c.from).toStdString());
+        show_from(c.from);
+        switch (c.action) {
+        case Scroll::ArrowUp: click_bar(bar, QStyle::SC_ScrollBarSubLine); break;
+        case Scroll::ArrowDown: click_bar(bar, QStyle::SC_ScrollBarAddLine); break;
+        case Scroll::PageUp: click_bar(bar, QStyle::SC_ScrollBarSubPage); break;
+        case Scroll::PageDown: click_bar(bar, QStyle::SC_ScrollBarAddPage); break;
+        case Scroll::WheelUp: wheel(w->Port_Name_Label[size_t(c.from + 2)], true); break;
+        case Scroll::WheelDown: wheel(w->Port_Bearbeiten_Button[size_t(c.from + 2)], false); break;
+        }
+        EXPECT_EQ(first_row(), c.to);
+    }
+
+    // The buttons beside the rows move the bar along with the rows.
+    show_from(1);
+    w->Port_Collection_UpDwn_Down->click();
+    w->Port_Collection_UpDwn_Down->click();
+    EXPECT_EQ(first_row(), 3);
+    EXPECT_EQ(bar->value(), 880);
+    click_bar(bar, QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(first_row(), 2);
+
+    // Twelve ports: one row to scroll, by bar and buttons alike.
+    w->choose_system(0, 2);
+    EXPECT_EQ(bar->maximum(), 440);
+    click_bar(bar, QStyle::SC_ScrollBarAddLine);
+    click_bar(bar, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(first_row(), 2);
+    w->Port_Collection_UpDwn_Down->click();
+    EXPECT_EQ(first_row(), 2);
+    w->Port_Collection_UpDwn_Up->click();
+    EXPECT_EQ(first_row(), 1);
+    EXPECT_EQ(bar->value(), 0);
 }

@@ -254,6 +254,7 @@ private:
     void arrow_tick();
     void slot_scroll(bool up);
     void port_scroll(bool up);
+    int last_port_row() const; // the row before the first hidden one
     void update_command_entries();
     // The transfer modes the chosen system allows (transfer page), shown enabled once wired.
     std::array<bool, 3> transfer_allowed_{};
@@ -265,6 +266,7 @@ private:
     int current_page_ = -1;
     int arrow_direction_ = 0;
     bool scroll_guard_ = false;
+    int wheel_rest_ = 0;   // wheel turn below one notch
     bool reduced_ = false; // normal state: library windows are open
     bool updating_names_ = false;
     std::array<bool, 4> chooser_ran_{}; // the current mouse press changed the choice
