@@ -2,8 +2,10 @@
 // windows, the port rows' scrolling, the recent list and Qt's own dialog texts.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,7 +20,9 @@
 
 #include "common/ini_file.h"
 #include "common/language.h"
+#include "common/ui/prompt.h"
 #include "common/vb_number.h"
+#include "studio/core/project_commands.h"
 #include "studio/core/project_file.h"
 #include "studio/core/ui/main_window.h"
 #include "studio/core/ui/mdi_frame.h"
@@ -272,4 +276,47 @@ TEST(StudioDesktop, PortRowsScrollTheWayTheBarWheelAndButtonsSay)
     w->Port_Collection_UpDwn_Up->click();
     EXPECT_EQ(first_row(), 1);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// The settings file is CP1252: a path with characters outside it stays out of the recent list (the
+// project opens and saves as before, the status text says why); an umlaut path is kept and reopens
+// from the list after a restart.
+TEST(StudioDesktop, RecentListKeepsOnlyPathsTheSettingsFileCanHold)
+{
+    test::ProgramFolder pf;
+    const QString cyrillic = write_project(pf.projects_folder(), QStringLiteral("Дача"), {1});
+    const QString umlaut = write_project(pf.projects_folder(), QStringLiteral("Müller"), {1, 2});
+    {
+        Desktop d;
+        ASSERT_TRUE(d.load(pf, {cyrillic}));
+        EXPECT_EQ(d.st.projekt.live_count(), 1);
+        EXPECT_FALSE(read_recent_files(pf.ini_file()).contains(cyrillic));
+        EXPECT_TRUE(d.frame.RS_Progr_InfoLabel->text().contains(QStringLiteral("Projektliste")));
+        // It still saves where it came from.
+        d.st.Projekt_geaendert = 1;
+        auto answers = std::make_shared<ScriptedResponder>();
+        answers->expect_message(QStringLiteral("gespeichert"));
+        ScopedResponder scope(answers);
+        ASSERT_TRUE(d.w()->save_project());
+        EXPECT_TRUE(QFileInfo::exists(cyrillic));
+
+        auto open = std::make_shared<ScriptedResponder>();
+        open->expect_file(QStringLiteral("Kavelo Projekt laden"), umlaut);
+        ScopedResponder open_scope(open);
+        d.w()->menu_Projekt_Oeffnen->trigger();
+        EXPECT_EQ(d.st.projekt.live_count(), 2);
+        EXPECT_EQ(read_recent_files(pf.ini_file()).value(0), umlaut);
+    }
+    // After a restart the list offers the umlaut path and opens it.
+    Desktop d;
+    ASSERT_TRUE(d.load(pf, {}));
+    for (const QString& p : read_recent_files(pf.ini_file()))
+        EXPECT_FALSE(p.contains(QLatin1Char('?'))) << p.toStdString();
+    QAction* first = d.w()->mnuRecentFile[1];
+    ASSERT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), QStringLiteral("1  Müller"));
+    first->trigger();
+    EXPECT_EQ(d.st.projekt.live_count(), 2);
+    EXPECT_EQ(d.w()->Project_Name->text(), QStringLiteral("Müller"));
+    EXPECT_EQ(d.st.Prog_Pfad.Projekt_Ordner, QFileInfo(umlaut).absolutePath());
 }

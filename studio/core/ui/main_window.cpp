@@ -1011,7 +1011,7 @@ bool KVL_Studio_Mainform::load()
         if (load_project(cmd))
             st_.Prog_Pfad.Projekt_Ordner = QFileInfo(cmd).absolutePath();
         if (cmd.toUpper().endsWith(QLatin1String(".KVL")))
-            RecentFiles_eintragen(st_.INI_Datei, cmd);
+            enter_recent_file(cmd);
         st_.Kommandozeile.clear();
     }
     st_.Projekt_geaendert = 0;

@@ -256,6 +256,8 @@ private:
     void port_scroll(bool up);
     int last_port_row() const; // the row before the first hidden one
     void update_command_entries();
+    // RecentFiles_eintragen; a path the settings file cannot hold is left out, and the status text says so.
+    void enter_recent_file(const QString& path);
     // The transfer modes the chosen system allows (transfer page), shown enabled once wired.
     std::array<bool, 3> transfer_allowed_{};
     QPixmap step_picture(int index, const QString& label) const;
