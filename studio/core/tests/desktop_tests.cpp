@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -15,12 +18,14 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/ui/prompt.h"
+#include "common/ui/qt_texts.h"
 #include "common/vb_number.h"
 #include "studio/core/project_commands.h"
 #include "studio/core/project_file.h"
@@ -319,4 +324,36 @@ TEST(StudioDesktop, RecentListKeepsOnlyPathsTheSettingsFileCanHold)
     EXPECT_EQ(d.st.projekt.live_count(), 2);
     EXPECT_EQ(d.w()->Project_Name->text(), QStringLiteral("Müller"));
     EXPECT_EQ(d.st.Prog_Pfad.Projekt_Ordner, QFileInfo(umlaut).absolutePath());
+}
+
+// With Debian's qt6-translations-l10n installed, Qt's own dialogs opened by the studio speak German:
+// the buttons and the file list's columns come from Qt's translation.
+TEST(StudioDesktop, QtsOwnDialogTextsAreGerman)
+{
+    if (!QFileInfo::exists(QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath("qtbase_de.qm")))
+        GTEST_SKIP() << "Qt's German translation (qt6-translations-l10n) is not installed";
+    const GermanQtTexts german;
+    ASSERT_TRUE(german.translation_loaded());
+    test::ProgramFolder pf;
+    Desktop d;
+    ASSERT_TRUE(d.load(pf, {}));
+    ScopedResponder screen(std::make_shared<DialogResponder>());
+    QStringList buttons, columns;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<QFileDialog*>(top); dlg && dlg->isVisible()) {
+                for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                    if (b->isVisible())
+                        buttons << b->text().remove(QLatin1Char('&'));
+                for (QHeaderView* h : dlg->findChildren<QHeaderView*>())
+                    for (int i = 0; i < h->count(); ++i)
+                        columns << h->model()->headerData(i, Qt::Horizontal).toString();
+                dlg->reject();
+            }
+    });
+    d.w()->menu_Projekt_Oeffnen->trigger();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Abbrechen"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Öffnen"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(columns.contains(QStringLiteral("Größe"))) << columns.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(columns.contains(QStringLiteral("Size")));
 }
