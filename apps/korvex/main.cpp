@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "common/ui/prompt.h"
+#include "common/ui/qt_texts.h"
 #include "studio/core/korvex_state.h"
 #include "studio/core/ui/main_window.h"
 #include "studio/core/ui/mdi_frame.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvex"));
     QApplication::setApplicationVersion(kvl::korvex_version());
+    const kvl::GermanQtTexts german_qt_texts; // Qt's own dialogs speak German too
 
     kvl::KorvexState state;
     kvl::MDIForm1 frame(state);

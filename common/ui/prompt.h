@@ -18,6 +18,12 @@ enum class PromptKind { Message,
 void set_prompt_failure_handler(std::function<void(const QString&)> handler);
 void report_prompt_failure(const QString& what);
 
+// The language of the dialogs the prompt service shows. German (the studio and the designer, see
+// GermanQtTexts): standard buttons and file-dialog labels that Qt's own translation does not cover are
+// named in German here. Otherwise (the default, the English virtual server) Qt's texts stay as they are.
+void set_german_dialogs(bool german);
+bool german_dialogs();
+
 // One request to the user, as the prompt service hands it to a responder.
 struct PromptRequest {
     PromptKind kind = PromptKind::Message;
