@@ -1,13 +1,20 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "designer/core/pandrel_state.h"
+#include "designer/core/ui/designer_main_window.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Pandrel");
-    QMainWindow frame;
-    frame.setWindowTitle("Pandrel");
-    frame.resize(1024, 700);
-    frame.show();
+    QApplication::setApplicationName(QStringLiteral("pandrel"));
+    QApplication::setApplicationVersion(kvl::pandrel_version());
+
+    kvl::PandrelState state;
+    kvl::pandrel::MDIForm1 frame(state);
+    kvl::pandrel::MDIForm1::LoadOptions options;
+    options.arguments = app.arguments().mid(1);
+    if (!frame.load(options))
+        return 1;
+    frame.show_restored();
     return app.exec();
 }
