@@ -102,15 +102,17 @@ void MDIForm1::run(DesignerCommand c)
 
 void MDIForm1::unload_project_windows()
 {
-    if (tree_)
+    if (tree_) {
         tree_->unload();
+        tree_->deleteLater();
+        tree_ = nullptr;
+    }
     Forms_Tag_entladen(kPageWindowTag);
 }
 
 void MDIForm1::make_tree()
 {
     auto* tree = new Design_Project_Overview(st_);
-    tree->setAttribute(Qt::WA_DeleteOnClose);
     mdi_->addSubWindow(tree);
     tree->hide();
     connect(tree, &Design_Project_Overview::hidden_by_user, this, [this] { tree_item_->setChecked(false); });

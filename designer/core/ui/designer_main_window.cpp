@@ -196,6 +196,7 @@ QAction* MDIForm1::make_action(QMenu* menu, DesignerCommand c, const QString& ge
     QAction* a = menu->addAction(german);
     texts_.remember(a, text_no, prefix);
     actions_[c] = a;
+    bound_.append({c, a});
     connect(a, &QAction::triggered, this, [this, c] { run(c); });
     return a;
 }
@@ -291,11 +292,14 @@ void MDIForm1::build_top_bar()
     neu->setToolTip(QStringLiteral("Neues Ravipad-Projekt erstellen"));
     texts_.remember_custom(833, [neu](const QString& t) { neu->setToolTip(t); });
     connect(neu, &QAction::triggered, this, [this] { run(DesignerCommand::Neu); });
+    bound_.append({DesignerCommand::Neu, neu});
     QAction* open = toolbar1_->addAction(picture(1), QString());
     open->setToolTip(QStringLiteral("Ravipad-Projekt öffnen"));
     texts_.remember_custom(861, [open](const QString& t) { open->setToolTip(t); });
     connect(open, &QAction::triggered, this, [this] { run(DesignerCommand::Oeffnen); });
+    bound_.append({DesignerCommand::Oeffnen, open});
     toolbar1_->installEventFilter(this);
+    toolbar1_->setMinimumWidth(toolbar1_->sizeHint().width());
     row->addWidget(toolbar1_);
 
     logo_ = new QLabel(top_bar_);
@@ -313,6 +317,7 @@ void MDIForm1::build_top_bar()
     toolbar2_->installEventFilter(this);
     auto tool = [this](int pic, DesignerCommand c, const QString& tip, int text_no) {
         QAction* a = toolbar2_->addAction(picture(pic), QString());
+        bound_.append({c, a});
         a->setToolTip(tip);
         texts_.remember_custom(text_no, [a](const QString& t) { a->setToolTip(t); });
         connect(a, &QAction::triggered, this, [this, c] { run(c); });
@@ -339,10 +344,12 @@ void MDIForm1::build_top_bar()
         QAction* a = transfer_menu_->addAction(QString::fromUtf8(t.german));
         texts_.remember(a, t.text_no);
         actions_[t.c] = a;
+        bound_.append({t.c, a});
         const DesignerCommand c = t.c;
         connect(a, &QAction::triggered, this, [this, c] { run(c); });
     }
-    auto* transfer_button = new QToolButton(toolbar2_);
+    transfer_button_ = new QToolButton(toolbar2_);
+    QToolButton* transfer_button = transfer_button_;
     transfer_button->setIcon(picture(6));
     transfer_button->setToolTip(QStringLiteral("Datentransfer zum Bediener-PC"));
     texts_.remember_tooltip(transfer_button, 865);
@@ -369,6 +376,7 @@ void MDIForm1::build_top_bar()
     help_button->setPopupMode(QToolButton::MenuButtonPopup);
     connect(help_button, &QToolButton::clicked, this, [this] { show_help(kHelpMain); });
     toolbar2_->addWidget(help_button);
+    toolbar2_->setMinimumWidth(toolbar2_->sizeHint().width());
     sammel->addWidget(toolbar2_);
 
     auto* label3 = new QLabel(QStringLiteral("KVL-Studio Projekte (Ref.)"), top_buttons_);
@@ -376,11 +384,12 @@ void MDIForm1::build_top_bar()
     sammel->addWidget(label3);
     studio_ref_ = new QLabel(top_buttons_);
     studio_ref_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    studio_ref_->setMinimumWidth(twips_to_pixels(2500));
+    studio_ref_->setMinimumWidth(twips_to_pixels(1200));
+    studio_ref_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     studio_ref_->setStyleSheet(QStringLiteral("background: white; color: #000080;"));
     studio_ref_->setToolTip(QStringLiteral("zeigt das Kavelo Studio Projekt an, das als System-Referenz gilt"));
     texts_.remember_tooltip(studio_ref_, 866);
-    sammel->addWidget(studio_ref_);
+    sammel->addWidget(studio_ref_, 2);
     ref_select_ = new QToolButton(top_buttons_);
     ref_select_->setText(QStringLiteral("..."));
     ref_select_->setToolTip(QStringLiteral("Kavelo System Referenz wählen"));
@@ -393,9 +402,8 @@ void MDIForm1::build_top_bar()
     connect(studio_start_, &QToolButton::clicked, this, [this] { run(DesignerCommand::StudioStarten); });
     sammel->addWidget(studio_start_);
     mouse_pos_ = new QLabel(QStringLiteral("Position  X= / Y=  [=] "), top_buttons_);
-    mouse_pos_->setMinimumWidth(twips_to_pixels(2400));
-    sammel->addWidget(mouse_pos_);
-    sammel->addStretch(1);
+    mouse_pos_->setMinimumWidth(1); // gives way first when the window narrows
+    sammel->addWidget(mouse_pos_, 1);
     top_buttons_->hide();
     row->addWidget(top_buttons_, 1);
     row->addStretch(0);
@@ -435,10 +443,12 @@ void MDIForm1::build_context_menus()
     QAction* show = menu_tree_->addAction(picture(0), QStringLiteral(" Seite anzeigen"));
     texts_.remember(show, 868, QStringLiteral(" "));
     actions_[DesignerCommand::TreeSeiteAnzeigen] = show;
+    bound_.append({DesignerCommand::TreeSeiteAnzeigen, show});
     connect(show, &QAction::triggered, this, [this] { run(DesignerCommand::TreeSeiteAnzeigen); });
     QAction* del = menu_tree_->addAction(picture(3), QStringLiteral(" Seite löschen"));
     texts_.remember(del, 869, QStringLiteral(" "));
     actions_[DesignerCommand::TreeSeiteLoeschen] = del;
+    bound_.append({DesignerCommand::TreeSeiteLoeschen, del});
     connect(del, &QAction::triggered, this, [this] { run(DesignerCommand::TreeSeiteLoeschen); });
 
     menu_page_ = new QMenu(this);
@@ -524,11 +534,14 @@ bool MDIForm1::enabled(DesignerCommand c) const
 void MDIForm1::update_enabling()
 {
     const CommandContext x = command_context();
-    for (const auto& [c, a] : actions_)
+    for (const auto& [c, a] : bound_)
         a->setEnabled(command_enabled(c, x));
     for (int i = 1; i <= 5; ++i)
         recent_[size_t(i)]->setEnabled(command_enabled(DesignerCommand::RecentFile, x));
     ref_select_->setEnabled(command_enabled(DesignerCommand::StudioRefSelect, x));
+    transfer_button_->setEnabled(command_enabled(DesignerCommand::TransferManuell, x)
+                                 || command_enabled(DesignerCommand::TransferVoll, x)
+                                 || command_enabled(DesignerCommand::TransferSmart, x));
     studio_start_->setEnabled(command_enabled(DesignerCommand::StudioStarten, x));
 }
 
@@ -583,6 +596,7 @@ bool MDIForm1::load(const LoadOptions& o)
     centre_on_screen(this);
     // 10. toolbox (hidden until a project is open)
     toolbox_ = new Design_Toolbox(st_, *this, this);
+    addDockWidget(Qt::LeftDockWidgetArea, toolbox_);
     toolbox_->setFloating(true);
     toolbox_->hide();
     connect(toolbox_, &Design_Toolbox::status_text, this, &MDIForm1::status);
@@ -632,11 +646,11 @@ void MDIForm1::Program_Timer_tick()
     TimerInputs in;
     in.simulation = st_.EDIT_Modus.Action == 5;
     in.project_open = st_.project_open();
-    in.toolbox_visible = toolbox_ && toolbox_->isVisible();
+    in.toolbox_visible = toolbox_ && !toolbox_->isHidden();
     in.main_minimised = isMinimized();
     in.dock = st_.Optionen.ED_ToolboxDock;
     in.dock_stand = Toolbox_Dock_Stand;
-    in.tree_visible = tree_ && tree_->isVisible();
+    in.tree_visible = tree_ && !tree_->isHidden();
     in.tree_ticked = tree_item_->isChecked();
     in.page_windows = Form_Tag_Anzahl(kPageWindowTag);
     blink_on_ = !blink_on_;

@@ -189,6 +189,8 @@ void Design_Project_Overview::pointer_at(const QPoint& viewport_pos)
 
 bool Design_Project_Overview::eventFilter(QObject* watched, QEvent* e)
 {
+    if (!tree_) // QMdiSubWindow filters its own parts before the tree exists
+        return QMdiSubWindow::eventFilter(watched, e);
     if (watched == tree_->viewport()) {
         switch (e->type()) {
         case QEvent::MouseMove:
