@@ -190,7 +190,7 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
     v->addStretch(1);
 
     edit_frame_->installEventFilter(this);
-    edit_frame_->setFixedWidth(twips_to_pixels(1000));
+    edit_frame_->setMinimumWidth(twips_to_pixels(1000)); // wider where the texts need it
     setWidget(edit_frame_);
     resize(twips_to_pixels(1050), twips_to_pixels(4400));
     connect(this, &QDockWidget::topLevelChanged, this, [this] { docking_changed(); });
@@ -280,6 +280,13 @@ void Design_Toolbox::dock_button_clicked()
 
 void Design_Toolbox::docking_changed()
 {
+    // Floating, the toolbox stays in front of the other windows.
+    if (isFloating() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const bool was_hidden = isHidden();
+        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+        if (!was_hidden)
+            show();
+    }
     if (applying_ || isHidden())
         return;
     // Dragged by its title: the side it ends on is the new setting.

@@ -597,7 +597,7 @@ bool MDIForm1::load(const LoadOptions& o)
     // 10. toolbox (hidden until a project is open)
     toolbox_ = new Design_Toolbox(st_, *this, this);
     addDockWidget(Qt::LeftDockWidgetArea, toolbox_);
-    toolbox_->setFloating(true);
+    toolbox_->ToolBox_Position(0); // floating at its saved place
     toolbox_->hide();
     connect(toolbox_, &Design_Toolbox::status_text, this, &MDIForm1::status);
     // 11. settings
@@ -647,7 +647,8 @@ void MDIForm1::Program_Timer_tick()
     in.simulation = st_.EDIT_Modus.Action == 5;
     in.project_open = st_.project_open();
     in.toolbox_visible = toolbox_ && !toolbox_->isHidden();
-    in.main_minimised = isMinimized();
+    // Not shown yet counts as minimised: the toolbox follows the main window onto the screen.
+    in.main_minimised = isMinimized() || !isVisible();
     in.dock = st_.Optionen.ED_ToolboxDock;
     in.dock_stand = Toolbox_Dock_Stand;
     in.tree_visible = tree_ && !tree_->isHidden();
