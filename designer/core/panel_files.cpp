@@ -38,6 +38,7 @@ WriteResult RecordFile::open(const QString& path)
         file_.setFileName(QString());
         return r;
     }
+    length_ = file_.size();
     return {};
 }
 
@@ -45,13 +46,14 @@ void RecordFile::close()
 {
     if (file_.isOpen())
         file_.close();
+    length_ = 0;
 }
 
 qint64 RecordFile::count() const
 {
     if (!file_.isOpen() || size_ <= 0)
         return 0;
-    return file_.size() / size_;
+    return length_ / size_;
 }
 
 std::optional<QByteArray> RecordFile::read(qint64 n)
@@ -64,6 +66,16 @@ std::optional<QByteArray> RecordFile::read(qint64 n)
     return b;
 }
 
+QByteArray RecordFile::read_all()
+{
+    const qint64 n = count();
+    if (n <= 0 || !file_.seek(0))
+        return {};
+    QByteArray all = file_.read(n * size_);
+    all.truncate(all.size() - all.size() % size_);
+    return all;
+}
+
 WriteResult RecordFile::write_at(qint64 n, const QByteArray& record)
 {
     QByteArray b = record.left(size_);
@@ -71,6 +83,7 @@ WriteResult RecordFile::write_at(qint64 n, const QByteArray& record)
         b.append(QByteArray(size_ - b.size(), '\0'));
     if (!file_.seek((n - 1) * size_) || file_.write(b) != b.size() || !file_.flush())
         return WriteResult::failed(file_problem(file_, QStringLiteral("Datensatz %1 nicht geschrieben").arg(n)));
+    length_ = qMax(length_, n * size_);
     return {};
 }
 

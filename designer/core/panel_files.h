@@ -43,6 +43,8 @@ public:
     bool valid_id(qint64 n) const { return n >= 1 && n <= count(); }
     // Record n; nullopt when closed or n is not a record of the file.
     std::optional<QByteArray> read(qint64 n);
+    // Every whole record at once (readers that walk the file).
+    QByteArray read_all();
     // Rewrites record n (1..count).
     WriteResult update(qint64 n, const QByteArray& record);
     // Appends a record as number count + 1; refused past kMaxRecordId.
@@ -56,6 +58,7 @@ private:
     WriteResult write_at(qint64 n, const QByteArray& record);
     int size_;
     QFile file_;
+    qint64 length_ = 0; // the file's length: only this object writes it while it is open
 };
 
 // The three element files of an open project and typed access to their records.

@@ -45,28 +45,43 @@ std::optional<TreeNode> slider_node(const REGLER_Typ& g, const QString& page_key
                     QString::number(g.ID) + page_key};
 }
 
+namespace {
+// Record n (1-based) of a file read as a whole; empty when there is none.
+QByteArray record_of(const QByteArray& all, int size, qint64 n)
+{
+    if (n < 1 || n * size > all.size())
+        return {};
+    return all.mid((n - 1) * size, size);
+}
+} // namespace
+
 QList<TreeNode> Projekt_Uebersicht_aufbauen(PanelFiles& files)
 {
+    // Each file is read once; the records are taken from memory.
+    const QByteArray pages = files.Datei_Seiten().read_all();
+    const QByteArray buttons = files.Datei_Tasten().read_all();
+    const QByteArray sliders = files.Datei_Regler().read_all();
     QList<TreeNode> nodes = tree_folder_nodes();
-    const qint64 pages = files.Datei_Seiten().count();
-    for (qint64 id = 1; id <= pages; ++id) {
-        const auto page = files.read_page(id);
-        if (!page)
-            continue;
-        const auto node = page_node(*page);
+    const qint64 page_count = pages.size() / SEITE_Typ::kSize;
+    nodes.reserve(qsizetype(page_count) * 8);
+    for (qint64 id = 1; id <= page_count; ++id) {
+        const SEITE_Typ page = SEITE_Typ::read(record_of(pages, SEITE_Typ::kSize, id));
+        const auto node = page_node(page);
         if (!node)
             continue;
         nodes.append(*node);
-        for (const Element_Slot_Typ& slot : page->Slots) {
+        for (const Element_Slot_Typ& slot : page.Slots) {
             if (slot.ID <= 0)
                 continue;
             std::optional<TreeNode> element;
             if (slot.Kind == QLatin1String("BU")) {
-                if (const auto b = files.read_button(slot.ID))
-                    element = button_node(*b, node->key);
+                const QByteArray r = record_of(buttons, TASTE_Typ::kSize, slot.ID);
+                if (!r.isEmpty())
+                    element = button_node(TASTE_Typ::read(r), node->key);
             } else if (slot.Kind == QLatin1String("LE")) {
-                if (const auto g = files.read_slider(slot.ID))
-                    element = slider_node(*g, node->key);
+                const QByteArray r = record_of(sliders, REGLER_Typ::kSize, slot.ID);
+                if (!r.isEmpty())
+                    element = slider_node(REGLER_Typ::read(r), node->key);
             }
             if (element)
                 nodes.append(*element);
