@@ -10,7 +10,7 @@ QString help_page(const QString& help_folder, const QString& topic);
 QString help_page(const QString& help_folder, int context);
 
 enum class HelpResult { Shown,
-                        NoPage,     // the folder holds no page for the topic
+                        NoPage,      // the folder holds no page for the topic
                         NotOpened }; // the desktop could not show the page
 // Opens the page of the topic with the desktop's viewer.
 HelpResult show_help(const QString& help_folder, const QString& topic);

@@ -24,7 +24,7 @@ QAtomicInt g_entry_counter;
 bool usable_folder(const QString& path)
 {
     QDir().mkpath(path);
-    struct stat st {};
+    struct stat st { };
     const QByteArray p = QFile::encodeName(path);
     if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return false;

@@ -18,7 +18,7 @@ public:
     ~InstanceRegistry() override;
 
     enum class Result { Registered,
-                        Refused,      // another live instance shows the refused caption
+                        Refused,       // another live instance shows the refused caption
                         Unavailable }; // the registry folder or its lock cannot be used
     // Under the registry lock: when no other live instance shows `refused_caption`
     // (blanks trimmed, case ignored), registers this instance with `caption`.

@@ -35,8 +35,7 @@ int main(int argc, char** argv)
         if (argc < 4)
             return 2;
         registry = std::make_unique<kvl::InstanceRegistry>(QString::fromLocal8Bit(argv[2]));
-        if (registry->register_unless(QString::fromLocal8Bit(argv[3]), QStringLiteral("Ravipad-Designer"))
-            != kvl::InstanceRegistry::Result::Registered) {
+        if (registry->register_unless(QString::fromLocal8Bit(argv[3]), QStringLiteral("Ravipad-Designer")) != kvl::InstanceRegistry::Result::Registered) {
             say("refused");
             return 3;
         }

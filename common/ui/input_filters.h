@@ -14,12 +14,12 @@ namespace kvl {
 // the caret is placed, and a number above the field's maximum is replaced by the
 // maximum. Writing the filtered text back changes nothing on the second pass.
 struct FieldRule {
-    QString keep;                     // characters kept; empty = every character
-    bool hex_upper = false;           // "a".."f" are kept as "A".."F"
-    bool caret_to_end = true;         // false: the caret stays where it was (less what was removed)
-    qint64 max = -1;                  // >= 0: a numeric value above it becomes this number
-    QString above_max_text;           // not empty: ... becomes this text instead
-    qint64 min = -1;                  // >= 0: an empty text or a value below it becomes below_min_text at once
+    QString keep;             // characters kept; empty = every character
+    bool hex_upper = false;   // "a".."f" are kept as "A".."F"
+    bool caret_to_end = true; // false: the caret stays where it was (less what was removed)
+    qint64 max = -1;          // >= 0: a numeric value above it becomes this number
+    QString above_max_text;   // not empty: ... becomes this text instead
+    qint64 min = -1;          // >= 0: an empty text or a value below it becomes below_min_text at once
     QString below_min_text;
     qint64 max_exempt = -1;           // >= 0: this value stays although it is above `max`
     qint64 min_on_leave = -1;         // >= 0: leaving the field with a smaller value (or empty) writes it

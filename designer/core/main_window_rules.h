@@ -55,10 +55,10 @@ enum class DesignerCommand {
 // What decides whether a command can be chosen.
 struct CommandContext {
     bool project_open = false;
-    bool simulation = false;   // EDIT_Modus.Action 5
-    bool page_window = false;  // the active child window is a page editor window
-    bool popup_page = false;   // ... showing a popup page
-    bool selection = false;    // elements are selected on the active editor page
+    bool simulation = false;  // EDIT_Modus.Action 5
+    bool page_window = false; // the active child window is a page editor window
+    bool popup_page = false;  // ... showing a popup page
+    bool selection = false;   // elements are selected on the active editor page
     // Commands whose windows or operations are wired into the main window.
     QSet<DesignerCommand> wired;
 };

@@ -41,7 +41,7 @@ struct Designer_Optionen {
     QString ED_DEV_IP;
     QString ED_SERV_IP;
     QString ED_SERV_PORT;
-    qint32 Raster_Pixel = 0; // key ED_Pixelshift
+    qint32 Raster_Pixel = 0;                                                     // key ED_Pixelshift
     qint32 ED_PageWidth = 0, ED_PageHeight = 0, ED_PageLeft = 0, ED_PageTop = 0; // pixels
     float ED_PageColor = 0;
     qint16 ED_ToolTips = 0;

@@ -13,8 +13,8 @@ struct NewProjectInput {
     QString panel_ip;  // own address, trimmed
     QString server_ip; //
     qint16 server_port = 0;
-    bool touch_style = true;    // "Touchpanel" chosen
-    bool mouse_visible = false; // "sichtbar" chosen
+    bool touch_style = true;                                            // "Touchpanel" chosen
+    bool mouse_visible = false;                                         // "sichtbar" chosen
     float page_width = 0, page_height = 0, page_left = 0, page_top = 0; // pixels
 };
 
@@ -45,10 +45,10 @@ void leave_project(PandrelState& st);
 struct StudioReference {
     enum class Status { Ignored, // no path
                         Loaded,
-                        NotProject, // missing file or no "KVL_" tag: text 567
+                        NotProject,  // missing file or no "KVL_" tag: text 567
                         NoSystems }; // only the header: text 568
     Status status = Status::Ignored;
-    QString name;                                                    // trimmed project name
+    QString name;                                                       // trimmed project name
     std::vector<SYS_Datensatz> systems = std::vector<SYS_Datensatz>(1); // 1..n, marks 0
 };
 StudioReference read_studio_reference(const QString& path);

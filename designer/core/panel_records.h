@@ -18,15 +18,15 @@ struct PROJEKT_Typ {
     static constexpr int kStudioRefWidth = 500;
     static constexpr int kCommandWidth = 100;
 
-    QString Name;           // 60
-    qint16 DevNr = 0;       //
-    QString Tag;            // 4, "RVP_" (as stored, compared exactly)
-    QString StudioRef;      // 500, path of the reference studio project; "" = none
-    QString ServerIP;       // 15
-    qint16 ServerPort = 0;  //
-    qint16 DefaultStyle = 0; // -1 touch panel, 0 windows
+    QString Name;                                                   // 60
+    qint16 DevNr = 0;                                               //
+    QString Tag;                                                    // 4, "RVP_" (as stored, compared exactly)
+    QString StudioRef;                                              // 500, path of the reference studio project; "" = none
+    QString ServerIP;                                               // 15
+    qint16 ServerPort = 0;                                          //
+    qint16 DefaultStyle = 0;                                        // -1 touch panel, 0 windows
     float PageWidth = 0, PageHeight = 0, PageLeft = 0, PageTop = 0; // pixels
-    qint16 MouseVisible = 0; // -1 visible, 0 hidden
+    qint16 MouseVisible = 0;                                        // -1 visible, 0 hidden
     qint32 StartPage = 0;
     QString StartCommand; // 100
     QString ResetAll;     // 2, "JA" or blank
@@ -56,15 +56,15 @@ struct SEITE_Typ {
     static constexpr int kNameWidth = 60;
 
     qint16 ID = 0;
-    QString Name;   // 60
-    QString Kind;   // 2, "PA" standard page, "PP" popup
+    QString Name;                                   // 60
+    QString Kind;                                   // 2, "PA" standard page, "PP" popup
     float Top = 0, Left = 0, Height = 0, Width = 0; // twips
     float BackColor = 0;
     qint16 Bound = 0;     // popups: 1 bound to the standard page
     qint16 PopupTime = 0; // tenths of a second, 0 = stays open
     std::array<Element_Slot_Typ, kSlots> Slots{};
-    qint16 Display = 0;  // -1 window with border and caption, 0 borderless
-    QString NoPicture;   // 2, "NO" = no background picture
+    qint16 Display = 0; // -1 window with border and caption, 0 borderless
+    QString NoPicture;  // 2, "NO" = no background picture
     qint16 Deleted = 0;
     QByteArray bytes;
 
@@ -89,14 +89,14 @@ struct TASTE_Typ {
     static constexpr int kCommandWidth = 100;
 
     qint16 ID = 0;
-    QString Name;      // 60
+    QString Name; // 60
     qint32 PageID = 0;
     float Top = 0, Left = 0, Height = 0, Width = 0; // twips
-    qint16 ZOrder = 0; // 0 in front, 1 behind
-    qint16 Mode = 0;   // 0 inactive, 1 momentary, 2 latching
-    qint16 State = 0;  // 0 off, 1 on
-    QString Interlock; // 100, "12;15;" or "0"
-    std::array<QString, 2> Command; // 100 each: off state, on state
+    qint16 ZOrder = 0;                              // 0 in front, 1 behind
+    qint16 Mode = 0;                                // 0 inactive, 1 momentary, 2 latching
+    qint16 State = 0;                               // 0 off, 1 on
+    QString Interlock;                              // 100, "12;15;" or "0"
+    std::array<QString, 2> Command;                 // 100 each: off state, on state
     qint16 Deleted = 0;
     QByteArray bytes;
 
@@ -114,8 +114,8 @@ struct REGLER_Typ {
     static constexpr int kValues = 26; // 0..25
 
     qint16 ID = 0;
-    QString Name;      // 50
-    qint16 PageID = 0; // 16 bits here
+    QString Name;                                   // 50
+    qint16 PageID = 0;                              // 16 bits here
     float Top = 0, Left = 0, Height = 0, Width = 0; // twips, track
     qint16 ZOrder = 0;
     QString Orientation; // 1, "H" or "V"

@@ -45,8 +45,8 @@ TEST(DesignerSettings, NumbersAreReadAsLeadingNumbersWithHalvesToEven)
     PandrelState st;
     ASSERT_TRUE(Designer_Initialisierung(st, app));
     EXPECT_EQ(st.Init_Fehler, 0);
-    EXPECT_EQ(st.Optionen.ED_DEV_Nr, 12);    // 12.5 -> even neighbour
-    EXPECT_EQ(st.Optionen.Raster_Pixel, 4);  // 3.5 -> 4
+    EXPECT_EQ(st.Optionen.ED_DEV_Nr, 12);   // 12.5 -> even neighbour
+    EXPECT_EQ(st.Optionen.Raster_Pixel, 4); // 3.5 -> 4
     EXPECT_EQ(st.Optionen.ED_PageWidth, 1024);
     EXPECT_EQ(st.Optionen.ED_PageHeight, 0); // no number
     EXPECT_EQ(st.Optionen.ED_PageLeft, 0);   // missing

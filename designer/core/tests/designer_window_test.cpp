@@ -2,6 +2,7 @@
 #include "common/language.h"
 #include "common/ui/prompt.h"
 #include "common/ui/status_fields.h"
+#include "designer/core/ui/command_sources.h"
 #include "designer/core/ui/design_toolbox.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/new_item_dialogs.h"
@@ -39,7 +40,7 @@ void own_scope()
 {
     static int n = 0;
     qputenv("KVL_INSTANCE_SCOPE",
-             QStringLiteral("dwt-%1-%2").arg(QCoreApplication::applicationPid()).arg(++n).toUtf8());
+            QStringLiteral("dwt-%1-%2").arg(QCoreApplication::applicationPid()).arg(++n).toUtf8());
 }
 
 // A studio project file with `systems` systems.
@@ -306,6 +307,10 @@ TEST_F(DesignerWindow, ReferenceProjects)
     EXPECT_EQ(st.Studio_Systeme[1].Markiert, 0);
     EXPECT_EQ(window->PROJEKT_StudioRef()->text(), QStringLiteral("Haus"));
     EXPECT_EQ(read_project_record(st.project_file())->StudioRef, good);
+    // The command-syntax designer lists these systems and reads the program folder's catalogue.
+    const Protokoll_Main_Form::Sources sources = designer_command_sources(st);
+    EXPECT_EQ(sources.systems().size(), 3u);
+    EXPECT_EQ(sources.catalogue_file, folder.catalogue_file());
 
     auto script = std::make_shared<ScriptedResponder>();
     script->expect_message(QStringLiteral("ist keine Kavelo Projektdatei !!"))

@@ -67,7 +67,7 @@ TEST(NewProjectDialog, NumberFieldsKeepTheirRanges)
         QString shown;
     };
     const Case cases[] = {
-        {d.DEV_Nr(), QString(), QStringLiteral("128")},        // emptied: 128 at once
+        {d.DEV_Nr(), QString(), QStringLiteral("128")}, // emptied: 128 at once
         {d.DEV_Nr(), QStringLiteral("40000"), QStringLiteral("32000")},
         {d.DEV_Nr(), QStringLiteral("0"), QStringLiteral("128")},
         {d.DEV_Nr(), QStringLiteral("7a1"), QStringLiteral("71")},

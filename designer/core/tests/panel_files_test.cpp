@@ -3,6 +3,7 @@
 #include "testing/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -213,8 +214,7 @@ TEST(ProjectTree, DescriptorsOfAProject)
     TASTE_Typ b2 = TASTE_Typ::created(0, 1, QStringLiteral("Zwei"), 0, 0);
     REGLER_Typ l1 = REGLER_Typ::created(0, 2, QStringLiteral("V"), QStringLiteral("Lautstärke"), 0, 0);
     TASTE_Typ b3 = TASTE_Typ::created(0, 3, QStringLiteral("auf gelöschter Seite"), 0, 0);
-    ASSERT_TRUE(files.append_button(b1) && files.append_button(b2) && files.append_slider(l1)
-                && files.append_button(b3));
+    ASSERT_TRUE(files.append_button(b1) && files.append_button(b2) && files.append_slider(l1) && files.append_button(b3));
     p3 = *files.read_page(3);
     p3.Deleted = 1;
     ASSERT_TRUE(files.write_page(p3));
@@ -252,4 +252,23 @@ TEST(ProjectTree, DescriptorsOfAProject)
     p.Slots[10] = {QStringLiteral("ZZ"), 1};
     ASSERT_TRUE(files.write_page(p));
     EXPECT_EQ(Projekt_Uebersicht_aufbauen(files).size(), 5);
+}
+
+TEST(DemoPanelProject, TheProgramFolderShipsAValidDemo)
+{
+    const QString dir = QDir(test::program_dir()).filePath(QStringLiteral("Projekte/Demo -RVP-"));
+    const auto record = read_project_record(QDir(dir).filePath(QStringLiteral("RVP_PROJECT.RVP")));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->valid());
+    EXPECT_EQ(record->Name, QStringLiteral("Demo"));
+    EXPECT_EQ(record->StartPage, 1);
+    EXPECT_FALSE(record->PanelIP.isEmpty());
+    // Its reference is the studio's demo project of the same folder.
+    EXPECT_TRUE(QFileInfo(record->StudioRef).isFile()) << record->StudioRef.toStdString();
+    PanelFiles files;
+    ASSERT_TRUE(files.open(dir));
+    const QList<TreeNode> nodes = Projekt_Uebersicht_aufbauen(files);
+    EXPECT_EQ(nodes.size(), 2 + 3 + 5 + 2 + 2);
+    EXPECT_EQ(files.read_page(3)->Kind, QStringLiteral("PP"));
+    EXPECT_EQ(files.read_slider(1)->Commands[25], QStringLiteral("SETVAR [2] VAR=1 VAL=100~"));
 }

@@ -50,7 +50,8 @@ private:
 };
 
 const QString kLongName = QString(61, QLatin1Char('N')); // one past the 60-character fields
-const QByteArray kUmlautName = QByteArrayLiteral("K\xFC" "che");  // "Küche" in CP1252
+const QByteArray kUmlautName = QByteArrayLiteral("K\xFC"
+                                                 "che"); // "Küche" in CP1252
 
 } // namespace
 

@@ -94,10 +94,10 @@ TEST(MenuEnabling, ByProjectSimulationPageWindowSelectionAndWiring)
     CommandContext selected = page;
     selected.selection = true;
     const QSet<C> later{C::ProjektExportieren, C::DruckManagement, C::ProjektEigenschaften, C::Baukasten,
-                        C::TransferManuell,    C::TransferVoll,    C::TransferSmart,        C::HtmlExport,
-                        C::ProgrammOptionen,   C::Verbindung,      C::Terminal,             C::TreeSeiteAnzeigen,
-                        C::TreeSeiteLoeschen,  C::SeitenEigenschaften, C::PopupPositionieren, C::SeiteLoeschen,
-                        C::ElementEigenschaften, C::Vordergrund,   C::Hintergrund,          C::VerriegelungSetzen,
+                        C::TransferManuell, C::TransferVoll, C::TransferSmart, C::HtmlExport,
+                        C::ProgrammOptionen, C::Verbindung, C::Terminal, C::TreeSeiteAnzeigen,
+                        C::TreeSeiteLoeschen, C::SeitenEigenschaften, C::PopupPositionieren, C::SeiteLoeschen,
+                        C::ElementEigenschaften, C::Vordergrund, C::Hintergrund, C::VerriegelungSetzen,
                         C::VerriegelungAufheben, C::ElementeLoeschen, C::Originalgroesse};
     for (C c : later)
         EXPECT_FALSE(built_in(c)) << int(c);
@@ -153,8 +153,12 @@ TEST(ToolboxModes, ToolsSetTheModeAndTheStatusText)
         int text;
     };
     const Case cases[] = {
-        {0, false, {0, 0, 0}, false, 845}, {1, false, {0, 0, 1}, false, 846}, {2, false, {0, 0, 2}, false, 847},
-        {3, true, {0, 0, 3}, false, 848},  {4, false, {0, 1, 4}, true, 849},  {4, true, {1, 1, 4}, true, 850},
+        {0, false, {0, 0, 0}, false, 845},
+        {1, false, {0, 0, 1}, false, 846},
+        {2, false, {0, 0, 2}, false, 847},
+        {3, true, {0, 0, 3}, false, 848},
+        {4, false, {0, 1, 4}, true, 849},
+        {4, true, {1, 1, 4}, true, 850},
     };
     for (const Case& c : cases) {
         ToolboxState s = toolbox_reset();

@@ -144,8 +144,7 @@ void MDIForm1::Projekt_Neu()
     // The folder first: while it cannot be made, the open project stays as it is.
     const FolderResult made = create_panel_folder(folder);
     if (made.status != FolderResult::Status::Created) {
-        const QString head = text(9, QStringLiteral("Projekt")) + QStringLiteral(" :    ") + input.name
-                             + QStringLiteral("    ");
+        const QString head = text(9, QStringLiteral("Projekt")) + QStringLiteral(" :    ") + input.name + QStringLiteral("    ");
         if (made.status == FolderResult::Status::Exists)
             message(head + text(284, QStringLiteral("existiert bereits !   Neuversuch starten.")), QMessageBox::Warning);
         else
@@ -164,8 +163,7 @@ void MDIForm1::Projekt_Neu()
     if (!written || !opened) {
         leave_project(st_);
         QDir().rmdir(folder); // still empty
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + input.name
-                    + QStringLiteral("   kann nicht angelegt werden !\r\n") + (written ? opened.reason : written.reason),
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + input.name + QStringLiteral("   kann nicht angelegt werden !\r\n") + (written ? opened.reason : written.reason),
                 QMessageBox::Critical);
         return;
     }
@@ -184,8 +182,7 @@ void MDIForm1::Projekt_Oeffnen()
         Projektdatei_Vorgabe.clear();
         const QFileInfo fi(path);
         if (!fi.absoluteDir().exists()) {
-            message(file_text() + QStringLiteral(":  ") + path + QStringLiteral("\r\n")
-                        + text(103, QStringLiteral("fehlt oder ist fehlerhaft!")),
+            message(file_text() + QStringLiteral(":  ") + path + QStringLiteral("\r\n") + text(103, QStringLiteral("fehlt oder ist fehlerhaft!")),
                     QMessageBox::Critical);
             return;
         }
@@ -212,8 +209,7 @@ void MDIForm1::Projekt_Oeffnen()
         const WriteResult opened = enter_project(st_, QFileInfo(path).absolutePath(), *record);
         if (!opened) {
             leave_project(st_);
-            message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n")
-                        + opened.reason,
+            message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n") + opened.reason,
                     QMessageBox::Critical);
             return;
         }
@@ -291,13 +287,11 @@ void MDIForm1::StudioReferenz_laden(const QString& path)
     switch (ref.status) {
     case StudioReference::Status::Ignored: return;
     case StudioReference::Status::NotProject:
-        message(file_text() + QStringLiteral(":   ") + shown + QStringLiteral("   ")
-                    + text(567, QStringLiteral("ist keine Kavelo Projektdatei !!")),
+        message(file_text() + QStringLiteral(":   ") + shown + QStringLiteral("   ") + text(567, QStringLiteral("ist keine Kavelo Projektdatei !!")),
                 QMessageBox::Critical);
         return;
     case StudioReference::Status::NoSystems:
-        message(file_text() + QStringLiteral(":   ") + shown + QStringLiteral("   ")
-                    + text(568, QStringLiteral("hat keine Systemdaten !!")),
+        message(file_text() + QStringLiteral(":   ") + shown + QStringLiteral("   ") + text(568, QStringLiteral("hat keine Systemdaten !!")),
                 QMessageBox::Critical);
         return;
     case StudioReference::Status::Loaded: break;
@@ -305,8 +299,7 @@ void MDIForm1::StudioReferenz_laden(const QString& path)
     const WriteResult w = apply_studio_reference(st_, absolute, ref);
     studio_ref_->setText(ref.name);
     if (!w)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file()
-                    + QStringLiteral("   nicht gespeichert !\r\n") + w.reason,
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.reason,
                 QMessageBox::Critical);
     Q_EMIT studio_reference_loaded(absolute);
 }
@@ -329,8 +322,7 @@ void MDIForm1::KVL_Studio_starten()
     if (!studio_ref_->text().isEmpty() && !trim_blanks(st_.PROJEKT_Daten.StudioRef).isEmpty())
         args << trim_blanks(st_.PROJEKT_Daten.StudioRef);
     if (!start_program(program_in_folder(st_.App_Pfad, QStringLiteral("korvex")), args))
-        message(text(291, QStringLiteral("Programm kann nicht gestartet werden !")) + QStringLiteral("\r\n")
-                    + text(292, QStringLiteral("Programm-Optionen \\ Programm-Pfade prüfen !")),
+        message(text(291, QStringLiteral("Programm kann nicht gestartet werden !")) + QStringLiteral("\r\n") + text(292, QStringLiteral("Programm-Optionen \\ Programm-Pfade prüfen !")),
                 QMessageBox::Critical, text(293, QStringLiteral("Programmstart-Fehler")));
 }
 
@@ -401,8 +393,7 @@ void MDIForm1::transfer(DesignerCommand which)
     }
     const WriteResult w = take_smart_reference(st_, reference);
     if (!w)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file()
-                    + QStringLiteral("   nicht gespeichert !\r\n") + w.reason,
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.reason,
                 QMessageBox::Critical);
 }
 
@@ -440,9 +431,7 @@ void MDIForm1::element_command(DesignerCommand c)
     if (const auto it = commands_.find(c); it != commands_.end() && it->second)
         it->second();
     // These leave nothing selected.
-    if (pages_
-        && (c == DesignerCommand::VerriegelungSetzen || c == DesignerCommand::VerriegelungAufheben
-            || c == DesignerCommand::ElementeLoeschen || c == DesignerCommand::Originalgroesse))
+    if (pages_ && (c == DesignerCommand::VerriegelungSetzen || c == DesignerCommand::VerriegelungAufheben || c == DesignerCommand::ElementeLoeschen || c == DesignerCommand::Originalgroesse))
         pages_->clear_selection();
 }
 

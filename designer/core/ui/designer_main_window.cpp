@@ -539,9 +539,7 @@ void MDIForm1::update_enabling()
     for (int i = 1; i <= 5; ++i)
         recent_[size_t(i)]->setEnabled(command_enabled(DesignerCommand::RecentFile, x));
     ref_select_->setEnabled(command_enabled(DesignerCommand::StudioRefSelect, x));
-    transfer_button_->setEnabled(command_enabled(DesignerCommand::TransferManuell, x)
-                                 || command_enabled(DesignerCommand::TransferVoll, x)
-                                 || command_enabled(DesignerCommand::TransferSmart, x));
+    transfer_button_->setEnabled(command_enabled(DesignerCommand::TransferManuell, x) || command_enabled(DesignerCommand::TransferVoll, x) || command_enabled(DesignerCommand::TransferSmart, x));
     studio_start_->setEnabled(command_enabled(DesignerCommand::StudioStarten, x));
 }
 
@@ -660,8 +658,7 @@ void MDIForm1::Program_Timer_tick()
 
     top_bar_->setVisible(a.top_bar_visible);
     menu_projekt_->setEnabled(a.project_menu_enabled);
-    if (a.reset_editor_mode && toolbox_
-        && (toolbox_->state().mode != EDIT_Modus_Typ{} || toolbox_->state().senden_checked))
+    if (a.reset_editor_mode && toolbox_ && (toolbox_->state().mode != EDIT_Modus_Typ{} || toolbox_->state().senden_checked))
         toolbox_->reset_mode();
     if (a.project_bar_visible)
         top_buttons_->setVisible(*a.project_bar_visible);
@@ -738,8 +735,7 @@ void MDIForm1::resizeEvent(QResizeEvent* e)
 void MDIForm1::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && st_.EDIT_Modus.Action < 5 && toolbox_
-        && toolbox_->isFloating())
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && st_.EDIT_Modus.Action < 5 && toolbox_ && toolbox_->isFloating())
         toolbox_->hide();
 }
 

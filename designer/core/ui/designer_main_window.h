@@ -153,8 +153,8 @@ private:
     PandrelState& st_;
     TextRegistry texts_;
     std::map<DesignerCommand, std::function<void()>> commands_;
-    std::map<DesignerCommand, QAction*> actions_;         // the menu entry of each command
-    QList<std::pair<DesignerCommand, QAction*>> bound_;    // every entry and button of a command
+    std::map<DesignerCommand, QAction*> actions_;       // the menu entry of each command
+    QList<std::pair<DesignerCommand, QAction*>> bound_; // every entry and button of a command
     PageWindowCommands* pages_ = nullptr;
     FtpTransferWindow* ftp_window_ = nullptr;
     FtpUploadWindow* upload_window_ = nullptr;

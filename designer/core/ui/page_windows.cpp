@@ -28,8 +28,7 @@ void toggle_page_display(QMdiSubWindow* window, const SEITE_Typ& page)
         window->setWindowTitle(QString());
         window->resize(inner);
     } else {
-        window->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        window->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
         window->setWindowTitle(page.Name + QStringLiteral(" (ID=") + QString::number(page.ID) + QLatin1Char(')'));
         // Outer size = inner size plus the frame.
         const QSize frame = window->size() - window->widget()->size();

@@ -77,8 +77,7 @@ Design_Project_Overview::Design_Project_Overview(PandrelState& st, QWidget* pare
 {
     setObjectName(QStringLiteral("Design_Project_Overview"));
     setWindowTitle(QStringLiteral("Projekt-Übersicht"));
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     texts_.remember_custom(732, [this](const QString& t) {
         setWindowTitle(t);
         tree_->setWindowTitle(t);
