@@ -191,10 +191,13 @@ MDIForm1::~MDIForm1()
 }
 
 QAction* MDIForm1::make_action(QMenu* menu, DesignerCommand c, const QString& german, int text_no,
-                               const QString& prefix)
+                               const QString& prefix, const QString& suffix)
 {
     QAction* a = menu->addAction(german);
-    texts_.remember(a, text_no, prefix);
+    if (suffix.isEmpty())
+        texts_.remember(a, text_no, prefix);
+    else
+        texts_.remember_custom(text_no, [a, prefix, suffix](const QString& t) { a->setText(prefix + t + suffix); });
     actions_[c] = a;
     bound_.append({c, a});
     connect(a, &QAction::triggered, this, [this, c] { run(c); });
@@ -452,10 +455,8 @@ void MDIForm1::build_context_menus()
     connect(del, &QAction::triggered, this, [this] { run(DesignerCommand::TreeSeiteLoeschen); });
 
     menu_page_ = new QMenu(this);
-    make_action(menu_page_, DesignerCommand::SeitenEigenschaften, QStringLiteral(" Seiten-Eigenschaften..."), 0);
-    texts_.remember_custom(836, [this](const QString& t) {
-        action(DesignerCommand::SeitenEigenschaften)->setText(QStringLiteral(" ") + t);
-    });
+    make_action(menu_page_, DesignerCommand::SeitenEigenschaften, QStringLiteral(" Seiten-Eigenschaften..."), 836,
+                QStringLiteral(" "));
     make_action(menu_page_, DesignerCommand::PopupPositionieren, QStringLiteral(" Popup-Seite positionieren / anpassen"),
                 870, QStringLiteral(" "));
     make_action(menu_page_, DesignerCommand::SeiteLoeschen, QStringLiteral(" Seite löschen"), 869, QStringLiteral(" "));
@@ -465,10 +466,8 @@ void MDIForm1::build_context_menus()
     connect(menu_page_, &QMenu::aboutToShow, this, [this] { update_enabling(); });
 
     menu_elements_ = new QMenu(this);
-    make_action(menu_elements_, DesignerCommand::ElementEigenschaften, QStringLiteral(" Eigenschaften..."), 0);
-    texts_.remember_custom(372, [this](const QString& t) {
-        action(DesignerCommand::ElementEigenschaften)->setText(QStringLiteral(" ") + t + QStringLiteral("..."));
-    });
+    make_action(menu_elements_, DesignerCommand::ElementEigenschaften, QStringLiteral(" Eigenschaften..."), 372,
+                QStringLiteral(" "), QStringLiteral("..."));
     menu_elements_->addSeparator();
     make_action(menu_elements_, DesignerCommand::Vordergrund, QStringLiteral("...in den Vordergrund"), 872,
                 QStringLiteral("..."));
@@ -477,14 +476,10 @@ void MDIForm1::build_context_menus()
     menu_elements_->addSeparator();
     QMenu* lock = menu_elements_->addMenu(QStringLiteral(" Tasten-Verriegelung"));
     texts_.remember(lock, 874, QStringLiteral(" "));
-    make_action(lock, DesignerCommand::VerriegelungSetzen, QStringLiteral(" setzen..."), 0);
-    texts_.remember_custom(875, [this](const QString& t) {
-        action(DesignerCommand::VerriegelungSetzen)->setText(QStringLiteral(" ") + t + QStringLiteral("..."));
-    });
-    make_action(lock, DesignerCommand::VerriegelungAufheben, QStringLiteral(" aufheben..."), 0);
-    texts_.remember_custom(876, [this](const QString& t) {
-        action(DesignerCommand::VerriegelungAufheben)->setText(QStringLiteral(" ") + t + QStringLiteral("..."));
-    });
+    make_action(lock, DesignerCommand::VerriegelungSetzen, QStringLiteral(" setzen..."), 875, QStringLiteral(" "),
+                QStringLiteral("..."));
+    make_action(lock, DesignerCommand::VerriegelungAufheben, QStringLiteral(" aufheben..."), 876, QStringLiteral(" "),
+                QStringLiteral("..."));
     menu_elements_->addSeparator();
     make_action(menu_elements_, DesignerCommand::ElementeLoeschen, QStringLiteral(" Löschen"), 369,
                 QStringLiteral(" "));

@@ -134,8 +134,9 @@ private:
     void build_top_bar();
     void build_status_bar();
     void build_context_menus();
+    // An entry of a command; its language text takes the prefix and suffix of the design text.
     QAction* make_action(QMenu* menu, DesignerCommand c, const QString& german, int text_no,
-                         const QString& prefix = {});
+                         const QString& prefix = {}, const QString& suffix = {});
     void place_status_fields();
     void update_enabling();
     void set_caption(const QString& name);
