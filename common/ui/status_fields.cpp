@@ -32,7 +32,12 @@ bool KeyStateLabels::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (!k->isAutoRepeat() && static_cast<QWidget*>(watched)->window() == window_) {
+        // A key press that a widget leaves to its parents passes here once per parent: it counts
+        // where it arrives first, at the focus widget (or the window when nothing has the focus).
+        QWidget* first = QApplication::focusWidget();
+        if (!first || first->window() != window_)
+            first = window_;
+        if (!k->isAutoRepeat() && watched == first) {
             if (k->key() == Qt::Key_Insert)
                 set(!insert_, num_, caps_);
             else if (k->key() == Qt::Key_NumLock)

@@ -271,13 +271,12 @@ QString project_record_path(const QString& folder)
 
 WriteResult PROJEKT_Datei_schreiben(const QString& path, const PROJEKT_Typ& record)
 {
-    if (write_file_atomic(path, record.write()))
+    AtomicFileWriter w(path);
+    if (w.open() && w.write(record.write()) && w.commit())
         return {};
-    QString why = QStringLiteral("nicht beschreibbar");
+    QString why = w.error();
     if (file_is_read_only(path))
         why = QStringLiteral("schreibgeschützt");
-    else if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-        why = QStringLiteral("Ordner fehlt");
     return WriteResult::failed(QStringLiteral("%1: %2").arg(path, why));
 }
 

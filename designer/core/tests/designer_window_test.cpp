@@ -711,9 +711,13 @@ TEST_F(DesignerWindow, StatusFieldsAndLanguage)
     EXPECT_EQ(window->action(DesignerCommand::Neu)->text(), QStringLiteral("  Neu")); // no text 11
     EXPECT_EQ(window->LNG_Label()->styleSheet(), QStringLiteral("color: #008000;"));
     window->show();
+    // Keys arrive at the focus widget and pass up to the window: each press counts once.
+    window->mdi_area()->setFocus();
     EXPECT_FALSE(window->key_states()->insert());
     QTest::keyClick(window->mdi_area(), Qt::Key_Insert);
     EXPECT_TRUE(window->key_states()->insert());
     QTest::keyClick(window->mdi_area(), Qt::Key_Insert);
     EXPECT_FALSE(window->key_states()->insert());
+    QTest::keyClick(window->mdi_area(), Qt::Key_CapsLock);
+    EXPECT_TRUE(window->key_states()->caps());
 }

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,18 +158,24 @@ MDIForm1::MDIForm1(PandrelState& st, QWidget* parent)
     setWindowIcon(QIcon(banner_pixmap(32, 32, QStringLiteral("R"))));
     setDockOptions(QMainWindow::AnimatedDocks);
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The top bar and the status bar span the whole width; a docked toolbox lies between them.
+    setContextMenuPolicy(Qt::NoContextMenu);
     build_top_bar();
-    layout->addWidget(top_bar_);
-    mdi_ = new QMdiArea(central);
+    top_holder_ = addToolBar(QStringLiteral("MDIForm_Top"));
+    top_holder_->setMovable(false);
+    top_holder_->setFloatable(false);
+    top_holder_->layout()->setContentsMargins(0, 0, 0, 0);
+    top_holder_->addWidget(top_bar_);
+    mdi_ = new QMdiArea(this);
     mdi_->setBackground(QColor(128, 128, 128));
-    layout->addWidget(mdi_, 1);
+    setCentralWidget(mdi_);
     build_status_bar();
-    layout->addWidget(bottom_);
-    setCentralWidget(central);
+    auto* status_bar = new QStatusBar(this);
+    status_bar->setSizeGripEnabled(false);
+    status_bar->setContentsMargins(0, 0, 0, 0);
+    status_bar->addWidget(bottom_, 1);
+    setStatusBar(status_bar);
+    bottom_->installEventFilter(this);
     build_menus();
     build_context_menus();
 
@@ -388,6 +395,7 @@ void MDIForm1::build_top_bar()
     studio_ref_ = new QLabel(top_buttons_);
     studio_ref_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     studio_ref_->setMinimumWidth(twips_to_pixels(1200));
+    studio_ref_->setMaximumWidth(twips_to_pixels(4500));
     studio_ref_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     studio_ref_->setStyleSheet(QStringLiteral("background: white; color: #000080;"));
     studio_ref_->setToolTip(QStringLiteral("zeigt das Kavelo Studio Projekt an, das als System-Referenz gilt"));
@@ -651,7 +659,7 @@ void MDIForm1::Program_Timer_tick()
     in.blink_on = blink_on_;
     const TimerActions a = Program_Timer(in);
 
-    top_bar_->setVisible(a.top_bar_visible);
+    top_holder_->setVisible(a.top_bar_visible);
     menu_projekt_->setEnabled(a.project_menu_enabled);
     if (a.reset_editor_mode && toolbox_ && (toolbox_->state().mode != EDIT_Modus_Typ{} || toolbox_->state().senden_checked))
         toolbox_->reset_mode();
@@ -698,7 +706,7 @@ void MDIForm1::Program_Timer_tick()
 
 void MDIForm1::place_status_fields()
 {
-    const double w = pixels_to_twips(width());
+    const double w = pixels_to_twips(bottom_->width());
     if (w <= 10000)
         return;
     auto at = [w](QWidget* field, int offset) {
@@ -720,12 +728,6 @@ void MDIForm1::place_status_fields()
                         info_label_->height());
 }
 
-void MDIForm1::resizeEvent(QResizeEvent* e)
-{
-    QMainWindow::resizeEvent(e);
-    if (!isMinimized())
-        place_status_fields();
-}
 
 void MDIForm1::changeEvent(QEvent* e)
 {
@@ -740,6 +742,8 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* e)
         setFocus();
     if (watched == logo_ && e->type() == QEvent::MouseButtonRelease)
         show_help(kHelpLogo);
+    if (watched == bottom_ && e->type() == QEvent::Resize)
+        place_status_fields();
     return QMainWindow::eventFilter(watched, e);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QToolBar>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -98,7 +99,7 @@ public:
     QLabel* PROJEKT_StudioRef() const { return studio_ref_; }
     QLabel* LNG_Label() const { return lng_; }
     QWidget* MDI_TopButtonSammel() const { return top_buttons_; }
-    QWidget* MDIForm_Top() const { return top_bar_; }
+    QWidget* MDIForm_Top() const { return top_holder_; }
     KeyStateLabels* key_states() const { return key_states_; }
     Design_Toolbox* toolbox() const { return toolbox_; }
     Design_Project_Overview* tree() const { return tree_; }
@@ -125,7 +126,6 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -181,6 +181,7 @@ private:
     QMenu* help_dropdown_ = nullptr;
 
     QWidget* top_bar_ = nullptr;
+    QToolBar* top_holder_ = nullptr;
     QToolBar* toolbar1_ = nullptr;
     QWidget* top_buttons_ = nullptr;
     QToolBar* toolbar2_ = nullptr;
