@@ -105,6 +105,8 @@ FTP_MainForm::FTP_MainForm(QWidget* parent, const QList<FtpDrive>& drives)
     connect(commands_, &FtpCommands::command_finished, this, [this] {
         if (ending_) finish_end();
     });
+    // One filter for the whole window: keys before the controls see them, the panes'
+    // mouse, the hover focus of the buttons and the splitter handles.
     qApp->installEventFilter(this);
 }
 
@@ -138,7 +140,6 @@ void FTP_MainForm::build()
     for (QPushButton* b : {connect_, disconnect_, end_}) {
         b->setAutoDefault(false);
         b->setAttribute(Qt::WA_Hover);
-        b->installEventFilter(this);
     }
 
     FieldRule port_rule;
@@ -206,9 +207,7 @@ void FTP_MainForm::build()
     grid1_ = new FtpPaneGrid(local_, this);
     grid2_ = new FtpPaneGrid(server_, this);
     for (FtpPaneGrid* g : {grid1_, grid2_}) {
-        g->viewport()->installEventFilter(this);
         g->viewport()->setMouseTracking(true);
-        g->horizontalHeader()->viewport()->installEventFilter(this);
     }
     frame1_ = new QWidget(this);
     image1_ = new QToolButton(frame1_);
@@ -270,9 +269,6 @@ void FTP_MainForm::build()
     }
     // One split change per drag: the drag rule adds the whole move once.
     inner_->setOpaqueResize(false);
-    inner_->handle(1)->installEventFilter(this);
-    outer_->handle(1)->installEventFilter(this);
-    outer_->installEventFilter(this);
     inner_->hide();
     connect(outer_, &QSplitter::splitterMoved, this, [this] { splitter_split_changed(1); });
     connect(inner_, &QSplitter::splitterMoved, this, [this] { splitter_split_changed(2); });
@@ -285,7 +281,6 @@ void FTP_MainForm::build()
     sel_none_ = new QPushButton(QStringLiteral("demarkieren"), footer_);
     for (QPushButton* b : {sel_all_, smart_, sel_none_}) b->setAutoDefault(false);
     smart_->setAttribute(Qt::WA_Hover);
-    smart_->installEventFilter(this);
 
     // The view options (hidden; the local menu switches them).
     view_frame_ = new QWidget(this);
@@ -699,7 +694,13 @@ void FTP_MainForm::fit_pane(int pane)
     // The rule leaves 600 twips beside columns 1 to 3; columns 0 and 5 take 740.
     const double width = pixels_to_twips(g->viewport()->width()) - 140;
     if (width <= 0) return;
-    g->set_column_twips(ftp_fitted_columns(g->column_twips(), width));
+    std::array<int, 6> columns = ftp_fitted_columns(g->column_twips(), width);
+    // Rounded shares can pass the width by a few twips: the name column gives them back.
+    int sum = 0;
+    for (int c = 0; c < 6; ++c) sum += twips_to_pixels(columns[c]);
+    const int excess = sum - g->viewport()->width();
+    if (excess > 0) columns[1] = std::max(0, columns[1] - int(pixels_to_twips(excess)));
+    g->set_column_twips(columns);
 }
 
 void FTP_MainForm::layout_panes()
@@ -1253,13 +1254,13 @@ bool FTP_MainForm::eventFilter(QObject* watched, QEvent* e)
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        // The window sees every key before its controls (once per key: the first receiver).
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched) == QApplication::focusWidget())
+        // The window sees every key before its controls (once per key: at the control with the focus).
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched) == focusWidget())
             return key_preview(watched, static_cast<QKeyEvent*>(e));
         return false;
     default: break;
     }
-    if (!watched->isWidgetType()) return false;
+    if (!watched->isWidgetType() || !outer_ || !inner_ || !grid2_) return false;
     for (FtpPaneGrid* g : {grid1_, grid2_}) {
         const int pane = g == grid1_ ? 1 : 2;
         if (watched == g->viewport()) {
