@@ -535,6 +535,66 @@ TEST_F(FtpWindowTest, LocalOperations)
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
 }
 
+TEST_F(FtpWindowTest, DriveRowsAndAVolumeThatCannotBeRead)
+{
+    FTP_MainForm form(nullptr, {{QStringLiteral("/"), QStringLiteral("/")}, {QStringLiteral("/no/such/volume"), QStringLiteral("/no/such/volume")}});
+    FtpWindowMembers m = ftp_studio_members(12, {}, {}, {}, local.path());
+    m.program_folder = program.path();
+    m.studio_ini = program.ini_file();
+    static_cast<FtpWindowMembers&>(form) = m;
+    form.show();
+    form.local_action(FTP_MainForm::MenuEntry::showDrives)->trigger();
+    const int bad = row_of(form, 1, QStringLiteral("/no/such/volume"));
+    ASSERT_GT(bad, 0);
+    EXPECT_EQ(form.pane(1).row(bad).info, QStringLiteral("#1#/no/such/volume"));
+    EXPECT_EQ(form.pane(1).row(bad - 1).info, QStringLiteral("#0#/"));
+    form.click_pane(1, bad);
+    EXPECT_TRUE(form.pane(1).marked_rows().isEmpty()); // drive rows are never marked
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("Zugriffsfehler bei gewähltem Laufwerk !"));
+    ScopedResponder responder(script);
+    form.double_click_pane(1, bad);
+    EXPECT_EQ(form.local_folder(), local.path());
+    form.double_click_pane(1, bad - 1); // the start volume: nothing happens
+    EXPECT_EQ(form.local_folder(), local.path());
+    EXPECT_TRUE(script->all_used());
+}
+
+TEST_F(FtpWindowTest, StandaloneEndAsksFirst)
+{
+    FTP_MainForm form(nullptr, {{QStringLiteral("/"), QStringLiteral("/")}});
+    form.FTP_KVLinitial_Mode = 0;
+    form.program_folder = program.path();
+    form.studio_ini = program.ini_file();
+    int ended = 0;
+    form.end_program = [&ended] { ++ended; };
+    form.show();
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_question(QStringLiteral("Programm wirklich beenden ?"), QMessageBox::No)
+        .expect_question(QStringLiteral("Programm wirklich beenden ?"), QMessageBox::Yes);
+    ScopedResponder responder(script);
+    form.FTP_Progr_beenden()->click();
+    EXPECT_FALSE(form.commands().session().cancelled()); // No sets no abort token
+    EXPECT_TRUE(form.isVisible());
+    form.FTP_Progr_beenden()->click();
+    ASSERT_TRUE(wait_until([&] { return ended == 1; }));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(ftp_standalone_ini(program.path()))); // not written on this way
+
+    // The close box writes the settings (without the password).
+    FTP_MainForm again(nullptr, {{QStringLiteral("/"), QStringLiteral("/")}});
+    again.FTP_KVLinitial_Mode = 0;
+    again.program_folder = program.path();
+    again.studio_ini = program.ini_file();
+    again.show();
+    again.rhost()->setText(QStringLiteral("10.9.8.7"));
+    again.close();
+    const QByteArray ini = read_file_bytes(ftp_standalone_ini(program.path()));
+    EXPECT_TRUE(ini.contains("IP_addr=10.9.8.7"));
+    EXPECT_TRUE(ini.contains("Pass=")) << ini.toStdString();
+    EXPECT_FALSE(ini.contains("Pass=zuq"));
+}
+
 TEST_F(FtpWindowTest, ConnectTransferManageAndClose)
 {
     FtpServer server;

@@ -996,7 +996,8 @@ void FTP_MainForm::change_drive(int n)
     if (!browser_.set_drive(n)) {
         PromptService::message(this, text(187, QStringLiteral("Zugriffsfehler bei gewähltem Laufwerk !")),
                                text(188, QStringLiteral("Laufwerk-Error")), QMessageBox::Warning);
-        browser_.set_drive(start_drive_);
+        // Back to the start volume (the folder stays when it lies there).
+        if (browser_.drive_index() != start_drive_) browser_.set_drive(start_drive_);
     }
     local_refill_request();
 }
