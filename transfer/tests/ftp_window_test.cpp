@@ -1,3 +1,5 @@
+#include "common/language.h"
+#include "common/ui/mouse_wheel.h"
 #include "common/ui/prompt.h"
 #include "transfer/ftp_local_browser.h"
 #include "transfer/ftp_pane_model.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -405,6 +408,25 @@ TEST_F(FtpWindowTest, LoadsTheMembers)
     EXPECT_DOUBLE_EQ(plain.transfer_end_delay(), 1.0);
     EXPECT_EQ(plain.outer_split(), 48);
     EXPECT_FALSE(plain.KVL_Opt_check()->isVisible());
+}
+
+TEST_F(FtpWindowTest, LanguageTextsAndWheel)
+{
+    const QString language = program.write_language_file(
+        {{572, QStringLiteral("Connect")}, {966, QStringLiteral("Local computer")}, {970, QStringLiteral("Remove folder")}, {934, QStringLiteral("Input")}});
+    ASSERT_TRUE(Sprachdatei_oeffnen(language));
+    {
+        auto form = open(local.path());
+        EXPECT_EQ(form->cmdConnect()->text(), QStringLiteral("Connect"));
+        EXPECT_EQ(form->DriveTop_Label(1)->text(), QStringLiteral("Local computer"));
+        EXPECT_EQ(form->local_action(FTP_MainForm::MenuEntry::DelDir)->text(), QStringLiteral("Remove folder"));
+        EXPECT_EQ(form->cmdDisconnect()->text(), QStringLiteral("Trennen")); // no text 573: the design text stays
+        EXPECT_EQ(form->name_dialog()->windowTitle(), QStringLiteral("Input"));
+        EXPECT_TRUE(MouseWheel_aktiv());
+        form->close();
+        EXPECT_FALSE(MouseWheel_aktiv());
+    }
+    Sprachdatei_schliessen();
 }
 
 TEST_F(FtpWindowTest, NameDialogCancelAfterOkGivesNothing)
