@@ -2,6 +2,8 @@
 #include "common/records.h"
 #include "common/text_utils.h"
 
+#include <QFileInfo>
+
 namespace kvl {
 
 namespace {
@@ -94,6 +96,25 @@ bool write_email_file(const QString& path, const EmailFileContent& mail)
     for (qsizetype pos = 0; pos < mail.text.size(); pos += CML_Satz::kTextWidth)
         records.append(CML_Satz::make(mail.text.mid(pos, CML_Satz::kTextWidth)).write());
     return write_records_file(path, CML_Satz::kSize, records);
+}
+
+std::optional<EmailFileContent> EML_Datei_laden(const QString& path, const EmailFileContent& current)
+{
+    std::optional<EmailFileContent> mail = read_email_file(path);
+    if (mail && !mail->login)
+        mail->utf8 = current.utf8;
+    return mail;
+}
+
+bool EML_Datei_speichern(const QString& path, const EmailFileContent& mail)
+{
+    return write_email_file(path, mail);
+}
+
+bool EML_Datei_vorhanden(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.size() > 10;
 }
 
 } // namespace kvl
