@@ -1,11 +1,13 @@
 #include "command_designer/ui/studio_designer.h"
 
+#include "command_designer/ui/protokoll_main_form.h"
 #include "common/text_utils.h"
 
 namespace kvl {
 
-StudioDesigner::StudioDesigner(Protokoll_Main_Form::Sources sources, CommandSender* sender)
-    : sources_(std::move(sources)), sender_(sender)
+StudioDesigner::StudioDesigner(std::function<std::vector<SYS_Datensatz>()> systems, QString catalogue_file,
+                               CommandSender* sender)
+    : systems_(std::move(systems)), catalogue_file_(std::move(catalogue_file)), sender_(sender)
 {
 }
 
@@ -14,7 +16,7 @@ StudioDesigner::~StudioDesigner() = default;
 Protokoll_Main_Form& StudioDesigner::form()
 {
     if (!form_)
-        form_ = std::make_unique<Protokoll_Main_Form>(sources_, sender_);
+        form_ = std::make_unique<Protokoll_Main_Form>(Protokoll_Main_Form::Sources{systems_, catalogue_file_}, sender_);
     return *form_;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 #include "command_designer/caller_protocol.h"
-#include "command_designer/ui/protokoll_main_form.h"
+#include "studio/core/project_file.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kvl {
+
+class Protokoll_Main_Form;
 
 // A sender that hands the line to a function (the studio: the device link's put_line).
 class CallbackSender : public CommandSender {
@@ -26,7 +30,10 @@ private:
 // and resets the caller values, so the next caller starts from its own line.
 class StudioDesigner {
 public:
-    StudioDesigner(Protokoll_Main_Form::Sources sources, CommandSender* sender = nullptr);
+    // The designer's system lists come from `systems` (the project's systems, index 1..n) and
+    // the device catalogue file.
+    StudioDesigner(std::function<std::vector<SYS_Datensatz>()> systems, QString catalogue_file,
+                   CommandSender* sender = nullptr);
     ~StudioDesigner();
     StudioDesigner(const StudioDesigner&) = delete;
     StudioDesigner& operator=(const StudioDesigner&) = delete;
@@ -45,7 +52,8 @@ public:
     void unload();
 
 private:
-    Protokoll_Main_Form::Sources sources_;
+    std::function<std::vector<SYS_Datensatz>()> systems_;
+    QString catalogue_file_;
     CommandSender* sender_ = nullptr;
     std::unique_ptr<Protokoll_Main_Form> form_;
     bool busy_ = false;
