@@ -163,7 +163,7 @@ QString email_project_file(const QString& project_folder, qint16 dev, int nr)
     return project_file(project_folder, device_prefix(dev) + QString::number(nr) + QStringLiteral(".cml"));
 }
 
-std::optional<int> first_free_number(const QString& project_folder, qint16 dev, const QString& extension)
+std::optional<int> first_free_number(const QString& project_folder, qint16 dev, const QString& extension, int last)
 {
     const QString prefix = device_prefix(dev);
     QSet<QString> taken;
@@ -171,7 +171,7 @@ std::optional<int> first_free_number(const QString& project_folder, qint16 dev, 
         for (const QString& n : list_files_nocase(project_folder, prefix + QStringLiteral("*.") + extension))
             taken.insert(n.toCaseFolded());
     const QString suffix = (QLatin1Char('.') + extension).toCaseFolded();
-    for (int n = 0; n <= kMaxEventNumber; ++n)
+    for (int n = 0; n <= last; ++n)
         if (!taken.contains(prefix + QString::number(n) + suffix))
             return n;
     return std::nullopt;

@@ -45,9 +45,10 @@ QString device_prefix(qint16 dev);
 QString macro_project_file(const QString& project_folder, qint16 dev, int nr);
 // "<dev>_<nr>.cml" likewise; "" outside 0..32000.
 QString email_project_file(const QString& project_folder, qint16 dev, int nr);
-// The lowest n in 0..32000 for which "<dev>_<n>.<extension>" does not exist (case ignored);
-// nullopt when all exist.
-std::optional<int> first_free_number(const QString& project_folder, qint16 dev, const QString& extension);
+// The lowest n in 0..last (32000) for which "<dev>_<n>.<extension>" does not exist (case
+// ignored); nullopt when all exist.
+std::optional<int> first_free_number(const QString& project_folder, qint16 dev, const QString& extension,
+                                     int last = 32000);
 
 // Library names: the name trimmed, cut to 93 (macro) or 120 (e-mail) characters, trimmed again
 // and made file-safe, then " Ver_" and the lowest n in 0..last whose file is missing or at most

@@ -1,6 +1,7 @@
 #include "studio/events/ui/event_editor.h"
 
 #include "common/language.h"
+#include "platform/sound.h"
 #include "common/text_utils.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
@@ -73,7 +74,7 @@ void TextLimit::changed(int position, int, int added)
     c.setPosition(end, QTextCursor::KeepAnchor);
     c.removeSelectedText();
     cutting_ = false;
-    QApplication::beep();
+    beep();
 }
 
 namespace {
@@ -236,7 +237,7 @@ void EventEditor::save_in_library()
         break;
     }
     case LibrarySave::AskOverwrite: {
-        QApplication::beep();
+        beep();
         const QString question = text(3, QStringLiteral("Datei")) + QStringLiteral(" = ") + caption() +
                                  QStringLiteral("\n\n ") +
                                  text(429, QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?"));
@@ -270,7 +271,7 @@ void EventEditor::closeEvent(QCloseEvent* e)
     if (changed_) {
         raise();
         activateWindow();
-        QApplication::beep();
+        beep();
         if (PromptService::ask(this, text(setup_.close_text_no, setup_.close_text),
                                text(setup_.close_title_no, setup_.close_title)) == QMessageBox::Yes) {
             save_as();

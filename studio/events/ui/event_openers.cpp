@@ -1,6 +1,7 @@
 #include "studio/events/ui/event_openers.h"
 
 #include "common/language.h"
+#include "platform/sound.h"
 #include "common/text_utils.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
@@ -160,7 +161,7 @@ bool delete_macro(EventsContext& ctx, QWidget* parent, qint16 dev)
     const QString name = open_macro_list(ctx, parent);
     if (name.isEmpty())
         return false;
-    QApplication::beep();
+    beep();
     if (PromptService::ask(parent, text(250, QStringLiteral("Makro wirklich entfernen ?")), kStudioTitle) !=
         QMessageBox::Yes)
         return false;
@@ -203,7 +204,7 @@ bool delete_system_macro(EventsContext& ctx, QWidget* parent, qint16 dev, System
         PromptService::message(parent, text(t.missing_no, t.missing), kStudioTitle, QMessageBox::Critical);
         return false;
     }
-    QApplication::beep();
+    beep();
     if (PromptService::ask(parent, text(t.ask_no, t.ask), kStudioTitle) != QMessageBox::Yes)
         return false;
     return remove_file(parent, path);
@@ -269,7 +270,7 @@ bool delete_email(EventsContext& ctx, QWidget* parent, qint16 dev)
     const QString name = open_email_list(ctx, parent);
     if (name.isEmpty())
         return false;
-    QApplication::beep();
+    beep();
     if (PromptService::ask(parent, text(249, QStringLiteral("Email wirklich entfernen ?")), kStudioTitle) !=
         QMessageBox::Yes)
         return false;
