@@ -75,6 +75,18 @@ public:
         }
         p->restore();
     }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // Measured without the name field's padding.
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const QString text = trim_blanks(o.text);
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        const int width = tab < 0 ? o.fontMetrics.horizontalAdvance(text)
+                                  : o.fontMetrics.horizontalAdvance(QStringLiteral("(00000)  ")) +
+                                        o.fontMetrics.horizontalAdvance(text.mid(tab + 1));
+        return QSize(width + 8, QStyledItemDelegate::sizeHint(option, index).height());
+    }
 };
 
 } // namespace
@@ -191,9 +203,11 @@ void EventListForm::build()
     buttons->addWidget(cancel_);
     outer->addLayout(buttons);
 
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!filling_ && row >= 0)
-            entry_chosen(row);
+    // A choice is a selected entry (by click or keys), not the current entry a focus brings.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> sel = list_->selectedItems();
+        if (!filling_ && !sel.isEmpty())
+            entry_chosen(list_->row(sel.first()));
     });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { entry_chosen(list_->row(it)); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {

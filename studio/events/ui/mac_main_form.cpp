@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +269,7 @@ void MAC_MainForm::build()
     grid_->setWordWrap(false);
     grid_->setMinimumHeight(twips_to_pixels(1700));
     outer->addWidget(grid_, 1);
+    outer->addStretch(0);
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!filling_ && row >= 0)
             select_row(row + 1);
@@ -348,6 +350,11 @@ void MAC_MainForm::MAC_Tabelle_formatieren()
         grid_->setItem(r, 2, cell_item(QString()));
     }
     filling_ = false;
+    // Grows with the window up to all 20 rows.
+    QHeaderView* head = grid_->horizontalHeader();
+    grid_->setMaximumHeight(qMax(head->minimumHeight(), head->sizeHint().height()) +
+                            kMacroGridRows * grid_->verticalHeader()->defaultSectionSize() + 2 * grid_->frameWidth() +
+                            grid_->horizontalScrollBar()->sizeHint().height());
     size_columns();
     select_row(1);
 }
@@ -356,7 +363,8 @@ void MAC_MainForm::size_columns()
 {
     // Column 0 keeps 460 twips; columns 1 and 2 share the rest as 2000 to 4880.
     const double w = pixels_to_twips(grid_->width());
-    grid_->setColumnWidth(0, twips_to_pixels(460));
+    const QFontMetrics header(grid_->horizontalHeader()->font());
+    grid_->setColumnWidth(0, qMax(twips_to_pixels(460), header.horizontalAdvance(text(459, QStringLiteral("Zeile"))) + 8));
     grid_->setColumnWidth(1, twips_to_pixels(std::nearbyint((w - 810) / 6880.0 * 2000)));
     grid_->setColumnWidth(2, twips_to_pixels(std::nearbyint((w - 810) / 6880.0 * 4880)));
 }
