@@ -14,7 +14,8 @@ class Protokoll_Main_Form;
 // A sender that hands the line to a function (the studio: the device link's put_line).
 class CallbackSender : public CommandSender {
 public:
-    explicit CallbackSender(std::function<void(const QByteArray&)> send) : send_(std::move(send)) { }
+    explicit CallbackSender(std::function<void(const QByteArray&)> send)
+        : send_(std::move(send)) { }
     void send_line(const QByteArray& line) override
     {
         if (send_)

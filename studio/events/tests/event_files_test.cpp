@@ -56,14 +56,14 @@ TEST(EventFiles, MacroScanAndOrders)
     const QString f = dir.path();
     macro(f + "/1_0.mac", "Licht");
     macro(f + "/1_12.mac", "alarm");
-    macro(f + "/1_012.mac", "Leading");  // listed; number 12, not the file of 12
-    macro(f + "/1_5.MAC", "Licht");      // equal names, both listed
+    macro(f + "/1_012.mac", "Leading"); // listed; number 12, not the file of 12
+    macro(f + "/1_5.MAC", "Licht");     // equal names, both listed
     macro(f + "/1_4.mac", "Licht");
     macro(f + "/11_0.mac", "Device 11"); // another system
     for (const char* fixed : {"1_START.mac", "1_END.mac", "1_INPUT.mac", "1_FUNK.mac"})
         macro(f + "/" + fixed, fixed);
     macro(f + "/1_7.mac", "Input", "IMAC");
-    macro(f + "/1_8.mac", "Header only", "MAC_", 0); // 273 bytes: listed
+    macro(f + "/1_8.mac", "Header only", "MAC_", 0);                           // 273 bytes: listed
     ASSERT_TRUE(test::write_file_bytes(f + "/1_9.mac", QByteArray(200, ' '))); // too short
 
     const QList<EventFileEntry> found = scan_macro_files(f, "1_");
@@ -95,7 +95,7 @@ TEST(EventFiles, EmailScan)
     QTemporaryDir dir;
     const QString f = dir.path();
     email(f + "/12_3.cml", "Bericht");
-    email(f + "/12_Alarm.cml", "Alarm");  // no digit: number 0
+    email(f + "/12_Alarm.cml", "Alarm"); // no digit: number 0
     email(f + "/12_007.CML", "Sieben");
     email(f + "/112_1.cml", "Fremd");
     ASSERT_TRUE(test::write_file_bytes(f + "/12_4.cml", QByteArray(100, ' ')));
@@ -115,9 +115,15 @@ TEST(EventFiles, NumberedFiles)
         int number;
         bool numbered;
     } cases[] = {
-        {"12_7.mac", 7, true},         {"12_7.MAC", 7, true},         {"12_07.mac", 7, false},
-        {"12_32000.mac", 32000, true}, {"12_32500.mac", 32500, false}, {"12_123456.mac", 12345, false},
-        {"12_7a.mac", 7, false},       {"12_START.mac", 0, false},    {"12_0.mac", 0, true},
+        {"12_7.mac", 7, true},
+        {"12_7.MAC", 7, true},
+        {"12_07.mac", 7, false},
+        {"12_32000.mac", 32000, true},
+        {"12_32500.mac", 32500, false},
+        {"12_123456.mac", 12345, false},
+        {"12_7a.mac", 7, false},
+        {"12_START.mac", 0, false},
+        {"12_0.mac", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -148,7 +154,7 @@ TEST(EventFiles, MacroEditorSavePacksRowsAndReadsThemBack)
     EXPECT_EQ(bytes.at(193), char(3)); // Zeilenanzahl
     EXPECT_EQ(bytes.at(194), char(0));
     EXPECT_EQ(bytes.mid(189, 4), QByteArray(4, '\0')); // no default number
-    EXPECT_EQ(bytes.mid(93, 9), "  einger\xfc"); // CP1252; leading blanks kept
+    EXPECT_EQ(bytes.mid(93, 9), "  einger\xfc");       // CP1252; leading blanks kept
     const int rec2 = 273, rec3 = 2 * 273, rec4 = 3 * 273;
     EXPECT_EQ(bytes.mid(rec2, 30), QByteArray("zwei").leftJustified(30, ' '));
     EXPECT_EQ(bytes.at(rec2 + 32), char(13));

@@ -34,9 +34,9 @@ TEST(EventRules, TakeOverLine)
         {"  macro [12] 3 ", QStringLiteral("MACRO [12] 3~")},
         {"HALLO~", QStringLiteral("HALLO~")},
         {QStringLiteral("straße"), QStringLiteral("STRAßE~")}, // one character stays one
-        {a229, a229 + QLatin1Char('~')},                      // 230 with its "~"
-        {a229 + QLatin1Char('~'), a229 + QLatin1Char('~')},   // 230 characters, "~" already there
-        {a230, std::nullopt},                                 // the "~" would be the 231st
+        {a229, a229 + QLatin1Char('~')},                       // 230 with its "~"
+        {a229 + QLatin1Char('~'), a229 + QLatin1Char('~')},    // 230 characters, "~" already there
+        {a230, std::nullopt},                                  // the "~" would be the 231st
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box.toStdString());

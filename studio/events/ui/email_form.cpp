@@ -69,7 +69,8 @@ void set_if_different(QLineEdit* e, const QString& t)
 
 } // namespace
 
-email_Form::email_Form(EventsContext& ctx, QWidget* parent) : EventEditor(ctx, email_setup(), parent)
+email_Form::email_Form(EventsContext& ctx, QWidget* parent)
+    : EventEditor(ctx, email_setup(), parent)
 {
     build();
     Sprachtexte_setzen();
@@ -302,7 +303,8 @@ void email_Form::build()
         watch_editing_keys(e, [this] { changed_ = true; });
         e->installEventFilter(this);
     }
-    watch_editing_keys(text_, [this] { changed_ = true; }, {}, true);
+    watch_editing_keys(
+        text_, [this] { changed_ = true; }, {}, true);
     for (QCheckBox* c : {login_, utf8_})
         c->installEventFilter(this);
     login_toggled(false);

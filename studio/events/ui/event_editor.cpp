@@ -36,7 +36,8 @@ void show_input_error(QWidget* parent, int text_no, const QString& german, QWidg
 
 // ---------------------------------------------------------------------------------------------
 
-TextLimit::TextLimit(QPlainTextEdit* edit, int max) : QObject(edit), edit_(edit), max_(max)
+TextLimit::TextLimit(QPlainTextEdit* edit, int max)
+    : QObject(edit), edit_(edit), max_(max)
 {
     // The range is noted while the document changes and cut once the change is complete.
     auto pending = std::make_shared<std::pair<int, int>>(-1, -1);
@@ -97,10 +98,10 @@ protected:
             changed_();
             return false;
         }
-        static const QList<int> quiet{Qt::Key_Left,   Qt::Key_Right,   Qt::Key_Up,   Qt::Key_Down,
-                                      Qt::Key_Return, Qt::Key_Enter,   Qt::Key_Tab,  Qt::Key_Backtab,
-                                      Qt::Key_Shift,  Qt::Key_Control, Qt::Key_Alt,  Qt::Key_Meta,
-                                      Qt::Key_AltGr,  Qt::Key_CapsLock, Qt::Key_Escape};
+        static const QList<int> quiet{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                                      Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab,
+                                      Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta,
+                                      Qt::Key_AltGr, Qt::Key_CapsLock, Qt::Key_Escape};
         if (!quiet.contains(key) && !also_not_.contains(key))
             changed_();
         return false;

@@ -50,15 +50,15 @@ class EventEditor : public QDialog {
 public:
     // The texts and files that differ between the editors.
     struct Setup {
-        QString extension;      // "MAC" or "CML"
-        QString open_title;     // title of the open dialog
+        QString extension;  // "MAC" or "CML"
+        QString open_title; // title of the open dialog
         QString open_filter;
-        QString save_as_title;  // title of the save dialog
-        QString filter;         // file dialogs
+        QString save_as_title; // title of the save dialog
+        QString filter;        // file dialogs
         int library_title_no = 0;
-        QString library_title;  // title of the "in Datei" messages
+        QString library_title; // title of the "in Datei" messages
         int close_text_no = 0;
-        QString close_text;     // the close question
+        QString close_text; // the close question
         int close_title_no = 0;
         QString close_title;
         QString no_number_text; // no free number for "in Projekt"

@@ -23,18 +23,18 @@
 namespace kvl {
 
 struct EventListForm::Config {
-    QString extension;    // "mac" / "cml"
-    QString key_prefix;   // "MacList_" / "EmailList_"
-    int caption_no;       // window caption
+    QString extension;  // "mac" / "cml"
+    QString key_prefix; // "MacList_" / "EmailList_"
+    int caption_no;     // window caption
     QString caption;
-    int prompt_no;        // Label1
+    int prompt_no; // Label1
     QString prompt;
     int by_name_no;
     QString by_name;
     int by_number_no;
     QString by_number;
     QString placeholder;
-    int title_no;         // print-out title
+    int title_no; // print-out title
     QString title;
     bool ok_needs_choice; // ok hides only when an entry is selected
     QColor list_colour;
@@ -377,9 +377,7 @@ void EventListForm::print_list()
     c.print_line(QStringLiteral(" "));
     const int y0 = c.y_mm();
     c.set_font(family, 12, true);
-    c.text_at(0, y0, text(cfg.title_no, cfg.title) + QLatin1Char(' ') +
-                         (by_name_->isChecked() ? text(1089, QStringLiteral("sortiert nach: Namen"))
-                                                : text(1090, QStringLiteral("sortiert nach: Nummer"))));
+    c.text_at(0, y0, text(cfg.title_no, cfg.title) + QLatin1Char(' ') + (by_name_->isChecked() ? text(1089, QStringLiteral("sortiert nach: Namen")) : text(1090, QStringLiteral("sortiert nach: Nummer"))));
     c.line(0, y0 + 5, 190, y0 + 5);
     c.set_page_header([this, family](PrintCanvas& p) {
         p.set_font(family, 12, true);
@@ -410,8 +408,10 @@ void EventListForm::print_list()
 
 // ---------------------------------------------------------------------------------------------
 
-MAC_ListForm::MAC_ListForm(EventsContext& ctx, QWidget* parent) : EventListForm(Kind::Macro, ctx, parent) { }
+MAC_ListForm::MAC_ListForm(EventsContext& ctx, QWidget* parent)
+    : EventListForm(Kind::Macro, ctx, parent) { }
 
-email_ListForm::email_ListForm(EventsContext& ctx, QWidget* parent) : EventListForm(Kind::Email, ctx, parent) { }
+email_ListForm::email_ListForm(EventsContext& ctx, QWidget* parent)
+    : EventListForm(Kind::Email, ctx, parent) { }
 
 } // namespace kvl

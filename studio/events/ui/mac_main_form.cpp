@@ -73,7 +73,8 @@ bool is_enter(int key)
 
 } // namespace
 
-MAC_MainForm::MAC_MainForm(EventsContext& ctx, QWidget* parent) : EventEditor(ctx, macro_setup(), parent)
+MAC_MainForm::MAC_MainForm(EventsContext& ctx, QWidget* parent)
+    : EventEditor(ctx, macro_setup(), parent)
 {
     build();
     Macro_Initial();

@@ -40,11 +40,11 @@ public:
     void mnu_Datei_Neu();
     void mnu_Datei_Oeffnen();
     void mnu_Drucken();
-    void take_over();        // F5
-    void delete_row();       // F6
-    void move_row_up();      // F7
-    void move_row_down();    // F8
-    void open_designer();    // F10
+    void take_over();     // F5
+    void delete_row();    // F6
+    void move_row_up();   // F7
+    void move_row_down(); // F8
+    void open_designer(); // F10
 
     // What the window holds.
     MacroEditorData data() const;
