@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,8 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -94,47 +91,7 @@ void email_Form::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 4, 6, 6);
 
-    auto* bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
-    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
-    texts_.remember(datei, 3);
-    act_new_ = datei->addAction(QStringLiteral("Neu"));
-    texts_.remember(act_new_, 11);
-    act_open_ = datei->addAction(QStringLiteral("Öffnen"));
-    texts_.remember(act_open_, 12);
-    QMenu* speichern = datei->addMenu(QStringLiteral("Speichern"));
-    texts_.remember(speichern, 13);
-    act_project_ = speichern->addAction(QStringLiteral("in Projekt"));
-    texts_.remember(act_project_, 363);
-    act_library_ = speichern->addAction(QStringLiteral("in Datei"));
-    texts_.remember(act_library_, 362);
-    act_save_as_ = datei->addAction(QStringLiteral("Speichern unter ..."));
-    texts_.remember(act_save_as_, 364);
-    datei->addSeparator();
-    act_print_ = datei->addAction(QStringLiteral("Drucken"));
-    texts_.remember(act_print_, 889);
-    datei->addSeparator();
-    act_close_ = datei->addAction(QStringLiteral("Schließen"));
-    texts_.remember(act_close_, 14);
-
-    popup_ = new QMenu(this);
-    QAction* p_project = popup_->addAction(QStringLiteral("in Projekt"));
-    texts_.remember(p_project, 363);
-    QAction* p_library = popup_->addAction(QStringLiteral("in Datei"));
-    texts_.remember(p_library, 362);
-    QAction* p_save_as = popup_->addAction(QStringLiteral("Speichern unter ..."));
-    texts_.remember(p_save_as, 364);
-
-    connect(act_new_, &QAction::triggered, this, [this] { mnu_Datei_Neu(); });
-    connect(act_open_, &QAction::triggered, this, [this] { mnu_Datei_Oeffnen(); });
-    for (QAction* a : {act_project_, p_project})
-        connect(a, &QAction::triggered, this, [this] { save_in_project(); });
-    for (QAction* a : {act_library_, p_library})
-        connect(a, &QAction::triggered, this, [this] { save_in_library(); });
-    for (QAction* a : {act_save_as_, p_save_as})
-        connect(a, &QAction::triggered, this, [this] { save_as(); });
-    connect(act_print_, &QAction::triggered, this, [this] { mnu_Drucken(); });
-    connect(act_close_, &QAction::triggered, this, [this] { close(); });
+    build_file_menu(outer, QStringLiteral("Schließen"));
 
     // Everything above the message text.
     data_frame_ = new QWidget(this);
@@ -282,14 +239,8 @@ void email_Form::build()
     auto* bottom = new QHBoxLayout;
     file_label_ = new QLabel(this);
     file_label_->setStyleSheet(QStringLiteral("color: #404040"));
-    btn_save_ = new QPushButton(QStringLiteral("Speichern"), this);
-    btn_save_->setAutoDefault(false);
-    texts_.remember(btn_save_, 13);
-    connect(btn_save_, &QPushButton::clicked, this, [this] {
-        popup_->popup(QCursor::pos() - QPoint(popup_->sizeHint().width() / 2, 0));
-    });
     bottom->addWidget(file_label_, 1);
-    bottom->addWidget(btn_save_);
+    bottom->addWidget(build_save_button(QStringLiteral("Speichern")));
     outer->addLayout(bottom);
 
     // Copies, login fields, counter and the changed mark.
@@ -308,11 +259,6 @@ void email_Form::build()
     for (QCheckBox* c : {login_, utf8_})
         c->installEventFilter(this);
     login_toggled(false);
-}
-
-void email_Form::Sprachtexte_setzen()
-{
-    texts_.apply();
 }
 
 void email_Form::login_toggled(bool on)

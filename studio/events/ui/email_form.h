@@ -1,5 +1,4 @@
 #pragma once
-#include "common/ui/text_registry.h"
 #include "studio/events/email_file.h"
 #include "studio/events/ui/event_editor.h"
 
@@ -34,11 +33,10 @@ public:
     // The input checks with their messages; true when the e-mail may be saved.
     bool EML_Daten_pruefen();
     void EML_Datei_drucken();
-    void Sprachtexte_setzen();
 
-    void mnu_Datei_Neu();
-    void mnu_Datei_Oeffnen();
-    void mnu_Drucken();
+    void mnu_Datei_Neu() override;
+    void mnu_Datei_Oeffnen() override;
+    void mnu_Drucken() override;
 
     // The window's values as the file takes them (text with CR LF, the date label).
     EmailFileContent data() const;
@@ -61,15 +59,6 @@ public:
     QLabel* date_label() const { return date_; }
     QLabel* file_name_label() const { return file_label_; }
     QWidget* data_frame() const { return data_frame_; }
-    QPushButton* save_button() const { return btn_save_; }
-    QMenu* save_popup() const { return popup_; }
-    QAction* action_new() const { return act_new_; }
-    QAction* action_open() const { return act_open_; }
-    QAction* action_project() const { return act_project_; }
-    QAction* action_library() const { return act_library_; }
-    QAction* action_save_as() const { return act_save_as_; }
-    QAction* action_print() const { return act_print_; }
-    QAction* action_close() const { return act_close_; }
 
 protected:
     bool check_input() override { return EML_Daten_pruefen(); }
@@ -90,7 +79,6 @@ private:
     void update_counter();
     static QString today();
 
-    TextRegistry texts_;
     QWidget* data_frame_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* mailfrom_ = nullptr;
@@ -118,15 +106,6 @@ private:
     QLabel* counter_ = nullptr;
     QLabel* date_ = nullptr;
     QLabel* file_label_ = nullptr;
-    QPushButton* btn_save_ = nullptr;
-    QMenu* popup_ = nullptr;
-    QAction* act_new_ = nullptr;
-    QAction* act_open_ = nullptr;
-    QAction* act_project_ = nullptr;
-    QAction* act_library_ = nullptr;
-    QAction* act_save_as_ = nullptr;
-    QAction* act_print_ = nullptr;
-    QAction* act_close_ = nullptr;
 };
 
 } // namespace kvl

@@ -10,11 +10,16 @@
 #include "studio/events/event_rules.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 
 namespace kvl {
@@ -165,6 +170,61 @@ EventEditor::EventEditor(EventsContext& ctx, Setup setup, QWidget* parent)
       ctx_(ctx), setup_(std::move(setup))
 {
     setWindowTitle(kNoFileCaption);
+}
+
+void EventEditor::build_file_menu(QBoxLayout* outer, const QString& close_caption)
+{
+    auto* bar = new QMenuBar(this);
+    outer->setMenuBar(bar);
+    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
+    texts_.remember(datei, 3);
+    act_new_ = datei->addAction(QStringLiteral("Neu"));
+    texts_.remember(act_new_, 11);
+    act_open_ = datei->addAction(QStringLiteral("Öffnen"));
+    texts_.remember(act_open_, 12);
+    QMenu* speichern = datei->addMenu(QStringLiteral("Speichern"));
+    texts_.remember(speichern, 13);
+    act_project_ = speichern->addAction(QStringLiteral("in Projekt"));
+    act_library_ = speichern->addAction(QStringLiteral("in Datei"));
+    act_save_as_ = datei->addAction(QStringLiteral("Speichern unter ..."));
+    datei->addSeparator();
+    act_print_ = datei->addAction(QStringLiteral("Drucken"));
+    texts_.remember(act_print_, 889);
+    datei->addSeparator();
+    act_close_ = datei->addAction(close_caption);
+    texts_.remember(act_close_, 14);
+
+    popup_ = new QMenu(this);
+    QAction* p_project = popup_->addAction(act_project_->text());
+    QAction* p_library = popup_->addAction(act_library_->text());
+    QAction* p_save_as = popup_->addAction(act_save_as_->text());
+    for (QAction* a : {act_project_, p_project}) {
+        texts_.remember(a, 363);
+        connect(a, &QAction::triggered, this, [this] { save_in_project(); });
+    }
+    for (QAction* a : {act_library_, p_library}) {
+        texts_.remember(a, 362);
+        connect(a, &QAction::triggered, this, [this] { save_in_library(); });
+    }
+    for (QAction* a : {act_save_as_, p_save_as}) {
+        texts_.remember(a, 364);
+        connect(a, &QAction::triggered, this, [this] { save_as(); });
+    }
+    connect(act_new_, &QAction::triggered, this, [this] { mnu_Datei_Neu(); });
+    connect(act_open_, &QAction::triggered, this, [this] { mnu_Datei_Oeffnen(); });
+    connect(act_print_, &QAction::triggered, this, [this] { mnu_Drucken(); });
+    connect(act_close_, &QAction::triggered, this, [this] { close(); });
+}
+
+QPushButton* EventEditor::build_save_button(const QString& caption)
+{
+    btn_save_ = new QPushButton(caption, this);
+    btn_save_->setAutoDefault(false);
+    texts_.remember(btn_save_, 13);
+    // The pop-up opens centred under the mouse.
+    connect(btn_save_, &QPushButton::clicked, this,
+            [this] { popup_->popup(QCursor::pos() - QPoint(popup_->sizeHint().width() / 2, 0)); });
+    return btn_save_;
 }
 
 bool EventEditor::write_to(const QString& path)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ui/text_registry.h"
 #include "studio/events/ui/events_context.h"
 
 #include <QDialog>
@@ -7,7 +8,11 @@
 #include <functional>
 #include <optional>
 
+class QAction;
+class QBoxLayout;
+class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace kvl {
 
@@ -73,6 +78,21 @@ public:
     void save_in_project();
     void save_in_library();
     void save_as();
+    // "Neu", "Öffnen" and "Drucken" of the menu "Datei".
+    virtual void mnu_Datei_Neu() = 0;
+    virtual void mnu_Datei_Oeffnen() = 0;
+    virtual void mnu_Drucken() = 0;
+    void Sprachtexte_setzen() { texts_.apply(); }
+
+    QPushButton* save_button() const { return btn_save_; }
+    QMenu* save_popup() const { return popup_; }
+    QAction* action_new() const { return act_new_; }
+    QAction* action_open() const { return act_open_; }
+    QAction* action_project() const { return act_project_; }
+    QAction* action_library() const { return act_library_; }
+    QAction* action_save_as() const { return act_save_as_; }
+    QAction* action_print() const { return act_print_; }
+    QAction* action_close() const { return act_close_; }
 
 protected:
     EventEditor(EventsContext& ctx, Setup setup, QWidget* parent);
@@ -90,6 +110,11 @@ protected:
     // Runs whenever the window is asked to close, before the question.
     virtual void closing() { }
 
+    // The menu "Datei" (its last entry `close_caption`, text 14) and its hidden copy of the three
+    // saves, the pop-up of the button "Speichern".
+    void build_file_menu(QBoxLayout* outer, const QString& close_caption);
+    QPushButton* build_save_button(const QString& caption);
+
     // Writes and, on success, takes the path as caption and clears the changed flag.
     bool write_to(const QString& path);
     // Lets the user pick a file to read ("" when cancelled).
@@ -101,6 +126,18 @@ protected:
     EventsContext& ctx_;
     Setup setup_;
     bool changed_ = false;
+    TextRegistry texts_;
+
+private:
+    QPushButton* btn_save_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QAction* act_new_ = nullptr;
+    QAction* act_open_ = nullptr;
+    QAction* act_project_ = nullptr;
+    QAction* act_library_ = nullptr;
+    QAction* act_save_as_ = nullptr;
+    QAction* act_print_ = nullptr;
+    QAction* act_close_ = nullptr;
 };
 
 } // namespace kvl

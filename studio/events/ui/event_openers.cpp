@@ -33,16 +33,118 @@ bool remove_file(QWidget* parent, const QString& path)
     return false;
 }
 
-std::optional<int> free_number(QWidget* parent, const EventsContext& ctx, qint16 dev, const QString& extension)
+// What differs between the macro and the e-mail commands.
+struct ItemKind {
+    QString extension;
+    qint16 EventsState::*number;
+    QString no_number;
+    void (*open_editor)(EventsContext&, QWidget*, const QString&, const QString&);
+    QString (*open_list)(EventsContext&, QWidget*);
+    QString (*project_file)(const QString&, qint16, int);
+    QString Programm_Pfade::*library;
+    int library_title_no;
+    QString library_title;
+    QString library_filter;
+    int delete_no;
+    QString delete_question;
+};
+
+const ItemKind& macro_kind()
 {
-    const std::optional<int> nr = first_free_number(ctx.project_folder(), dev, extension);
+    static const ItemKind k{QStringLiteral("mac"),
+                            &EventsState::Makro_Nr,
+                            QStringLiteral("Keine freie Makro-Nummer (0 bis 32000) vorhanden !"),
+                            open_macro_editor,
+                            open_macro_list,
+                            macro_project_file,
+                            &Programm_Pfade::MAC,
+                            247,
+                            QStringLiteral("Kavelo Makro Datei wählen"),
+                            QStringLiteral("Kavelo Makro          *.MAC|*.MAC"),
+                            250,
+                            QStringLiteral("Makro wirklich entfernen ?")};
+    return k;
+}
+
+const ItemKind& email_kind()
+{
+    static const ItemKind k{QStringLiteral("cml"),
+                            &EventsState::Email_Nr,
+                            QStringLiteral("Keine freie E-Mail-Nummer (0 bis 32000) vorhanden !"),
+                            open_email_editor,
+                            open_email_list,
+                            email_project_file,
+                            &Programm_Pfade::CML,
+                            248,
+                            QStringLiteral("Kavelo E-Mail Datei wählen"),
+                            QStringLiteral("Kavelo email          *.CML|*.cml"),
+                            249,
+                            QStringLiteral("Email wirklich entfernen ?")};
+    return k;
+}
+
+std::optional<int> free_number(QWidget* parent, const EventsContext& ctx, qint16 dev, const ItemKind& kind)
+{
+    const std::optional<int> nr = first_free_number(ctx.project_folder(), dev, kind.extension);
     if (!nr)
-        PromptService::message(parent,
-                               extension == QLatin1String("mac")
-                                   ? QStringLiteral("Keine freie Makro-Nummer (0 bis 32000) vorhanden !")
-                                   : QStringLiteral("Keine freie E-Mail-Nummer (0 bis 32000) vorhanden !"),
-                               kStudioTitle, QMessageBox::Critical);
+        PromptService::message(parent, kind.no_number, kStudioTitle, QMessageBox::Critical);
     return nr;
+}
+
+// Both device numbers are set: the e-mail list lists by Makro_System_Nr.
+void set_system(EventsContext& ctx, qint16 dev)
+{
+    ctx.events.Makro_System_Nr = dev;
+    ctx.events.Email_System_Nr = dev;
+}
+
+bool new_item(EventsContext& ctx, QWidget* parent, qint16 dev, const ItemKind& kind)
+{
+    const std::optional<int> nr = free_number(parent, ctx, dev, kind);
+    if (!nr)
+        return false;
+    set_system(ctx, dev);
+    ctx.events.*kind.number = qint16(*nr);
+    kind.open_editor(ctx, parent, QString(), kind.project_file(ctx.project_folder(), dev, *nr));
+    return true;
+}
+
+bool edit_item(EventsContext& ctx, QWidget* parent, qint16 dev, const ItemKind& kind)
+{
+    set_system(ctx, dev);
+    const QString name = kind.open_list(ctx, parent);
+    if (name.isEmpty())
+        return false;
+    kind.open_editor(ctx, parent, path_join(ctx.project_folder(), name), QString());
+    return true;
+}
+
+bool item_from_library(EventsContext& ctx, QWidget* parent, qint16 dev, const ItemKind& kind)
+{
+    const std::optional<int> nr = free_number(parent, ctx, dev, kind);
+    if (!nr)
+        return false;
+    const QString file =
+        trim_blanks(PromptService::open_file(parent, text(kind.library_title_no, kind.library_title),
+                                             ctx.folders.*kind.library, kind.library_filter));
+    if (file.isEmpty())
+        return false;
+    set_system(ctx, dev);
+    ctx.events.*kind.number = qint16(*nr);
+    kind.open_editor(ctx, parent, file, QString());
+    return true;
+}
+
+bool delete_item(EventsContext& ctx, QWidget* parent, qint16 dev, const ItemKind& kind)
+{
+    set_system(ctx, dev);
+    const QString name = kind.open_list(ctx, parent);
+    if (name.isEmpty())
+        return false;
+    beep();
+    if (PromptService::ask(parent, text(kind.delete_no, kind.delete_question), kStudioTitle) != QMessageBox::Yes)
+        return false;
+    return remove_file(parent, path_join(ctx.project_folder(), name));
 }
 
 struct SystemMacroTexts {
@@ -75,12 +177,6 @@ SystemMacroTexts system_macro(SystemMacro which)
             QStringLiteral("Ende-Makro wirklich entfernen ?"),
             252,
             QStringLiteral("Kein Ende-Makro vorhanden !!")};
-}
-
-QString macro_library_choice(QWidget* parent, const EventsContext& ctx, const QString& filter)
-{
-    return trim_blanks(PromptService::open_file(parent, text(247, QStringLiteral("Kavelo Makro Datei wählen")),
-                                                ctx.folders.MAC, filter));
 }
 
 } // namespace
@@ -116,56 +212,46 @@ QString open_email_list(EventsContext& ctx, QWidget* parent)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Macros.
+// The commands.
 
 bool new_macro(EventsContext& ctx, QWidget* parent, qint16 dev)
 {
-    const std::optional<int> nr = free_number(parent, ctx, dev, QStringLiteral("mac"));
-    if (!nr)
-        return false;
-    ctx.events.Makro_System_Nr = dev;
-    ctx.events.Makro_Nr = qint16(*nr);
-    open_macro_editor(ctx, parent, QString(), macro_project_file(ctx.project_folder(), dev, *nr));
-    return true;
+    return new_item(ctx, parent, dev, macro_kind());
 }
 
 bool edit_macro(EventsContext& ctx, QWidget* parent, qint16 dev)
 {
-    ctx.events.Makro_System_Nr = dev;
-    ctx.events.Email_System_Nr = dev;
-    const QString name = open_macro_list(ctx, parent);
-    if (name.isEmpty())
-        return false;
-    open_macro_editor(ctx, parent, path_join(ctx.project_folder(), name));
-    return true;
+    return edit_item(ctx, parent, dev, macro_kind());
 }
 
 bool macro_from_library(EventsContext& ctx, QWidget* parent, qint16 dev)
 {
-    const std::optional<int> nr = free_number(parent, ctx, dev, QStringLiteral("mac"));
-    if (!nr)
-        return false;
-    const QString file = macro_library_choice(parent, ctx, QStringLiteral("Kavelo Makro          *.MAC|*.MAC"));
-    if (file.isEmpty())
-        return false;
-    ctx.events.Makro_System_Nr = dev;
-    ctx.events.Makro_Nr = qint16(*nr);
-    open_macro_editor(ctx, parent, file);
-    return true;
+    return item_from_library(ctx, parent, dev, macro_kind());
 }
 
 bool delete_macro(EventsContext& ctx, QWidget* parent, qint16 dev)
 {
-    ctx.events.Makro_System_Nr = dev;
-    ctx.events.Email_System_Nr = dev;
-    const QString name = open_macro_list(ctx, parent);
-    if (name.isEmpty())
-        return false;
-    beep();
-    if (PromptService::ask(parent, text(250, QStringLiteral("Makro wirklich entfernen ?")), kStudioTitle) !=
-        QMessageBox::Yes)
-        return false;
-    return remove_file(parent, path_join(ctx.project_folder(), name));
+    return delete_item(ctx, parent, dev, macro_kind());
+}
+
+bool new_email(EventsContext& ctx, QWidget* parent, qint16 dev)
+{
+    return new_item(ctx, parent, dev, email_kind());
+}
+
+bool edit_email(EventsContext& ctx, QWidget* parent, qint16 dev)
+{
+    return edit_item(ctx, parent, dev, email_kind());
+}
+
+bool email_from_library(EventsContext& ctx, QWidget* parent, qint16 dev)
+{
+    return item_from_library(ctx, parent, dev, email_kind());
+}
+
+bool delete_email(EventsContext& ctx, QWidget* parent, qint16 dev)
+{
+    return delete_item(ctx, parent, dev, email_kind());
 }
 
 bool edit_system_macro(EventsContext& ctx, QWidget* parent, qint16 dev, SystemMacro which)
@@ -215,66 +301,13 @@ bool system_macro_from_library(EventsContext& ctx, QWidget* parent, qint16 dev, 
     const SystemMacroTexts t = system_macro(which);
     ctx.events.Makro_System_Nr = dev;
     ctx.events.Makro_Nr = t.nr;
-    const QString file = macro_library_choice(parent, ctx, QStringLiteral("Kavelo Makro        *.MAC|*.mac"));
+    const QString file = trim_blanks(PromptService::open_file(parent, text(247, QStringLiteral("Kavelo Makro Datei wählen")),
+                                                              ctx.folders.MAC,
+                                                              QStringLiteral("Kavelo Makro        *.MAC|*.mac")));
     if (file.isEmpty())
         return false;
     open_macro_editor(ctx, parent, file);
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// E-mails.
-
-bool new_email(EventsContext& ctx, QWidget* parent, qint16 dev)
-{
-    const std::optional<int> nr = free_number(parent, ctx, dev, QStringLiteral("cml"));
-    if (!nr)
-        return false;
-    ctx.events.Email_System_Nr = dev;
-    ctx.events.Email_Nr = qint16(*nr);
-    open_email_editor(ctx, parent, QString(), email_project_file(ctx.project_folder(), dev, *nr));
-    return true;
-}
-
-bool edit_email(EventsContext& ctx, QWidget* parent, qint16 dev)
-{
-    ctx.events.Makro_System_Nr = dev;
-    ctx.events.Email_System_Nr = dev;
-    const QString name = open_email_list(ctx, parent);
-    if (name.isEmpty())
-        return false;
-    open_email_editor(ctx, parent, path_join(ctx.project_folder(), name));
-    return true;
-}
-
-bool email_from_library(EventsContext& ctx, QWidget* parent, qint16 dev)
-{
-    const std::optional<int> nr = free_number(parent, ctx, dev, QStringLiteral("cml"));
-    if (!nr)
-        return false;
-    const QString file =
-        trim_blanks(PromptService::open_file(parent, text(248, QStringLiteral("Kavelo E-Mail Datei wählen")),
-                                             ctx.folders.CML, QStringLiteral("Kavelo email          *.CML|*.cml")));
-    if (file.isEmpty())
-        return false;
-    ctx.events.Email_System_Nr = dev;
-    ctx.events.Email_Nr = qint16(*nr);
-    open_email_editor(ctx, parent, file);
-    return true;
-}
-
-bool delete_email(EventsContext& ctx, QWidget* parent, qint16 dev)
-{
-    ctx.events.Makro_System_Nr = dev;
-    ctx.events.Email_System_Nr = dev;
-    const QString name = open_email_list(ctx, parent);
-    if (name.isEmpty())
-        return false;
-    beep();
-    if (PromptService::ask(parent, text(249, QStringLiteral("Email wirklich entfernen ?")), kStudioTitle) !=
-        QMessageBox::Yes)
-        return false;
-    return remove_file(parent, path_join(ctx.project_folder(), name));
 }
 
 } // namespace kvl

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -25,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -93,48 +91,7 @@ void MAC_MainForm::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
 
-    // Menus: "Datei" and the hidden pop-up of the button "Speichern".
-    auto* bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
-    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
-    texts_.remember(datei, 3);
-    act_new_ = datei->addAction(QStringLiteral("Neu"));
-    texts_.remember(act_new_, 11);
-    act_open_ = datei->addAction(QStringLiteral("Öffnen"));
-    texts_.remember(act_open_, 12);
-    QMenu* speichern = datei->addMenu(QStringLiteral("Speichern"));
-    texts_.remember(speichern, 13);
-    act_project_ = speichern->addAction(QStringLiteral("in Projekt"));
-    texts_.remember(act_project_, 363);
-    act_library_ = speichern->addAction(QStringLiteral("in Datei"));
-    texts_.remember(act_library_, 362);
-    act_save_as_ = datei->addAction(QStringLiteral("Speichern unter ..."));
-    texts_.remember(act_save_as_, 364);
-    datei->addSeparator();
-    act_print_ = datei->addAction(QStringLiteral("Drucken"));
-    texts_.remember(act_print_, 889);
-    datei->addSeparator();
-    act_close_ = datei->addAction(QStringLiteral("Beenden"));
-    texts_.remember(act_close_, 14);
-
-    popup_ = new QMenu(this);
-    QAction* p_project = popup_->addAction(QStringLiteral("in Projekt"));
-    texts_.remember(p_project, 363);
-    QAction* p_library = popup_->addAction(QStringLiteral("in Datei"));
-    texts_.remember(p_library, 362);
-    QAction* p_save_as = popup_->addAction(QStringLiteral("Speichern unter ..."));
-    texts_.remember(p_save_as, 364);
-
-    connect(act_new_, &QAction::triggered, this, [this] { mnu_Datei_Neu(); });
-    connect(act_open_, &QAction::triggered, this, [this] { mnu_Datei_Oeffnen(); });
-    for (QAction* a : {act_project_, p_project})
-        connect(a, &QAction::triggered, this, [this] { save_in_project(); });
-    for (QAction* a : {act_library_, p_library})
-        connect(a, &QAction::triggered, this, [this] { save_in_library(); });
-    for (QAction* a : {act_save_as_, p_save_as})
-        connect(a, &QAction::triggered, this, [this] { save_as(); });
-    connect(act_print_, &QAction::triggered, this, [this] { mnu_Drucken(); });
-    connect(act_close_, &QAction::triggered, this, [this] { close(); });
+    build_file_menu(outer, QStringLiteral("Beenden"));
 
     // Title and logo.
     auto* top = new QHBoxLayout;
@@ -285,15 +242,8 @@ void MAC_MainForm::build()
     auto* bottom = new QHBoxLayout;
     file_label_ = new QLabel(this);
     file_label_->setStyleSheet(QStringLiteral("color: #404040"));
-    btn_save_ = new QPushButton(QStringLiteral(" Speichern"), this);
-    btn_save_->setAutoDefault(false);
-    texts_.remember(btn_save_, 13);
-    connect(btn_save_, &QPushButton::clicked, this, [this] {
-        const QPoint at = QCursor::pos() - QPoint(popup_->sizeHint().width() / 2, 0);
-        popup_->popup(at);
-    });
     bottom->addWidget(file_label_, 1);
-    bottom->addWidget(btn_save_);
+    bottom->addWidget(build_save_button(QStringLiteral(" Speichern")));
     outer->addLayout(bottom);
 
     // Keys, focus and the changed flag.
@@ -368,11 +318,6 @@ void MAC_MainForm::size_columns()
     grid_->setColumnWidth(0, qMax(twips_to_pixels(460), header.horizontalAdvance(text(459, QStringLiteral("Zeile"))) + 8));
     grid_->setColumnWidth(1, twips_to_pixels(std::nearbyint((w - 810) / 6880.0 * 2000)));
     grid_->setColumnWidth(2, twips_to_pixels(std::nearbyint((w - 810) / 6880.0 * 4880)));
-}
-
-void MAC_MainForm::Sprachtexte_setzen()
-{
-    texts_.apply();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,4 @@
 #pragma once
-#include "common/ui/text_registry.h"
 #include "studio/events/macro_file.h"
 #include "studio/events/ui/event_editor.h"
 
@@ -34,12 +33,11 @@ public:
     bool MAC_Daten_pruefen();
     // Prints with the current print settings.
     void MAC_Daten_drucken();
-    void Sprachtexte_setzen();
 
     // Menu commands and keys.
-    void mnu_Datei_Neu();
-    void mnu_Datei_Oeffnen();
-    void mnu_Drucken();
+    void mnu_Datei_Neu() override;
+    void mnu_Datei_Oeffnen() override;
+    void mnu_Drucken() override;
     void take_over();     // F5
     void delete_row();    // F6
     void move_row_up();   // F7
@@ -69,15 +67,6 @@ public:
     QPushButton* delete_button() const { return btn_delete_; }
     QPushButton* up_button() const { return btn_up_; }
     QPushButton* down_button() const { return btn_down_; }
-    QPushButton* save_button() const { return btn_save_; }
-    QMenu* save_popup() const { return popup_; }
-    QAction* action_new() const { return act_new_; }
-    QAction* action_open() const { return act_open_; }
-    QAction* action_project() const { return act_project_; }
-    QAction* action_library() const { return act_library_; }
-    QAction* action_save_as() const { return act_save_as_; }
-    QAction* action_print() const { return act_print_; }
-    QAction* action_close() const { return act_close_; }
 
 protected:
     bool check_input() override { return MAC_Daten_pruefen(); }
@@ -105,7 +94,6 @@ private:
     void move_row(int delta);
     void mark_changed() { changed_ = true; }
 
-    TextRegistry texts_;
     QLineEdit* name_ = nullptr;
     QLineEdit* kategorie_ = nullptr;
     QPlainTextEdit* info_ = nullptr;
@@ -122,15 +110,6 @@ private:
     QPushButton* btn_delete_ = nullptr;
     QPushButton* btn_up_ = nullptr;
     QPushButton* btn_down_ = nullptr;
-    QPushButton* btn_save_ = nullptr;
-    QMenu* popup_ = nullptr;
-    QAction* act_new_ = nullptr;
-    QAction* act_open_ = nullptr;
-    QAction* act_project_ = nullptr;
-    QAction* act_library_ = nullptr;
-    QAction* act_save_as_ = nullptr;
-    QAction* act_print_ = nullptr;
-    QAction* act_close_ = nullptr;
     TextLimit* info_limit_ = nullptr;
     int row_ = 1;
     bool filling_ = false;
