@@ -69,6 +69,7 @@ void set_if_different(QLineEdit* e, const QString& t)
 email_Form::email_Form(EventsContext& ctx, QWidget* parent)
     : EventEditor(ctx, email_setup(), parent)
 {
+    set_handover(&CML_LWPathFile_Uebergabe);
     build();
     Sprachtexte_setzen();
     resize(twips_to_pixels(kDesignWidth), twips_to_pixels(kDesignHeight));
@@ -381,15 +382,6 @@ bool email_Form::EML_Daten_pruefen()
     return false;
 }
 
-void email_Form::take_handover()
-{
-    const QString file = trim_blanks(CML_LWPathFile_Uebergabe);
-    if (file.isEmpty())
-        return;
-    CML_LWPathFile_Uebergabe.clear();
-    EML_Datei_laden(file);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Commands.
 
@@ -435,19 +427,6 @@ void email_Form::mnu_Drucken()
 
 // ---------------------------------------------------------------------------------------------
 // Events.
-
-void email_Form::showEvent(QShowEvent* e)
-{
-    EventEditor::showEvent(e);
-    take_handover();
-}
-
-void email_Form::changeEvent(QEvent* e)
-{
-    EventEditor::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        take_handover();
-}
 
 bool email_Form::eventFilter(QObject* watched, QEvent* e)
 {

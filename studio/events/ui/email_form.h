@@ -68,13 +68,11 @@ protected:
     QString library_folder() const override;
     QString item_name() const override;
 
-    void showEvent(QShowEvent* e) override;
-    void changeEvent(QEvent* e) override;
+    bool read_file(const QString& path) override { return EML_Datei_laden(path); }
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
-    void take_handover();
     void login_toggled(bool on);
     void update_counter();
     static QString today();

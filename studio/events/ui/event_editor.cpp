@@ -321,6 +321,30 @@ void EventEditor::save_as()
         write_to(path);
 }
 
+void EventEditor::take_handover()
+{
+    if (!handover_)
+        return;
+    const QString file = trim_blanks(*handover_);
+    if (file.isEmpty())
+        return;
+    handover_->clear();
+    read_file(file);
+}
+
+void EventEditor::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    take_handover();
+}
+
+void EventEditor::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        take_handover();
+}
+
 void EventEditor::reject()
 {
     close();

@@ -109,6 +109,10 @@ protected:
     virtual QString item_name() const = 0;
     // Runs whenever the window is asked to close, before the question.
     virtual void closing() { }
+    // Reads a file into the window; false (a message shown) when it is of the wrong kind.
+    virtual bool read_file(const QString& path) = 0;
+    // The public member naming the file to read when the window is shown or activated.
+    void set_handover(QString* member) { handover_ = member; }
 
     // The menu "Datei" (its last entry `close_caption`, text 14) and its hidden copy of the three
     // saves, the pop-up of the button "Speichern".
@@ -122,6 +126,8 @@ protected:
 
     void reject() override; // Escape goes through the close question
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
     EventsContext& ctx_;
     Setup setup_;
@@ -129,6 +135,9 @@ protected:
     TextRegistry texts_;
 
 private:
+    void take_handover();
+
+    QString* handover_ = nullptr;
     QPushButton* btn_save_ = nullptr;
     QMenu* popup_ = nullptr;
     QAction* act_new_ = nullptr;

@@ -74,6 +74,7 @@ bool is_enter(int key)
 MAC_MainForm::MAC_MainForm(EventsContext& ctx, QWidget* parent)
     : EventEditor(ctx, macro_setup(), parent)
 {
+    set_handover(&MAC_LWPathFile_Uebergabe);
     build();
     Macro_Initial();
     Sprachtexte_setzen();
@@ -456,15 +457,6 @@ bool MAC_MainForm::MAC_Daten_pruefen()
     return false;
 }
 
-void MAC_MainForm::take_handover()
-{
-    const QString file = trim_blanks(MAC_LWPathFile_Uebergabe);
-    if (file.isEmpty())
-        return;
-    MAC_LWPathFile_Uebergabe.clear();
-    MAC_Datei_laden(file);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Commands.
 
@@ -579,14 +571,6 @@ void MAC_MainForm::showEvent(QShowEvent* e)
 {
     EventEditor::showEvent(e);
     size_columns();
-    take_handover();
-}
-
-void MAC_MainForm::changeEvent(QEvent* e)
-{
-    EventEditor::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        take_handover();
 }
 
 void MAC_MainForm::show_buttons(bool command_line, bool grid)

@@ -77,8 +77,8 @@ protected:
     QString item_name() const override;
     void closing() override;
 
+    bool read_file(const QString& path) override { return MAC_Datei_laden(path); }
     void showEvent(QShowEvent* e) override;
-    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -86,7 +86,6 @@ private:
     void Macro_Initial();
     void MAC_Tabelle_formatieren();
     void size_columns();
-    void take_handover();
     void show_buttons(bool command_line, bool grid);
     void row_into_boxes(int row);
     void set_rows(const MacroRows& rows);
