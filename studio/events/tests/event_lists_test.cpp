@@ -1,5 +1,6 @@
 // The macro and e-mail lists, and the commands of the system page that use them.
 #include "common/ini_file.h"
+#include "common/language.h"
 #include "studio/events/ui/email_form.h"
 #include "studio/events/ui/event_list_form.h"
 #include "studio/events/ui/event_openers.h"
@@ -7,6 +8,9 @@
 #include "events_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -264,4 +268,38 @@ TEST_F(EventLists, StartAndEndMacroFilesLiveOnlyWithARow)
     });
     EXPECT_TRUE(system_macro_from_library(ctx_, nullptr, 12, SystemMacro::End));
     EXPECT_EQ(MAC_Datei_laden(project("12_END.mac"))->data.rows[0].syntax, "MACRO [12] 4~");
+}
+
+TEST_F(EventLists, LanguageTextsRelabelTheWindows)
+{
+    const QString lng = dir_.filePath("Test.lng");
+    ASSERT_TRUE(write_file_bytes(lng, language_file_bytes({{68, "Macros :"},
+                                                           {69, "Mails :"},
+                                                           {60, "OK"},
+                                                           {1087, "By name"},
+                                                           {450, "Take over"},
+                                                           {363, "into project"},
+                                                           {459, "Row"},
+                                                           {412, "Login required"}},
+                                                          QStringLiteral("ID=KVLLANGUAGE REF=KORVEX V=1.00.000 LNG=EN"),
+                                                          1100)));
+    ASSERT_TRUE(Sprachdatei_oeffnen(lng));
+    {
+        MAC_ListForm l(ctx_);
+        EXPECT_EQ(l.windowTitle(), "Macros :");
+        EXPECT_EQ(l.ok_button()->text(), "OK");
+        EXPECT_EQ(l.cancel_button()->text(), "Abbrechen"); // no text 61: the built-in one
+        EXPECT_EQ(l.action_by_name()->text(), "By name");
+        email_ListForm e(ctx_);
+        EXPECT_EQ(e.windowTitle(), "Mails :");
+        MAC_MainForm m(ctx_);
+        EXPECT_EQ(m.take_over_button()->text(), "Take over (F5)");
+        EXPECT_EQ(m.action_project()->text(), "into project");
+        EXPECT_EQ(m.save_popup()->actions().at(0)->text(), "into project");
+        EXPECT_EQ(m.grid()->horizontalHeaderItem(0)->text(), "\nRow");
+        email_Form f(ctx_);
+        EXPECT_EQ(f.login_check()->text(), "Login required");
+        EXPECT_EQ(f.windowTitle(), "-?-"); // the caption is not relabelled
+    }
+    Sprachdatei_schliessen();
 }
