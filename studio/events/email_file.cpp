@@ -2,6 +2,7 @@
 #include "common/records.h"
 #include "common/text_utils.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace kvl {
@@ -45,14 +46,23 @@ bool email_file_valid(const QString& path)
     return info && info_record_valid(*info);
 }
 
+std::optional<CML_Satz> read_email_name_record(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(qint64(kInfoRecord) * CML_Satz::kSize);
+    if (head.size() < kInfoRecord * CML_Satz::kSize || !info_record_valid(head.mid((kInfoRecord - 1) * CML_Satz::kSize)))
+        return std::nullopt;
+    return CML_Satz::read(head.left(CML_Satz::kSize));
+}
+
 std::optional<QString> read_email_name(const QString& path)
 {
-    if (!email_file_valid(path))
-        return std::nullopt;
-    const std::optional<QByteArray> first = read_record(path, CML_Satz::kSize, 1);
+    const std::optional<CML_Satz> first = read_email_name_record(path);
     if (!first)
         return std::nullopt;
-    return CML_Satz::read(*first).value();
+    return first->value();
 }
 
 std::optional<EmailFileContent> read_email_file(const QString& path)

@@ -33,6 +33,9 @@ struct EmailFileContent {
 
 // True when record 10 of the file carries the tag "CML_" at characters 11 to 14.
 bool email_file_valid(const QString& path);
+// Record 1 (the name, padding kept), read with record 10 in one go; nullopt when the file is no
+// e-mail file.
+std::optional<CML_Satz> read_email_name_record(const QString& path);
 // The e-mail's name (record 1's value); nullopt when the file is no e-mail file.
 std::optional<QString> read_email_name(const QString& path);
 // Reads every value; nullopt when the file is no e-mail file. User and password only with login.

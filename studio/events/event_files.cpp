@@ -17,17 +17,19 @@ namespace kvl {
 
 namespace {
 
-// Names of the folder's files matching any pattern, each once, in name order.
-QStringList matching_files(const QString& folder, const QStringList& patterns)
+// Names of the folder's files "<prefix>*.<extension>" (case ignored), in name order; with
+// `digit_first` only those whose character after the prefix is a digit.
+QStringList matching_files(const QString& folder, const QString& prefix, const QString& extension, bool digit_first)
 {
     QStringList names;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return names;
-    for (const QString& p : patterns)
-        for (const QString& n : list_files_nocase(folder, p))
-            if (!names.contains(n))
-                names << n;
-    names.sort();
+    for (const QString& n : list_files_nocase(folder, prefix + QStringLiteral("*.") + extension)) {
+        if (digit_first && !(n.size() > prefix.size() && n.at(prefix.size()).isDigit() &&
+                             n.at(prefix.size()).unicode() < 128))
+            continue;
+        names << n;
+    }
     return names;
 }
 
@@ -67,10 +69,7 @@ bool is_numbered_event_file(const QString& file_name, const QString& prefix, con
 QList<EventFileEntry> scan_macro_files(const QString& project_folder, const QString& prefix)
 {
     QList<EventFileEntry> entries;
-    QStringList patterns;
-    for (int digit = 0; digit <= 9; ++digit)
-        patterns << prefix + QString::number(digit) + QStringLiteral("*.mac");
-    for (const QString& name : matching_files(project_folder, patterns)) {
+    for (const QString& name : matching_files(project_folder, prefix, QStringLiteral("mac"), true)) {
         const QString path = QDir(project_folder).filePath(name);
         if (QFileInfo(path).size() <= 200)
             continue;
@@ -88,14 +87,12 @@ QList<EventFileEntry> scan_macro_files(const QString& project_folder, const QStr
 QList<EventFileEntry> scan_email_files(const QString& project_folder, const QString& prefix)
 {
     QList<EventFileEntry> entries;
-    for (const QString& name : matching_files(project_folder, {prefix + QStringLiteral("*.cml")})) {
+    for (const QString& name : matching_files(project_folder, prefix, QStringLiteral("cml"), false)) {
         const QString path = QDir(project_folder).filePath(name);
-        if (QFileInfo(path).size() <= 100 || !email_file_valid(path))
+        if (QFileInfo(path).size() <= 100)
             continue;
-        const std::optional<QByteArray> first = read_record(path, CML_Satz::kSize, 1);
-        if (!first)
-            continue;
-        entries.append({CML_Satz::read(*first).Text, event_file_number(name, prefix), name});
+        if (const std::optional<CML_Satz> first = read_email_name_record(path))
+            entries.append({first->Text, event_file_number(name, prefix), name});
     }
     return entries;
 }
