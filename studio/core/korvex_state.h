@@ -6,6 +6,7 @@
 #include "common/program_folders.h"
 #include "common/settings_records.h"
 #include "studio/core/project_file.h"
+#include "studio/events/events_state.h"
 
 namespace kvl {
 
@@ -38,10 +39,7 @@ struct KorvexState {
     QString RSC_Datei_Uebergabe;
     qint16 RSC_Max_Eintraege = 0;
     qint16 RIN_DevDrv_Limiter = 0;
-    qint16 Makro_System_Nr = 0;
-    qint16 Makro_Nr = 0;
-    qint16 Email_System_Nr = 0;
-    qint16 Email_Nr = 0;
+    EventsState events; // Makro_System_Nr, Makro_Nr, Email_System_Nr, Email_Nr
 
     // [RS_PROG_OPTION]
     qint16 RSC_Array_Size = 0;
