@@ -165,10 +165,8 @@ void IrTable::mark_import(IrImportKind kind)
 
 IrcFileLoad IrTable::load(const QString& path)
 {
-    IrcFileLoad res = IR_IRCDatei_laden(path, array_size_);
+    IrcFileLoad res = IR_IRCDatei_laden(path, rows_);
     if (!res.ok) return res;
-    rows_ = std::move(res.rows);
-    res.rows.clear();
     header = res.texts;
     origin = res.origin;
     import_kind = IrImportKind::None;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 namespace kvl {
@@ -118,19 +119,46 @@ int rows_with_data(const std::vector<Port_Zeile>& rows)
     return n;
 }
 
-// The records of a file; nullopt when it cannot be read.
-std::optional<QByteArray> file_bytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-}
+// The records of a file in order, read a block at a time (a table file can hold
+// 32767 rows: no copy of the whole file).
+class RecordStream {
+public:
+    explicit RecordStream(const QString& path)
+        : file_(path)
+    {
+        if (file_.open(QIODevice::ReadOnly)) count_ = file_.size() / kPortRecordSize;
+    }
+    // Whole records in the file (a short last piece does not count).
+    qint64 count() const { return count_; }
+    // The next record; valid until the next call. Empty when the file ended early.
+    QByteArray next()
+    {
+        if (pos_ + kPortRecordSize > buffer_.size()) {
+            const qint64 left = count_ - taken_;
+            if (left <= 0) return {};
+            buffer_.resize(qsizetype(qMin<qint64>(left, kBlockRecords)) * kPortRecordSize);
+            const qint64 got = file_.read(buffer_.data(), buffer_.size());
+            buffer_.resize(qsizetype(qMax<qint64>(got, 0) / kPortRecordSize) * kPortRecordSize);
+            pos_ = 0;
+            if (buffer_.isEmpty()) {
+                count_ = taken_;
+                return {};
+            }
+        }
+        const QByteArray rec = QByteArray::fromRawData(buffer_.constData() + pos_, kPortRecordSize);
+        pos_ += kPortRecordSize;
+        ++taken_;
+        return rec;
+    }
 
-QByteArray record_at(const QByteArray& all, qsizetype k)
-{
-    // Record k (1-based) without a copy; the file bytes outlive the reader.
-    return QByteArray::fromRawData(all.constData() + (k - 1) * kPortRecordSize, kPortRecordSize);
-}
+private:
+    static constexpr qint64 kBlockRecords = 240;
+    QFile file_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    qint64 count_ = 0;
+    qint64 taken_ = 0;
+};
 
 PortHeaderTexts texts_of(const Port_Header& h)
 {
@@ -305,25 +333,34 @@ QString port_file_bad_text(const QString& path, const QByteArray& tag)
     return text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) + QStringLiteral("\" ") + tail;
 }
 
-IrcFileLoad IR_IRCDatei_laden(const QString& path, int array_size)
+IrcFileLoad IR_IRCDatei_laden(const QString& path, std::vector<Port_Zeile>& rows)
 {
     IrcFileLoad out;
-    const auto all = file_bytes(trim_blanks(path));
-    if (!all || all->size() < kPortRecordSize) return out;
-    const IRC_Header h = IRC_Header::read(record_at(*all, 1));
+    RecordStream in(trim_blanks(path));
+    if (in.count() < 1) return out;
+    const IRC_Header h = IRC_Header::read(in.next());
     if (h.port.Kennung != kIrcTag) return out;
     out.ok = true;
     out.texts = texts_of(h.port);
     out.origin = h.port.Ursprungsdaten;
-    out.rows.assign(size_t(qMax(array_size, 0)) + 1, Port_Zeile{});
-    const qsizetype records = all->size() / kPortRecordSize;
-    for (qsizetype i = 1; i + 1 <= records; ++i) {
-        if (i > array_size) {
-            out.dropped = int(records - i);
-            break;
-        }
-        out.rows[size_t(i)] = Port_Zeile::read(record_at(*all, i + 1));
+    const qint64 last = qint64(rows.size()) - 1;
+    qint64 i = 1;
+    for (; i + 1 <= in.count() && i <= last; ++i) {
+        const QByteArray rec = in.next();
+        if (rec.isEmpty()) break;
+        rows[size_t(i)] = Port_Zeile::read(rec);
     }
+    std::fill(rows.begin() + qMin<qint64>(i, qint64(rows.size())), rows.end(), Port_Zeile{});
+    // Rows beyond the table are dropped; the window reports them.
+    out.dropped = int(qMax<qint64>(in.count() - 1 - last, 0));
+    return out;
+}
+
+IrcFileLoad IR_IRCDatei_laden(const QString& path, int array_size)
+{
+    std::vector<Port_Zeile> rows(size_t(qMax(array_size, 0)) + 1);
+    IrcFileLoad out = IR_IRCDatei_laden(path, rows);
+    if (out.ok) out.rows = std::move(rows);
     return out;
 }
 
@@ -363,26 +400,26 @@ RscCapacity rsc_capacity(int p, int s, int n)
 RscFileLoad RS_RSCDatei_laden(const QString& path, int max_entries, int array_size)
 {
     RscFileLoad out;
-    const auto all = file_bytes(trim_blanks(path));
-    if (!all || all->size() < kPortRecordSize) return out;
-    const RSC_Header h = RSC_Header::read(record_at(*all, 1));
+    RecordStream in(trim_blanks(path));
+    if (in.count() < 1) return out;
+    const RSC_Header h = RSC_Header::read(in.next());
     if (h.port.Kennung != kRscTag) return out;
     out.ok = true;
     out.texts = texts_of(h.port);
     out.params = rs_parameter_from_code(h.Schnittstellencode);
     out.Datensatzanzahl = h.port.Datensatzanzahl;
     out.capacity = rsc_capacity(max_entries, array_size, h.port.Datensatzanzahl);
-    const qsizetype records = all->size() / kPortRecordSize;
-    const qsizetype last_record = out.capacity.first_p_only ? qMin<qsizetype>(records, max_entries + 1) : records;
+    const qint64 last_record = out.capacity.first_p_only ? qMin<qint64>(in.count(), max_entries + 1) : in.count();
     const int last = out.capacity.last;
-    out.rows.reserve(size_t(qMax<qsizetype>(qMin<qsizetype>(last_record - 1, last), 0)) + 1);
     out.rows.emplace_back();
-    for (qsizetype k = 2; k <= last_record; ++k) {
+    for (qint64 k = 2; k <= last_record; ++k) {
         if (k - 1 > last) {
             out.dropped = int(last_record - k + 1);
             break;
         }
-        out.rows.push_back(Port_Zeile::read(record_at(*all, k)));
+        const QByteArray rec = in.next();
+        if (rec.isEmpty()) break;
+        out.rows.push_back(Port_Zeile::read(rec));
     }
     return out;
 }

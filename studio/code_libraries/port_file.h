@@ -139,6 +139,9 @@ struct IrcFileLoad {
     int dropped = 0;              // rows of the file beyond array_size
 };
 IrcFileLoad IR_IRCDatei_laden(const QString& path, int array_size);
+// The same into a table's own rows (their count stays; rows past the file are emptied);
+// a bad file leaves them untouched. `rows` of the result stays empty.
+IrcFileLoad IR_IRCDatei_laden(const QString& path, std::vector<Port_Zeile>& rows);
 
 // Row capacity of an RS-232 window reading a file of n rows with port limit p (0: none)
 // into a window of s rows.
