@@ -54,7 +54,8 @@ void IR_Edit::build()
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     auto* left = new QWidget(this);
-    left->setFixedWidth(twips_to_pixels(kNarrowTwips) - 16);
+    left->setMinimumWidth(twips_to_pixels(kNarrowTwips) - 16);
+    left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* g = new QGridLayout(left);
     g->setContentsMargins(0, 0, 0, 0);
     g->setVerticalSpacing(4);
@@ -81,10 +82,13 @@ void IR_Edit::build()
     freq_->setFixedWidth(36);
     range_ = new QLabel(ir_carrier_range_text(limits_), left);
     auto* khz = label(QStringLiteral("KHz"), left);
+    auto* freq_row = new QHBoxLayout;
+    freq_row->addWidget(khz);
+    freq_row->addWidget(range_);
+    freq_row->addStretch();
     g->addWidget(l2, 2, 0);
     g->addWidget(freq_, 2, 1);
-    g->addWidget(khz, 2, 2);
-    g->addWidget(range_, 2, 3);
+    g->addLayout(freq_row, 2, 2, 1, 2);
     texts_.remember_custom(468, [l2](const QString& t) { l2->setText(t + QStringLiteral(" :")); });
 
     repeat_label_ = label(QStringLiteral("IR-Code Wiederholungen :"), left);
@@ -211,7 +215,7 @@ void IR_Edit::build()
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(twips_to_pixels(kNarrowTwips), qMax(twips_to_pixels(kHeightTwips), sizeHint().height()));
+    resize(qMax(twips_to_pixels(kNarrowTwips), sizeHint().width()), qMax(twips_to_pixels(kHeightTwips), sizeHint().height()));
 }
 
 void IR_Edit::fill(int row_number, const Port_Zeile& row)
@@ -285,9 +289,8 @@ void IR_Edit::toggle_view()
     wide_ = !wide_;
     details_->setVisible(wide_);
     const int w = twips_to_pixels(wide_ ? kWideTwips : kNarrowTwips);
-    setMinimumWidth(0);
     adjustSize();
-    resize(qMax(w, wide_ ? sizeHint().width() : w), height());
+    resize(qMax(w, sizeHint().width()), height());
 }
 
 bool IR_Edit::eventFilter(QObject* watched, QEvent* e)

@@ -74,6 +74,29 @@ QIcon glyph_icon(const QString& glyph)
     return QIcon(pm);
 }
 
+// Two sheets (copy) or a clipboard (paste), drawn in the glyphs' colour.
+QIcon sheet_icon(bool clipboard)
+{
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 96), 1.4));
+    if (clipboard) {
+        p.setBrush(QColor(230, 210, 160));
+        p.drawRoundedRect(QRectF(4.5, 3.5, 13, 16), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(7.5, 7.5, 7, 9));
+        p.setBrush(QColor(0, 0, 96));
+        p.drawRect(QRectF(8.5, 2, 5, 3));
+    } else {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 3.5, 10, 12));
+        p.drawRect(QRectF(8.5, 7.5, 10, 12));
+    }
+    return QIcon(pm);
+}
+
 QString import_kind_text(IrImportKind k)
 {
     switch (k) {
@@ -105,6 +128,8 @@ IR_Main* create_ir_window(LibraryHost& host, qint16 dev, qint16 port, const QStr
     if (host.mdi) {
         QMdiSubWindow* sub = host.mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // No narrower than the buttons of the lower panel.
+        sub->setMinimumSize(sub->minimumSizeHint());
         sub->resize(size);
         sub->move(at);
         sub->showNormal();
@@ -331,6 +356,7 @@ void IR_Main::build_header()
     infotext_ = new QPlainTextEdit(frame);
     infotext_->setTabChangesFocus(true);
     infotext_->setMinimumHeight(twips_to_pixels(700));
+    infotext_->setMaximumHeight(twips_to_pixels(1300));
     star_maker_ = star();
     star_model_ = star();
     star_save_ = star();
@@ -349,6 +375,7 @@ void IR_Main::build_header()
     g->addWidget(kategorie_, 0, 4, 1, 2);
     auto* info_row = new QHBoxLayout;
     info_row->addWidget(caption(3, QStringLiteral("Infotext"), 356));
+    info_row->addSpacing(6);
     info_hint_ = new QLabel(QStringLiteral("(max.80-Zeichen)"), frame);
     texts_.remember(info_hint_, 357);
     info_row->addWidget(info_hint_);
@@ -363,6 +390,7 @@ void IR_Main::build_header()
     g->setColumnStretch(1, 3);
     g->setColumnStretch(4, 2);
     g->setColumnStretch(5, 2);
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout()->addWidget(frame);
 
     FieldRule box;
@@ -393,9 +421,9 @@ void IR_Main::build_lower_panel()
     lower_panel_ = new QWidget(this);
     auto* h = new QHBoxLayout(lower_panel_);
     h->setContentsMargins(8, 2, 8, 6);
-    auto tool = [this](QToolButton*& b, const QString& glyph, const QString& tip, int n, void (IR_Main::*slot)()) {
+    auto tool = [this](QToolButton*& b, const QIcon& icon, const QString& tip, int n, void (IR_Main::*slot)()) {
         b = new QToolButton(lower_panel_);
-        b->setIcon(glyph_icon(glyph));
+        b->setIcon(icon);
         b->setIconSize(QSize(22, 22));
         b->setToolTip(tip);
         b->setAutoRaise(false);
@@ -404,18 +432,19 @@ void IR_Main::build_lower_panel()
         b->installEventFilter(this);
         return b;
     };
-    h->addWidget(tool(up_, QStringLiteral("▲"), QStringLiteral("ab Tabellenzeile nach oben"), 370, &IR_Main::move_up));
-    h->addWidget(tool(down_, QStringLiteral("▼"), QStringLiteral("ab Tabellenzeile nach unten"), 371, &IR_Main::move_down));
+    h->addWidget(tool(up_, glyph_icon(QStringLiteral("▲")), QStringLiteral("ab Tabellenzeile nach oben"), 370, &IR_Main::move_up));
+    h->addWidget(tool(down_, glyph_icon(QStringLiteral("▼")), QStringLiteral("ab Tabellenzeile nach unten"), 371, &IR_Main::move_down));
     h->addSpacing(8);
-    h->addWidget(tool(copy_, QStringLiteral("❐"), QStringLiteral("Kopieren"), 367, &IR_Main::copy_selected));
-    h->addWidget(tool(paste_, QStringLiteral("⎗"), QStringLiteral("Einfügen"), 368, &IR_Main::paste_selected));
-    h->addWidget(tool(delete_, QStringLiteral("✕"), QStringLiteral("Löschen"), 369, &IR_Main::delete_selected));
-    h->addWidget(tool(edit_, QStringLiteral("✎"), QStringLiteral("Eigenschaften"), 372, &IR_Main::edit_selected));
-    h->addWidget(tool(ccf_, QStringLiteral("℗"), QStringLiteral("Phillips-Pronto Eingabe"), 536, &IR_Main::ccf_selected));
+    h->addWidget(tool(copy_, sheet_icon(false), QStringLiteral("Kopieren"), 367, &IR_Main::copy_selected));
+    h->addWidget(tool(paste_, sheet_icon(true), QStringLiteral("Einfügen"), 368, &IR_Main::paste_selected));
+    h->addWidget(tool(delete_, glyph_icon(QStringLiteral("✕")), QStringLiteral("Löschen"), 369, &IR_Main::delete_selected));
+    h->addWidget(tool(edit_, glyph_icon(QStringLiteral("✎")), QStringLiteral("Eigenschaften"), 372, &IR_Main::edit_selected));
+    h->addWidget(tool(ccf_, glyph_icon(QStringLiteral("℗")), QStringLiteral("Phillips-Pronto Eingabe"), 536, &IR_Main::ccf_selected));
     h->addSpacing(12);
     auto push = [this, h](QPushButton*& b, const QString& caption, int n) {
         b = new QPushButton(caption, lower_panel_);
         b->setAutoDefault(false);
+        b->setMinimumWidth(b->sizeHint().width());
         texts_.remember(b, n);
         b->installEventFilter(this);
         h->addWidget(b);
@@ -447,6 +476,7 @@ void IR_Main::IR_Tabelle_initialisieren()
     set_column_widths(kWidthTwips - 620);
     limit_->setText(QString::number(table_.array_size()));
     max_->setText(QString::number(model_->rowCount()));
+    act_->setText(QString::number(table_.counter));
     select_row(1);
     grid_->scrollToTop();
 }
@@ -473,6 +503,7 @@ void IR_Main::header_changed()
     table_.header.Infotext = info;
     table_.changed = true;
     update_stars();
+    update_save_state();
 }
 
 void IR_Main::update_stars()
@@ -516,6 +547,7 @@ void IR_Main::IR_Tabelle_anzeigen(int r)
     model_->refresh();
     select_row(r);
     act_->setText(QString::number(table_.counter));
+    update_save_state();
 }
 
 bool IR_Main::load_file(const QString& path)
@@ -796,16 +828,21 @@ void IR_Main::activated()
 void IR_Main::blink_tick()
 {
     kennung_->setVisible(!kennung_->isVisible());
+    update_save_state();
+    limit_->setText(QString::number(table_.array_size()));
+    limit_bold_ = !limit_bold_;
+    limit_->setStyleSheet(limit_bold_ ? QStringLiteral("color: black; font-weight: bold;")
+                                      : QStringLiteral("color: rgb(128,128,128); font-weight: normal;"));
+}
+
+void IR_Main::update_save_state()
+{
     const bool can = table_.can_save();
     act_save_menu_->setEnabled(can);
     act_save_as_->setEnabled(can);
     save_->setEnabled(can);
     star_save_->setVisible(!can);
     legend_->setVisible(!can);
-    limit_->setText(QString::number(table_.array_size()));
-    limit_bold_ = !limit_bold_;
-    limit_->setStyleSheet(limit_bold_ ? QStringLiteral("color: black; font-weight: bold;")
-                                      : QStringLiteral("color: rgb(128,128,128); font-weight: normal;"));
 }
 
 bool IR_Main::close_questions()

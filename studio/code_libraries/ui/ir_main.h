@@ -142,6 +142,8 @@ private:
     void set_column_widths(double table_twips);
     void header_changed();
     void update_stars();
+    // Saving possible: the save entries and button enabled, the mandatory legend hidden.
+    void update_save_state();
     void show_header();
     bool write_file(const QString& path);
     bool save_auto_name();
