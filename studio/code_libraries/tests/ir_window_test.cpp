@@ -1,3 +1,4 @@
+#include "common/language.h"
 #include "common/tests/print_test_pdf.h"
 #include "common/ui/forms.h"
 #include "common/ui/print_setup.h"
@@ -35,8 +36,10 @@ namespace {
 
 // The 49-byte packet of the worked example (carrier 38, mode 0, repeats 4).
 const QByteArray kPacket = QByteArray::fromHex("31DE0600FFFF052600"
-                                               "32024600D300" "00000000000000000000"
-                                               "6504460046004600" "0000000000000000"
+                                               "32024600D300"
+                                               "00000000000000000000"
+                                               "6504460046004600"
+                                               "0000000000000000"
                                                "040428"
                                                "3031323133");
 
@@ -449,7 +452,7 @@ TEST_F(IrWindowTest, RowEditorWritesBackOnOkOnly)
         d->IRC_Timecounter()->setCurrentIndex(1);
         QTest::mouseClick(d->ok_button(), Qt::LeftButton);
     },
-                              &seen);
+                                 &seen);
     w->select_row(1);
     w->edit_selected();
     ASSERT_TRUE(seen);
@@ -509,7 +512,7 @@ TEST_F(IrWindowTest, ProntoEntryStaysOpenUntilTheCodeIsAccepted)
         d->CCF_Pronto_String()->setPlainText(QStringLiteral("0000 006d 0000 0002 0016 0016 0016 0041"));
         QTest::mouseClick(d->ok_button(), Qt::LeftButton);
     },
-                                     &seen);
+                                       &seen);
     w->select_row(12);
     w->ccf_selected();
     ASSERT_TRUE(seen);
@@ -637,4 +640,42 @@ TEST_F(IrWindowTest, PrintMenuRunsTheSetupFirst)
     });
     w->cmd_print();
     EXPECT_TRUE(test::pdf_text(pdf).contains(QStringLiteral("Code 3")));
+}
+
+// Numbered texts replace the design texts; a blank one keeps it.
+TEST_F(IrWindowTest, LanguageTextsRelabelWindowAndDialogs)
+{
+    test::ProgramFolder folder;
+    QMap<int, QString> texts;
+    for (int n : {533, 11, 13, 370, 534, 14, 352, 358, 342, 537, 468, 340, 60, 477, 478}) texts[n] = QStringLiteral("T%1").arg(n);
+    texts[61] = QStringLiteral("  ");
+    struct Closing {
+        ~Closing() { Sprachdatei_schliessen(); }
+    } closing;
+    ASSERT_TRUE(Sprachdatei_oeffnen(folder.write_language_file(texts)));
+    IR_Main* w = open_ir_window(*host, 12, 3, QString());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->menue_Main_Datei()->title(), "T533");
+    EXPECT_EQ(w->action_new()->text(), "T11");
+    EXPECT_EQ(w->action_save_menu()->text(), "T13");
+    EXPECT_EQ(w->Tabelle_UP()->toolTip(), "T370");
+    EXPECT_EQ(w->IR_Codesenden()->text(), "T534");
+    EXPECT_EQ(w->Schliessen()->text(), "T14");
+    EXPECT_EQ(w->save_legend()->text(), "T358");
+    EXPECT_EQ(w->Tabelle()->model()->headerData(0, Qt::Horizontal).toString(), "\nT342");
+    EXPECT_EQ(w->Tabelle()->model()->headerData(2, Qt::Horizontal).toString(), "T537\nIndex/Menge");
+    EXPECT_EQ(w->Tabellenzeile_kopieren()->toolTip(), "Kopieren");
+
+    IR_Edit e(IrCarrierLimits{0, 30, 56}, QStringLiteral("-?-"), w);
+    EXPECT_EQ(e.ok_button()->text(), "T60");
+    EXPECT_EQ(e.Abbrechen()->text(), "Abbrechen");
+    QStringList labels;
+    for (QLabel* l : e.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("T468 :"));
+    EXPECT_TRUE(labels.contains("T340 :"));
+    IR_CCF_Pronto c(1, QString(), 3, 56, w);
+    EXPECT_EQ(c.windowTitle(), "T477");
+    labels.clear();
+    for (QLabel* l : c.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("T478"));
 }
