@@ -1,6 +1,7 @@
 #include "studio/code_libraries/ir_packet.h"
 #include "studio/code_libraries/pronto_ccf.h"
 #include "common/text_utils.h"
+#include "studio/code_libraries/tests/ir_test_rows.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -38,13 +39,7 @@ TEST(IrPacket, WorkedExampleGivesTheFortyNineBytes)
     EXPECT_EQ(c.Pause[3], 0);
     const IrPacketResult p = IR_Sendedaten_erstellen(c, 56);
     ASSERT_TRUE(p.ok());
-    EXPECT_EQ(p.packet.toHex().toUpper(), QByteArray("31DE0600FFFF052600"
-                                                     "32024600D300"
-                                                     "00000000000000000000"
-                                                     "6504460046004600"
-                                                     "0000000000000000"
-                                                     "040428"
-                                                     "3031323133"));
+    EXPECT_EQ(p.packet.toHex().toUpper(), test::worked_example_packet().toHex().toUpper());
     EXPECT_EQ(worked_example(3).Zeit_Index, "S0102");
     // A carrier above the maximum is written as 0; the sum follows.
     const QByteArray low = IR_Sendedaten_erstellen(c, 36).packet;

@@ -1,6 +1,7 @@
 #include "studio/code_libraries/ir_row_edit.h"
 #include "studio/code_libraries/ir_table.h"
 #include "studio/code_libraries/ir_table_model.h"
+#include "studio/code_libraries/tests/ir_test_rows.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@ namespace {
 // A code row with a recognisable data byte; `index`/`count` place it in a set.
 Port_Zeile code(const QString& name, char tag, quint8 index = 1, quint8 count = 1)
 {
-    Port_Zeile z = Port_Zeile::filled(name, QByteArray(4, tag));
-    z.Index_Gruppe = index;
-    z.Menge_Nr = count;
-    z.Datenlaenge = 4;
-    return z;
+    return test::code_row(name, QByteArray(4, tag), index, count);
 }
 
 char tag_of(const Port_Zeile& z)
@@ -243,18 +240,10 @@ namespace {
 // A 49-byte packet of mode `mode` in a row (carrier 38, repeats 4).
 Port_Zeile packet_row(quint8 mode, int stored_length = 49)
 {
-    QByteArray p = QByteArray::fromHex("31DE0600FFFF052600"
-                                       "32024600D300"
-                                       "00000000000000000000"
-                                       "6504460046004600"
-                                       "0000000000000000"
-                                       "040428"
-                                       "3031323133");
+    QByteArray p = test::worked_example_packet();
     p[8] = char(mode);
     p[1] = char(quint8(p[1]) + mode);
-    Port_Zeile z = Port_Zeile::filled(QStringLiteral("Power"), p);
-    z.Index_Gruppe = 1;
-    z.Menge_Nr = 1;
+    Port_Zeile z = test::code_row(QStringLiteral("Power"), p);
     z.Datenlaenge = quint8(stored_length);
     return z;
 }

@@ -3,6 +3,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/print_setup.h"
 #include "common/ui/prompt.h"
+#include "studio/code_libraries/tests/ir_test_rows.h"
 #include "studio/code_libraries/ui/ir_ccf_pronto.h"
 #include "studio/code_libraries/ui/ir_edit.h"
 #include "studio/code_libraries/ui/ir_main.h"
@@ -35,21 +36,11 @@ using test::read_file_bytes;
 namespace {
 
 // The 49-byte packet of the worked example (carrier 38, mode 0, repeats 4).
-const QByteArray kPacket = QByteArray::fromHex("31DE0600FFFF052600"
-                                               "32024600D300"
-                                               "00000000000000000000"
-                                               "6504460046004600"
-                                               "0000000000000000"
-                                               "040428"
-                                               "3031323133");
+const QByteArray kPacket = test::worked_example_packet();
 
 Port_Zeile code(const QString& name, quint8 index = 1, quint8 count = 1, const QByteArray& packet = kPacket)
 {
-    Port_Zeile z = Port_Zeile::filled(name, packet);
-    z.Index_Gruppe = index;
-    z.Menge_Nr = count;
-    z.Datenlaenge = quint8(packet[0]);
-    return z;
+    return test::code_row(name, packet, index, count);
 }
 
 class IrWindowTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "studio/code_libraries/ir_table.h"
 #include "studio/code_libraries/port_file.h"
 #include "studio/core/catalogue.h"
+#include "studio/code_libraries/tests/ir_test_rows.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -49,11 +50,7 @@ QByteArray golden_row()
 
 Port_Zeile code_row(const QString& name, char fill, quint8 index = 1, quint8 count = 1)
 {
-    Port_Zeile z = Port_Zeile::filled(name, QByteArray(5, fill));
-    z.Index_Gruppe = index;
-    z.Menge_Nr = count;
-    z.Datenlaenge = 5;
-    return z;
+    return test::code_row(name, QByteArray(5, fill), index, count);
 }
 
 const PortHeaderTexts kTexts{QStringLiteral(" Acme "), QStringLiteral("RC-9"), QStringLiteral("TP 720"),

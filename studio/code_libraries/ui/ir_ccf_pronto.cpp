@@ -5,6 +5,7 @@
 #include "common/ui/input_filters.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
+#include "studio/code_libraries/ui/ir_dialog_layout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,11 +35,7 @@ void IR_CCF_Pronto::build()
     texts_.remember_title(this, 477);
     auto* g = new QGridLayout(this);
     auto* l1 = new QLabel(QStringLiteral("Listen-Nr. :"), this);
-    row_no_ = new QLabel(this);
-    row_no_->setFrameShape(QFrame::Panel);
-    row_no_->setFrameShadow(QFrame::Sunken);
-    row_no_->setMinimumWidth(40);
-    row_no_->setAlignment(Qt::AlignCenter);
+    row_no_ = sunken_value_label(this);
     g->addWidget(l1, 0, 0);
     g->addWidget(row_no_, 0, 1, Qt::AlignLeft);
     texts_.remember(l1, 328);
@@ -145,9 +142,7 @@ void IR_CCF_Pronto::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (placed_ || !over_) return;
     placed_ = true;
-    const QRect r = over_->rect();
-    const QPoint c = over_->mapToGlobal(QPoint(r.width() / 2, r.height() / 2));
-    move(c.x() - width() / 2, c.y() - height() / 2 + twips_to_pixels(900));
+    place_below_ir_window(this, over_, 900);
 }
 
 void IR_CCF_Pronto::Sprachtexte_setzen()

@@ -6,6 +6,7 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 #include "studio/code_libraries/ir_packet.h"
+#include "studio/code_libraries/ui/ir_dialog_layout.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -29,12 +30,7 @@ QLabel* label(const QString& text, QWidget* parent)
 
 QLabel* value_label(QWidget* parent, int width_px = 40)
 {
-    auto* l = new QLabel(parent);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(width_px);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
+    return sunken_value_label(parent, width_px);
 }
 
 } // namespace
@@ -308,10 +304,7 @@ void IR_Edit::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (placed_ || !over_) return;
     placed_ = true;
-    // Centred over the IR window, its middle 1900 twips below that window's middle.
-    const QRect r = over_->geometry();
-    const QPoint c = over_->mapToGlobal(QPoint(r.width() / 2, r.height() / 2));
-    move(c.x() - width() / 2, c.y() + twips_to_pixels(1900) - height() / 2);
+    place_below_ir_window(this, over_, 1900);
 }
 
 void IR_Edit::Sprachtexte_setzen()
