@@ -290,6 +290,12 @@ bool ini_write_keys(const QString& file, const QString& section, const QList<std
     return write_keys_locked(file, section, keys);
 }
 
+bool ini_value_fits(const QString& value)
+{
+    return value.size() <= kMaxValue && !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')) &&
+           from_cp1252(to_cp1252(value)) == value;
+}
+
 qint16 ini_read_int16(const QString& file, const QString& section, const QString& key, qint16 current)
 {
     const auto v = to_int16(Val(INI_lesen(file, section, key)));

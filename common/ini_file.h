@@ -23,6 +23,10 @@ QString INI_lesen(const QString& file, const QString& section, const QString& ke
 // and comment stays. Atomic rewrite. Returns "ok" or "nok".
 QString INI_schreiben(const QString& file, const QString& section, const QString& key, const QString& value);
 
+// True when a value written with INI_schreiben reads back unchanged: CP1252 characters only, no line
+// break, at most 254 characters.
+bool ini_value_fits(const QString& value);
+
 // Writes several keys of one section in a single atomic rewrite; false when nothing was written.
 bool ini_write_keys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& keys);
 

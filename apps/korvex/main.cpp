@@ -4,18 +4,21 @@
 #include <QMdiSubWindow>
 
 #include "common/ui/prompt.h"
+#include "common/ui/qt_texts.h"
 #include "studio/code_libraries/ui/ir_main.h"
 #include "studio/core/korvex_state.h"
 #include "studio/core/ui/main_window.h"
 #include "studio/core/ui/mdi_frame.h"
 #include "studio/link/device_link.h"
 #include "studio/link/ui/link_windows.h"
+#include "transfer/ui/maintenance_openers.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvex"));
     QApplication::setApplicationVersion(kvl::korvex_version());
+    const kvl::GermanQtTexts german_qt_texts; // Qt's own dialogs speak German too
 
     kvl::KorvexState state;
     kvl::MDIForm1 frame(state);
@@ -44,6 +47,8 @@ int main(int argc, char** argv)
     main_form->set_command(kvl::StudioCommand::Connection, [&link] { kvl::show_connection_dialog(link); });
     main_form->set_command(kvl::StudioCommand::Terminal,
                            [&link, &state] { kvl::open_terminal(link, state.Studio_Opt.TerminalOnTop); });
+    main_form->set_command(kvl::StudioCommand::FirmwareUpdate,
+                           [&link, &state, &frame] { kvl::open_firmware_update(state, link, &frame); });
     // The IR library windows open in the frame's MDI area.
     kvl::LibraryHost library_host(state, &link, frame.mdi_area());
     library_host.set_ir_counter = [&frame](const QString& t) { frame.IR_Main_ZaehlerLabel->setText(t); };

@@ -1,6 +1,7 @@
 #include "common/ui/prompt.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -15,6 +16,12 @@ std::function<void(const QString&)>& failure_handler()
 {
     static std::function<void(const QString&)> handler;
     return handler;
+}
+
+bool& german_dialogs_flag()
+{
+    static bool german = false;
+    return german;
 }
 
 std::shared_ptr<PromptResponder>& current_responder()
@@ -76,6 +83,16 @@ QString case_variants(const QString& patterns)
 
 } // namespace
 
+void set_german_dialogs(bool german)
+{
+    german_dialogs_flag() = german;
+}
+
+bool german_dialogs()
+{
+    return german_dialogs_flag();
+}
+
 void set_prompt_failure_handler(std::function<void(const QString&)> handler)
 {
     failure_handler() = std::move(handler);
@@ -111,24 +128,48 @@ QString qt_file_filter(const QString& filter)
 
 namespace {
 
-// Qt's own captions are English unless its translations are installed; the
-// studio speaks German, so the standard buttons are named here.
+// A text of Qt's own that its loaded translation leaves English.
+bool untranslated(const char* context, const char* source)
+{
+    return QCoreApplication::translate(context, source) == QLatin1String(source);
+}
+
+// Qt's own captions are English unless its translation is loaded; a German program names the
+// standard buttons that translation misses here.
 void set_german_button_texts(QMessageBox& box)
 {
-    const std::pair<QMessageBox::StandardButton, const char*> names[] = {
-        {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nein"}, {QMessageBox::Cancel, "Abbrechen"}, {QMessageBox::Ok, "OK"}};
-    for (const auto& [button, text] : names)
-        if (QAbstractButton* b = box.button(button))
-            b->setText(QString::fromUtf8(text));
+    if (!german_dialogs())
+        return;
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* qt;
+        const char* german;
+    } names[] = {{QMessageBox::Yes, "&Yes", "Ja"},
+                 {QMessageBox::No, "&No", "Nein"},
+                 {QMessageBox::Cancel, "Cancel", "Abbrechen"},
+                 {QMessageBox::Ok, "OK", "OK"}};
+    for (const auto& n : names)
+        if (QAbstractButton* b = box.button(n.button); b && untranslated("QPlatformTheme", n.qt))
+            b->setText(QString::fromUtf8(n.german));
 }
 
 void set_german_labels(QFileDialog& dlg, bool save)
 {
-    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
-    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
-    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-    dlg.setLabelText(QFileDialog::Accept, save ? QStringLiteral("Speichern") : QString::fromUtf8("Öffnen"));
-    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    if (!german_dialogs())
+        return;
+    const struct {
+        QFileDialog::DialogLabel label;
+        const char* context;
+        const char* qt;
+        const char* german;
+    } labels[] = {{QFileDialog::LookIn, "QFileDialog", "Look in:", "Suchen in:"},
+                  {QFileDialog::FileName, "QFileDialog", "File &name:", "Dateiname:"},
+                  {QFileDialog::FileType, "QFileDialog", "Files of type:", "Dateityp:"},
+                  {QFileDialog::Accept, "QFileDialog", save ? "&Save" : "&Open", save ? "Speichern" : "Öffnen"},
+                  {QFileDialog::Reject, "QPlatformTheme", "Cancel", "Abbrechen"}};
+    for (const auto& l : labels)
+        if (untranslated(l.context, l.qt))
+            dlg.setLabelText(l.label, QString::fromUtf8(l.german));
 }
 
 } // namespace
@@ -141,6 +182,8 @@ PromptAnswer DialogResponder::respond(QWidget* parent, const PromptRequest& r)
     case PromptKind::Question: {
         QMessageBox box(r.icon, r.title, r.text, r.buttons, parent);
         set_german_button_texts(box);
+        if (r.default_button != QMessageBox::NoButton)
+            box.setDefaultButton(r.default_button);
         a.button = static_cast<QMessageBox::StandardButton>(box.exec());
         break;
     }
@@ -248,7 +291,8 @@ void PromptService::message(QWidget* parent, const QString& text, const QString&
 }
 
 QMessageBox::StandardButton PromptService::ask(QWidget* parent, const QString& text, const QString& title,
-                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButton default_button)
 {
     PromptRequest r;
     r.kind = PromptKind::Question;
@@ -256,6 +300,7 @@ QMessageBox::StandardButton PromptService::ask(QWidget* parent, const QString& t
     r.title = title;
     r.icon = icon;
     r.buttons = buttons;
+    r.default_button = default_button;
     auto responder = current_responder();
     return responder->respond(parent, r).button;
 }

@@ -18,6 +18,12 @@ enum class PromptKind { Message,
 void set_prompt_failure_handler(std::function<void(const QString&)> handler);
 void report_prompt_failure(const QString& what);
 
+// The language of the dialogs the prompt service shows. German (the studio and the designer, see
+// GermanQtTexts): standard buttons and file-dialog labels that Qt's own translation does not cover are
+// named in German here. Otherwise (the default, the English virtual server) Qt's texts stay as they are.
+void set_german_dialogs(bool german);
+bool german_dialogs();
+
 // One request to the user, as the prompt service hands it to a responder.
 struct PromptRequest {
     PromptKind kind = PromptKind::Message;
@@ -25,6 +31,7 @@ struct PromptRequest {
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton; // questions: preselected (NoButton: Qt's)
     QString directory; // file and folder dialogs: start folder
     QString filter;    // file dialogs
     QString default_suffix;
@@ -95,7 +102,8 @@ public:
     // Question; returns the button chosen.
     static QMessageBox::StandardButton ask(QWidget* parent, const QString& text, const QString& title,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-                                           QMessageBox::Icon icon = QMessageBox::Question);
+                                           QMessageBox::Icon icon = QMessageBox::Question,
+                                           QMessageBox::StandardButton default_button = QMessageBox::NoButton);
     static bool ask_yes_no(QWidget* parent, const QString& text, const QString& title);
     // File and folder dialogs; "" when cancelled.
     static QString open_file(QWidget* parent, const QString& title, const QString& directory, const QString& filter);

@@ -27,9 +27,11 @@ QStringList read_recent_files(const QString& ini)
     return list;
 }
 
-void RecentFiles_eintragen(const QString& ini, const QString& path)
+bool RecentFiles_eintragen(const QString& ini, const QString& path)
 {
     const QString p = trim_blanks(path);
+    if (!ini_value_fits(p))
+        return false;
     QStringList old = read_recent_files(ini);
     QStringList list{p};
     const qsizetype at = old.indexOf(p);
@@ -40,6 +42,7 @@ void RecentFiles_eintragen(const QString& ini, const QString& path)
     list += old;
     for (int i = 1; i <= kRecentFiles; ++i)
         INI_schreiben(ini, kRecentSection, QString::number(i), list.value(i - 1));
+    return true;
 }
 
 QString recent_caption(int i, const QString& path)

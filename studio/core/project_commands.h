@@ -11,7 +11,8 @@ namespace kvl {
 constexpr int kRecentFiles = 5;
 QStringList read_recent_files(const QString& ini); // always 5 entries, trimmed ("" = empty)
 // Puts path first: an exact (case-sensitive) match moves to the front, otherwise the fifth entry drops.
-void RecentFiles_eintragen(const QString& ini, const QString& path);
+// A path the settings file cannot hold (ini_value_fits) is left out and the list stays: false.
+bool RecentFiles_eintragen(const QString& ini, const QString& path);
 // Menu caption of entry i: i, two blanks and the name of the folder holding the file.
 QString recent_caption(int i, const QString& path);
 

@@ -147,6 +147,8 @@ TEST(PromptService, SaveDialogOffersTheFileNameInTheStartFolder)
 
 TEST(PromptService, DialogsNameTheirButtonsInGerman)
 {
+    // A German program without Qt's translation (none is loaded in this test program).
+    set_german_dialogs(true);
     PromptRequest q;
     q.kind = PromptKind::Question;
     q.text = QStringLiteral("Speichern ?");
@@ -179,4 +181,17 @@ TEST(PromptService, DialogsNameTheirButtonsInGerman)
     });
     EXPECT_TRUE(responder.respond(nullptr, f).path.isEmpty());
     EXPECT_EQ(accept, QString::fromUtf8("Öffnen"));
+
+    // An English program keeps Qt's own texts.
+    set_german_dialogs(false);
+    captions.clear();
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            captions << box->button(b)->text().remove(QLatin1Char('&'));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(responder.respond(nullptr, q).button, QMessageBox::Cancel);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
 }

@@ -4,7 +4,9 @@
 #include "virtual_server/tests/tolvane_process.h"
 #include "virtual_server/ui/server_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTcpSocket>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QPushButton>
 
 namespace kvl {
 namespace {
@@ -216,6 +222,81 @@ TEST_F(ServerWindowTest, WithoutATrayMinimisingKeepsTheWindow)
     EXPECT_TRUE(window_->windowFlags() & Qt::WindowStaysOnTopHint);
     program_.execute_control(QStringLiteral("WINCOM=NOTOPMOST"));
     EXPECT_FALSE(window_->topmost());
+}
+
+// At the window's design size every label fits on its lines (the server label wraps before "[IP=",
+// never inside the address) and the project list shows whole rows.
+TEST_F(ServerWindowTest, DefaultSizeFitsEveryLabelAndWholeProjectRows)
+{
+    program_.execute_control(QStringLiteral("WINCOM=SHOW")); // started with a project: minimised
+    ASSERT_TRUE(test::wait_until([&] { return window_->isVisible() && !window_->isMinimized(); }, 2000));
+    ASSERT_EQ(window_->size(), QSize(ServerWindow::px(4500), ServerWindow::px(1550)));
+    auto check_labels = [&](const char* where) {
+        SCOPED_TRACE(where);
+        for (QLabel* l : window_->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(window_.get()) || l->text().isEmpty())
+                continue;
+            const QRect room = l->contentsRect();
+            if (!l->wordWrap()) {
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), room.width()) << l->text().toStdString();
+                continue;
+            }
+            // The lines the label breaks its text into.
+            QTextLayout layout(l->text(), l->font());
+            QTextOption o;
+            o.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(o);
+            layout.beginLayout();
+            QStringList lines;
+            qreal height = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(room.width());
+                lines << l->text().mid(line.textStart(), line.textLength()).trimmed();
+                height += line.height();
+            }
+            layout.endLayout();
+            EXPECT_LE(height, room.height()) << lines.join(QLatin1Char('|')).toStdString();
+            for (const QString& line : lines)
+                EXPECT_FALSE(line.contains(QStringLiteral("[IP=")) && !line.endsWith(QLatin1Char(']')))
+                    << lines.join(QLatin1Char('|')).toStdString();
+        }
+    };
+    check_labels("normal height");
+    EXPECT_TRUE(window_->server_label()->text().contains(QStringLiteral(":%1]").arg(program_.transport().port())));
+
+    window_->open_protocol_area();
+    ASSERT_EQ(window_->height(), ServerWindow::px(4550));
+    check_labels("protocol area open");
+    QListWidget* list = window_->project_list();
+    ASSERT_TRUE(list->isVisibleTo(window_.get()));
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(list->viewport()->height() % row, 0) << list->viewport()->height() << " / " << row;
+    EXPECT_GE(list->viewport()->height() / row, 2);
+    const int bottom = list->mapTo(window_->protocol_frame(), QPoint(0, list->height())).y();
+    EXPECT_LE(bottom, window_->record_check()->geometry().top()) << "the list stays clear of the row below";
+    if (!qEnvironmentVariableIsEmpty("KVL_SCREENSHOT"))
+        window_->grab().save(qEnvironmentVariable("KVL_SCREENSHOT"));
+}
+
+// The server's window is English, and so is its file dialog.
+TEST_F(ServerWindowTest, FileDialogSpeaksTheWindowsEnglish)
+{
+    ScopedResponder screen(std::make_shared<DialogResponder>());
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<QFileDialog*>(top); dlg && dlg->isVisible()) {
+                for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                    if (b->isVisible())
+                        buttons << b->text().remove(QLatin1Char('&'));
+                dlg->reject();
+            }
+    });
+    window_->open_file_button()->click();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Open"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Abbrechen")));
 }
 
 } // namespace

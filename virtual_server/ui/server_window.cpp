@@ -30,6 +30,7 @@ constexpr int kMinHeightTw = 400;
 constexpr int kFrameTop = 104; // pixels, just below the normal height
 constexpr int kSizerHeight = 4;
 constexpr int kButton = 18;
+constexpr int kProjectListHeight = 50; // pixels at most; whole rows of it
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
@@ -53,6 +54,13 @@ public:
 private:
     int width_ = 0;
 };
+
+// The server label wraps before "[IP=", never inside the address part.
+QString label_text(QString label)
+{
+    return label.replace(QStringLiteral("[IP= "), QStringLiteral("[IP=\u00A0"));
+}
+
 } // namespace
 
 ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
@@ -119,7 +127,7 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
     server_label_ = new QLabel(this);
     server_label_->setWordWrap(true);
     server_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    server_label_->setText(program_.server_label());
+    server_label_->setText(label_text(program_.server_label()));
     error_label_ = new QLabel(QStringLiteral("Error:"), this);
     error_text_ = new QLabel(program_.error_text(), this);
     error_text_->setWordWrap(true);
@@ -138,6 +146,7 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
 
     frame_ = new QGroupBox(QStringLiteral("Protocol"), this);
     project_list_ = new QListWidget(frame_);
+    project_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // rows stay whole
     no_project_ = new QLabel(QStringLiteral("no Project loaded"), frame_);
     no_project_->setAlignment(Qt::AlignCenter);
     no_project_->lower();
@@ -263,7 +272,7 @@ bool ServerWindow::tray_available() const
 
 void ServerWindow::start()
 {
-    server_label_->setText(program_.server_label());
+    server_label_->setText(label_text(program_.server_label()));
     if (tray_) tray_->show();
     if (program_.started_with_project()) {
         // Started with a project: the program lives in the tray until the user restores it.
@@ -303,7 +312,7 @@ void ServerWindow::layout_frame()
     if (h > kFrameTop + px(2500)) fh = h - kFrameTop - kSizerHeight - px(100);
     frame_->setGeometry(px(75), kFrameTop, fw, std::max(fh, 40));
     fh = frame_->height();
-    project_list_->setGeometry(6, 18, fw - px(190), 50);
+    project_list_->setGeometry(6, 18, fw - px(190), project_list_height());
     no_project_->setGeometry(project_list_->geometry());
     record_check_->setGeometry(6, 72, 116, 20);
     led_protocol_->move(124, 77);
@@ -313,6 +322,14 @@ void ServerWindow::layout_frame()
     const int sl = 140 + 3 * (kButton + 2) + 4;
     search_box_->setGeometry(sl, 72, std::max(20, fw - px(90) - sl), 20);
     protocol_view_->setGeometry(6, 96, fw - px(170), std::max(10, fh - px(1600)));
+}
+
+int ServerWindow::project_list_height() const
+{
+    const int frame = 2 * project_list_->frameWidth();
+    const int row = std::max(1, project_list_->count() > 0 ? project_list_->sizeHintForRow(0)
+                                                           : project_list_->fontMetrics().height());
+    return std::max(1, (kProjectListHeight - frame) / row) * row + frame;
 }
 
 void ServerWindow::resizeEvent(QResizeEvent* e)
@@ -493,6 +510,7 @@ void ServerWindow::refill_project_list()
     const bool any = !systems.isEmpty();
     project_list_->setVisible(any);
     device_filter_->setVisible(any);
+    layout_frame(); // the list's height follows its rows
 }
 
 void ServerWindow::open_project_file()

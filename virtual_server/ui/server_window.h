@@ -61,6 +61,7 @@ public:
     QCheckBox* record_check() const { return record_check_; }
     QGroupBox* protocol_frame() const { return frame_; }
     QToolButton* device_filter_button() const { return device_filter_; }
+    QToolButton* open_file_button() const { return open_file_; }
     Lamp* online_lamp() const { return led_online_; }
 
 protected:
@@ -76,6 +77,7 @@ private:
     QToolButton* make_button(const QString& tooltip, const QIcon& icon);
     void place_window_buttons();
     void layout_frame();
+    int project_list_height() const;
     void on_tick(const ServerTickResult& r);
     void refill_project_list();
     void on_window_command(ServerProgram::WindowCommand c);

@@ -149,6 +149,16 @@ TEST(ProjectCommands, RecentList)
     RecentFiles_eintragen(ini, QStringLiteral("/p/p2/p2.kvl")); // another case is another path
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/p2/p2.kvl", "/p/P3/P3.KVL", "/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P2/P2.KVL"}));
+    // The settings file is CP1252 and reads at most 254 characters: other paths stay out, the list unchanged.
+    const QStringList before = read_recent_files(ini);
+    for (const QString& p : {QStringLiteral("/p/Проект/Проект.KVL"), QStringLiteral("/p/%1/x.KVL").arg(QString(250, 'a')),
+                             QStringLiteral("/p/a\nb/a.KVL")})
+        EXPECT_FALSE(RecentFiles_eintragen(ini, p)) << p.toStdString();
+    EXPECT_EQ(read_recent_files(ini), before);
+    for (const QString& p : {QStringLiteral("/p/Müller €/Müller.KVL"), QStringLiteral("/p/%1/x.KVL").arg(QString(240, 'a'))}) {
+        EXPECT_TRUE(RecentFiles_eintragen(ini, p)) << p.toStdString();
+        EXPECT_EQ(read_recent_files(ini).value(0), p);
+    }
     EXPECT_EQ(recent_caption(2, QStringLiteral("/home/u/Projekte/Haus Meier/Haus Meier.KVL")),
               QStringLiteral("2  Haus Meier"));
     EXPECT_EQ(recent_caption(1, QStringLiteral("C:\\Daten\\Villa\\Villa.KVL")), QStringLiteral("1  Villa"));

@@ -554,9 +554,9 @@ TEST(StudioWindow, PortRowsScrollByOneRow)
     EXPECT_EQ(top(12), 4400);
     w->Port_Collection_UpDwn_Up->click();
     EXPECT_EQ(top(1), 0);
-    w->FlatScrollBar1->setValue(-880);
-    EXPECT_EQ(top(1), -880);
-    EXPECT_EQ(top(3), 0);
+    w->FlatScrollBar1->setValue(440); // the bar ends where the down button stops
+    EXPECT_EQ(top(1), -440);
+    EXPECT_EQ(top(2), 0);
     w->choose_system(0, 2); // choosing a system puts the bar back to 0
     EXPECT_EQ(w->FlatScrollBar1->value(), 0);
     EXPECT_EQ(top(1), 0);

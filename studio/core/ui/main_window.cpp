@@ -56,6 +56,7 @@ QString css_colour(quint32 bgr)
 
 const QString kHomePage = QStringLiteral("https://kavelo.example/");
 constexpr int kRowSpacing = 440; // twips between port rows
+constexpr int kRowsShown = 11;   // port rows the port area shows at once
 constexpr int kLogoW = 240, kLogoH = 340;
 
 // Numbered texts of the window, applied by Sprachtexte_setzen.
@@ -538,7 +539,7 @@ void KVL_Studio_Mainform::build_page1()
     IN_OUT_Mode[0]->setChecked(true);
     port_area_ = new QWidget(Port_Collection_Frame);
     port_area_->setObjectName(QStringLiteral("port_area"));
-    port_area_->setGeometry(10, 52, 446, px(11 * kRowSpacing));
+    port_area_->setGeometry(10, 52, 446, px(kRowsShown * kRowSpacing));
     for (int n = 1; n <= kPortRows; ++n) {
         auto* row = new QFrame(port_area_);
         row->setObjectName(QStringLiteral("Port_Single_Frame_%1").arg(n));
@@ -589,21 +590,26 @@ void KVL_Studio_Mainform::build_page1()
         row->hide();
     }
     place_port_rows(0);
+    // The wheel over the rows and everything on them scrolls them.
+    port_area_->installEventFilter(this);
+    for (QWidget* c : port_area_->findChildren<QWidget*>())
+        c->installEventFilter(this);
     FlatScrollBar1 = new QScrollBar(Qt::Vertical, Port_Collection_Frame);
     FlatScrollBar1->setObjectName(QStringLiteral("FlatScrollBar1"));
-    FlatScrollBar1->setGeometry(460, 52, 18, px(11 * kRowSpacing));
-    FlatScrollBar1->setRange(-4840, 0);
+    FlatScrollBar1->setGeometry(460, 52, 18, px(kRowsShown * kRowSpacing));
+    // The bar's value is how far the rows are scrolled up (twips, 0 at the top); its range ends where the
+    // down button stops (Ports_anzeigen sets it), so bar, wheel and buttons move the rows alike.
+    FlatScrollBar1->setRange(0, 0);
     FlatScrollBar1->setSingleStep(kRowSpacing);
-    FlatScrollBar1->setPageStep(kRowSpacing);
-    FlatScrollBar1->setInvertedAppearance(true);
-    FlatScrollBar1->setInvertedControls(true);
+    FlatScrollBar1->setPageStep(kRowsShown * kRowSpacing);
     FlatScrollBar1->setValue(0);
+    FlatScrollBar1->installEventFilter(this);
     FlatScrollBar1->hide();
     connect(FlatScrollBar1, &QScrollBar::valueChanged, this, [this](int v) {
         if (scroll_guard_)
             return;
         scroll_guard_ = true;
-        place_port_rows(v);
+        place_port_rows(-v);
         scroll_guard_ = false;
     });
     Port_Collection_UpDwn_Up = new QToolButton(Port_Collection_Frame);
@@ -628,30 +634,29 @@ void KVL_Studio_Mainform::place_port_rows(int value)
     }
 }
 
+int KVL_Studio_Mainform::last_port_row() const
+{
+    for (int n = 1; n <= kPortRows; ++n)
+        if (Port_Single_Frame[size_t(n)]->isHidden())
+            return n - 1;
+    return kPortRows;
+}
+
 void KVL_Studio_Mainform::port_scroll(bool up)
 {
     auto top = [this](int n) { return Port_Single_Frame[size_t(n)]->property("top_twips").toInt(); };
-    auto shift = [&](int d) {
-        for (int n = 1; n <= kPortRows; ++n) {
-            const int t = top(n) + d;
-            Port_Single_Frame[size_t(n)]->setProperty("top_twips", t);
-            Port_Single_Frame[size_t(n)]->move(0, px(t));
-        }
-    };
+    int shift = 0;
     if (up) {
         if (top(1) <= -1)
-            shift(kRowSpacing);
-        return;
+            shift = kRowSpacing;
+    } else {
+        const int last = last_port_row();
+        if (last >= 1 && top(last) >= 4550)
+            shift = -kRowSpacing;
     }
-    int last = kPortRows;
-    for (int n = 1; n <= kPortRows; ++n) {
-        if (Port_Single_Frame[size_t(n)]->isHidden()) {
-            last = n - 1;
-            break;
-        }
-    }
-    if (last >= 1 && top(last) >= 4550)
-        shift(-kRowSpacing);
+    // The bar follows the rows (its change event places them).
+    if (shift != 0)
+        FlatScrollBar1->setValue(-(top(1) + shift));
 }
 
 void KVL_Studio_Mainform::build_page2()
@@ -992,6 +997,9 @@ bool KVL_Studio_Mainform::Programm_Initialisierung()
 
 bool KVL_Studio_Mainform::load()
 {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates, Qt::WindowStates now) { follow_window_state(now); });
     Sprachtexte_setzen();
     if (!Programm_Initialisierung())
         return false;
@@ -1003,7 +1011,7 @@ bool KVL_Studio_Mainform::load()
         if (load_project(cmd))
             st_.Prog_Pfad.Projekt_Ordner = QFileInfo(cmd).absolutePath();
         if (cmd.toUpper().endsWith(QLatin1String(".KVL")))
-            RecentFiles_eintragen(st_.INI_Datei, cmd);
+            enter_recent_file(cmd);
         st_.Kommandozeile.clear();
     }
     st_.Projekt_geaendert = 0;
@@ -1248,6 +1256,7 @@ void KVL_Studio_Mainform::show_port_page(const PortPageModel& m)
         if (r.ip)
             Port_IP_Button[size_t(n)]->setText(QStringLiteral("IP"));
     }
+    FlatScrollBar1->setMaximum(std::max(0, last_port_row() - kRowsShown) * kRowSpacing);
     FlatScrollBar1->setVisible(m.scrollbar_visible);
 }
 
@@ -1349,25 +1358,64 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
 void KVL_Studio_Mainform::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    const bool maximized = !sub || sub->isMaximized();
-    if (maximized) {
-        setEnabled(true);
-        BRASKO_Logo->move(std::max(px(1395), width() / 2 - kLogoW / 2),
-                          std::max(px(445), height() / 2 - kLogoH / 2 - px(550)));
-    } else if (sub && !sub->isMinimized()) {
-        if (st_.Uebergabe_DevNr != 0 || st_.Uebergabe_Port != 0)
-            sub->resize(px(7230), px(490));
-        else
-            sub->resize(1, 1);
-        setEnabled(false);
-    }
+    // Qt clears the sub window's maximised flag for the length of every resize it makes, so the rule follows
+    // the state the sub window reports, never that flag. A resize in the reduced state is undone once the
+    // event has passed (it may be the step into the maximised state).
+    if (reduced_)
+        QTimer::singleShot(0, this, [this] {
+            if (reduced_)
+                apply_resize_rule();
+        });
+    else
+        apply_resize_rule();
     Form_Top->resize(width(), Form_Top->height());
     Main_Steps->resize(Main_Steps->width(), std::max(height() - px(450), 420));
 }
 
+void KVL_Studio_Mainform::set_window_state(Qt::WindowState state)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->setWindowState(state);
+}
+
+void KVL_Studio_Mainform::follow_window_state(Qt::WindowStates now)
+{
+    if (now & Qt::WindowMinimized)
+        return;
+    reduced_ = !(now & Qt::WindowMaximized);
+    apply_resize_rule();
+}
+
+void KVL_Studio_Mainform::apply_resize_rule()
+{
+    if (!reduced_) {
+        setEnabled(true);
+        BRASKO_Logo->move(std::max(px(1395), width() / 2 - kLogoW / 2),
+                          std::max(px(445), height() / 2 - kLogoH / 2 - px(550)));
+        return;
+    }
+    setEnabled(false);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || sub->isMinimized())
+        return;
+    const QSize target = (st_.Uebergabe_DevNr != 0 || st_.Uebergabe_Port != 0) ? QSize(twips_to_pixels(7230), twips_to_pixels(490))
+                                                                               : QSize(1, 1);
+    if (sub->size() != target)
+        sub->resize(target);
+}
+
 bool KVL_Studio_Mainform::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Wheel && (watched == FlatScrollBar1 || watched == port_area_ ||
+                                       (watched->isWidgetType() && port_area_->isAncestorOf(static_cast<QWidget*>(watched))))) {
+        // One row per notch, like the arrows; turning the wheel away from the user scrolls up.
+        wheel_rest_ += static_cast<QWheelEvent*>(e)->angleDelta().y();
+        const int notches = wheel_rest_ / 120;
+        wheel_rest_ -= notches * 120;
+        FlatScrollBar1->setValue(FlatScrollBar1->value() - notches * kRowSpacing);
+        e->accept();
+        return true;
+    }
     if (watched == BRASKO_Logo) {
         if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress) {
             const QPointF p = static_cast<QMouseEvent*>(e)->position();

@@ -75,6 +75,12 @@ public:
 
     // Shows or hides the workspace of an open project (Form_Top, Main_Steps) and the project menu entries.
     void set_project_open(bool open);
+
+    // The window's state in the frame as the IR and RS-232 library windows set it: Qt::WindowNoState while
+    // they are open (the workspace shrinks to a disabled strip while a port is handed over, else to 1 x 1),
+    // Qt::WindowMaximized when the last of them closes. Every other resize keeps the workspace filled.
+    void set_window_state(Qt::WindowState state);
+    bool reduced() const { return reduced_; }
     void enable_project_menus(bool on);
 
     // --- controls (names of the design) ---
@@ -226,6 +232,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void follow_window_state(Qt::WindowStates now);
+    void apply_resize_rule();
     void build_menus();
     void build_steps();
     void build_page0();
@@ -246,7 +254,10 @@ private:
     void arrow_tick();
     void slot_scroll(bool up);
     void port_scroll(bool up);
+    int last_port_row() const; // the row before the first hidden one
     void update_command_entries();
+    // RecentFiles_eintragen; a path the settings file cannot hold is left out, and the status text says so.
+    void enter_recent_file(const QString& path);
     // The transfer modes the chosen system allows (transfer page), shown enabled once wired.
     std::array<bool, 3> transfer_allowed_{};
     QPixmap step_picture(int index, const QString& label) const;
@@ -257,6 +268,8 @@ private:
     int current_page_ = -1;
     int arrow_direction_ = 0;
     bool scroll_guard_ = false;
+    int wheel_rest_ = 0;   // wheel turn below one notch
+    bool reduced_ = false; // normal state: library windows are open
     bool updating_names_ = false;
     std::array<bool, 4> chooser_ran_{}; // the current mouse press changed the choice
     std::map<StudioCommand, std::function<void()>> commands_;

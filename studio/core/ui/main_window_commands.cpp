@@ -133,7 +133,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
         QDir::setCurrent(cwd);
         return;
     }
-    RecentFiles_eintragen(st_.INI_Datei, path);
+    enter_recent_file(path);
     RecentFiles_Menue_aufbauen();
     // A relative path (from the command line) counts from the folder the command started in.
     const QString full = QDir(cwd).absoluteFilePath(path);
@@ -152,6 +152,13 @@ void KVL_Studio_Mainform::on_mnuRecentFile(int i)
     RecentFile_Auswahl = trim_blanks(mnuRecentFile[size_t(i)]->data().toString());
     if (!RecentFile_Auswahl.isEmpty())
         on_menu_Projekt_Oeffnen();
+}
+
+void KVL_Studio_Mainform::enter_recent_file(const QString& path)
+{
+    // The settings file is CP1252: a path beyond it would come back broken after a restart.
+    if (!RecentFiles_eintragen(st_.INI_Datei, path))
+        status_text(0, QStringLiteral("Nicht in die Projektliste: der Pfad passt nicht in KVL_Studio.INI"));
 }
 
 void KVL_Studio_Mainform::RecentFiles_Menue_aufbauen()

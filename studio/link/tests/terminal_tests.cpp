@@ -260,3 +260,43 @@ TEST(Terminal, SeparateWindowBesideTheMdiAreaAndLinkEndClosesIt)
     EXPECT_TRUE(t.isNull());
     EXPECT_EQ(mdi.subWindowList().size(), 1);
 }
+
+// The command box's history is a drop-down list only: typing the start of an older command and
+// pressing Enter sends exactly what was typed, in its own letter case.
+TEST(Terminal, CommandBoxSendsWhatWasTypedNotAHistoryEntry)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TerminalFixture f;
+    f.params.Selektion = 2;
+    f.params.IP_Addr = "127.0.0.1";
+    f.params.TCP_Port = server.serverPort();
+    f.link->Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Connected && server.hasPendingConnections(); }));
+    QList<QByteArray> sent;
+    QObject::connect(f.link.get(), &DeviceLink::line_sent, [&](const QByteArray& line) { sent << line; });
+    QComboBox* cmd = f.term->EingabeKommando();
+    cmd->setFocus();
+    auto enter = [&](const QString& typed) {
+        cmd->setEditText(QString());
+        QTest::keyClicks(cmd, typed);
+        QTest::keyClick(cmd, Qt::Key_Return);
+        f.link->send_tick();
+        return sent.isEmpty() ? QByteArray() : sent.takeLast();
+    };
+    ASSERT_EQ(enter("GETVAR [2] VAR=9~"), "GETVAR [2] VAR=9~");
+    ASSERT_EQ(enter("getclock[12]"), "getclock[12]\r\n");
+    const struct {
+        const char* typed;
+        const char* sent;
+    } cases[] = {
+        {"GETVAR [2] VAR=", "GETVAR [2] VAR=\r\n"}, // a prefix of an older command
+        {"GETVAR [2] VAR=9", "GETVAR [2] VAR=9\r\n"},
+        {"GETC", "GETC\r\n"}, // another letter case
+        {"GetClock[12]", "GetClock[12]\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(enter(c.typed), QByteArray(c.sent)) << c.typed;
+    EXPECT_EQ(f.term->history(), (QStringList{"GETVAR [2] VAR=9~", "getclock[12]", "GETVAR [2] VAR=", "GETVAR [2] VAR=9",
+                                              "GETC", "GetClock[12]"}));
+}

@@ -103,6 +103,8 @@ KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_to
     command_->setObjectName(QStringLiteral("EingabeKommando"));
     command_->setEditable(true);
     command_->setInsertPolicy(QComboBox::NoInsert);
+    // The history is a drop-down list: no completion may change what is typed (Enter sends the text as it stands).
+    command_->setCompleter(nullptr);
     // Keys reach the combo box (it has the focus) or its line box (tests, direct sends).
     command_->installEventFilter(this);
     command_->lineEdit()->installEventFilter(this);
