@@ -308,6 +308,8 @@ TEST(PortFileLibraryName, FirstFreeNumberWithoutRegardToCase)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(write_file_bytes(dir.filePath(QStringLiteral("Acme RC-9 TV Ver_0.irc")), "x"));
+    EXPECT_EQ(Bibliotheksname_bilden(dir.path(), QStringLiteral("Acme"), QStringLiteral("RC-9 TV"), QStringLiteral(".irc"), 99999),
+              dir.filePath(QStringLiteral("Acme RC-9 TV Ver_1.irc")));
     ASSERT_TRUE(write_file_bytes(dir.filePath(QStringLiteral("ACME RC-9 TV VER_1.IRC")), "x"));
     EXPECT_EQ(Bibliotheksname_bilden(dir.path(), QStringLiteral(" Acme "), QStringLiteral("RC-9 TV"), QStringLiteral(".irc"), 99999),
               dir.filePath(QStringLiteral("Acme RC-9 TV Ver_2.irc")));
