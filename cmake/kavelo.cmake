@@ -130,8 +130,9 @@ function(_kvl_link_closure TARGET OUT)
 endfunction()
 
 # kvl_layering_test(): the arrows of the layers. At configure time: no model library links a
-# window library or Qt Widgets, and the project model (studio/core) and the event codecs
-# (studio/events) never link the command designer, which builds on them. In CTest: the model
+# window library or Qt Widgets, and the models of studio/core (project file, catalogue) and
+# studio/events (event codecs) never link the command designer, whose model builds on them
+# (their windows may open the designer's dialog). In CTest: the model
 # sources of every kvl_folder include no Qt Widgets header (any spelling) and no header of a ui/
 # folder, which a static library alone does not catch. Call it after the folders.
 function(kvl_layering_test)
@@ -145,7 +146,7 @@ function(kvl_layering_test)
       endif()
     endforeach()
   endforeach()
-  foreach(lib kvl_studio_core kvl_studio_core_ui kvl_studio_events kvl_studio_events_ui)
+  foreach(lib kvl_studio_core kvl_studio_events)
     if(TARGET ${lib})
       _kvl_link_closure(${lib} closure)
       foreach(l IN LISTS closure)

@@ -6,8 +6,7 @@
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "studio/core/catalogue.h"
-#include "studio/events/email_file.h"
-#include "studio/events/macro_file.h"
+#include "studio/events/event_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,28 +37,6 @@ QStringList port_values(const QString& catalogue, int katalog_nr)
 QString numbered(const QString& text, int port)
 {
     return text + QStringLiteral("  (") + QString::number(port) + QLatin1Char(')');
-}
-
-// Sorted as a sorted list box shows them: alphabetically, small and capital letters alike.
-void sort_by_text(QList<ListEntry>& entries)
-{
-    std::stable_sort(entries.begin(), entries.end(), [](const ListEntry& a, const ListEntry& b) {
-        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
-    });
-}
-
-// Files of the folder matching any of the patterns, each once, in name order.
-QStringList files_matching(const QString& folder, const QStringList& patterns)
-{
-    QStringList names;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return names;
-    for (const QString& p : patterns)
-        for (const QString& n : list_files_nocase(folder, p))
-            if (!names.contains(n))
-                names << n;
-    names.sort();
-    return names;
 }
 
 // The designer's lists test EIB before TCP.
@@ -151,31 +128,11 @@ QString function_placeholder()
     return placeholder(721, QStringLiteral("keine Funktionen vorhanden"));
 }
 
-int file_number(const QString& file_name, const QString& prefix)
-{
-    const double v = read_number(file_name.mid(prefix.size(), 5));
-    return v >= 0 && v <= 2147483647.0 ? int(v) : 0;
-}
-
 QList<ListEntry> macro_entries(const QString& project_folder, const QString& prefix)
 {
     QList<ListEntry> entries;
-    QStringList patterns;
-    for (int digit = 0; digit <= 9; ++digit)
-        patterns << prefix + QString::number(digit) + QStringLiteral("*.mac");
-    for (const QString& name : files_matching(project_folder, patterns)) {
-        const QString path = QDir(project_folder).filePath(name);
-        if (QFileInfo(path).size() <= 200)
-            continue;
-        const auto rec = read_record(path, MAC_Header::kSize, 1);
-        if (!rec)
-            continue;
-        const MAC_Header head = MAC_Header::read(*rec);
-        if (head.Kennung != QLatin1String("MAC_"))
-            continue;
-        entries.append({rtrim_blanks(head.Name), file_number(name, prefix)});
-    }
-    sort_by_text(entries);
+    for (const EventFileEntry& e : in_order(scan_macro_files(project_folder, prefix), ListOrder::Name))
+        entries.append({rtrim_blanks(e.name), e.number});
     if (entries.isEmpty())
         entries.append({placeholder(674, QStringLiteral("keine Makro Dateien vorhanden")), 0});
     return entries;
@@ -184,16 +141,8 @@ QList<ListEntry> macro_entries(const QString& project_folder, const QString& pre
 QList<ListEntry> email_entries(const QString& project_folder, const QString& prefix)
 {
     QList<ListEntry> entries;
-    for (const QString& name : files_matching(project_folder, {prefix + QStringLiteral("*.cml")})) {
-        const QString path = QDir(project_folder).filePath(name);
-        if (QFileInfo(path).size() <= 100)
-            continue;
-        const auto mail_name = read_email_name(path);
-        if (!mail_name)
-            continue;
-        entries.append({rtrim_blanks(*mail_name), file_number(name, prefix)});
-    }
-    sort_by_text(entries);
+    for (const EventFileEntry& e : in_order(scan_email_files(project_folder, prefix), ListOrder::Name))
+        entries.append({rtrim_blanks(e.name), e.number});
     if (entries.isEmpty())
         entries.append({placeholder(673, QStringLiteral("keine Email Dateien vorhanden")), 0});
     return entries;

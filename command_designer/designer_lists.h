@@ -35,13 +35,11 @@ QString placeholder(int text_no, const QString& german);
 // Placeholder of an empty function list.
 QString function_placeholder();
 
-// Macro list: "<prefix>0*.mac" .. "<prefix>9*.mac" tagged "MAC_", sorted by text; placeholder (number 0)
-// when there is none or project_folder is empty.
+// Macro list: the macros of scan_macro_files (studio/events/event_files.h) in name order;
+// placeholder (number 0) when there is none or project_folder is empty.
 QList<ListEntry> macro_entries(const QString& project_folder, const QString& prefix);
-// E-mail list: "<prefix>*.cml" with "CML_" in record 10, sorted by text; placeholder when none.
+// E-mail list: the e-mails of scan_email_files in name order; placeholder when none.
 QList<ListEntry> email_entries(const QString& project_folder, const QString& prefix);
-// Number of a macro or e-mail file: the value of the up to five characters after the prefix.
-int file_number(const QString& file_name, const QString& prefix);
 
 // 512 variable names of "<prefix>VARI.DAT" when it holds exactly 512 records, else the default names.
 constexpr int kVariableCount = 512;

@@ -15,6 +15,12 @@ namespace kvl {
 RecordWriter::RecordWriter(int size)
     : data_(qMax(size, 0), '\0') { }
 
+RecordWriter::RecordWriter(int size, const QByteArray& base)
+    : data_(base.left(qMax(size, 0)))
+{
+    if (data_.size() < size) data_.append(QByteArray(size - data_.size(), '\0'));
+}
+
 namespace {
 // Copies bytes to the record at pos; whatever lies past the end is dropped.
 void put(QByteArray& data, int pos, const char* src, int n)

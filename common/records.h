@@ -11,6 +11,9 @@ namespace kvl {
 class RecordWriter {
 public:
     explicit RecordWriter(int size);
+    // Starts from the bytes of an existing record (cut or zero-padded to size): fields not
+    // written keep what they held.
+    RecordWriter(int size, const QByteArray& base);
     RecordWriter& text(int width, const QString& value);
     RecordWriter& u8(quint8 v);
     RecordWriter& i16(qint16 v);

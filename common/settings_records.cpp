@@ -29,20 +29,20 @@ Schnittstellen_Parameter read_link_settings(const QString& ini_file)
     return p;
 }
 
-bool write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p)
+bool write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p, LinkSettingsKeys keys)
 {
-    return ini_write_keys(ini_file, kSection,
-                          {
-                              {QStringLiteral("Comport"), trim_blanks(p.Comport)},
-                              {QStringLiteral("Baud"), trim_blanks(p.Baud)},
-                              {QStringLiteral("DataBit"), trim_blanks(p.DataBit)},
-                              {QStringLiteral("StopBit"), trim_blanks(p.StopBit)},
-                              {QStringLiteral("Parity"), trim_blanks(p.Parity)},
-                              {QStringLiteral("Handshake"), number_text(p.Handshake)},
-                              {QStringLiteral("IP_Addr"), trim_blanks(p.IP_Addr)},
-                              {QStringLiteral("TCP_Port"), number_text(p.TCP_Port)},
-                              {QStringLiteral("Selektion"), number_text(p.Selektion)},
-                          });
+    QList<std::pair<QString, QString>> values{
+        {QStringLiteral("Comport"), trim_blanks(p.Comport)},
+        {QStringLiteral("Baud"), trim_blanks(p.Baud)},
+        {QStringLiteral("DataBit"), trim_blanks(p.DataBit)},
+        {QStringLiteral("StopBit"), trim_blanks(p.StopBit)},
+        {QStringLiteral("Parity"), trim_blanks(p.Parity)},
+        {QStringLiteral("Handshake"), number_text(p.Handshake)},
+        {QStringLiteral("IP_Addr"), trim_blanks(p.IP_Addr)},
+    };
+    if (keys == LinkSettingsKeys::All) values.append({QStringLiteral("TCP_Port"), number_text(p.TCP_Port)});
+    values.append({QStringLiteral("Selektion"), number_text(p.Selektion)});
+    return ini_write_keys(ini_file, kSection, values);
 }
 
 } // namespace kvl

@@ -17,7 +17,11 @@ struct Schnittstellen_Parameter {
 };
 // Text fields trimmed, placed into their widths (cut when longer); numbers by the 16-bit rule.
 Schnittstellen_Parameter read_link_settings(const QString& ini_file);
-bool write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p);
+// The designer keeps the TCP port of the file: it writes every key but TCP_Port.
+enum class LinkSettingsKeys { All,
+                              WithoutTcpPort };
+bool write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p,
+                         LinkSettingsKeys keys = LinkSettingsKeys::All);
 
 // Catalogue names and frame placement; shared by studio and designer.
 struct Studio_Einstellungen {

@@ -8,11 +8,26 @@
 
 namespace kvl {
 
+namespace {
+std::function<bool(const QString&)>& open_handler()
+{
+    static std::function<bool(const QString&)> h;
+    return h;
+}
+} // namespace
+
+void set_shell_open_handler(std::function<bool(const QString&)> handler)
+{
+    open_handler() = std::move(handler);
+}
+
 bool shell_open(const QString& file_or_url)
 {
     const QString s = file_or_url.trimmed();
     if (s.isEmpty())
         return false;
+    if (open_handler())
+        return open_handler()(s);
     QUrl url;
     if (QFileInfo::exists(s))
         url = QUrl::fromLocalFile(QFileInfo(s).absoluteFilePath());

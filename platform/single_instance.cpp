@@ -12,14 +12,17 @@ namespace kvl {
 
 namespace {
 
-// Tells a running owner that another start was refused.
-bool owner_answers(const QString& name)
+const QByteArray kSecondStart = QByteArrayLiteral("second-start");
+const QByteArray kRaise = QByteArrayLiteral("raise");
+
+// Sends one line to a running owner; false when nobody answers.
+bool tell_owner(const QString& name, const QByteArray& line)
 {
     QLocalSocket probe;
     probe.connectToServer(name);
     if (!probe.waitForConnected(1000))
         return false;
-    probe.write("second-start\n");
+    probe.write(line + '\n');
     probe.waitForBytesWritten(500);
     probe.disconnectFromServer();
     return true;
@@ -48,6 +51,11 @@ QString SingleInstance::socket_name(const QString& program)
     return name;
 }
 
+bool SingleInstance::request_raise(const QString& program)
+{
+    return tell_owner(socket_name(program), kRaise);
+}
+
 bool SingleInstance::acquire()
 {
     if (server_)
@@ -59,7 +67,7 @@ bool SingleInstance::acquire()
     if (!lock.tryLock(5000))
         return false;
 
-    if (owner_answers(name_))
+    if (tell_owner(name_, kSecondStart))
         return false;
     // Nobody answers: a socket file left by a crashed instance goes.
     QLocalServer::removeServer(name_);
@@ -70,8 +78,16 @@ bool SingleInstance::acquire()
     connect(server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = server_->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            s->disconnectFromServer();
-            Q_EMIT second_start();
+            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                if (!s->canReadLine())
+                    return;
+                const QByteArray line = s->readLine().trimmed();
+                s->disconnectFromServer();
+                if (line == kRaise)
+                    Q_EMIT raise_requested();
+                else
+                    Q_EMIT second_start();
+            });
         }
     });
     server_ = std::move(server);

@@ -22,10 +22,15 @@ public:
     // variable KVL_INSTANCE_SCOPE, when set, narrows the guard to that scope
     // (tests run several instances side by side).
     static QString socket_name(const QString& program);
+    // Asks the running instance of `program` to show its main window maximised and in front.
+    // False when no instance answers.
+    static bool request_raise(const QString& program);
 
 Q_SIGNALS:
     // Another instance tried to start (the guard owner may raise its window).
     void second_start();
+    // Another program asked for the main window (request_raise).
+    void raise_requested();
 
 private:
     QString name_;

@@ -73,6 +73,45 @@ quint16 free_tcp_port()
     return s.serverPort();
 }
 
+LoopbackPeer::LoopbackPeer()
+{
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* s = server_.nextPendingConnection()) {
+            peer_ = s;
+            received_.clear();
+            pending_line_.clear();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                if (s == peer_) on_ready_read();
+            });
+        }
+    });
+}
+
+bool LoopbackPeer::listen()
+{
+    return server_.listen(QHostAddress::LocalHost, 0);
+}
+
+void LoopbackPeer::on_ready_read()
+{
+    const QByteArray chunk = peer_->readAll();
+    received_ += chunk;
+    if (!reply_) return;
+    pending_line_ += chunk;
+    qsizetype lf;
+    while ((lf = pending_line_.indexOf('\n')) >= 0) {
+        const QByteArray line = pending_line_.left(lf + 1);
+        pending_line_.remove(0, lf + 1);
+        const QByteArray answer = reply_(line);
+        if (!answer.isEmpty()) peer_->write(answer);
+    }
+}
+
+bool LoopbackPeer::wait_for(const QByteArray& bytes, int timeout_ms)
+{
+    return wait_until([&] { return bytes.isEmpty() ? !received_.isEmpty() : received_.contains(bytes); }, timeout_ms);
+}
+
 namespace {
 
 bool port_free(quint16 port)

@@ -1,10 +1,13 @@
 #pragma once
 #include <QApplication>
 #include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -56,6 +59,38 @@ void on_next_modal(std::function<void(T*)> act, bool* seen = nullptr)
 
 // A free TCP port on 127.0.0.1 (free when asked; bind it soon).
 quint16 free_tcp_port();
+
+// A loopback TCP peer that stands in for a controller: listens on 127.0.0.1, keeps the
+// newest connection and collects what arrives on it.
+class LoopbackPeer {
+public:
+    LoopbackPeer();
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    // Listens on a free port; false when it cannot.
+    bool listen();
+    quint16 port() const { return server_.serverPort(); }
+    QTcpServer& server() { return server_; }
+    // The newest connection; null until one came.
+    QTcpSocket* peer() const { return peer_; }
+    bool connected() const { return peer_ && peer_->state() == QAbstractSocket::ConnectedState; }
+    // Everything received so far on the newest connection.
+    const QByteArray& received() const { return received_; }
+    void clear_received() { received_.clear(); }
+    // Waits until the received bytes hold `bytes` (from the start when empty: any byte).
+    bool wait_for(const QByteArray& bytes, int timeout_ms = 5000);
+    // Answers every complete line received (ending in LF) with `reply(line)`; empty = no reply.
+    void set_answer(std::function<QByteArray(const QByteArray& line)> reply) { reply_ = std::move(reply); }
+
+private:
+    void on_ready_read();
+    QTcpServer server_;
+    QPointer<QTcpSocket> peer_;
+    QByteArray received_;
+    QByteArray pending_line_;
+    std::function<QByteArray(const QByteArray&)> reply_;
+};
 
 // Language file bytes: record 1 holds `header`, record n holds texts[n]; every
 // record 83 bytes (80 text bytes CP1252 blank-padded, a blank, CR LF).

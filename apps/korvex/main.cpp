@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "common/ui/prompt.h"
 #include "common/ui/qt_texts.h"
+#include "studio/code_libraries/ui/ir_main.h"
 #include "studio/core/korvex_state.h"
 #include "studio/core/ui/main_window.h"
 #include "studio/core/ui/mdi_frame.h"
@@ -46,10 +49,23 @@ int main(int argc, char** argv)
                            [&link, &state] { kvl::open_terminal(link, state.Studio_Opt.TerminalOnTop); });
     main_form->set_command(kvl::StudioCommand::FirmwareUpdate,
                            [&link, &state, &frame] { kvl::open_firmware_update(state, link, &frame); });
+    // The IR library windows open in the frame's MDI area.
+    kvl::LibraryHost library_host(state, &link, frame.mdi_area());
+    library_host.set_ir_counter = [&frame](const QString& t) { frame.IR_Main_ZaehlerLabel->setText(t); };
+    library_host.set_info_label = [&frame](const QString& t) { frame.RS_Progr_InfoLabel->setText(t); };
+    library_host.ir_last_window_closed = [main_form](bool saved_into_project) {
+        if (saved_into_project) main_form->show_ports();
+    };
+    main_form->set_command(kvl::StudioCommand::IrcLibrary,
+                           [&library_host] { kvl::open_ir_window(library_host, 0, 0, QString()); });
     QObject::connect(main_form, &kvl::KVL_Studio_Mainform::end_program_requested, &app, [&link] {
         link.close_all();
         QCoreApplication::exit(0);
     });
     frame.showMaximized();
-    return app.exec();
+    const int rc = app.exec();
+    // Library windows go before the host they use.
+    for (QMdiSubWindow* s : frame.mdi_area()->subWindowList())
+        if (qobject_cast<kvl::IR_Main*>(s->widget())) delete s;
+    return rc;
 }

@@ -1,16 +1,23 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "designer/core/pandrel_state.h"
+#include "designer/core/ui/designer_main_window.h"
 
 #include "common/ui/qt_texts.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Pandrel");
+    QApplication::setApplicationName(QStringLiteral("pandrel"));
+    QApplication::setApplicationVersion(kvl::pandrel_version());
     const kvl::GermanQtTexts german_qt_texts; // Qt's own dialogs speak German too
-    QMainWindow frame;
-    frame.setWindowTitle("Pandrel");
-    frame.resize(1024, 700);
-    frame.show();
+
+    kvl::PandrelState state;
+    kvl::pandrel::MDIForm1 frame(state);
+    kvl::pandrel::MDIForm1::LoadOptions options;
+    options.arguments = app.arguments().mid(1);
+    if (!frame.load(options))
+        return 1;
+    frame.show_restored();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 #include "command_designer/designer_lists.h"
 #include "command_designer/value_filters.h"
 #include "designer_fixture.h"
+#include "studio/events/event_files.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST(DesignerLists, Macros)
     const QList<ListEntry> m = macro_entries(f, "12_");
     EXPECT_EQ(texts(m), (QStringList{"Alles aus", "dimmen", "Licht an"}));
     EXPECT_EQ(numbers(m), (QList<int>{45, 6, 7}));
-    EXPECT_EQ(file_number("12_12345.mac", "12_"), 12345);
+    EXPECT_EQ(event_file_number("12_12345.mac", "12_"), 12345);
 
     const QList<ListEntry> none = macro_entries(f, "13_");
     ASSERT_EQ(none.size(), 1);

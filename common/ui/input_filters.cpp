@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QValidator>
 
 #include <limits>
 
@@ -90,7 +91,10 @@ private:
         int caret = edit_->cursorPosition();
         if (!rule_.caret_to_end) {
             // Characters removed before the caret move it left.
-            const QString head = filtered_text(before.left(caret), FieldRule{rule_.keep, rule_.hex_upper});
+            FieldRule chars;
+            chars.keep = rule_.keep;
+            chars.hex_upper = rule_.hex_upper;
+            const QString head = filtered_text(before.left(caret), chars);
             caret = qMin<int>(head.size(), after.size());
         }
         busy_ = true;
@@ -183,8 +187,10 @@ QString filtered_text(const QString& text, const FieldRule& rule)
     if (rule.max >= 0) {
         const qint64 v = leading_number(out);
         if (v > rule.max && !(rule.max_exempt >= 0 && v == rule.max_exempt))
-            out = QString::number(rule.max);
+            out = rule.above_max_text.isEmpty() ? QString::number(rule.max) : rule.above_max_text;
     }
+    if (rule.min >= 0 && (out.isEmpty() || leading_number(out) < rule.min))
+        out = rule.below_min_text;
     return out;
 }
 
@@ -225,6 +231,43 @@ void filter_ip_part(QLineEdit* edit)
     FieldRule r;
     r.keep = kDigitsDot;
     install_filter(edit, r);
+}
+
+namespace {
+class IpAddressValidator : public QValidator {
+public:
+    explicit IpAddressValidator(QObject* parent)
+        : QValidator(parent) { }
+    State validate(QString& input, int&) const override
+    {
+        input.replace(QLatin1Char(','), QLatin1Char('.'));
+        return ip_address_text_ok(input) ? Acceptable : Invalid;
+    }
+};
+} // namespace
+
+bool ip_address_text_ok(const QString& text)
+{
+    for (QChar c : text) {
+        if (!kDigitsDot.contains(c))
+            return false;
+    }
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() > 4)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            break;
+        if (leading_number(part) > 255)
+            return false;
+    }
+    return true;
+}
+
+void filter_ip_address(QLineEdit* edit)
+{
+    if (edit)
+        edit->setValidator(new IpAddressValidator(edit));
 }
 
 void enter_moves_focus(QWidget* from, QWidget* to)

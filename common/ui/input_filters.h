@@ -14,10 +14,13 @@ namespace kvl {
 // the caret is placed, and a number above the field's maximum is replaced by the
 // maximum. Writing the filtered text back changes nothing on the second pass.
 struct FieldRule {
-    QString keep;                     // characters kept; empty = every character
-    bool hex_upper = false;           // "a".."f" are kept as "A".."F"
-    bool caret_to_end = true;         // false: the caret stays where it was (less what was removed)
-    qint64 max = -1;                  // >= 0: a numeric value above it becomes this number
+    QString keep;             // characters kept; empty = every character
+    bool hex_upper = false;   // "a".."f" are kept as "A".."F"
+    bool caret_to_end = true; // false: the caret stays where it was (less what was removed)
+    qint64 max = -1;          // >= 0: a numeric value above it becomes this number
+    QString above_max_text;   // not empty: ... becomes this text instead
+    qint64 min = -1;          // >= 0: an empty text or a value below it becomes below_min_text at once
+    QString below_min_text;
     qint64 max_exempt = -1;           // >= 0: this value stays although it is above `max`
     qint64 min_on_leave = -1;         // >= 0: leaving the field with a smaller value (or empty) writes it
     bool caret_home_on_leave = false; // leaving the field puts the caret at the start
@@ -43,6 +46,13 @@ extern const QString kHexChars;    // digits and "A".."F" (with hex_upper also "
 void filter_digits(QLineEdit* edit, qint64 max = -1); // 0-9
 void filter_hex(QLineEdit* edit);                     // 0-9 A-F, a-f upper-cased
 void filter_ip_part(QLineEdit* edit);                 // 0-9 and "." (IP address fields)
+
+// IP address fields: only digits and "." go in ("," is taken as "."); a change that would give
+// more than four parts or a part above 255 is refused and the text stays as it was. The check
+// stops at the first part that is not a number (an empty part between two dots).
+void filter_ip_address(QLineEdit* edit);
+// The rule alone, after "," became ".".
+bool ip_address_text_ok(const QString& text);
 
 // Enter (and Return) in `from` is swallowed and moves the focus to `to`.
 void enter_moves_focus(QWidget* from, QWidget* to);

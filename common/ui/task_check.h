@@ -5,6 +5,7 @@ class QWidget;
 
 namespace kvl {
 
+class InstanceRegistry;
 class SingleInstance;
 
 // Task_Check: the single-instance check of a program. Holds the guard of
@@ -19,6 +20,15 @@ SingleInstance* Task_Check(const QString& title,
 
 // The designer's text of the same message.
 inline const QString kTaskCheckDesignerSuffix = QStringLiteral(" be allready loaded !");
+
+// The designer's check: it may run several times, but not while another instance shows
+// the caption `title` (trimmed, case ignored). Registers this instance with that caption
+// in the per-user registry of `program` and returns the registration (the caller reports
+// each later caption; without a usable registry it stays unregistered); otherwise shows `title` + `message_suffix` like Task_Check and
+// returns nullptr.
+InstanceRegistry* Task_Check_Caption(const QString& title, const QString& program,
+                                     const QString& message_suffix = kTaskCheckDesignerSuffix,
+                                     QWidget* parent = nullptr);
 
 // Routes kvl::beep() to the desktop's beep (QApplication::beep). Task_Check does this too.
 void install_widget_beep();

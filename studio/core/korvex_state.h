@@ -7,6 +7,7 @@
 #include "common/program_folders.h"
 #include "common/settings_records.h"
 #include "studio/core/project_file.h"
+#include "studio/events/events_state.h"
 
 namespace kvl {
 
@@ -63,14 +64,6 @@ struct ResponseState {
     qint16 RIN_DevDrv_Limiter = 0;
 };
 
-// Macros and e-mails: the system and number the editors open.
-struct EventsState {
-    qint16 Makro_System_Nr = 0;
-    qint16 Makro_Nr = 0;
-    qint16 Email_System_Nr = 0;
-    qint16 Email_Nr = 0;
-};
-
 // The studio's module state: one object owned by the application, handed by reference to the
 // windows. The studio core keeps its own values here; every other subsystem has a member struct,
 // and an editor's opener takes that part, not the whole.
@@ -99,7 +92,7 @@ struct KorvexState {
     IrState ir;
     RsState rs;
     ResponseState response;
-    EventsState events;
+    EventsState events; // studio/events/events_state.h
 
     // Full path of the device catalogue.
     QString catalogue() const;

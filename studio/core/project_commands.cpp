@@ -15,24 +15,20 @@
 
 namespace kvl {
 
-namespace {
-const QString kRecentSection = QStringLiteral("STUDIO_RecentFiles");
-}
-
-QStringList read_recent_files(const QString& ini)
+QStringList read_recent_files(const QString& ini, const QString& section)
 {
     QStringList list;
     for (int i = 1; i <= kRecentFiles; ++i)
-        list.append(trim_blanks(INI_lesen(ini, kRecentSection, QString::number(i))));
+        list.append(trim_blanks(INI_lesen(ini, section, QString::number(i))));
     return list;
 }
 
-bool RecentFiles_eintragen(const QString& ini, const QString& path)
+bool RecentFiles_eintragen(const QString& ini, const QString& path, const QString& section)
 {
     const QString p = trim_blanks(path);
     if (!ini_value_fits(p))
         return false;
-    QStringList old = read_recent_files(ini);
+    QStringList old = read_recent_files(ini, section);
     QStringList list{p};
     const qsizetype at = old.indexOf(p);
     if (at >= 0)
@@ -41,7 +37,7 @@ bool RecentFiles_eintragen(const QString& ini, const QString& path)
         old.removeLast();
     list += old;
     for (int i = 1; i <= kRecentFiles; ++i)
-        INI_schreiben(ini, kRecentSection, QString::number(i), list.value(i - 1));
+        INI_schreiben(ini, section, QString::number(i), list.value(i - 1));
     return true;
 }
 

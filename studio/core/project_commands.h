@@ -7,12 +7,15 @@
 
 namespace kvl {
 
-// Recent projects: [STUDIO_RecentFiles] keys "1".."5", "1" the most recent.
+// Recent projects: [STUDIO_RecentFiles] keys "1".."5", "1" the most recent (the designer's list
+// is the same in [RVP_RecentFiles]).
 constexpr int kRecentFiles = 5;
-QStringList read_recent_files(const QString& ini); // always 5 entries, trimmed ("" = empty)
+inline const QString kStudioRecentSection = QStringLiteral("STUDIO_RecentFiles");
+// Always 5 entries, trimmed ("" = empty).
+QStringList read_recent_files(const QString& ini, const QString& section = kStudioRecentSection);
 // Puts path first: an exact (case-sensitive) match moves to the front, otherwise the fifth entry drops.
 // A path the settings file cannot hold (ini_value_fits) is left out and the list stays: false.
-bool RecentFiles_eintragen(const QString& ini, const QString& path);
+bool RecentFiles_eintragen(const QString& ini, const QString& path, const QString& section = kStudioRecentSection);
 // Menu caption of entry i: i, two blanks and the name of the folder holding the file.
 QString recent_caption(int i, const QString& path);
 

@@ -2,6 +2,9 @@
 #include "common/records.h"
 #include "common/text_utils.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace kvl {
 
 namespace {
@@ -43,14 +46,23 @@ bool email_file_valid(const QString& path)
     return info && info_record_valid(*info);
 }
 
+std::optional<CML_Satz> read_email_name_record(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(qint64(kInfoRecord) * CML_Satz::kSize);
+    if (head.size() < kInfoRecord * CML_Satz::kSize || !info_record_valid(head.mid((kInfoRecord - 1) * CML_Satz::kSize)))
+        return std::nullopt;
+    return CML_Satz::read(head.left(CML_Satz::kSize));
+}
+
 std::optional<QString> read_email_name(const QString& path)
 {
-    if (!email_file_valid(path))
-        return std::nullopt;
-    const std::optional<QByteArray> first = read_record(path, CML_Satz::kSize, 1);
+    const std::optional<CML_Satz> first = read_email_name_record(path);
     if (!first)
         return std::nullopt;
-    return CML_Satz::read(*first).value();
+    return first->value();
 }
 
 std::optional<EmailFileContent> read_email_file(const QString& path)
@@ -94,6 +106,25 @@ bool write_email_file(const QString& path, const EmailFileContent& mail)
     for (qsizetype pos = 0; pos < mail.text.size(); pos += CML_Satz::kTextWidth)
         records.append(CML_Satz::make(mail.text.mid(pos, CML_Satz::kTextWidth)).write());
     return write_records_file(path, CML_Satz::kSize, records);
+}
+
+std::optional<EmailFileContent> EML_Datei_laden(const QString& path, const EmailFileContent& current)
+{
+    std::optional<EmailFileContent> mail = read_email_file(path);
+    if (mail && !mail->login)
+        mail->utf8 = current.utf8;
+    return mail;
+}
+
+bool EML_Datei_speichern(const QString& path, const EmailFileContent& mail)
+{
+    return write_email_file(path, mail);
+}
+
+bool EML_Datei_vorhanden(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.size() > 10;
 }
 
 } // namespace kvl

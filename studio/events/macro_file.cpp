@@ -1,5 +1,9 @@
 #include "studio/events/macro_file.h"
 #include "common/records.h"
+#include "common/text_utils.h"
+#include "common/vb_number.h"
+
+#include <QFileInfo>
 
 namespace kvl {
 
@@ -79,6 +83,59 @@ bool write_macro_file(const QString& path, const MAC_Header& header, const std::
     for (const MAC_Zeile& z : rows)
         records.append(z.write());
     return write_records_file(path, MAC_Header::kSize, records);
+}
+
+std::optional<MacroLoad> MAC_Datei_laden(const QString& path)
+{
+    const std::optional<MacroFileContent> file = read_macro_file(path);
+    if (!file || file->header.Kennung != QLatin1String("MAC_"))
+        return std::nullopt;
+    MacroLoad load;
+    MacroEditorData& d = load.data;
+    d.name = trim_blanks(file->header.Name);
+    d.kategorie = trim_blanks(file->header.Kategorie);
+    d.infotext = rtrim_blanks(file->header.Infotext);
+    d.default_checked = file->header.Vorgabe_Nr > 0;
+    if (d.default_checked)
+        d.default_nr = QString::number(file->header.Vorgabe_Nr);
+    load.file_rows = int(file->rows.size());
+    for (size_t k = 0; k < file->rows.size() && k < size_t(kMacroGridRows); ++k) {
+        d.rows[k].kurz = trim_blanks(file->rows[k].Kurzbeschreibung);
+        d.rows[k].syntax = trim_blanks(file->rows[k].Syntax);
+    }
+    return load;
+}
+
+MacroFileContent macro_file_content(const MacroEditorData& data)
+{
+    MacroFileContent c;
+    c.header.Name = trim_blanks(data.name);
+    c.header.Infotext = data.infotext;
+    if (data.default_checked) {
+        const std::optional<qint32> nr = to_int32(Val(trim_blanks(data.default_nr)));
+        c.header.Vorgabe_Nr = nr.value_or(0);
+    }
+    c.header.Kategorie = trim_blanks(data.kategorie);
+    c.header.Kennung = QStringLiteral("MAC_");
+    for (const MacroRow& row : data.rows) {
+        const QString command = trim_blanks(row.syntax);
+        if (!command.isEmpty())
+            c.rows.push_back(MAC_Zeile::make(trim_blanks(row.kurz), command));
+    }
+    c.header.Zeilenanzahl = qint16(c.rows.size());
+    return c;
+}
+
+bool MAC_Datei_speichern(const QString& path, const MacroEditorData& data)
+{
+    const MacroFileContent c = macro_file_content(data);
+    return write_macro_file(path, c.header, c.rows);
+}
+
+int MAC_Datei_vorhanden(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.size() > 10 ? 1 : 0;
 }
 
 } // namespace kvl

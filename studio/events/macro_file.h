@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -53,5 +54,41 @@ struct MacroFileContent {
 std::optional<MacroFileContent> read_macro_file(const QString& path);
 // Writes header and rows as a complete new file (atomically).
 bool write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows);
+
+// What the macro editor holds: the header boxes and the 20 grid rows.
+constexpr int kMacroGridRows = 20;
+struct MacroRow {
+    QString kurz;   // column 1: short description
+    QString syntax; // column 2: command line
+    bool operator==(const MacroRow&) const = default;
+};
+using MacroRows = std::array<MacroRow, kMacroGridRows>;
+
+struct MacroEditorData {
+    QString name;
+    QString kategorie;
+    QString infotext;
+    bool default_checked = false; // MAC_check_DefaultNr
+    QString default_nr;           // MAC_DefaultNr
+    MacroRows rows;
+    bool operator==(const MacroEditorData&) const = default;
+};
+
+struct MacroLoad {
+    MacroEditorData data;
+    int file_rows = 0; // rows of the file; those past the grid are not shown
+};
+
+// Reads a macro file for the editor. nullopt when the tag of record 1 is not "MAC_" (also a
+// missing, empty or unreadable file): the editor keeps its content then. Names and command
+// lines trimmed, the info text on the right only; the length byte and Zeilenanzahl unused.
+std::optional<MacroLoad> MAC_Datei_laden(const QString& path);
+// The file as the editor writes it: header from the boxes, then only the rows with a command
+// line, packed from record 2 (Zeilenanzahl = their number).
+MacroFileContent macro_file_content(const MacroEditorData& data);
+// Writes macro_file_content over the file (atomically; the old file stays on failure).
+bool MAC_Datei_speichern(const QString& path, const MacroEditorData& data);
+// 1 when the file exists and is longer than 10 bytes, else 0.
+int MAC_Datei_vorhanden(const QString& path);
 
 } // namespace kvl

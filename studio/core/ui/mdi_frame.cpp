@@ -7,6 +7,7 @@
 #include "common/program_folders.h"
 #include "common/text_utils.h"
 #include "common/ui/language_ui.h"
+#include "common/ui/status_fields.h"
 #include "common/ui/task_check.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -41,31 +42,6 @@ int px(double twips)
     return int(twips / kTwipsPerPixel);
 }
 
-void centre(QWidget* w)
-{
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        w->move(r.left() + (r.width() - w->width()) / 2, r.top() + (r.height() - w->height()) / 2);
-    }
-}
-
-QPixmap banner_pixmap(int w, int h, const QString& line)
-{
-    QPixmap pm(w, h);
-    QPainter p(&pm);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, QColor(0, 40, 120));
-    g.setColorAt(1, QColor(70, 140, 220));
-    p.fillRect(pm.rect(), g);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPointSize(std::max(8, h / 3));
-    p.setFont(f);
-    p.drawText(pm.rect().adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, line);
-    return pm;
-}
-
 } // namespace
 
 QString korvex_version()
@@ -91,13 +67,9 @@ MDIForm1::MDIForm1(KorvexState& st, QWidget* parent)
     setCentralWidget(central);
     build_status_bar();
     layout->addWidget(Picture3);
-    qApp->installEventFilter(this);
 }
 
-MDIForm1::~MDIForm1()
-{
-    qApp->removeEventFilter(this);
-}
+MDIForm1::~MDIForm1() = default;
 
 void MDIForm1::build_status_bar()
 {
@@ -128,42 +100,28 @@ void MDIForm1::build_status_bar()
     IR_Main_ZaehlerLabel->setStyleSheet(QStringLiteral("color: grey;"));
     RS_Main_ZaehlerLabel = label("RS_Main_ZaehlerLabel", QStringLiteral("0"), 250, Qt::AlignHCenter);
     RS_Main_ZaehlerLabel->setStyleSheet(QStringLiteral("color: grey;"));
-    RS232_Verbindung_LED = new QLabel(Picture3);
-    RS232_Verbindung_LED->setObjectName(QStringLiteral("RS232_Verbindung_LED"));
-    RS232_Verbindung_LED->setFixedSize(10, 10);
+    RS232_Verbindung_LED = make_led(Picture3, QStringLiteral("RS232_Verbindung_LED"));
     COM_Label = label("COM_Label", QStringLiteral("COM"), 500);
-    TCPIP_Verbindung_LED = new QLabel(Picture3);
-    TCPIP_Verbindung_LED->setObjectName(QStringLiteral("TCPIP_Verbindung_LED"));
-    TCPIP_Verbindung_LED->setFixedSize(10, 10);
+    TCPIP_Verbindung_LED = make_led(Picture3, QStringLiteral("TCPIP_Verbindung_LED"));
     IP_Label = label("IP_Label", QStringLiteral("IP"), 300);
     Verbindung_Daten = label("Verbindung_Daten", QString(), 2000, Qt::AlignHCenter);
     INS_Label = label("INS_Label", QStringLiteral("INS"), 420);
     NUM_Label = label("NUM_Label", QStringLiteral("NUM"), 420);
     CAP_Label = label("CAP_Label", QStringLiteral("CAP"), 420);
-    INS_Label->hide();
-    NUM_Label->hide();
-    CAP_Label->hide();
+    key_states_ = new KeyStateLabels(this, INS_Label, NUM_Label, CAP_Label);
     LNG_Label = label("LNG_Label", QStringLiteral("DE"), 400);
     LNG_Label->setStyleSheet(QStringLiteral("color: red;"));
-    set_led(RS232_Verbindung_LED, false);
-    set_led(TCPIP_Verbindung_LED, false);
     MDI_FussFrame->lower();
 }
 
 void MDIForm1::set_led(QLabel* led, bool on)
 {
-    led->setStyleSheet(QStringLiteral("border-radius: 5px; border: 1px solid #404040; background: %1;")
-                           .arg(on ? QStringLiteral("#00FF00") : QStringLiteral("#FF0000")));
+    kvl::set_led(led, on);
 }
 
 void MDIForm1::set_key_states(bool insert, bool num, bool caps)
 {
-    insert_ = insert;
-    num_ = num;
-    caps_ = caps;
-    INS_Label->setVisible(insert);
-    NUM_Label->setVisible(num);
-    CAP_Label->setVisible(caps);
+    key_states_->set(insert, num, caps);
 }
 
 void MDIForm1::place_status_fields()
@@ -194,22 +152,6 @@ void MDIForm1::resizeEvent(QResizeEvent* e)
     place_status_fields();
 }
 
-bool MDIForm1::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (!k->isAutoRepeat() && static_cast<QWidget*>(watched)->window() == this) {
-            if (k->key() == Qt::Key_Insert)
-                set_key_states(!insert_, num_, caps_);
-            else if (k->key() == Qt::Key_NumLock)
-                set_key_states(insert_, !num_, caps_);
-            else if (k->key() == Qt::Key_CapsLock)
-                set_key_states(insert_, num_, !caps_);
-        }
-    }
-    return QMainWindow::eventFilter(watched, e);
-}
-
 QWidget* MDIForm1::splash() const
 {
     return splash_;
@@ -236,9 +178,15 @@ bool MDIForm1::load(const LoadOptions& o)
                             this);
         if (!guard_)
             return false;
+        // The designer's studio button asks for the frame.
+        connect(guard_, &SingleInstance::raise_requested, this, [this] {
+            showMaximized();
+            raise();
+            activateWindow();
+        });
     }
     // 6. centre
-    centre(this);
+    centre_on_screen(this);
     // 7. the device link is created by the program and opened on demand.
     // 8. splash screen
     if (st_.Kommandozeile.isEmpty() && o.splash) {
@@ -386,141 +334,26 @@ void KVL_Studio_StartScreen::closeEvent(QCloseEvent* e)
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+ProgramInfo studio_info(const KorvexState& st)
+{
+    ProgramInfo info;
+    info.caption = QStringLiteral(" Programm Info");
+    info.banner = QStringLiteral("Kavelo");
+    info.product = QStringLiteral("Kavelo Studio");
+    info.badges = {QStringLiteral("EIB"), QStringLiteral("BIDI")};
+    info.version = st.Programm_Version.isEmpty() ? korvex_version() : st.Programm_Version;
+    info.exe_path = path_join(st.App_Pfad, QStringLiteral("korvex"));
+    info.credit_lines = {QStringLiteral("Kavelo Studio"), QStringLiteral("Konfiguration und Test"),
+                         QStringLiteral("von Kavelo-Systemen"), QStringLiteral("Kavelo")};
+    return info;
+}
+} // namespace
+
 KVL_Studio_Impressum::KVL_Studio_Impressum(const KorvexState& st, const QIcon& icon, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : ProgramInfoDialog(studio_info(st), icon, parent)
 {
     setObjectName(QStringLiteral("KVL_Studio_Impressum"));
-    setWindowTitle(QStringLiteral(" Programm Info"));
-    setModal(true);
-    setFixedSize(px(6600), px(3005));
-
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(banner_pixmap(width(), px(600), QStringLiteral("Kavelo")));
-    Image2->setGeometry(0, 0, width(), px(600));
-    Image2->installEventFilter(this);
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(icon.pixmap(32, 32));
-    Image1->setGeometry(px(200), px(750), 32, 32);
-
-    auto* product = new QLabel(QStringLiteral("Kavelo Studio"), this);
-    QFont f = product->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    product->setFont(f);
-    product->setGeometry(px(900), px(700), px(3000), px(400));
-    auto* eib = new QLabel(QStringLiteral("EIB"), this);
-    eib->setStyleSheet(QStringLiteral("color: grey;"));
-    eib->setGeometry(px(4200), px(750), px(600), px(300));
-    auto* bidi = new QLabel(QStringLiteral("BIDI"), this);
-    bidi->setStyleSheet(QStringLiteral("color: grey;"));
-    bidi->setGeometry(px(4900), px(750), px(700), px(300));
-
-    version_caption_ = new QLabel(QStringLiteral("Version ="), this);
-    version_caption_->setGeometry(px(900), px(1200), px(1300), px(300));
-    VersionLabel = new QLabel(st.Programm_Version.isEmpty() ? korvex_version() : st.Programm_Version, this);
-    VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
-    VersionLabel->setStyleSheet(QStringLiteral("color: red;"));
-    VersionLabel->setGeometry(px(2200), px(1200), px(1500), px(300));
-    EXE_Date = new QLabel(this);
-    EXE_Date->setObjectName(QStringLiteral("EXE_Date"));
-    EXE_Date->setGeometry(px(3800), px(1200), px(1500), px(300));
-    EXE_Path = new QLabel(this);
-    EXE_Path->setObjectName(QStringLiteral("EXE_Path"));
-    EXE_Path->setGeometry(px(900), px(1550), px(5500), px(300));
-    ok = new QPushButton(QStringLiteral("ok"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setGeometry(px(5300), px(2300), px(1100), px(400));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    const QString exe = path_join(st.App_Pfad, QStringLiteral("korvex"));
-    const QFileInfo fi(exe);
-    if (fi.exists()) {
-        EXE_Date->setText(fi.lastModified().toString(QStringLiteral("dd.MM.yyyy")));
-        EXE_Path->setText(fi.absoluteFilePath().toLower());
-    }
-
-    // Credit panel below the visible part.
-    credit_panel_ = new QWidget(this);
-    credit_panel_->setObjectName(QStringLiteral("credit_panel"));
-    credit_panel_->setAutoFillBackground(true);
-    credit_panel_->setGeometry(0, px(4500), width(), height());
-    auto* title = new QLabel(QStringLiteral("Software von"), credit_panel_);
-    title->setGeometry(px(200), px(60), px(3000), px(300));
-    const QStringList lines{QStringLiteral("Kavelo Studio"), QStringLiteral("Konfiguration und Test"),
-                            QStringLiteral("von Kavelo-Systemen"), QStringLiteral("Kavelo")};
-    for (const QString& t : lines) {
-        auto* l = new QLabel(t, credit_panel_);
-        l->resize(px(5000), px(250));
-        credit_lines_.append(l);
-    }
-    scroll_timer_ = new QTimer(this);
-    scroll_timer_->setInterval(30);
-    connect(scroll_timer_, &QTimer::timeout, this, [this] { scroll_tick(); });
-    scroll_timer_->start();
-    credit_timer_ = new QTimer(this);
-    credit_timer_->setSingleShot(true);
-    connect(credit_timer_, &QTimer::timeout, this, [this] {
-        credit_panel_->move(0, px(4500));
-        scroll_timer_->stop();
-        credit_timer_->stop();
-    });
-    Sprachtexte_setzen();
-    centre(this);
-}
-
-void KVL_Studio_Impressum::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape)
-        return; // no close box: ok closes
-    QDialog::keyPressEvent(e);
-}
-
-bool KVL_Studio_Impressum::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == Image2 && e->type() == QEvent::MouseButtonDblClick) {
-        show_credits();
-        return true;
-    }
-    return QDialog::eventFilter(watched, e);
-}
-
-void KVL_Studio_Impressum::show_credits()
-{
-    const int tops[4] = {1215, 1440, 1665, 1920};
-    for (int i = 0; i < credit_lines_.size(); ++i) {
-        credit_lines_[i]->move(px(200), px(tops[i]));
-        credit_lines_[i]->setProperty("top_twips", tops[i]);
-    }
-    credit_panel_->move(0, 0);
-    credit_panel_->raise();
-    scroll_timer_->setInterval(15);
-    scroll_timer_->start();
-    credit_timer_->start(10000);
-}
-
-void KVL_Studio_Impressum::scroll_tick()
-{
-    if (credit_lines_.isEmpty() || credit_panel_->y() != 0)
-        return;
-    if (credit_lines_.first()->property("top_twips").toInt() <= 140)
-        return;
-    for (QLabel* l : credit_lines_) {
-        const int t = l->property("top_twips").toInt() - 10;
-        l->setProperty("top_twips", t);
-        l->move(px(200), px(t));
-    }
-}
-
-void KVL_Studio_Impressum::Sprachtexte_setzen()
-{
-    if (!Sprachdatei_offen())
-        return;
-    relabel_title(this, 25);
-    relabel(version_caption_, 104);
-    relabel(ok, 60);
 }
 
 } // namespace kvl

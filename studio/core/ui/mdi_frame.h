@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "common/ui/program_info.h"
 #include "studio/core/korvex_state.h"
 
 class QLabel;
@@ -14,6 +15,7 @@ class QTimer;
 namespace kvl {
 
 class KVL_Studio_Mainform;
+class KeyStateLabels;
 class SingleInstance;
 
 // Program version shown by the splash screen and the program information.
@@ -72,7 +74,6 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build_status_bar();
@@ -84,7 +85,7 @@ private:
     KVL_Studio_Mainform* main_form_ = nullptr;
     QWidget* splash_ = nullptr;
     SingleInstance* guard_ = nullptr;
-    bool insert_ = false, num_ = false, caps_ = false;
+    KeyStateLabels* key_states_ = nullptr;
 };
 
 // Splash screen: closes itself after 4 s, on a click or any key.
@@ -113,30 +114,10 @@ private:
 };
 
 // Program information.
-class KVL_Studio_Impressum : public QDialog {
+class KVL_Studio_Impressum : public ProgramInfoDialog {
     Q_OBJECT
 public:
     KVL_Studio_Impressum(const KorvexState& st, const QIcon& icon, QWidget* parent = nullptr);
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* VersionLabel = nullptr;
-    QLabel* EXE_Date = nullptr;
-    QLabel* EXE_Path = nullptr;
-    QPushButton* ok = nullptr;
-    QWidget* credit_panel_ = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    void Sprachtexte_setzen();
-    void show_credits();
-    void scroll_tick();
-    QLabel* version_caption_ = nullptr;
-    QList<QLabel*> credit_lines_;
-    QTimer* scroll_timer_ = nullptr;
-    QTimer* credit_timer_ = nullptr;
 };
 
 } // namespace kvl

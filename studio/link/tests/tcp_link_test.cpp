@@ -1,7 +1,4 @@
 #include <QEventLoop>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -24,9 +21,7 @@ struct TcpFixture {
     QTemporaryDir dir;
     Schnittstellen_Parameter params;
     std::unique_ptr<DeviceLink> link;
-    QTcpServer server;
-    QPointer<QTcpSocket> peer;
-    QByteArray peer_got;
+    kvl::test::LoopbackPeer controller;
     QList<Message> messages;
     int dialog_requests = 0;
 
@@ -39,24 +34,20 @@ struct TcpFixture {
         QObject::connect(link.get(), &DeviceLink::message_requested,
                          [this](const QString& t, const QString& ti, bool b) { messages << Message{t, ti, b}; });
         QObject::connect(link.get(), &DeviceLink::connection_dialog_requested, [this] { ++dialog_requests; });
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            peer = server.nextPendingConnection();
-            QObject::connect(peer, &QTcpSocket::readyRead, [this] { peer_got += peer->readAll(); });
-        });
     }
 
     bool listen()
     {
-        if (!server.listen(QHostAddress::LocalHost, 0))
+        if (!controller.listen())
             return false;
-        params.TCP_Port = server.serverPort();
+        params.TCP_Port = controller.port();
         return true;
     }
 
     bool connect_link()
     {
         link->Verbindung_herstellen();
-        return wait_until([this] { return link->tcp_state() == TcpState::Connected && peer; }, 5000);
+        return wait_until([this] { return link->tcp_state() == TcpState::Connected && controller.peer(); }, 5000);
     }
 
     QString peer_text() const { return QStringLiteral("127.0.0.1 : %1").arg(params.TCP_Port); }
@@ -86,17 +77,17 @@ TEST(TcpLink, ConnectSendAndReceive)
     f.link->send_tick();
     f.link->send_tick(); // nothing left to send
     const QByteArray expected = "SENDIRTRANS[12:3]LEARN=0\"01A0\"\r\nGetClock\r\n";
-    ASSERT_TRUE(wait_until([&] { return f.peer_got.size() >= expected.size(); }));
-    EXPECT_EQ(f.peer_got, expected);
+    ASSERT_TRUE(wait_until([&] { return f.controller.received().size() >= expected.size(); }));
+    EXPECT_EQ(f.controller.received(), expected);
 
     // Replies: by the data event, split chunks collected until LF.
     QList<QByteArray> echoed;
     QObject::connect(f.link.get(), &DeviceLink::terminal_echo, [&](const QByteArray& c) { echoed << c; });
-    f.peer->write("[0] CLOCK=");
-    f.peer->flush();
+    f.controller.peer()->write("[0] CLOCK=");
+    f.controller.peer()->flush();
     ASSERT_TRUE(wait_until([&] { return !f.link->Empfang_Letzter().isEmpty(); }));
     EXPECT_TRUE(f.link->Empfang_Antwort().isEmpty());
-    f.peer->write("12:34:56\r\n");
+    f.controller.peer()->write("12:34:56\r\n");
     ASSERT_TRUE(wait_until([&] { return !f.link->Empfang_Antwort().isEmpty(); }));
     EXPECT_EQ(f.link->Empfang_Antwort(), "[0] CLOCK=12:34:56\r\n");
     EXPECT_EQ(echoed.join(), "[0] CLOCK=12:34:56\r\n");
@@ -108,7 +99,7 @@ TEST(TcpLink, PeerCloseIsReportedOnceOnTheNextTick)
     TcpFixture f;
     ASSERT_TRUE(f.listen());
     ASSERT_TRUE(f.connect_link());
-    f.peer->disconnectFromHost();
+    f.controller.peer()->disconnectFromHost();
     ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Closing; }));
     EXPECT_EQ(f.link->tcp_led(), LedState::Red);
     f.link->put_line("waiting\r\n");
@@ -145,9 +136,9 @@ TEST(TcpLink, ConnectTimeoutShowsNotPossibleThenInterrupted)
 {
     TcpFixture f;
     // A peer whose accept queue is full: further connection attempts hang.
-    f.server.setListenBacklogSize(0);
+    f.controller.server().setListenBacklogSize(0);
     ASSERT_TRUE(f.listen());
-    f.server.pauseAccepting();
+    f.controller.server().pauseAccepting();
     std::vector<std::unique_ptr<QTcpSocket>> fillers;
     for (int i = 0; i < 4; ++i) {
         fillers.push_back(std::make_unique<QTcpSocket>());

@@ -1,0 +1,67 @@
+#include "common/ui/status_fields.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace kvl {
+
+KeyStateLabels::KeyStateLabels(QWidget* window, QLabel* ins, QLabel* num, QLabel* caps)
+    : QObject(window), window_(window), ins_(ins), num_label_(num), caps_label_(caps)
+{
+    set(false, false, false);
+    qApp->installEventFilter(this);
+}
+
+KeyStateLabels::~KeyStateLabels()
+{
+    qApp->removeEventFilter(this);
+}
+
+void KeyStateLabels::set(bool insert, bool num, bool caps)
+{
+    insert_ = insert;
+    num_ = num;
+    caps_ = caps;
+    ins_->setVisible(insert);
+    num_label_->setVisible(num);
+    caps_label_->setVisible(caps);
+}
+
+bool KeyStateLabels::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // A key press that a widget leaves to its parents passes here once per parent: it counts
+        // where it arrives first, at the focus widget (or the window when nothing has the focus).
+        QWidget* first = QApplication::focusWidget();
+        if (!first || first->window() != window_)
+            first = window_;
+        if (!k->isAutoRepeat() && watched == first) {
+            if (k->key() == Qt::Key_Insert)
+                set(!insert_, num_, caps_);
+            else if (k->key() == Qt::Key_NumLock)
+                set(insert_, !num_, caps_);
+            else if (k->key() == Qt::Key_CapsLock)
+                set(insert_, num_, !caps_);
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void set_led(QLabel* led, bool on)
+{
+    led->setStyleSheet(QStringLiteral("border-radius: 5px; border: 1px solid #404040; background: %1;")
+                           .arg(on ? QStringLiteral("#00FF00") : QStringLiteral("#FF0000")));
+}
+
+QLabel* make_led(QWidget* parent, const QString& name)
+{
+    auto* led = new QLabel(parent);
+    led->setObjectName(name);
+    led->setFixedSize(10, 10);
+    set_led(led, false);
+    return led;
+}
+
+} // namespace kvl

@@ -1,0 +1,128 @@
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+#include "common/settings_records.h"
+#include "designer/core/panel_files.h"
+#include "designer/core/panel_records.h"
+#include "studio/core/project_file.h"
+
+namespace kvl {
+
+// The global editor mode, set by the toolbox.
+struct EDIT_Modus_Typ {
+    qint16 SendFlag = 0;       // 1: the elements' commands are sent
+    qint16 ControlsActive = 0; // 1 in modes 4 and 5
+    qint16 Action = 0;         // 0 edit, 1 add button, 2 add vertical slider, 3 add horizontal slider,
+                               // 4 operate elements, 5 simulation
+    bool operator==(const EDIT_Modus_Typ&) const = default;
+};
+
+// One entry of the page editor's internal clipboard.
+struct Kopie_Eintrag {
+    QString Kind; // "BU" or "LE"
+    qint32 ID = 0;
+};
+
+// A timed popup of the simulation.
+struct Popup_Timer_Eintrag {
+    QPointer<QObject> Fenster;
+    QString Seite;        // page key
+    qint32 Rest = -1;     // tenths of a second left; -1 = free
+    qint32 Startwert = 0; // reload value
+};
+
+// The designer's defaults and options of [RVP_OPTIONS] (the ED_ keys).
+struct Designer_Optionen {
+    qint16 ED_DEV_Nr = 0;
+    QString ED_DEV_IP;
+    QString ED_SERV_IP;
+    QString ED_SERV_PORT;
+    qint32 Raster_Pixel = 0;                                                     // key ED_Pixelshift
+    qint32 ED_PageWidth = 0, ED_PageHeight = 0, ED_PageLeft = 0, ED_PageTop = 0; // pixels
+    float ED_PageColor = 0;
+    qint16 ED_ToolTips = 0;
+    QString ED_ToolTipProtocol; // 2 characters: buttons, sliders
+    qint16 ED_ToolboxDock = 0;  // 0 floating, 1 docked left, 2 docked right
+};
+
+// The designer's program state: one object owned by the program, handed to its windows.
+struct PandrelState {
+    QString App_Pfad;         // program folder
+    QString Programm_Ordner;  // the same
+    QString INI_Datei;        // <program folder>/KVL_Studio.INI
+    QString Kommandozeile;    // the command line, trimmed, outer quotes removed
+    QString Programm_Version; // "major.minor.revision"
+    int Init_Fehler = 0;      // 1: the settings file is unusable, nothing is written at the end
+
+    Studio_Einstellungen Fenster_Opt;
+    Schnittstellen_Parameter Verbindungs_Param;
+    Designer_Optionen Optionen;
+    QString Pfad_Projects;
+    QString Pfad_Referenzprojekte;
+    QString Pfad_Bilder;
+    QString Pfad_Bilder_temp;
+
+    // The open project.
+    QString Pfad_Projekt; // folder of the open project (the program folder before any)
+    PROJEKT_Typ PROJEKT_Daten;
+    PROJEKT_Typ PROJEKT_Daten_Pruefung;
+    QString PROJEKT_Name;      // empty: no project open
+    QString PROJEKT_StudioRef; // name of the reference studio project
+    PanelFiles Dateien;        // the three element files while a project is open
+
+    // Systems of the reference studio project, index 1..n (element 0 unused).
+    std::vector<SYS_Datensatz> Studio_Systeme = std::vector<SYS_Datensatz>(1);
+
+    EDIT_Modus_Typ EDIT_Modus;
+    QList<Kopie_Eintrag> Kopie_Puffer;
+    QList<Popup_Timer_Eintrag> Popup_Timer_Liste;
+    qint32 Regler_in_Bedienung = 0; // ID of the slider whose knob is being dragged
+
+    bool project_open() const { return !PROJEKT_Name.isEmpty(); }
+    // The device catalogue: <program folder>/<DEV>.
+    QString catalogue() const;
+    // The project record file of the open project.
+    QString project_file() const;
+};
+
+QString pandrel_version();
+
+// Designer_Initialisierung: the start-up reading of KVL_Studio.INI in app_path. False when
+// [SYSTEM_LISTEN] DEV is empty (Init_Fehler = 1): the caller shows the message and ends.
+bool Designer_Initialisierung(PandrelState& st, const QString& app_path);
+
+// Folder keys of [PROG_SUB_PATH]: "<App_Path>" and what follows it, else the trimmed value.
+QString designer_folder(const QString& ini, const QString& key, const QString& app_path);
+// The folder of new panel projects: RVPProjects (written by the options dialog), else Projects.
+QString panel_projects_folder(const QString& ini, const QString& app_path);
+
+// Designer_Optionen_speichern: [Schnittstelle] without TCP_Port, WindowState and ED_ToolboxDock,
+// and, in the normal state (0), the main window's placement in twips. Nothing while Init_Fehler is set.
+bool Designer_Optionen_speichern(const PandrelState& st, int window_state, const QRectF& geometry_twips);
+
+// Placement of a window from its keys (twips); height and width 0 or below take the fallbacks.
+QRectF read_window_geometry(const QString& ini, const QString& prefix, double fallback_height,
+                            double fallback_width);
+// Writes <prefix>Top, Left, Height, Width.
+bool write_window_geometry(const QString& ini, const QString& prefix, const QRectF& twips);
+
+// The command line of the designer: "P_Ref=" at its start names a reference studio project
+// (quotes around the path removed); any other text is a panel project file.
+struct DesignerCommandLine {
+    enum class Kind { None,
+                      Reference,
+                      Project };
+    Kind kind = Kind::None;
+    QString path;
+};
+DesignerCommandLine parse_designer_command_line(const QString& kommandozeile);
+
+// The recent panel projects, [RVP_RecentFiles].
+inline const QString kDesignerRecentSection = QStringLiteral("RVP_RecentFiles");
+void RecentFiles_aktualisieren(const QString& ini, const QString& path);
+
+} // namespace kvl

@@ -1,0 +1,306 @@
+#include "designer/core/panel_files.h"
+
+#include "common/atomic_file.h"
+#include "common/text_utils.h"
+#include "common/utilities.h"
+
+#include <QFileInfo>
+
+namespace kvl {
+
+namespace {
+
+QString file_problem(const QFile& f, const QString& what)
+{
+    return QStringLiteral("%1: %2 (%3)").arg(QFileInfo(f.fileName()).fileName(), what, f.errorString());
+}
+
+} // namespace
+
+// ---- RecordFile ----
+
+RecordFile::RecordFile(int record_size)
+    : size_(record_size)
+{
+}
+
+RecordFile::~RecordFile()
+{
+    close();
+}
+
+WriteResult RecordFile::open(const QString& path)
+{
+    close();
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadWrite)) {
+        const WriteResult r = WriteResult::failed(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));
+        file_.setFileName(QString());
+        return r;
+    }
+    length_ = file_.size();
+    return {};
+}
+
+void RecordFile::close()
+{
+    if (file_.isOpen())
+        file_.close();
+    length_ = 0;
+}
+
+qint64 RecordFile::count() const
+{
+    if (!file_.isOpen() || size_ <= 0)
+        return 0;
+    return length_ / size_;
+}
+
+std::optional<QByteArray> RecordFile::read(qint64 n)
+{
+    if (!valid_id(n) || !file_.seek((n - 1) * size_))
+        return std::nullopt;
+    QByteArray b = file_.read(size_);
+    if (b.size() != size_)
+        return std::nullopt;
+    return b;
+}
+
+QByteArray RecordFile::read_all()
+{
+    const qint64 n = count();
+    if (n <= 0 || !file_.seek(0))
+        return {};
+    QByteArray all = file_.read(n * size_);
+    all.truncate(all.size() - all.size() % size_);
+    return all;
+}
+
+WriteResult RecordFile::write_at(qint64 n, const QByteArray& record)
+{
+    QByteArray b = record.left(size_);
+    if (b.size() < size_)
+        b.append(QByteArray(size_ - b.size(), '\0'));
+    if (!file_.seek((n - 1) * size_) || file_.write(b) != b.size() || !file_.flush())
+        return WriteResult::failed(file_problem(file_, QStringLiteral("Datensatz %1 nicht geschrieben").arg(n)));
+    length_ = qMax(length_, n * size_);
+    return {};
+}
+
+WriteResult RecordFile::update(qint64 n, const QByteArray& record)
+{
+    if (!file_.isOpen())
+        return WriteResult::failed(QStringLiteral("Keine Projektdatei geöffnet"));
+    if (!valid_id(n))
+        return WriteResult::failed(
+            file_problem(file_, QStringLiteral("Datensatz %1 gibt es nicht").arg(n)));
+    return write_at(n, record);
+}
+
+RecordFile::Appended RecordFile::append(const QByteArray& record)
+{
+    Appended a;
+    if (!file_.isOpen()) {
+        a.result = WriteResult::failed(QStringLiteral("Keine Projektdatei geöffnet"));
+        return a;
+    }
+    const qint64 n = count() + 1;
+    if (n > kMaxRecordId) {
+        a.result = WriteResult::failed(QStringLiteral("%1: mehr als %2 Einträge sind nicht möglich")
+                                           .arg(QFileInfo(file_.fileName()).fileName())
+                                           .arg(kMaxRecordId));
+        return a;
+    }
+    // A short piece at the end (an interrupted write) is overwritten by the new record.
+    a.result = write_at(n, record);
+    if (a.result)
+        a.number = n;
+    return a;
+}
+
+// ---- PanelFiles ----
+
+const QString PanelFiles::kPageFile = QStringLiteral("RVP_PAGE.DAT");
+const QString PanelFiles::kButtonFile = QStringLiteral("RVP_BUTTON.DAT");
+const QString PanelFiles::kSliderFile = QStringLiteral("RVP_LEVEL.DAT");
+const QString PanelFiles::kProjectFile = QStringLiteral("RVP_PROJECT.RVP");
+
+PanelFiles::PanelFiles(QObject* parent)
+    : QObject(parent)
+{
+}
+
+namespace {
+QString existing_or_new(const QString& folder, const QString& name)
+{
+    const QString found = find_file_nocase(folder, name);
+    return found.isEmpty() ? path_join(folder, name) : found;
+}
+} // namespace
+
+WriteResult PanelFiles::open(const QString& folder)
+{
+    close();
+    folder_ = folder;
+    for (auto [file, name] : {std::pair{&pages_, kPageFile}, {&buttons_, kButtonFile}, {&sliders_, kSliderFile}}) {
+        const WriteResult r = file->open(existing_or_new(folder, name));
+        if (!r) {
+            close();
+            return report(r);
+        }
+    }
+    return {};
+}
+
+void PanelFiles::close()
+{
+    pages_.close();
+    buttons_.close();
+    sliders_.close();
+}
+
+WriteResult PanelFiles::report(const WriteResult& r)
+{
+    if (!r)
+        Q_EMIT write_failed(r.reason);
+    return r;
+}
+
+std::optional<SEITE_Typ> PanelFiles::read_page(qint64 id)
+{
+    const auto b = pages_.read(id);
+    if (!b)
+        return std::nullopt;
+    return SEITE_Typ::read(*b);
+}
+
+std::optional<TASTE_Typ> PanelFiles::read_button(qint64 id)
+{
+    const auto b = buttons_.read(id);
+    if (!b)
+        return std::nullopt;
+    return TASTE_Typ::read(*b);
+}
+
+std::optional<REGLER_Typ> PanelFiles::read_slider(qint64 id)
+{
+    const auto b = sliders_.read(id);
+    if (!b)
+        return std::nullopt;
+    return REGLER_Typ::read(*b);
+}
+
+WriteResult PanelFiles::write_page(const SEITE_Typ& s)
+{
+    return report(pages_.update(s.ID, s.write()));
+}
+
+WriteResult PanelFiles::write_button(const TASTE_Typ& t)
+{
+    return report(buttons_.update(t.ID, t.write()));
+}
+
+WriteResult PanelFiles::write_slider(const REGLER_Typ& r)
+{
+    return report(sliders_.update(r.ID, r.write()));
+}
+
+WriteResult PanelFiles::check_slot(qint64 page_id)
+{
+    const auto page = read_page(page_id);
+    if (!page)
+        return WriteResult::failed(QStringLiteral("Seite %1 gibt es nicht").arg(page_id));
+    if (page->element_count() >= SEITE_Typ::kMaxElements || page->free_slot() < 0)
+        return WriteResult::failed(QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen"));
+    return {};
+}
+
+WriteResult PanelFiles::take_slot(qint64 page_id, const QString& kind, qint32 id)
+{
+    auto page = read_page(page_id);
+    if (!page)
+        return WriteResult::failed(QStringLiteral("Seite %1 gibt es nicht").arg(page_id));
+    const int k = page->free_slot();
+    if (k < 0)
+        return WriteResult::failed(QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen"));
+    page->Slots[size_t(k)] = {kind, id};
+    return pages_.update(page_id, page->write());
+}
+
+WriteResult PanelFiles::append_page(SEITE_Typ& s)
+{
+    const qint64 id = pages_.count() + 1;
+    if (id > kMaxRecordId) // append refuses it and says why
+        return report(pages_.append(QByteArray()).result);
+    s.ID = qint16(id);
+    return report(pages_.append(s.write()).result);
+}
+
+WriteResult PanelFiles::append_button(TASTE_Typ& t)
+{
+    if (const WriteResult slot = check_slot(t.PageID); !slot)
+        return report(slot);
+    const qint64 id = buttons_.count() + 1;
+    if (id > kMaxRecordId)
+        return report(buttons_.append(QByteArray()).result);
+    t.ID = qint16(id);
+    if (const WriteResult r = buttons_.append(t.write()).result; !r)
+        return report(r);
+    return report(take_slot(t.PageID, QStringLiteral("BU"), t.ID));
+}
+
+WriteResult PanelFiles::append_slider(REGLER_Typ& g)
+{
+    if (const WriteResult slot = check_slot(g.PageID); !slot)
+        return report(slot);
+    const qint64 id = sliders_.count() + 1;
+    if (id > kMaxRecordId)
+        return report(sliders_.append(QByteArray()).result);
+    g.ID = qint16(id);
+    if (const WriteResult r = sliders_.append(g.write()).result; !r)
+        return report(r);
+    return report(take_slot(g.PageID, QStringLiteral("LE"), g.ID));
+}
+
+// ---- project record ----
+
+QString project_record_path(const QString& folder)
+{
+    return existing_or_new(folder, PanelFiles::kProjectFile);
+}
+
+WriteResult PROJEKT_Datei_schreiben(const QString& path, const PROJEKT_Typ& record)
+{
+    AtomicFileWriter w(path);
+    if (w.open() && w.write(record.write()) && w.commit())
+        return {};
+    QString why = w.error();
+    if (file_is_read_only(path))
+        why = QStringLiteral("schreibgeschützt");
+    return WriteResult::failed(QStringLiteral("%1: %2").arg(path, why));
+}
+
+std::optional<PROJEKT_Typ> read_project_record(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray b = f.read(PROJEKT_Typ::kSize);
+    if (b.size() != PROJEKT_Typ::kSize)
+        return std::nullopt;
+    return PROJEKT_Typ::read(b);
+}
+
+std::optional<PROJEKT_Typ> PROJEKT_Datei_pruefen(const QString& path, const QString& ed_dev_ip)
+{
+    auto p = read_project_record(path);
+    if (!p || !p->valid())
+        return std::nullopt;
+    if (trim_blanks(p->PanelIP).isEmpty()) {
+        p->PanelIP = trim_blanks(ed_dev_ip);
+        PROJEKT_Datei_schreiben(path, *p);
+    }
+    return p;
+}
+
+} // namespace kvl

@@ -1,0 +1,77 @@
+#pragma once
+#include <QDockWidget>
+#include <array>
+
+#include "common/ui/text_registry.h"
+#include "designer/core/toolbox_modes.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMainWindow;
+class QToolButton;
+
+namespace kvl {
+
+// The toolbox: chooses what the page editor windows do (edit, add a button or a slider,
+// operate the elements with or without sending) and adds pages. It floats above the main
+// window or is docked at its left or right edge (ED_ToolboxDock 0, 1, 2).
+class Design_Toolbox : public QDockWidget {
+    Q_OBJECT
+public:
+    Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* parent = nullptr);
+    ~Design_Toolbox() override;
+
+    QToolButton* Design_Action(int i) const { return tools_[size_t(i)]; }
+    QToolButton* Design_Action_PagePlus() const { return page_plus_; }
+    QToolButton* DockButton() const { return dock_button_; }
+    QCheckBox* Check_Senden() const { return senden_; }
+    const ToolboxState& state() const { return state_; }
+
+    // Pressing tool i (0..4); the simulation tools come with the simulation.
+    void press_tool(int i);
+    // Back to the editor mode with "Senden" unchecked (no project open).
+    void reset_mode();
+    // Sides of ToolBox_Dock and ToolBox_Position.
+    static constexpr int kLeft = 3;
+    static constexpr int kRight = 4;
+    // Docks into the main window's left (3) or right (4) edge.
+    void ToolBox_Dock(int side);
+    // Docks for sides 3 and 4; any other side floats the toolbox, at the drop point (main
+    // window client coordinates, pixels) when x or y is above 0.
+    void ToolBox_Position(int side, int x = 0, int y = 0);
+    // Click of the dock button (or a double click on the tool frame).
+    void dock_button_clicked();
+    bool docked() const;
+    // Writes Toolbox_Top and Toolbox_Left while floating in the normal state.
+    void save_position();
+    void Sprachtexte_setzen() { texts_.apply(); }
+
+Q_SIGNALS:
+    // The status text of the chosen function (for Design_Progr_InfoLabel).
+    void status_text(const QString& text);
+    // "Seite / Popupseite hinzufügen".
+    void new_page_requested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void apply(const ToolboxState& s);
+    void docking_changed();
+
+    PandrelState& st_;
+    QMainWindow& main_;
+    TextRegistry texts_;
+    ToolboxState state_;
+    QFrame* edit_frame_ = nullptr;
+    std::array<QToolButton*, 7> tools_{};
+    QToolButton* page_plus_ = nullptr;
+    QToolButton* dock_button_ = nullptr;
+    QCheckBox* senden_ = nullptr;
+    QRect floating_geometry_;
+    bool applying_ = false;
+};
+
+} // namespace kvl

@@ -1,0 +1,120 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <vector>
+
+#include "studio/code_libraries/ir_packet.h"
+#include "studio/code_libraries/port_file.h"
+
+namespace kvl {
+
+// The close question an IR window asks.
+enum class IrCloseQuestion { None,        // closes without a question
+                             SaveAsIrc,   // 542: save in the IRC format ("Speichern unter ...")
+                             SaveProject, // 384: save into the project (the caption's .out path)
+                             Mandatory    // 381/382: maker or model missing; close without saving?
+};
+
+// How "in Datei" saves.
+enum class IrFileSave { AutoName,    // a new table or a port file: an automatic library name
+                        Overwrite }; // a library file: asked, then written back to its path
+
+// The IR code table of one window: rows 1..IRC_Array_Size, the header texts, the
+// caption ("-?-" or the file's path), the changed flag and the occupied-row counter.
+class IrTable {
+public:
+    static inline const QString kNoFile = QStringLiteral("-?-");
+
+    explicit IrTable(int array_size);
+
+    int array_size() const { return array_size_; }
+    // IRC_Zeilen, index 0 unused.
+    const std::vector<Port_Zeile>& rows() const { return rows_; }
+    const Port_Zeile& row(int i) const { return rows_[size_t(i)]; }
+    Port_Zeile& row(int i) { return rows_[size_t(i)]; }
+    bool in_table(int r) const { return r >= 1 && r <= array_size_; }
+    // Every row empty (all zero), as a window starts.
+    void clear_rows();
+
+    QString caption = kNoFile;
+    bool changed = false; // IRC_Daten_geaendert
+    int counter = 0;      // Datensatzcounter: occupied rows at the last refresh
+    PortHeaderTexts header;
+    IrImportKind import_kind = IrImportKind::None; // IR_Datei_Kennung
+    QString origin;                                // IR_Ursprungsdaten
+
+    // The state part of a table refresh: counts the occupied rows and marks the table changed.
+    int refresh();
+
+    // --- Multi-IRC sets ---
+    // Rows r - a + 1 .. r - a + m of the set that holds row r (a, m its index and size),
+    // rows outside the table left out; first > last when there are none.
+    struct Span {
+        int first = 1;
+        int last = 0;
+        int count() const { return last >= first ? last - first + 1 : 0; }
+    };
+    Span set_of(int r) const;
+    // Copy: the set of row r (empty when r is empty or outside the table).
+    std::vector<Port_Zeile> copy(int r) const;
+    // Paste from row r on, overwriting; rows past the table are dropped. Rows written.
+    int paste(int r, const std::vector<Port_Zeile>& rows);
+    // The number to ask about before a delete (Menge_Nr); nullopt: nothing to delete.
+    std::optional<int> delete_question(int r) const;
+    // Empties the set of row r.
+    void delete_set(int r);
+
+    // Moving from row r: nothing (r at the table's edge), moved, or refused (397).
+    enum class Move { Nothing,
+                      Moved,
+                      Refused };
+    Move move_up(int r);   // select r - 1 when moved
+    Move move_down(int r); // select r + 1 when moved; refused when the last row holds a code
+
+    // A Pronto code into row r; a blank name becomes "CCF-Daten " and r in number formatting.
+    void set_ccf_row(int r, const QString& name, const QByteArray& packet);
+    // Learned rows into r, r + 1, ...: the first keeps its name, the others get a blank one.
+    // Refused (0) when they would run past the last row; otherwise the row to select.
+    int take_learned(int r, const std::vector<Port_Zeile>& learned);
+
+    // Import records into rows (IR_Importdaten_uebernehmen): the rows are made anew, records
+    // with a carrier above `max_frequenz` or an unused name are skipped, consecutive records
+    // of one key form a Multi-IRC set whose Menge_Nr counts the rows taken.
+    struct ImportTakeOver {
+        bool frequency_skipped = false; // at least one carrier above the maximum (549)
+        int rows = 0;                   // rows taken
+        int left_out = 0;               // no row left, or no packet could be built
+    };
+    ImportTakeOver IR_Importdaten_uebernehmen(const QList<IRC_Codesatz>& codes, qint16 max_frequenz);
+    // After an import of any kind: the kind label, and the origin renewed at the next save.
+    void mark_import(IrImportKind kind);
+
+    // --- files ---
+    // Reads an IR file; on success rows, header texts, origin and caption are taken and the
+    // table is unchanged. A bad file changes nothing.
+    IrcFileLoad load(const QString& path);
+    // Writes the table; on success the origin is fixed, the import kind cleared, the caption
+    // is the path and the table unchanged. A failed write changes nothing.
+    PortFileWrite save(const QString& path, const QDate& today = QDate::currentDate());
+
+    // Saving possible: rows counted and maker and model filled in.
+    bool can_save() const;
+    bool mandatory_missing() const;
+    // The last three characters of the caption, trimmed and upper case ("IRC", "OUT", "-?-").
+    QString caption_kind() const;
+    IrFileSave file_save_route() const;
+    // The name a save dialog offers: the caption of a library file, else "*.IRC".
+    QString save_as_proposal() const;
+    IrCloseQuestion close_question() const;
+
+private:
+    int array_size_ = 0;
+    std::vector<Port_Zeile> rows_;
+};
+
+// The project's port file of a device and port: an existing file of that name in any
+// case, else "<dev>_<port>.out".
+QString ir_project_path(const QString& project_folder, int dev, int port);
+
+} // namespace kvl
