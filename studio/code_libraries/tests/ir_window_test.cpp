@@ -626,8 +626,8 @@ TEST_F(IrWindowTest, PrintMenuRunsTheSetupFirst)
     script->expect_file(QString(), pdf);
     ScopedResponder guard(script);
     test::on_next_modal<KVL_Studio_Drucken>([](KVL_Studio_Drucken* d) {
-        d->DruckerListe->setCurrentIndex(d->DruckerListe->findText(KVL_Studio_Drucken::pdf_entry_text()));
-        QTest::mouseClick(d->DruckStarten, Qt::LeftButton);
+        d->DruckerListe()->setCurrentIndex(d->DruckerListe()->findText(KVL_Studio_Drucken::pdf_entry_text()));
+        QTest::mouseClick(d->DruckStarten(), Qt::LeftButton);
     });
     w->cmd_print();
     EXPECT_TRUE(test::pdf_text(pdf).contains(QStringLiteral("Code 3")));

@@ -428,7 +428,7 @@ TEST(OptionsDialogMenu, TheMenuEntryOpensTheDialog)
     o.splash = false;
     ASSERT_TRUE(frame.load(o));
     KVL_Studio_Mainform* w = frame.main_form();
-    ASSERT_TRUE(w->menu_Optionen_ProgOptionen->isEnabled());
+    ASSERT_TRUE(w->menu_Optionen_ProgOptionen()->isEnabled());
 
     bool shown = false;
     test::on_next_modal<KVL_Studio_Optionen>([](KVL_Studio_Optionen* d) {
@@ -436,7 +436,7 @@ TEST(OptionsDialogMenu, TheMenuEntryOpensTheDialog)
         QTest::mouseClick(d->OK(), Qt::LeftButton);
     },
                                              &shown);
-    w->menu_Optionen_ProgOptionen->trigger();
+    w->menu_Optionen_ProgOptionen()->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(INI_lesen(pf.ini_file(), QStringLiteral("SYS_AUTO_IP"), QStringLiteral("IP")), QStringLiteral("10.9.8.7"));
     Sprachdatei_schliessen();

@@ -40,9 +40,9 @@ void KVL_Studio_Mainform::save_question()
 
 bool KVL_Studio_Mainform::save_project()
 {
-    const QString file = path_join(st_.project_folder(), project_file_name(Project_Name->text()));
+    const QString file = path_join(st_.project_folder(), project_file_name(project_name_->text()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = Projekt_speichern(st_.projekt, file, Project_Name->text());
+    const bool ok = Projekt_speichern(st_.projekt, file, project_name_->text());
     QApplication::restoreOverrideCursor();
     if (!ok) {
         PromptService::message(this, text(288, QStringLiteral("Projektspeicherung fehlgeschlagen !")), kTitle,
@@ -66,7 +66,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
     save_question();
     KVL_Studio_ProjektName dlg(this);
     dlg.exec();
-    const QString name = trim_blanks(dlg.Project_Name->text());
+    const QString name = trim_blanks(dlg.Project_Name()->text());
     if (name.isEmpty())
         return;
     const QString folder = new_project_folder(st_.Prog_Pfad.Projects, name);
@@ -79,15 +79,15 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
     }
     set_project_open(true);
     st_.Prog_Pfad.Projekt_Ordner = folder;
-    Project_Name->setText(name);
+    project_name_->setText(name);
     Project_Steps_Click(0);
     st_.projekt.clear();
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
-    SYS_CollectionCounter->setText(QStringLiteral("0"));
+    sys_collectioncounter_->setText(QStringLiteral("0"));
     st_.projekt.Projekt_Name.clear();
-    DEV_SYSTEM_List->setFocus();
-    SYSTEM_Loeschen->hide();
+    dev_system_list_->setFocus();
+    system_loeschen_->hide();
     refresh_system_view();
     enable_project_menus(true);
     st_.Projekt_geaendert = 0;
@@ -126,7 +126,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
     if (load_project(full)) {
         st_.Projekt_geaendert = 0;
         st_.Prog_Pfad.Projekt_Ordner = QFileInfo(full).absolutePath();
-        DEV_SYSTEM_List->setFocus();
+        dev_system_list_->setFocus();
         enable_project_menus(true);
     }
     QDir::setCurrent(cwd);
@@ -134,7 +134,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
 
 void KVL_Studio_Mainform::on_mnuRecentFile(int i)
 {
-    RecentFile_Auswahl = trim_blanks(mnuRecentFile[size_t(i)]->data().toString());
+    RecentFile_Auswahl = trim_blanks(mnurecentfile_[size_t(i)]->data().toString());
     if (!RecentFile_Auswahl.isEmpty())
         on_menu_Projekt_Oeffnen();
 }
@@ -150,7 +150,7 @@ void KVL_Studio_Mainform::RecentFiles_Menue_aufbauen()
 {
     const QStringList list = read_recent_files(st_.INI_Datei);
     for (int i = 1; i <= kRecentFiles; ++i) {
-        QAction* a = mnuRecentFile[size_t(i)];
+        QAction* a = mnurecentfile_[size_t(i)];
         const QString p = list.value(i - 1);
         if (p.isEmpty()) {
             a->setVisible(false);
@@ -169,7 +169,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Schliessen()
     st_.projekt.clear();
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
-    SYS_CollectionCounter->setText(QStringLiteral("0"));
+    sys_collectioncounter_->setText(QStringLiteral("0"));
     refresh_system_view();
     st_.Projekt_geaendert = 0;
     enable_project_menus(false);
@@ -179,9 +179,9 @@ void KVL_Studio_Mainform::on_menu_Projekt_Schliessen()
 void KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export()
 {
     const QString cwd = QDir::currentPath();
-    Projekt_Export_FileList->clear();
-    Projekt_Export_FileList->addItems(export_file_names(st_.project_folder()));
-    QString name = trim_blanks(Dateiname_bereinigen(trim_blanks(Project_Name->text())));
+    projekt_export_filelist_->clear();
+    projekt_export_filelist_->addItems(export_file_names(st_.project_folder()));
+    QString name = trim_blanks(Dateiname_bereinigen(trim_blanks(project_name_->text())));
     if (name.isEmpty())
         name = text(295, QStringLiteral("Kavelo Projekt ohne Namen"));
     const QString target = PromptService::save_file(
@@ -193,7 +193,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = export_project(st_.projekt, Project_Name->text(), st_.project_folder(), trim_blanks(target));
+    const bool ok = export_project(st_.projekt, project_name_->text(), st_.project_folder(), trim_blanks(target));
     QApplication::restoreOverrideCursor();
     beep();
     if (ok)
@@ -221,26 +221,26 @@ void KVL_Studio_Mainform::on_ProgrammBeenden()
 // System list
 void KVL_Studio_Mainform::on_DEV_SYSTEM_List_selected()
 {
-    QListWidgetItem* item = DEV_SYSTEM_List->currentItem();
+    QListWidgetItem* item = dev_system_list_->currentItem();
     if (!item)
         return;
     const DeviceCapabilities c = read_capabilities(st_.catalogue(), item->data(Qt::UserRole).toInt());
-    SYS_DEV_Image->clear();
+    sys_dev_image_->clear();
     if (!c.pic_bmp.isEmpty()) {
         QString pic = c.pic_bmp;
         pic.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QPixmap pm;
         if (pm.load(path_join(st_.App_Pfad, pic)))
-            SYS_DEV_Image->setPixmap(pm.scaled(SYS_DEV_Image->size() - QSize(4, 4), Qt::KeepAspectRatio,
-                                               Qt::SmoothTransformation));
+            sys_dev_image_->setPixmap(pm.scaled(sys_dev_image_->size() - QSize(4, 4), Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation));
     }
-    SYS_DEV_Descript1->setText(c.descript1);
-    SYS_DEV_Descript2->setText(c.descript2);
+    sys_dev_descript1_->setText(c.descript1);
+    sys_dev_descript2_->setText(c.descript2);
 }
 
 void KVL_Studio_Mainform::on_SYSTEM_Hinzufuegen()
 {
-    QListWidgetItem* item = DEV_SYSTEM_List->currentItem();
+    QListWidgetItem* item = dev_system_list_->currentItem();
     if (!item || !item->isSelected() || !st_.project_open)
         return;
     const int k = add_system(st_, item->data(Qt::UserRole).toInt());
@@ -279,7 +279,7 @@ void KVL_Studio_Mainform::on_SYS_Collection_Pic(int slot)
 {
     if (slot < 1 || slot > kSystemSlots)
         return;
-    const int k = int(Val(SYS_Collection_DATSatz[size_t(slot)]->text()));
+    const int k = int(Val(sys_collection_datsatz_[size_t(slot)]->text()));
     if (!st_.projekt.valid_index(k))
         return;
     toggle_mark(st_.projekt, k);
@@ -291,7 +291,7 @@ void KVL_Studio_Mainform::on_SYS_Collection_Button(int slot)
     if (slot < 1 || slot > kSystemSlots)
         return;
     KVL_Studio_SYS_Einstellungen dlg(st_, this);
-    dlg.set_datsatz(int(Val(SYS_Collection_DATSatz[size_t(slot)]->text())));
+    dlg.set_datsatz(int(Val(sys_collection_datsatz_[size_t(slot)]->text())));
     connect(&dlg, &KVL_Studio_SYS_Einstellungen::system_changed, this, [this] { refresh_system_view(); });
     dlg.exec();
 }
