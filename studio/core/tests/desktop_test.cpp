@@ -296,7 +296,7 @@ TEST(StudioDesktop, RecentListKeepsOnlyPathsTheSettingsFileCanHold)
         ASSERT_TRUE(d.load(pf, {cyrillic}));
         EXPECT_EQ(d.st.projekt.live_count(), 1);
         EXPECT_FALSE(read_recent_files(pf.ini_file()).contains(cyrillic));
-        EXPECT_TRUE(d.frame.RS_Progr_InfoLabel->text().contains(QStringLiteral("Projektliste")));
+        EXPECT_TRUE(d.frame.RS_Progr_InfoLabel()->text().contains(QStringLiteral("Projektliste")));
         // It still saves where it came from.
         d.st.Projekt_geaendert = 1;
         auto answers = std::make_shared<ScriptedResponder>();

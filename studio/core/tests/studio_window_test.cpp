@@ -207,7 +207,7 @@ TEST(StudioWindow, MissingSettingsFileIsMadeFromDefaultAndLanguageTextsApply)
     ASSERT_TRUE(s.load(pf, {}));
     EXPECT_TRUE(QFile::exists(pf.ini_file()));
     EXPECT_FALSE(QFile::exists(pf.file(QStringLiteral("Default.INI"))));
-    EXPECT_EQ(s.frame.LNG_Label->text(), QStringLiteral("DE"));
+    EXPECT_EQ(s.frame.LNG_Label()->text(), QStringLiteral("DE"));
     EXPECT_TRUE(s.w()->Form_Top()->isHidden());
     EXPECT_FALSE(s.w()->menu_Projekt_Speichern()->isEnabled());
     EXPECT_FALSE(s.w()->mnu_Extras_Terminal()->isEnabled()); // not wired yet
@@ -222,7 +222,7 @@ TEST(StudioWindow, LanguageFileRelabelsTheWindow)
                            QStringLiteral("Test.lng"), QStringLiteral("en"));
     Studio s;
     ASSERT_TRUE(s.load(pf, {}));
-    EXPECT_EQ(s.frame.LNG_Label->text().toUpper(), QStringLiteral("EN"));
+    EXPECT_EQ(s.frame.LNG_Label()->text().toUpper(), QStringLiteral("EN"));
     EXPECT_EQ(s.w()->menu_Projekt_Neu()->text(), QStringLiteral("  New"));
     EXPECT_EQ(s.w()->SYSTEM_Hinzufuegen()->text(), QStringLiteral("Add"));
     EXPECT_EQ(s.w()->menu_Projekt_Oeffnen()->text(), QStringLiteral("  Oeffnen")); // empty text keeps the design
@@ -504,8 +504,8 @@ TEST(StudioWindow, SplashClosesOnAKeyAndAppliesTheSavedPlacement)
     frame.showMaximized();
     auto* splash = qobject_cast<KVL_Studio_StartScreen*>(frame.splash());
     ASSERT_TRUE(splash);
-    EXPECT_EQ(splash->StartScreenTimer->interval(), 4000);
-    EXPECT_TRUE(splash->lblVersion->text().startsWith(QStringLiteral("Version ")));
+    EXPECT_EQ(splash->StartScreenTimer()->interval(), 4000);
+    EXPECT_TRUE(splash->lblVersion()->text().startsWith(QStringLiteral("Version ")));
     QTest::keyClick(splash, Qt::Key_A);
     EXPECT_EQ(frame.splash(), nullptr);
     EXPECT_FALSE(frame.isMaximized());
@@ -744,10 +744,10 @@ TEST(StudioWindow, StatusTextUsesTheRoomLeftOfTheLinkFields)
     s.frame.resize(11500 / kTwipsPerPixel, 10500 / kTwipsPerPixel);
     s.frame.show();
     QApplication::processEvents();
-    QLabel* info = s.frame.RS_Progr_InfoLabel;
+    QLabel* info = s.frame.RS_Progr_InfoLabel();
     info->setText(QStringLiteral("Verbindungs-Fehler:  10061; Connection refused"));
     EXPECT_GE(info->width(), info->fontMetrics().horizontalAdvance(info->text()));
-    EXPECT_LE(info->geometry().right(), s.frame.MDI_FussFrame->x());
+    EXPECT_LE(info->geometry().right(), s.frame.MDI_FussFrame()->x());
 }
 
 // Every catalogue description is shown whole beside the device picture.

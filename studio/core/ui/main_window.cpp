@@ -935,8 +935,8 @@ void KVL_Studio_Mainform::build_page4()
 // Load
 void KVL_Studio_Mainform::status_text(int n, const QString& german)
 {
-    frame_.RS_Progr_InfoLabel->setText(text(n, german));
-    frame_.RS_Progr_InfoLabel->repaint();
+    frame_.RS_Progr_InfoLabel()->setText(text(n, german));
+    frame_.RS_Progr_InfoLabel()->repaint();
 }
 
 bool KVL_Studio_Mainform::Programm_Initialisierung()
