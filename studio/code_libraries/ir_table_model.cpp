@@ -8,21 +8,9 @@ namespace kvl {
 
 QString ir_cell_text(const Port_Zeile& row, int column)
 {
-    if (!row.occupied()) return QString();
-    switch (column) {
-    case 1: return row.name();
-    case 2: return QChar(char16_t(48 + row.Index_Gruppe)) + QStringLiteral(" von ") + QChar(char16_t(48 + row.Menge_Nr));
-    case 3:
-        switch (row.Zeiterfassung) {
-        case 0: return QStringLiteral("-");
-        case 1: return QStringLiteral("Start");
-        case 2: return QStringLiteral("Stop");
-        default: return QString();
-        }
-    case 4: return number_format(row.Verzoegerung);
-    default: break;
-    }
-    return QString();
+    if (column == 2 && row.occupied())
+        return QChar(char16_t(48 + row.Index_Gruppe)) + QStringLiteral(" von ") + QChar(char16_t(48 + row.Menge_Nr));
+    return library_cell_text(row, column);
 }
 
 IrTableModel::IrTableModel(IrTable& table, QObject* parent)

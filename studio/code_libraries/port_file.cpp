@@ -86,28 +86,13 @@ Port_Header header_from(const QString& path, const PortHeaderTexts& t, const QBy
 PortFileWrite write_port_file(const QString& path, const QByteArray& header_bytes, const std::vector<Port_Zeile>& rows,
                               int written)
 {
-    PortFileWrite out;
-    out.rows_written = written;
     QByteArray all;
     all.reserve(qsizetype(written + 1) * kPortRecordSize);
     all.append(header_bytes);
     for (size_t i = 1; i < rows.size(); ++i)
         if (!rows[i].empty()) all.append(rows[i].write());
-    const QString target = trim_blanks(path);
-    if (target.isEmpty()) {
-        out.reason = QStringLiteral("kein Dateiname");
-        return out;
-    }
-    if (file_is_read_only(target)) {
-        out.reason = QStringLiteral("schreibgeschützt");
-        return out;
-    }
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
-        out.reason = QStringLiteral("Ordner nicht vorhanden");
-        return out;
-    }
-    out.ok = write_file_atomic(target, all);
-    if (!out.ok) out.reason = QStringLiteral("Schreibfehler");
+    PortFileWrite out = write_whole_file(path, all);
+    out.rows_written = written;
     return out;
 }
 
@@ -166,6 +151,27 @@ PortHeaderTexts texts_of(const Port_Header& h)
 }
 
 } // namespace
+
+PortFileWrite write_whole_file(const QString& path, const QByteArray& bytes)
+{
+    PortFileWrite out;
+    const QString target = trim_blanks(path);
+    if (target.isEmpty()) {
+        out.reason = QStringLiteral("kein Dateiname");
+        return out;
+    }
+    if (file_is_read_only(target)) {
+        out.reason = QStringLiteral("schreibgeschützt");
+        return out;
+    }
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
+        out.reason = QStringLiteral("Ordner nicht vorhanden");
+        return out;
+    }
+    out.ok = write_file_atomic(target, bytes);
+    if (!out.ok) out.reason = QStringLiteral("Schreibfehler");
+    return out;
+}
 
 // ---- rows ----
 

@@ -119,6 +119,10 @@ struct PortFileWrite {
     int rows_written = 0;
 };
 
+// Writes the bytes over the (trimmed) path at once; a failure leaves the old file and
+// says why (no name, read-only, no folder, write error).
+PortFileWrite write_whole_file(const QString& path, const QByteArray& bytes);
+
 // Writes an IR file: header from the texts, origin as given, Datensatzanzahl the rows
 // written; rows 1.. with data, in order (empty rows and index 0 are left out).
 PortFileWrite IR_IRCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const QString& origin,

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,12 +29,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,56 +42,7 @@ namespace {
 
 constexpr int kWidthTwips = 10100;
 constexpr int kHeightTwips = 8210;
-constexpr int kInfoTextTyped = 512;
 constexpr int kBlinkMs = 500;
-// Column shares of the grid's width (columns 1..4) and the fixed number column.
-constexpr int kColumnShare[5] = {0, 3000, 1645, 1980, 2850};
-constexpr int kColumnShareSum = 9475;
-constexpr int kNumberColumnTwips = 460;
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-// Hourglass for the length of a scope.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-QIcon glyph_icon(const QString& glyph)
-{
-    QPixmap pm(22, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(15);
-    p.setFont(f);
-    p.setPen(QColor(0, 0, 96));
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
-
-// Two sheets (copy) or a clipboard (paste), drawn in the glyphs' colour.
-QIcon sheet_icon(bool clipboard)
-{
-    QPixmap pm(22, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 96), 1.4));
-    if (clipboard) {
-        p.setBrush(QColor(230, 210, 160));
-        p.drawRoundedRect(QRectF(4.5, 3.5, 13, 16), 1.5, 1.5);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(7.5, 7.5, 7, 9));
-        p.setBrush(QColor(0, 0, 96));
-        p.drawRect(QRectF(8.5, 2, 5, 3));
-    } else {
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3.5, 3.5, 10, 12));
-        p.drawRect(QRectF(8.5, 7.5, 10, 12));
-    }
-    return QIcon(pm);
-}
 
 QString import_kind_text(IrImportKind k)
 {
@@ -123,22 +70,7 @@ IR_Main* create_ir_window(LibraryHost& host, qint16 dev, qint16 port, const QStr
         return nullptr;
     }
     auto* w = new IR_Main(host, dev, port);
-    const QPoint at(twips_to_pixels(100 + 200 * open), twips_to_pixels(100 + 350 * open));
-    const QSize size(twips_to_pixels(kWidthTwips), twips_to_pixels(kHeightTwips));
-    if (host.mdi) {
-        QMdiSubWindow* sub = host.mdi->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        // No narrower than the buttons of the lower panel.
-        sub->setMinimumSize(sub->minimumSizeHint());
-        sub->resize(size);
-        sub->move(at);
-        sub->showNormal();
-        host.mdi->setActiveSubWindow(sub);
-    } else {
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->resize(size);
-        w->show();
-    }
+    show_library_window(host, w, open, kWidthTwips, kHeightTwips);
     w->activated();
     if (!trim_blanks(file).isEmpty()) w->load_file(trim_blanks(file));
     return w;
@@ -148,8 +80,7 @@ IR_Main* create_ir_window(LibraryHost& host, qint16 dev, qint16 port, const QStr
 
 QString ir_window_limit_text(int limit)
 {
-    return text(386, QStringLiteral("Es können max.")) + number_format(limit) + QLatin1Char(' ') +
-           text(541, QStringLiteral("IRC-Fenster geladen und geöffnet werden !!"));
+    return library_window_limit_text(limit, text(541, QStringLiteral("IRC-Fenster geladen und geöffnet werden !!")));
 }
 
 IR_Main* open_ir_window(LibraryHost& host, qint16 dev, qint16 port, const QString& file)
@@ -197,24 +128,12 @@ void IR_Main::build()
     build_header();
 
     // Sel / Max / Act / Limit.
-    auto* status = new QHBoxLayout;
-    status->setContentsMargins(8, 0, 8, 0);
-    auto value = [this](QLabel*& l) {
-        l = new QLabel(this);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(48);
-        l->setAlignment(Qt::AlignCenter);
-        return l;
-    };
-    const char* names[4] = {"Sel", "Max", "Act", "Limit"};
-    QLabel** fields[4] = {&sel_, &max_, &act_, &limit_};
-    for (int i = 0; i < 4; ++i) {
-        status->addWidget(new QLabel(QString::fromLatin1(names[i]), this));
-        status->addWidget(value(*fields[i]));
-        status->addSpacing(10);
-    }
-    status->addStretch();
+    LibraryStatusLabels status_labels;
+    auto* status = library_status_row(this, status_labels);
+    sel_ = status_labels.sel;
+    max_ = status_labels.max;
+    act_ = status_labels.act;
+    limit_ = status_labels.limit;
     kennung_ = new QLabel(this);
     kennung_->setStyleSheet(QStringLiteral("color: rgb(192,0,0); font-weight: bold;"));
     status->addWidget(kennung_);
@@ -226,22 +145,7 @@ void IR_Main::build()
     grid_ = new QTableView(this);
     model_ = new IrTableModel(table_, this);
     grid_->setModel(model_);
-    QFont gf = grid_->font();
-    gf.setPointSizeF(9.75);
-    gf.setBold(false);
-    grid_->setFont(gf);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->verticalHeader()->setDefaultSectionSize(twips_to_pixels(270));
-    grid_->horizontalHeader()->setFixedHeight(qMax(twips_to_pixels(520), 2 * grid_->fontMetrics().height() + 6));
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setHighlightSections(false);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    grid_->setWordWrap(false);
-    grid_->setTabKeyNavigation(false);
+    configure_library_grid(grid_);
     grid_->installEventFilter(this);
     v->addWidget(grid_, 1);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -330,90 +234,14 @@ void IR_Main::build_menus()
 
 void IR_Main::build_header()
 {
-    auto* frame = new QWidget(this);
-    auto* g = new QGridLayout(frame);
-    g->setContentsMargins(8, 6, 8, 0);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(4);
-    auto caption = [this, frame](int i, const QString& t, int n) {
-        captions_[i] = new QLabel(t, frame);
-        texts_.remember(captions_[i], n);
-        return captions_[i];
-    };
-    auto star = [frame] {
-        auto* l = new QLabel(QStringLiteral("*"), frame);
-        l->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-        return l;
-    };
-    hersteller_ = new QLineEdit(frame);
-    hersteller_->setMaxLength(30);
-    fernbedienung_ = new QLineEdit(frame);
-    fernbedienung_->setMaxLength(30);
-    modell_ = new QLineEdit(frame);
-    modell_->setMaxLength(30);
-    kategorie_ = new QLineEdit(frame);
-    kategorie_->setMaxLength(20);
-    infotext_ = new QPlainTextEdit(frame);
-    infotext_->setTabChangesFocus(true);
-    infotext_->setMinimumHeight(twips_to_pixels(700));
-    infotext_->setMaximumHeight(twips_to_pixels(1300));
-    star_maker_ = star();
-    star_model_ = star();
-    star_save_ = star();
-    legend_ = new QLabel(QStringLiteral("Pflichteintragungen"), frame);
-    texts_.remember(legend_, 358);
-
-    g->addWidget(caption(0, QStringLiteral("Hersteller :"), 352), 0, 0);
-    g->addWidget(hersteller_, 0, 1);
-    g->addWidget(star_maker_, 0, 2);
-    g->addWidget(caption(1, QStringLiteral("Fernbedienung :"), 474), 1, 0);
-    g->addWidget(fernbedienung_, 1, 1);
-    g->addWidget(caption(2, QStringLiteral("Geräte-Modell :"), 353), 2, 0);
-    g->addWidget(modell_, 2, 1);
-    g->addWidget(star_model_, 2, 2);
-    g->addWidget(caption(4, QStringLiteral("Benutzer-Kategorie :"), 355), 0, 3);
-    g->addWidget(kategorie_, 0, 4, 1, 2);
-    auto* info_row = new QHBoxLayout;
-    info_row->addWidget(caption(3, QStringLiteral("Infotext"), 356));
-    info_row->addSpacing(6);
-    info_hint_ = new QLabel(QStringLiteral("(max.80-Zeichen)"), frame);
-    texts_.remember(info_hint_, 357);
-    info_row->addWidget(info_hint_);
-    info_row->addStretch();
-    g->addLayout(info_row, 1, 3, 1, 3);
-    g->addWidget(infotext_, 2, 3, 2, 3);
-    auto* legend_row = new QHBoxLayout;
-    legend_row->addWidget(star_save_);
-    legend_row->addWidget(legend_);
-    legend_row->addStretch();
-    g->addLayout(legend_row, 3, 1);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(4, 2);
-    g->setColumnStretch(5, 2);
-    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    layout()->addWidget(frame);
-
-    FieldRule box;
-    box.caret_to_end = false;
-    box.caret_home_on_leave = true;
-    for (QLineEdit* e : {hersteller_, fernbedienung_, modell_, kategorie_}) {
-        install_filter(e, box);
-        connect(e, &QLineEdit::textChanged, this, &IR_Main::header_changed);
-    }
-    enter_moves_focus(hersteller_, fernbedienung_);
-    enter_moves_focus(fernbedienung_, modell_);
-    enter_moves_focus(modell_, kategorie_);
-    enter_moves_focus(kategorie_, infotext_);
-    infotext_->installEventFilter(this);
-    connect(infotext_, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = infotext_->toPlainText();
-        if (t.size() > kInfoTextTyped) {
-            QSignalBlocker block(infotext_);
-            infotext_->setPlainText(t.left(kInfoTextTyped));
-            infotext_->moveCursor(QTextCursor::End);
-        }
-        header_changed();
-    });
+    header_ = new LibraryHeaderFrame({QStringLiteral("Fernbedienung :"), 474, false}, texts_, this);
+    layout()->addWidget(header_);
+    hersteller_ = header_->maker();
+    fernbedienung_ = header_->third();
+    modell_ = header_->model();
+    kategorie_ = header_->category();
+    infotext_ = header_->info();
+    connect(header_, &LibraryHeaderFrame::changed, this, &IR_Main::header_changed);
 }
 
 void IR_Main::build_lower_panel()
@@ -422,24 +250,19 @@ void IR_Main::build_lower_panel()
     auto* h = new QHBoxLayout(lower_panel_);
     h->setContentsMargins(8, 2, 8, 6);
     auto tool = [this](QToolButton*& b, const QIcon& icon, const QString& tip, int n, void (IR_Main::*slot)()) {
-        b = new QToolButton(lower_panel_);
-        b->setIcon(icon);
-        b->setIconSize(QSize(22, 22));
-        b->setToolTip(tip);
-        b->setAutoRaise(false);
-        texts_.remember_tooltip(b, n);
+        b = library_tool_button(lower_panel_, icon, tip, n, texts_);
         connect(b, &QToolButton::clicked, this, [this, slot] { (this->*slot)(); });
         b->installEventFilter(this);
         return b;
     };
-    h->addWidget(tool(up_, glyph_icon(QStringLiteral("▲")), QStringLiteral("ab Tabellenzeile nach oben"), 370, &IR_Main::move_up));
-    h->addWidget(tool(down_, glyph_icon(QStringLiteral("▼")), QStringLiteral("ab Tabellenzeile nach unten"), 371, &IR_Main::move_down));
+    h->addWidget(tool(up_, library_glyph_icon(QStringLiteral("▲")), QStringLiteral("ab Tabellenzeile nach oben"), 370, &IR_Main::move_up));
+    h->addWidget(tool(down_, library_glyph_icon(QStringLiteral("▼")), QStringLiteral("ab Tabellenzeile nach unten"), 371, &IR_Main::move_down));
     h->addSpacing(8);
-    h->addWidget(tool(copy_, sheet_icon(false), QStringLiteral("Kopieren"), 367, &IR_Main::copy_selected));
-    h->addWidget(tool(paste_, sheet_icon(true), QStringLiteral("Einfügen"), 368, &IR_Main::paste_selected));
-    h->addWidget(tool(delete_, glyph_icon(QStringLiteral("✕")), QStringLiteral("Löschen"), 369, &IR_Main::delete_selected));
-    h->addWidget(tool(edit_, glyph_icon(QStringLiteral("✎")), QStringLiteral("Eigenschaften"), 372, &IR_Main::edit_selected));
-    h->addWidget(tool(ccf_, glyph_icon(QStringLiteral("℗")), QStringLiteral("Phillips-Pronto Eingabe"), 536, &IR_Main::ccf_selected));
+    h->addWidget(tool(copy_, library_sheet_icon(false), QStringLiteral("Kopieren"), 367, &IR_Main::copy_selected));
+    h->addWidget(tool(paste_, library_sheet_icon(true), QStringLiteral("Einfügen"), 368, &IR_Main::paste_selected));
+    h->addWidget(tool(delete_, library_glyph_icon(QStringLiteral("✕")), QStringLiteral("Löschen"), 369, &IR_Main::delete_selected));
+    h->addWidget(tool(edit_, library_glyph_icon(QStringLiteral("✎")), QStringLiteral("Eigenschaften"), 372, &IR_Main::edit_selected));
+    h->addWidget(tool(ccf_, library_glyph_icon(QStringLiteral("℗")), QStringLiteral("Phillips-Pronto Eingabe"), 536, &IR_Main::ccf_selected));
     h->addSpacing(12);
     auto push = [this, h](QPushButton*& b, const QString& caption, int n) {
         b = new QPushButton(caption, lower_panel_);
@@ -483,50 +306,29 @@ void IR_Main::IR_Tabelle_initialisieren()
 
 void IR_Main::set_column_widths(double table_twips)
 {
-    QHeaderView* h = grid_->horizontalHeader();
-    h->resizeSection(0, twips_to_pixels(kNumberColumnTwips));
-    for (int k = 1; k <= 4; ++k)
-        h->resizeSection(k, twips_to_pixels(round_half_even(table_twips * kColumnShare[k] / kColumnShareSum - 210)));
+    set_library_column_widths(grid_, table_twips);
 }
 
 // ---- header ----
 
 void IR_Main::header_changed()
 {
-    if (filling_) return;
-    table_.header.Hersteller = hersteller_->text();
-    table_.header.Fernbedienung = fernbedienung_->text();
-    table_.header.Modell = modell_->text();
-    table_.header.Kategorie = kategorie_->text();
-    QString info = infotext_->toPlainText();
-    info.replace(QLatin1Char('\n'), kCrLf);
-    table_.header.Infotext = info;
+    table_.header = header_->texts();
     table_.changed = true;
-    update_stars();
     update_save_state();
 }
 
 void IR_Main::update_stars()
 {
-    star_maker_->setVisible(trim_blanks(hersteller_->text()).isEmpty());
-    star_model_->setVisible(trim_blanks(modell_->text()).isEmpty());
+    header_->update_stars();
 }
 
 void IR_Main::show_header()
 {
-    filling_ = true;
-    hersteller_->setText(table_.header.Hersteller);
-    fernbedienung_->setText(table_.header.Fernbedienung);
-    modell_->setText(table_.header.Modell);
-    kategorie_->setText(table_.header.Kategorie);
-    QString info = table_.header.Infotext;
-    info.replace(kCrLf, QStringLiteral("\n"));
-    infotext_->setPlainText(info);
-    filling_ = false;
+    header_->show_texts(table_.header);
     kennung_->setText(import_kind_text(table_.import_kind));
     ursprung_->setText(table_.origin);
     setWindowTitle(table_.caption);
-    update_stars();
 }
 
 // ---- table ----
@@ -565,15 +367,7 @@ bool IR_Main::load_file(const QString& path)
     show_header();
     IR_Tabelle_anzeigen(1);
     table_.changed = false;
-    if (res.dropped > 0)
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) + QStringLiteral("\"") +
-                                   kCrLf + kCrLf +
-                                   QStringLiteral("%1 Tabellenzeile(n) nach Zeile %2 wurden nicht geladen (Zeilen-Limit). "
-                                                  "Beim Speichern fehlen sie in der Datei.")
-                                       .arg(res.dropped)
-                                       .arg(table_.array_size()),
-                               QString(), QMessageBox::Warning);
+    show_rows_not_loaded(this, path, res.dropped, table_.array_size());
     return true;
 }
 
@@ -606,10 +400,7 @@ bool IR_Main::write_file(const QString& path)
         res = table_.save(path);
     }
     if (!res.ok) {
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) + QStringLiteral("\"") +
-                                   kCrLf + QStringLiteral("wurde nicht gespeichert: ") + res.reason,
-                               QString(), QMessageBox::Critical);
+        show_write_failure(this, path, res.reason);
         return false;
     }
     kennung_->setText(QString());
@@ -621,63 +412,34 @@ bool IR_Main::write_file(const QString& path)
 bool IR_Main::save_in_project()
 {
     if (dev_ == 0 && port_ == 0) return false;
-    if (!write_file(ir_project_path(host_.st.project_folder(), dev_, port_))) return false;
+    if (!write_file(project_port_file(host_.st.project_folder(), dev_, port_))) return false;
     host_.IR_inProjekt_gespeichert = true;
     return true;
 }
 
-bool IR_Main::save_auto_name()
+LibraryFileCommands IR_Main::file_commands()
 {
-    const QString folder = host_.st.Prog_Pfad.IRC;
-    const auto path = Bibliotheksname_bilden(folder, table_.header.Hersteller, table_.header.Modell, QStringLiteral(".irc"), 99999);
-    const QString title = text(550, QStringLiteral("IRC-Bibliothek speichern"));
-    if (!path) {
-        const QString base = library_base_name(table_.header.Hersteller, table_.header.Modell);
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(":  \"") + base +
-                                   QStringLiteral(" Ver_0.irc\" ... \"") + base +
-                                   QStringLiteral(" Ver_99999.irc\": alle Nummern sind vergeben.") + kCrLf +
-                                   text(389, QStringLiteral("Keine Speicherung möglich!")),
-                               title, QMessageBox::Critical);
-        return false;
-    }
-    if (!write_file(*path)) return false;
-    PromptService::message(this,
-                           text(3, QStringLiteral("Datei")) + QStringLiteral(":  \"") + *path + QStringLiteral("\"  ") +
-                               text(392, QStringLiteral("automatisch generiert und gespeichert !!")),
-                           title, QMessageBox::Critical);
-    return true;
+    LibraryFileTexts t;
+    t.extension = QStringLiteral(".irc");
+    t.name_limit = 99999;
+    t.auto_title = text(550, QStringLiteral("IRC-Bibliothek speichern"));
+    t.overwrite_title = text(551, QStringLiteral("IR-Code Daten speichern"));
+    t.save_as_title = text(554, QStringLiteral("IR-Code Datei speichern"));
+    t.save_as_filter = QStringLiteral("BRASKO         *.IRC|*.irc");
+    t.save_as_suffix = QStringLiteral("IRC");
+    t.changed_title = text(543, QStringLiteral("IR-Code Daten geändert"));
+    t.save_format_question = text(542, QStringLiteral("Sollen diese Daten im IRC-Format gespeichert werden ?"));
+    return LibraryFileCommands(this, table_, t, [this](const QString& path) { return write_file(path); });
 }
 
 bool IR_Main::save_in_file()
 {
-    QString folder = host_.st.Prog_Pfad.IRC;
-    if (!Verzeichnis_existiert(folder)) {
-        PromptService::message(this,
-                               text(388, QStringLiteral("Programm-Pfad zur Speicherung existiert nicht.")) + kCrLf +
-                                   text(389, QStringLiteral("Keine Speicherung möglich!")) + kCrLf + kCrLf +
-                                   text(390, QStringLiteral("Siehe Menue= Optionen/Programm Optionen/Programm-Pfade")),
-                               text(391, QStringLiteral("Programm-Options Fehler")), QMessageBox::Critical);
-        return save_as();
-    }
-    if (table_.file_save_route() == IrFileSave::AutoName) return save_auto_name();
-    beep();
-    const auto answer = PromptService::ask(this,
-                                           text(3, QStringLiteral("Datei")) + QStringLiteral(" = ") + table_.caption + kCrLf + kCrLf +
-                                               QLatin1Char(' ') + text(429, QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?")),
-                                           text(551, QStringLiteral("IR-Code Daten speichern")));
-    if (answer != QMessageBox::Yes) return false;
-    // The caption's own spelling: names differ by case here.
-    return write_file(trim_blanks(table_.caption));
+    return file_commands().save_in_file(host_.st.Prog_Pfad.IRC);
 }
 
 bool IR_Main::save_as()
 {
-    const QString path = PromptService::save_file(this, text(554, QStringLiteral("IR-Code Datei speichern")), host_.st.Prog_Pfad.IRC,
-                                                  QStringLiteral("BRASKO         *.IRC|*.irc"), QStringLiteral("IRC"),
-                                                  table_.save_as_proposal());
-    if (trim_blanks(path).isEmpty()) return false;
-    return write_file(trim_blanks(path));
+    return file_commands().save_as(host_.st.Prog_Pfad.IRC);
 }
 
 void IR_Main::cmd_print()
@@ -830,9 +592,7 @@ void IR_Main::blink_tick()
     kennung_->setVisible(!kennung_->isVisible());
     update_save_state();
     limit_->setText(QString::number(table_.array_size()));
-    limit_bold_ = !limit_bold_;
-    limit_->setStyleSheet(limit_bold_ ? QStringLiteral("color: black; font-weight: bold;")
-                                      : QStringLiteral("color: rgb(128,128,128); font-weight: normal;"));
+    blink_limit_label(limit_, limit_bold_);
 }
 
 void IR_Main::update_save_state()
@@ -841,45 +601,12 @@ void IR_Main::update_save_state()
     act_save_menu_->setEnabled(can);
     act_save_as_->setEnabled(can);
     save_->setEnabled(can);
-    star_save_->setVisible(!can);
-    legend_->setVisible(!can);
+    header_->show_save_state(can);
 }
 
 bool IR_Main::close_questions()
 {
-    const IrCloseQuestion q = table_.close_question();
-    if (q == IrCloseQuestion::None) return true;
-    if (QMdiSubWindow* s = sub_window(); s && host_.mdi) host_.mdi->setActiveSubWindow(s);
-    setFocus();
-    beep();
-    switch (q) {
-    case IrCloseQuestion::SaveAsIrc: {
-        const auto a = PromptService::ask(this,
-                                          text(3, QStringLiteral("Datei")) + QStringLiteral(" = ") + table_.caption + kCrLf + kCrLf +
-                                              QLatin1Char(' ') +
-                                              text(542, QStringLiteral("Sollen diese Daten im IRC-Format gespeichert werden ?")),
-                                          text(543, QStringLiteral("IR-Code Daten geändert")));
-        // Closes only once the data are saved.
-        return a == QMessageBox::Yes ? save_as() : true;
-    }
-    case IrCloseQuestion::SaveProject: {
-        const auto a = PromptService::ask(this,
-                                          text(383, QStringLiteral("System-Ausgang =")) + QLatin1Char(' ') + QString::number(port_) +
-                                              kCrLf + kCrLf + QLatin1Char(' ') +
-                                              text(384, QStringLiteral("Sollen diese Daten im Projekt gespeichert werden ?")),
-                                          text(543, QStringLiteral("IR-Code Daten geändert")));
-        return a == QMessageBox::Yes ? write_file(trim_blanks(table_.caption)) : true;
-    }
-    case IrCloseQuestion::Mandatory: {
-        const auto a = PromptService::ask(this,
-                                          text(381, QStringLiteral("Es fehlen noch Pflichteintragungen im oberen Fensterbereich !")) +
-                                              kCrLf + kCrLf + text(382, QStringLiteral("Trotzdem ohne Speicherung schließen ?")),
-                                          table_.caption);
-        return a == QMessageBox::Yes;
-    }
-    case IrCloseQuestion::None: break;
-    }
-    return true;
+    return file_commands().close_questions(port_, host_.st.Prog_Pfad.IRC);
 }
 
 void IR_Main::closeEvent(QCloseEvent* e)
@@ -935,10 +662,6 @@ bool IR_Main::grid_key(QKeyEvent* k)
 bool IR_Main::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == grid_ && e->type() == QEvent::KeyPress) return grid_key(static_cast<QKeyEvent*>(e));
-    if (watched == infotext_) {
-        if (e->type() == QEvent::FocusIn) infotext_->moveCursor(QTextCursor::End);
-        else if (e->type() == QEvent::FocusOut) infotext_->moveCursor(QTextCursor::Start);
-    }
     // The buttons of the lower panel take the focus when the mouse comes over them.
     if (e->type() == QEvent::Enter) {
         if (auto* w = qobject_cast<QAbstractButton*>(watched); w && w->parentWidget() == lower_panel_ && w->isEnabled())

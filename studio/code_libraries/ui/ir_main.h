@@ -7,6 +7,7 @@
 #include "studio/code_libraries/ir_table.h"
 #include "studio/code_libraries/ir_table_model.h"
 #include "studio/code_libraries/ui/library_host.h"
+#include "studio/code_libraries/ui/library_window.h"
 
 class QAction;
 class QLabel;
@@ -75,10 +76,10 @@ public:
     QLineEdit* Text_Modell() const { return modell_; }
     QLineEdit* Text_Kategorie() const { return kategorie_; }
     QPlainTextEdit* Text_Infotext() const { return infotext_; }
-    QLabel* maker_star() const { return star_maker_; } // Label1
-    QLabel* model_star() const { return star_model_; } // Label4
-    QLabel* save_star() const { return star_save_; }   // Label5
-    QLabel* save_legend() const { return legend_; }    // Label6
+    QLabel* maker_star() const { return header_->maker_star(); } // Label1
+    QLabel* model_star() const { return header_->model_star(); } // Label4
+    QLabel* save_star() const { return header_->save_star(); }   // Label5
+    QLabel* save_legend() const { return header_->legend(); }    // Label6
     QLabel* Tabelle_SelectRow() const { return sel_; }
     QLabel* Tabelle_MaxRow() const { return max_; }
     QLabel* Datensatzcounter() const { return act_; }
@@ -146,7 +147,7 @@ private:
     void update_save_state();
     void show_header();
     bool write_file(const QString& path);
-    bool save_auto_name();
+    LibraryFileCommands file_commands();
     bool close_questions();
     void open_window(const QString& file);
     bool grid_key(QKeyEvent* k);
@@ -160,7 +161,6 @@ private:
     TextRegistry texts_;
     int selected_ = 0;
     bool limit_bold_ = false;
-    bool filling_ = false;
     QImage logo_;
 
     QMenuBar* menubar_ = nullptr;
@@ -195,17 +195,12 @@ private:
     QAction* act_learn_ = nullptr;
     QAction* act_ccf_ = nullptr;
 
-    QLabel* captions_[5] = {};    // Beschriftung(0..4)
-    QLabel* info_hint_ = nullptr; // Label2
+    LibraryHeaderFrame* header_ = nullptr;
     QLineEdit* hersteller_ = nullptr;
     QLineEdit* fernbedienung_ = nullptr;
     QLineEdit* modell_ = nullptr;
     QLineEdit* kategorie_ = nullptr;
     QPlainTextEdit* infotext_ = nullptr;
-    QLabel* star_maker_ = nullptr;
-    QLabel* star_model_ = nullptr;
-    QLabel* star_save_ = nullptr;
-    QLabel* legend_ = nullptr;
     QLabel* sel_ = nullptr;
     QLabel* max_ = nullptr;
     QLabel* act_ = nullptr;
