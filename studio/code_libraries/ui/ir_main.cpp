@@ -635,38 +635,15 @@ void IR_Main::resizeEvent(QResizeEvent* e)
 
 bool IR_Main::grid_key(QKeyEvent* k)
 {
-    const bool ctrl = k->modifiers() & Qt::ControlModifier;
-    switch (k->key()) {
-    case Qt::Key_X:
-        if (!ctrl) return false;
-        cut_selected();
-        return true;
-    case Qt::Key_C:
-        if (!ctrl) return false;
-        copy_selected();
-        return true;
-    case Qt::Key_V:
-        if (!ctrl) return false;
-        paste_selected();
-        return true;
-    case Qt::Key_Delete: delete_selected(); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (send_->isVisible()) send_selected();
-        return true;
-    default: break;
-    }
-    return false;
+    return library_grid_key(k, {[this] { cut_selected(); }, [this] { copy_selected(); }, [this] { paste_selected(); },
+                                [this] { delete_selected(); }, [this] {
+                                    if (send_->isVisible()) send_selected(); }});
 }
 
 bool IR_Main::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == grid_ && e->type() == QEvent::KeyPress) return grid_key(static_cast<QKeyEvent*>(e));
-    // The buttons of the lower panel take the focus when the mouse comes over them.
-    if (e->type() == QEvent::Enter) {
-        if (auto* w = qobject_cast<QAbstractButton*>(watched); w && w->parentWidget() == lower_panel_ && w->isEnabled())
-            w->setFocus();
-    }
+    focus_panel_button(watched, e, lower_panel_);
     return QWidget::eventFilter(watched, e);
 }
 

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -24,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTextCursor>
+#include <QAbstractButton>
 #include <QToolButton>
 
 namespace kvl {
@@ -299,6 +301,31 @@ void set_library_column_widths(QTableView* grid, double grid_twips)
     h->resizeSection(0, twips_to_pixels(kNumberColumnTwips));
     for (int k = 1; k <= 4; ++k)
         h->resizeSection(k, twips_to_pixels(round_half_even(grid_twips * kColumnShare[k] / kColumnShareSum - 210)));
+}
+
+bool library_grid_key(QKeyEvent* k, const LibraryGridKeys& keys)
+{
+    const bool ctrl = k->modifiers() & Qt::ControlModifier;
+    auto run = [](const std::function<void()>& f) {
+        if (f) f();
+        return true;
+    };
+    switch (k->key()) {
+    case Qt::Key_X: return ctrl && run(keys.cut);
+    case Qt::Key_C: return ctrl && run(keys.copy);
+    case Qt::Key_V: return ctrl && run(keys.paste);
+    case Qt::Key_Delete: return run(keys.remove);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return run(keys.enter);
+    default: break;
+    }
+    return false;
+}
+
+void focus_panel_button(QObject* watched, QEvent* e, const QWidget* panel)
+{
+    if (e->type() != QEvent::Enter) return;
+    if (auto* w = qobject_cast<QAbstractButton*>(watched); w && w->parentWidget() == panel && w->isEnabled()) w->setFocus();
 }
 
 // ---- windows ----

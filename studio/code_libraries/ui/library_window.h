@@ -9,7 +9,9 @@
 
 #include "studio/code_libraries/library_table.h"
 
+class QEvent;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -104,6 +106,15 @@ void configure_library_grid(QTableView* grid);
 // Column 0 460 twips; columns 1..4 shares of the grid's width (3000, 1645, 1980, 2850
 // of 9475, less 210 twips each).
 void set_library_column_widths(QTableView* grid, double grid_twips);
+
+// The keys of a library grid: Ctrl+X, Ctrl+C, Ctrl+V, Del (with any modifier) and
+// Enter (dropped in any case). True when the key was taken.
+struct LibraryGridKeys {
+    std::function<void()> cut, copy, paste, remove, enter;
+};
+bool library_grid_key(QKeyEvent* k, const LibraryGridKeys& keys);
+// Buttons of the panel take the focus when the mouse comes over them (for an event filter).
+void focus_panel_button(QObject* watched, QEvent* e, const QWidget* panel);
 
 // Shows a new library window in the host's MDI area (or alone without one), the
 // k-th of its kind: top 100 + 350 k, left 100 + 200 k twips, the given size in twips.
