@@ -58,25 +58,6 @@ void IrTable::delete_set(int r)
     for (int i = s.first; i <= s.last; ++i) rows_[size_t(i)] = Port_Zeile::emptied();
 }
 
-IrTable::Move IrTable::move_up(int r)
-{
-    if (r <= 1 || r > array_size_) return Move::Nothing;
-    if (!row(r - 1).empty()) return Move::Refused;
-    std::move(rows_.begin() + r, rows_.end(), rows_.begin() + r - 1);
-    rows_.back() = Port_Zeile::emptied();
-    return Move::Moved;
-}
-
-IrTable::Move IrTable::move_down(int r)
-{
-    if (r < 1 || r >= array_size_) return Move::Nothing;
-    // The last row's code would fall off the table.
-    if (!rows_.back().empty()) return Move::Refused;
-    std::move_backward(rows_.begin() + r, rows_.end() - 1, rows_.end());
-    rows_[size_t(r)] = Port_Zeile::emptied();
-    return Move::Moved;
-}
-
 void IrTable::set_ccf_row(int r, const QString& name, const QByteArray& packet)
 {
     if (!in_table(r)) return;

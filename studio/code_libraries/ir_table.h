@@ -45,12 +45,9 @@ public:
     // Empties the set of row r.
     void delete_set(int r);
 
-    // Moving from row r: nothing (r at the table's edge), moved, or refused (397).
-    enum class Move { Nothing,
-                      Moved,
-                      Refused };
-    Move move_up(int r);   // select r - 1 when moved
-    Move move_down(int r); // select r + 1 when moved; refused when the last row holds a code
+    // Moving from row r (select r - 1 or r + 1 when moved); refused when it would
+    // overwrite a code.
+    Move move_down(int r) { return LibraryTable::move_down(r, array_size_); }
 
     // A Pronto code into row r; a blank name becomes "CCF-Daten " and r in number formatting.
     void set_ccf_row(int r, const QString& name, const QByteArray& packet);

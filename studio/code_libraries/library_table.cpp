@@ -16,6 +16,24 @@ int LibraryTable::refresh()
     return counter;
 }
 
+LibraryTable::Move LibraryTable::move_up(int r)
+{
+    if (r <= 1 || !in_table(r)) return Move::Nothing;
+    if (!row(r - 1).empty()) return Move::Refused;
+    std::move(rows_.begin() + r, rows_.end(), rows_.begin() + r - 1);
+    rows_.back() = Port_Zeile::emptied();
+    return Move::Moved;
+}
+
+LibraryTable::Move LibraryTable::move_down(int r, int limit)
+{
+    if (!in_table(r) || r >= limit) return Move::Nothing;
+    if (!rows_.back().empty()) return Move::Refused;
+    std::move_backward(rows_.begin() + r, rows_.end() - 1, rows_.end());
+    row(r) = Port_Zeile::emptied();
+    return Move::Moved;
+}
+
 bool LibraryTable::mandatory_missing() const
 {
     return trim_blanks(header.Hersteller).isEmpty() || trim_blanks(header.Modell).isEmpty();

@@ -45,6 +45,16 @@ public:
     // The state part of a table refresh: counts the occupied rows and marks the table changed.
     int refresh();
 
+    // Shifting rows from row r: nothing (r at the table's edge), moved, or refused (397).
+    enum class Move { Nothing,
+                      Moved,
+                      Refused };
+    // Rows r..N one up (r > 1), row N emptied; refused when row r - 1 has data.
+    Move move_up(int r);
+    // Rows r..N-1 one down (r below `limit`), row r emptied; refused when row N has data,
+    // which would fall off the table.
+    Move move_down(int r, int limit);
+
     // Saving possible: rows counted and maker and model filled in.
     bool can_save() const;
     bool mandatory_missing() const;

@@ -103,24 +103,6 @@ bool RsTable::delete_row(int s)
     return true;
 }
 
-RsTable::Move RsTable::move_up(int s)
-{
-    if (s <= 1 || !in_table(s)) return Move::Nothing;
-    if (!row(s - 1).empty()) return Move::Refused;
-    std::move(rows_.begin() + s, rows_.end(), rows_.begin() + s - 1);
-    rows_.back() = Port_Zeile::emptied();
-    return Move::Moved;
-}
-
-RsTable::Move RsTable::move_down(int s)
-{
-    if (!in_table(s) || s >= grid_rows_) return Move::Nothing;
-    if (!rows_.back().empty()) return Move::Refused;
-    std::move_backward(rows_.begin() + s, rows_.end() - 1, rows_.end());
-    row(s) = Port_Zeile::emptied();
-    return Move::Moved;
-}
-
 bool RsTable::offers_extension(int s) const
 {
     return s == grid_rows_ && (max_entries_ == 0 || max_entries_ > grid_rows_);

@@ -55,14 +55,9 @@ public:
     bool paste(int s, const std::optional<Port_Zeile>& clip);
     // Empties row s (rows are not moved).
     bool delete_row(int s);
-    enum class Move { Nothing,
-                      Moved,
-                      Refused };
-    // Rows s..N one up (s > 1), row N emptied; refused (397) when row s - 1 has data.
-    Move move_up(int s);
-    // Rows s..N-1 one down (s below the grid's last row), row s emptied; refused (397)
-    // when row N has data, which would fall off the table.
-    Move move_down(int s);
+    // Rows s..N one up (s > 1): LibraryTable::move_up. Rows s..N-1 one down while s is
+    // below the grid's last row; refused (397) when row N has data.
+    Move move_down(int s) { return LibraryTable::move_down(s, grid_rows_); }
     // The extension offer after editing row s: s is the grid's last row and the port
     // limit, if any, lies above it.
     bool offers_extension(int s) const;

@@ -286,7 +286,9 @@ TEST_F(RsWindowTest, CloseQuestions)
         }
         EXPECT_EQ(open_windows(), c.closes ? 0 : 1) << c.what;
         EXPECT_EQ(last_closed, closed_before + (c.closes ? 1 : 0)) << c.what;
-        if (!c.file.isEmpty()) EXPECT_EQ(read_file_bytes(c.file) != before, c.written) << c.what;
+        if (!c.file.isEmpty()) {
+            EXPECT_EQ(read_file_bytes(c.file) != before, c.written) << c.what;
+        }
         if (c.closes) {
             EXPECT_EQ(counter, "0") << c.what;
             EXPECT_EQ(info, " ") << c.what;
@@ -533,7 +535,9 @@ TEST_F(RsWindowTest, RowEditor)
         const Port_Zeile& after = w->table().row(r);
         EXPECT_EQ(after.payload(), c.data) << c.what;
         EXPECT_EQ(w->table().changed, c.changed) << c.what;
-        if (!c.changed) EXPECT_EQ(after, before) << c.what;
+        if (!c.changed) {
+            EXPECT_EQ(after, before) << c.what;
+        }
     }
     EXPECT_EQ(w->table().row(5).name().trimmed(), "Hi");
     EXPECT_EQ(w->table().row(7).Index_Gruppe, 12);

@@ -3,7 +3,6 @@
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/forms.h"
-#include "common/ui/input_filters.h"
 #include "common/ui/print_setup.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
@@ -17,19 +16,11 @@
 #include "studio/core/program_options.h"
 #include "studio/link/device_link.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QCursor>
+#include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -55,20 +46,15 @@ QString import_kind_text(IrImportKind k)
     return QString();
 }
 
-// The number of open IR windows (closing windows give up their tag).
-int ir_window_count()
-{
-    return Form_Tag_Anzahl(QString::fromLatin1(IR_Main::kTag));
-}
+const LibraryWindowKind kIrKind{IR_Main::kTag, 539, "Zum Kavelo Studio-Portal zurück, durch Schließen aller IRC-Fenster",
+                                &LibraryHost::set_ir_counter, &LibraryHost::ir_last_window_closed,
+                                &LibraryHost::IR_inProjekt_gespeichert};
 
 IR_Main* create_ir_window(LibraryHost& host, qint16 dev, qint16 port, const QString& file)
 {
     const int limit = host.st.Prog_max_IRCwindows;
-    const int open = ir_window_count();
-    if (open >= limit) {
-        PromptService::message(host.mdi, ir_window_limit_text(limit), QString(), QMessageBox::Critical);
-        return nullptr;
-    }
+    int open = 0;
+    if (!library_window_allowed(host, IR_Main::kTag, limit, ir_window_limit_text(limit), &open)) return nullptr;
     auto* w = new IR_Main(host, dev, port);
     show_library_window(host, w, open, kWidthTwips, kHeightTwips);
     w->activated();
@@ -91,10 +77,8 @@ IR_Main* open_ir_window(LibraryHost& host, qint16 dev, qint16 port, const QStrin
 }
 
 IR_Main::IR_Main(LibraryHost& host, qint16 dev, qint16 port, QWidget* parent)
-    : QWidget(parent), host_(host), dev_(dev), port_(port), table_(host.st.IRC_Array_Size)
+    : LibraryWindow(host, dev, port, kIrKind, parent), table_(host.st.IRC_Array_Size)
 {
-    setProperty("Tag", QString::fromLatin1(kTag));
-    setAttribute(Qt::WA_DeleteOnClose);
     logo_ = ir_print_logo();
     build();
     Sprachtexte_setzen();
@@ -105,13 +89,7 @@ IR_Main::IR_Main(LibraryHost& host, qint16 dev, qint16 port, QWidget* parent)
     const bool imports = ir_import_features_shown(host_.st.IRC_Progr_Optionen);
     line1_->setVisible(imports);
     act_import_menu_->setVisible(imports);
-    update_stars();
-    blink_tick();
-    blink_->start();
-    if (host_.mdi)
-        connect(host_.mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
-            if (s && s == sub_window()) activated();
-        });
+    start_blinking(kBlinkMs, [this] { blink_tick(); });
 }
 
 IR_Main::~IR_Main() = default;
@@ -125,78 +103,35 @@ void IR_Main::build()
     v->setSpacing(4);
     build_menus();
     v->setMenuBar(menubar_);
-    build_header();
+    build_header({QStringLiteral("Fernbedienung :"), 474, false});
 
-    // Sel / Max / Act / Limit.
-    LibraryStatusLabels status_labels;
-    auto* status = library_status_row(this, status_labels);
-    sel_ = status_labels.sel;
-    max_ = status_labels.max;
-    act_ = status_labels.act;
-    limit_ = status_labels.limit;
+    // Sel / Max / Act / Limit, the import kind and the hidden origin.
+    auto* status = new QHBoxLayout;
     kennung_ = new QLabel(this);
     kennung_->setStyleSheet(QStringLiteral("color: rgb(192,0,0); font-weight: bold;"));
     status->addWidget(kennung_);
     ursprung_ = new QLabel(this);
     ursprung_->hide();
     status->addWidget(ursprung_);
-    v->addLayout(status);
-
-    grid_ = new QTableView(this);
     model_ = new IrTableModel(table_, this);
-    grid_->setModel(model_);
-    configure_library_grid(grid_);
-    grid_->installEventFilter(this);
-    v->addWidget(grid_, 1);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) {
-                max_->setText(QString::number(model_->rowCount()));
-                if (!current.isValid()) return;
-                selected_ = IrTableModel::table_row(current);
-                sel_->setText(QString::number(selected_));
-            });
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        selected_ = IrTableModel::table_row(i);
-        sel_->setText(QString::number(selected_));
-    });
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { edit_selected(); });
-    connect(grid_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { table_menu_->popup(grid_->viewport()->mapToGlobal(p)); });
+    build_status_and_grid(v, model_, status);
 
     build_lower_panel();
     v->addWidget(lower_panel_);
-
-    blink_ = new QTimer(this);
-    blink_->setInterval(kBlinkMs);
-    connect(blink_, &QTimer::timeout, this, &IR_Main::blink_tick);
 }
 
 void IR_Main::build_menus()
 {
-    menubar_ = new QMenuBar(this);
-    file_menu_ = menubar_->addMenu(QStringLiteral("IRC-Dateiverwaltung"));
-    texts_.remember(file_menu_, 533);
+    build_file_menu(QStringLiteral("IRC-Dateiverwaltung"), 533);
     auto add = [this](QMenu* m, const QString& caption, int n, void (IR_Main::*slot)()) {
         QAction* a = m->addAction(caption);
         texts_.remember(a, n);
         if (slot) connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         return a;
     };
-    // Save commands report their result; the menus ignore it.
-    auto add_save = [this](QMenu* m, const QString& caption, int n, bool (IR_Main::*slot)()) {
-        QAction* a = m->addAction(caption);
-        texts_.remember(a, n);
-        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-        return a;
-    };
     act_new_ = add(file_menu_, QStringLiteral("Neu"), 11, &IR_Main::cmd_new);
     act_open_ = add(file_menu_, QStringLiteral("Oeffnen"), 12, &IR_Main::cmd_open);
-    save_menu_ = file_menu_->addMenu(QStringLiteral("Speichern"));
-    texts_.remember(save_menu_, 13);
-    act_save_menu_ = save_menu_->menuAction();
-    act_in_file_ = add_save(save_menu_, QStringLiteral("in Datei"), 362, &IR_Main::save_in_file);
-    act_in_project_ = add_save(save_menu_, QStringLiteral("in Projekt"), 363, &IR_Main::save_in_project);
-    act_save_as_ = add_save(file_menu_, QStringLiteral("Speichern unter ..."), 364, &IR_Main::save_as);
+    add_save_entries(file_menu_);
     line1_ = file_menu_->addSeparator();
     import_menu_ = file_menu_->addMenu(QStringLiteral("Importieren ..."));
     texts_.remember(import_menu_, 532);
@@ -210,38 +145,10 @@ void IR_Main::build_menus()
     act_print_ = add(file_menu_, QStringLiteral("Drucken"), 889, &IR_Main::cmd_print);
     act_close_ = add(file_menu_, QStringLiteral("Aktives Fenster schliessen"), 365, &IR_Main::close_window);
 
-    save_popup_ = new QMenu(this);
-    act_in_file2_ = add_save(save_popup_, QStringLiteral("in Datei"), 362, &IR_Main::save_in_file);
-    act_in_project2_ = add_save(save_popup_, QStringLiteral("in Projekt"), 363, &IR_Main::save_in_project);
-    act_save_as2_ = add_save(save_popup_, QStringLiteral("Speichern unter ..."), 364, &IR_Main::save_as);
-
-    table_menu_ = new QMenu(this);
-    act_props_ = add(table_menu_, QStringLiteral("Eigenschaften"), 372, &IR_Main::edit_selected);
-    table_menu_->addSeparator();
-    act_cut_ = add(table_menu_, QStringLiteral("Ausschneiden       Strg+X"), 366, &IR_Main::cut_selected);
-    act_copy_ = add(table_menu_, QStringLiteral("Kopieren               Strg+C"), 367, &IR_Main::copy_selected);
-    act_paste_ = add(table_menu_, QStringLiteral("Einfügen               Strg+V"), 368, &IR_Main::paste_selected);
-    act_delete_ = add(table_menu_, QStringLiteral("Löschen                Entf"), 369, &IR_Main::delete_selected);
-    table_menu_->addSeparator();
-    act_up_ = add(table_menu_, QStringLiteral("ab Tabellenzeile nach oben"), 370, &IR_Main::move_up);
-    act_down_ = add(table_menu_, QStringLiteral("ab Tabellenzeile nach unten"), 371, &IR_Main::move_down);
-    table_menu_->addSeparator();
-    act_send_ = add(table_menu_, QStringLiteral("IR-Signal senden"), 534, &IR_Main::send_selected);
+    build_table_menu(QStringLiteral("IR-Signal senden"), 534);
     act_learn_ = add(table_menu_, QStringLiteral("IR-Signal lernen"), 535, nullptr);
     act_learn_->setEnabled(false); // wired by the learning wizard
     act_ccf_ = add(table_menu_, QStringLiteral("Phillips-Pronto Eingabe"), 536, &IR_Main::ccf_selected);
-}
-
-void IR_Main::build_header()
-{
-    header_ = new LibraryHeaderFrame({QStringLiteral("Fernbedienung :"), 474, false}, texts_, this);
-    layout()->addWidget(header_);
-    hersteller_ = header_->maker();
-    fernbedienung_ = header_->third();
-    modell_ = header_->model();
-    kategorie_ = header_->category();
-    infotext_ = header_->info();
-    connect(header_, &LibraryHeaderFrame::changed, this, &IR_Main::header_changed);
 }
 
 void IR_Main::build_lower_panel()
@@ -249,42 +156,18 @@ void IR_Main::build_lower_panel()
     lower_panel_ = new QWidget(this);
     auto* h = new QHBoxLayout(lower_panel_);
     h->setContentsMargins(8, 2, 8, 6);
-    auto tool = [this](QToolButton*& b, const QIcon& icon, const QString& tip, int n, void (IR_Main::*slot)()) {
-        b = library_tool_button(lower_panel_, icon, tip, n, texts_);
-        connect(b, &QToolButton::clicked, this, [this, slot] { (this->*slot)(); });
-        b->installEventFilter(this);
-        return b;
-    };
-    h->addWidget(tool(up_, library_glyph_icon(QStringLiteral("▲")), QStringLiteral("ab Tabellenzeile nach oben"), 370, &IR_Main::move_up));
-    h->addWidget(tool(down_, library_glyph_icon(QStringLiteral("▼")), QStringLiteral("ab Tabellenzeile nach unten"), 371, &IR_Main::move_down));
-    h->addSpacing(8);
-    h->addWidget(tool(copy_, library_sheet_icon(false), QStringLiteral("Kopieren"), 367, &IR_Main::copy_selected));
-    h->addWidget(tool(paste_, library_sheet_icon(true), QStringLiteral("Einfügen"), 368, &IR_Main::paste_selected));
-    h->addWidget(tool(delete_, library_glyph_icon(QStringLiteral("✕")), QStringLiteral("Löschen"), 369, &IR_Main::delete_selected));
-    h->addWidget(tool(edit_, library_glyph_icon(QStringLiteral("✎")), QStringLiteral("Eigenschaften"), 372, &IR_Main::edit_selected));
-    h->addWidget(tool(ccf_, library_glyph_icon(QStringLiteral("℗")), QStringLiteral("Phillips-Pronto Eingabe"), 536, &IR_Main::ccf_selected));
+    add_row_buttons(h);
+    ccf_ = library_tool_button(lower_panel_, library_glyph_icon(QStringLiteral("℗")), QStringLiteral("Phillips-Pronto Eingabe"), 536,
+                               texts_);
+    connect(ccf_, &QToolButton::clicked, this, &IR_Main::ccf_selected);
+    ccf_->installEventFilter(this);
+    h->addWidget(ccf_);
     h->addSpacing(12);
-    auto push = [this, h](QPushButton*& b, const QString& caption, int n) {
-        b = new QPushButton(caption, lower_panel_);
-        b->setAutoDefault(false);
-        b->setMinimumWidth(b->sizeHint().width());
-        texts_.remember(b, n);
-        b->installEventFilter(this);
-        h->addWidget(b);
-        return b;
-    };
-    push(send_, QStringLiteral("IR-Signal senden"), 534);
-    push(learn_, QStringLiteral("IR-Signal lernen"), 535);
+    add_send_button(h, QStringLiteral("IR-Signal senden"), 534);
+    learn_ = add_panel_button(h, QStringLiteral("IR-Signal lernen"), 535);
     learn_->setEnabled(false); // wired by the learning wizard
     h->addStretch();
-    push(save_, QStringLiteral(" Speichern"), 13);
-    push(close_, QStringLiteral("Schliessen"), 14);
-    connect(send_, &QPushButton::clicked, this, &IR_Main::send_selected);
-    connect(save_, &QPushButton::clicked, this, [this] {
-        const QSize s = save_popup_->sizeHint();
-        save_popup_->popup(QCursor::pos() - QPoint(s.width() / 2, s.height() / 2));
-    });
-    connect(close_, &QPushButton::clicked, this, &IR_Main::close_window);
+    add_save_and_close_buttons(h);
 }
 
 void IR_Main::IR_Tabelle_initialisieren()
@@ -296,31 +179,12 @@ void IR_Main::IR_Tabelle_initialisieren()
                               text(375, QStringLiteral("-Zeiterfassung")),
                           text(376, QStringLiteral("Folgekommando-")) + QStringLiteral("\n") +
                               text(377, QStringLiteral("Verzögerung in 1/10 Sek."))});
-    set_column_widths(kWidthTwips - 620);
+    set_library_column_widths(grid_, kWidthTwips - 620);
     limit_->setText(QString::number(table_.array_size()));
     max_->setText(QString::number(model_->rowCount()));
     act_->setText(QString::number(table_.counter));
     select_row(1);
     grid_->scrollToTop();
-}
-
-void IR_Main::set_column_widths(double table_twips)
-{
-    set_library_column_widths(grid_, table_twips);
-}
-
-// ---- header ----
-
-void IR_Main::header_changed()
-{
-    table_.header = header_->texts();
-    table_.changed = true;
-    update_save_state();
-}
-
-void IR_Main::update_stars()
-{
-    header_->update_stars();
 }
 
 void IR_Main::show_header()
@@ -333,23 +197,9 @@ void IR_Main::show_header()
 
 // ---- table ----
 
-void IR_Main::select_row(int r)
-{
-    if (!table_.in_table(r)) return;
-    const QModelIndex i = model_->index_of(r, 1);
-    grid_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    grid_->scrollTo(i);
-    selected_ = r;
-    sel_->setText(QString::number(r));
-}
-
 void IR_Main::IR_Tabelle_anzeigen(int r)
 {
-    BusyCursor busy;
-    model_->refresh();
-    select_row(r);
-    act_->setText(QString::number(table_.counter));
-    update_save_state();
+    redisplay(r);
 }
 
 bool IR_Main::load_file(const QString& path)
@@ -409,12 +259,9 @@ bool IR_Main::write_file(const QString& path)
     return true;
 }
 
-bool IR_Main::save_in_project()
+QString IR_Main::library_folder() const
 {
-    if (dev_ == 0 && port_ == 0) return false;
-    if (!write_file(project_port_file(host_.st.project_folder(), dev_, port_))) return false;
-    host_.IR_inProjekt_gespeichert = true;
-    return true;
+    return host_.st.Prog_Pfad.IRC;
 }
 
 LibraryFileCommands IR_Main::file_commands()
@@ -430,16 +277,6 @@ LibraryFileCommands IR_Main::file_commands()
     t.changed_title = text(543, QStringLiteral("IR-Code Daten geändert"));
     t.save_format_question = text(542, QStringLiteral("Sollen diese Daten im IRC-Format gespeichert werden ?"));
     return LibraryFileCommands(this, table_, t, [this](const QString& path) { return write_file(path); });
-}
-
-bool IR_Main::save_in_file()
-{
-    return file_commands().save_in_file(host_.st.Prog_Pfad.IRC);
-}
-
-bool IR_Main::save_as()
-{
-    return file_commands().save_as(host_.st.Prog_Pfad.IRC);
 }
 
 void IR_Main::cmd_print()
@@ -520,30 +357,12 @@ void IR_Main::delete_selected()
 
 void IR_Main::move_up()
 {
-    const int r = selected_;
-    switch (table_.move_up(r)) {
-    case IrTable::Move::Refused:
-        PromptService::message(this,
-                               text(397, QStringLiteral("Halt !!  weitere Verschiebung nicht möglich. (nur in Leerzeilen)")),
-                               QString(), QMessageBox::Critical);
-        break;
-    case IrTable::Move::Moved: IR_Tabelle_anzeigen(r - 1); break;
-    case IrTable::Move::Nothing: break;
-    }
+    after_move(table_.move_up(selected_), selected_ - 1);
 }
 
 void IR_Main::move_down()
 {
-    const int r = selected_;
-    switch (table_.move_down(r)) {
-    case IrTable::Move::Refused:
-        PromptService::message(this,
-                               text(397, QStringLiteral("Halt !!  weitere Verschiebung nicht möglich. (nur in Leerzeilen)")),
-                               QString(), QMessageBox::Critical);
-        break;
-    case IrTable::Move::Moved: IR_Tabelle_anzeigen(r + 1); break;
-    case IrTable::Move::Nothing: break;
-    }
+    after_move(table_.move_down(selected_), selected_ + 1);
 }
 
 bool IR_Main::take_learned_codes(const std::vector<Port_Zeile>& rows)
@@ -563,88 +382,12 @@ bool IR_Main::take_learned_codes(const std::vector<Port_Zeile>& rows)
     return true;
 }
 
-QMdiSubWindow* IR_Main::sub_window() const
-{
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
-
-void IR_Main::close_window()
-{
-    if (QMdiSubWindow* s = sub_window()) s->close();
-    else close();
-}
-
-// ---- window events ----
-
-void IR_Main::activated()
-{
-    if (host_.set_ir_counter) host_.set_ir_counter(QString::number(ir_window_count()));
-    if (host_.set_info_label)
-        host_.set_info_label(text(539, QStringLiteral("Zum Kavelo Studio-Portal zurück, durch Schließen aller IRC-Fenster")));
-    const bool project = dev_ != 0 || port_ != 0;
-    act_in_project_->setEnabled(project);
-    act_in_project2_->setEnabled(project);
-    send_->setVisible(project);
-}
-
 void IR_Main::blink_tick()
 {
     kennung_->setVisible(!kennung_->isVisible());
     update_save_state();
     limit_->setText(QString::number(table_.array_size()));
     blink_limit_label(limit_, limit_bold_);
-}
-
-void IR_Main::update_save_state()
-{
-    const bool can = table_.can_save();
-    act_save_menu_->setEnabled(can);
-    act_save_as_->setEnabled(can);
-    save_->setEnabled(can);
-    header_->show_save_state(can);
-}
-
-bool IR_Main::close_questions()
-{
-    return file_commands().close_questions(port_, host_.st.Prog_Pfad.IRC);
-}
-
-void IR_Main::closeEvent(QCloseEvent* e)
-{
-    if (!close_questions()) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    blink_->stop();
-    // A closed window no longer counts as an open IR window.
-    setProperty("Tag", QString());
-    if (ir_window_count() == 0) {
-        if (host_.set_ir_counter) host_.set_ir_counter(QStringLiteral("0"));
-        if (host_.set_info_label) host_.set_info_label(QStringLiteral(" "));
-        if (host_.ir_last_window_closed) host_.ir_last_window_closed(host_.IR_inProjekt_gespeichert);
-    }
-}
-
-void IR_Main::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    // Narrower windows keep the last column widths.
-    if (pixels_to_twips(width()) - 620 > 8300) set_column_widths(pixels_to_twips(grid_->width()));
-}
-
-bool IR_Main::grid_key(QKeyEvent* k)
-{
-    return library_grid_key(k, {[this] { cut_selected(); }, [this] { copy_selected(); }, [this] { paste_selected(); },
-                                [this] { delete_selected(); }, [this] {
-                                    if (send_->isVisible()) send_selected(); }});
-}
-
-bool IR_Main::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == grid_ && e->type() == QEvent::KeyPress) return grid_key(static_cast<QKeyEvent*>(e));
-    focus_panel_button(watched, e, lower_panel_);
-    return QWidget::eventFilter(watched, e);
 }
 
 void IR_Main::Sprachtexte_setzen()

@@ -2,6 +2,7 @@
 
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/forms.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/text_registry.h"
 #include "common/ui/prompt.h"
@@ -9,8 +10,12 @@
 #include "common/vb_number.h"
 #include "platform/sound.h"
 #include "studio/code_libraries/ui/library_host.h"
+#include "studio/core/korvex_state.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,13 +25,18 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTextCursor>
 #include <QAbstractButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kvl {
 
@@ -469,6 +479,345 @@ bool LibraryFileCommands::close_questions(int port, const QString& folder)
     case LibraryCloseQuestion::None: break;
     }
     return true;
+}
+
+// ---- the window ----
+
+bool library_window_allowed(LibraryHost& host, const char* tag, int limit, const QString& limit_text, int* k)
+{
+    *k = Form_Tag_Anzahl(QString::fromLatin1(tag));
+    if (*k < limit) return true;
+    PromptService::message(host.mdi, limit_text, QString(), QMessageBox::Critical);
+    return false;
+}
+
+LibraryWindow::LibraryWindow(LibraryHost& host, qint16 dev, qint16 port, const LibraryWindowKind& kind, QWidget* parent)
+    : QWidget(parent), host_(host), dev_(dev), port_(port), kind_(kind)
+{
+    setProperty("Tag", QString::fromLatin1(kind_.tag));
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (host_.mdi)
+        connect(host_.mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
+            if (s && s == sub_window()) activated();
+        });
+}
+
+LibraryWindow::~LibraryWindow() = default;
+
+QLineEdit* LibraryWindow::Text_Hersteller() const
+{
+    return header_->maker();
+}
+
+QLineEdit* LibraryWindow::Text_Fernbedienung() const
+{
+    return header_->third();
+}
+
+QLineEdit* LibraryWindow::Text_Modell() const
+{
+    return header_->model();
+}
+
+QLineEdit* LibraryWindow::Text_Kategorie() const
+{
+    return header_->category();
+}
+
+QPlainTextEdit* LibraryWindow::Text_Infotext() const
+{
+    return header_->info();
+}
+
+QLabel* LibraryWindow::maker_star() const
+{
+    return header_->maker_star();
+}
+
+QLabel* LibraryWindow::model_star() const
+{
+    return header_->model_star();
+}
+
+QLabel* LibraryWindow::save_star() const
+{
+    return header_->save_star();
+}
+
+QLabel* LibraryWindow::save_legend() const
+{
+    return header_->legend();
+}
+
+void LibraryWindow::build_file_menu(const QString& caption, int text_no)
+{
+    menubar_ = new QMenuBar(this);
+    file_menu_ = menubar_->addMenu(caption);
+    texts_.remember(file_menu_, text_no);
+}
+
+QAction* LibraryWindow::add_entry(QMenu* m, const QString& caption, int n, void (LibraryWindow::*slot)())
+{
+    QAction* a = m->addAction(caption);
+    texts_.remember(a, n);
+    connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    return a;
+}
+
+void LibraryWindow::build_table_menu(const QString& send_caption, int send_text_no)
+{
+    table_menu_ = new QMenu(QStringLiteral("Bearbeiten"), this);
+    act_props_ = add_entry(table_menu_, QStringLiteral("Eigenschaften"), 372, &LibraryWindow::edit_selected);
+    table_menu_->addSeparator();
+    act_cut_ = add_entry(table_menu_, QStringLiteral("Ausschneiden       Strg+X"), 366, &LibraryWindow::cut_selected);
+    act_copy_ = add_entry(table_menu_, QStringLiteral("Kopieren               Strg+C"), 367, &LibraryWindow::copy_selected);
+    act_paste_ = add_entry(table_menu_, QStringLiteral("Einfügen               Strg+V"), 368, &LibraryWindow::paste_selected);
+    act_delete_ = add_entry(table_menu_, QStringLiteral("Löschen                Entf"), 369, &LibraryWindow::delete_selected);
+    table_menu_->addSeparator();
+    act_up_ = add_entry(table_menu_, QStringLiteral("ab Tabellenzeile nach oben"), 370, &LibraryWindow::move_up);
+    act_down_ = add_entry(table_menu_, QStringLiteral("ab Tabellenzeile nach unten"), 371, &LibraryWindow::move_down);
+    table_menu_->addSeparator();
+    act_send_ = add_entry(table_menu_, send_caption, send_text_no, &LibraryWindow::send_selected);
+}
+
+void LibraryWindow::add_row_buttons(QHBoxLayout* panel)
+{
+    auto tool = [this, panel](const QIcon& icon, const QString& tip, int n, void (LibraryWindow::*slot)()) {
+        QToolButton* b = library_tool_button(lower_panel_, icon, tip, n, texts_);
+        connect(b, &QToolButton::clicked, this, [this, slot] { (this->*slot)(); });
+        b->installEventFilter(this);
+        panel->addWidget(b);
+        return b;
+    };
+    up_ = tool(library_glyph_icon(QStringLiteral("▲")), QStringLiteral("ab Tabellenzeile nach oben"), 370, &LibraryWindow::move_up);
+    down_ = tool(library_glyph_icon(QStringLiteral("▼")), QStringLiteral("ab Tabellenzeile nach unten"), 371,
+                 &LibraryWindow::move_down);
+    panel->addSpacing(8);
+    copy_ = tool(library_sheet_icon(false), QStringLiteral("Kopieren"), 367, &LibraryWindow::copy_selected);
+    paste_ = tool(library_sheet_icon(true), QStringLiteral("Einfügen"), 368, &LibraryWindow::paste_selected);
+    delete_ = tool(library_glyph_icon(QStringLiteral("✕")), QStringLiteral("Löschen"), 369, &LibraryWindow::delete_selected);
+    edit_ = tool(library_glyph_icon(QStringLiteral("✎")), QStringLiteral("Eigenschaften"), 372, &LibraryWindow::edit_selected);
+}
+
+QPushButton* LibraryWindow::add_panel_button(QHBoxLayout* panel, const QString& caption, int text_no)
+{
+    auto* b = new QPushButton(caption, lower_panel_);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(b->sizeHint().width());
+    texts_.remember(b, text_no);
+    b->installEventFilter(this);
+    panel->addWidget(b);
+    return b;
+}
+
+void LibraryWindow::add_send_button(QHBoxLayout* panel, const QString& caption, int text_no)
+{
+    send_ = add_panel_button(panel, caption, text_no);
+    connect(send_, &QPushButton::clicked, this, &LibraryWindow::send_selected);
+}
+
+void LibraryWindow::build_header(const LibraryHeaderFrame::Layout& layout)
+{
+    header_ = new LibraryHeaderFrame(layout, texts_, this);
+    this->layout()->addWidget(header_);
+    connect(header_, &LibraryHeaderFrame::changed, this, [this] {
+        library_table().header = header_->texts();
+        library_table().changed = true;
+        update_save_state();
+    });
+}
+
+void LibraryWindow::build_status_and_grid(QVBoxLayout* v, LibraryTableModel* model, QHBoxLayout* status)
+{
+    LibraryStatusLabels labels;
+    QHBoxLayout* row = library_status_row(this, labels);
+    sel_ = labels.sel;
+    max_ = labels.max;
+    act_ = labels.act;
+    limit_ = labels.limit;
+    if (status) row->addLayout(status);
+    v->addLayout(row);
+
+    model_base_ = model;
+    grid_ = new QTableView(this);
+    grid_->setModel(model);
+    configure_library_grid(grid_);
+    grid_->installEventFilter(this);
+    v->addWidget(grid_, 1);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                max_->setText(QString::number(model_base_->rowCount()));
+                if (current.isValid()) row_selected(LibraryTableModel::table_row(current));
+            });
+    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { row_selected(LibraryTableModel::table_row(i)); });
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { edit_selected(); });
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { table_menu_->popup(grid_->viewport()->mapToGlobal(p)); });
+}
+
+void LibraryWindow::add_save_entries(QMenu* file_menu)
+{
+    // Save commands report their result; the menus ignore it.
+    auto add = [this](QMenu* m, const QString& caption, int n, bool (LibraryWindow::*slot)()) {
+        QAction* a = m->addAction(caption);
+        texts_.remember(a, n);
+        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        return a;
+    };
+    save_menu_ = file_menu->addMenu(QStringLiteral("Speichern"));
+    texts_.remember(save_menu_, 13);
+    act_save_menu_ = save_menu_->menuAction();
+    act_in_file_ = add(save_menu_, QStringLiteral("in Datei"), 362, &LibraryWindow::save_in_file);
+    act_in_project_ = add(save_menu_, QStringLiteral("in Projekt"), 363, &LibraryWindow::save_in_project);
+    act_save_as_ = add(file_menu, QStringLiteral("Speichern unter ..."), 364, &LibraryWindow::save_as);
+
+    save_popup_ = new QMenu(this);
+    act_in_file2_ = add(save_popup_, QStringLiteral("in Datei"), 362, &LibraryWindow::save_in_file);
+    act_in_project2_ = add(save_popup_, QStringLiteral("in Projekt"), 363, &LibraryWindow::save_in_project);
+    act_save_as2_ = add(save_popup_, QStringLiteral("Speichern unter ..."), 364, &LibraryWindow::save_as);
+}
+
+void LibraryWindow::add_save_and_close_buttons(QHBoxLayout* panel)
+{
+    save_ = add_panel_button(panel, QStringLiteral(" Speichern"), 13);
+    close_ = add_panel_button(panel, QStringLiteral("Schliessen"), 14);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        const QSize s = save_popup_->sizeHint();
+        save_popup_->popup(QCursor::pos() - QPoint(s.width() / 2, s.height() / 2));
+    });
+    connect(close_, &QPushButton::clicked, this, &LibraryWindow::close_window);
+}
+
+void LibraryWindow::start_blinking(int ms, const std::function<void()>& tick)
+{
+    blink_ = new QTimer(this);
+    blink_->setInterval(ms);
+    connect(blink_, &QTimer::timeout, this, tick);
+    tick();
+    blink_->start();
+}
+
+void LibraryWindow::row_selected(int r)
+{
+    selected_ = r;
+    sel_->setText(QString::number(r));
+}
+
+void LibraryWindow::select_row(int r)
+{
+    if (r < 1 || r > model_base_->rowCount()) return;
+    const QModelIndex i = model_base_->index_of(r, 1);
+    grid_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid_->scrollTo(i);
+    row_selected(r);
+}
+
+void LibraryWindow::redisplay(int r)
+{
+    BusyCursor busy;
+    model_base_->refresh();
+    select_row(r);
+    act_->setText(QString::number(library_table().counter));
+    update_save_state();
+}
+
+void LibraryWindow::update_save_state()
+{
+    const bool can = library_table().can_save();
+    act_save_menu_->setEnabled(can);
+    act_save_as_->setEnabled(can);
+    save_->setEnabled(can);
+    header_->show_save_state(can);
+}
+
+void LibraryWindow::after_move(LibraryTable::Move m, int target)
+{
+    if (m == LibraryTable::Move::Refused)
+        PromptService::message(this, text(397, QStringLiteral("Halt !!  weitere Verschiebung nicht möglich. (nur in Leerzeilen)")),
+                               QString(), QMessageBox::Critical);
+    else if (m == LibraryTable::Move::Moved) redisplay(target);
+}
+
+bool LibraryWindow::save_in_project()
+{
+    if (dev_ == 0 && port_ == 0) return false;
+    if (!write_file(project_port_file(host_.st.project_folder(), dev_, port_))) return false;
+    host_.*kind_.saved_into_project = true;
+    return true;
+}
+
+bool LibraryWindow::save_in_file()
+{
+    return file_commands().save_in_file(library_folder());
+}
+
+bool LibraryWindow::save_as()
+{
+    return file_commands().save_as(library_folder());
+}
+
+QMdiSubWindow* LibraryWindow::sub_window() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+void LibraryWindow::close_window()
+{
+    if (QMdiSubWindow* s = sub_window()) s->close();
+    else close();
+}
+
+int LibraryWindow::window_count() const
+{
+    return Form_Tag_Anzahl(QString::fromLatin1(kind_.tag));
+}
+
+void LibraryWindow::activated()
+{
+    if (const auto& set = host_.*kind_.counter) set(QString::number(window_count()));
+    if (host_.set_info_label) host_.set_info_label(text(kind_.info_text_no, QString::fromUtf8(kind_.info_text)));
+    const bool project = dev_ != 0 || port_ != 0;
+    act_in_project_->setEnabled(project);
+    act_in_project2_->setEnabled(project);
+    send_->setVisible(project);
+}
+
+void LibraryWindow::closeEvent(QCloseEvent* e)
+{
+    if (!file_commands().close_questions(port_, library_folder())) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    blink_->stop();
+    // A closed window no longer counts as an open window of its kind.
+    setProperty("Tag", QString());
+    if (window_count() == 0) {
+        if (const auto& set = host_.*kind_.counter) set(QStringLiteral("0"));
+        if (host_.set_info_label) host_.set_info_label(QStringLiteral(" "));
+        if (const auto& closed = host_.*kind_.last_closed) closed(host_.*kind_.saved_into_project);
+    }
+}
+
+void LibraryWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Narrower windows keep the last column widths.
+    if (pixels_to_twips(width()) - 620 > 8300) set_library_column_widths(grid_, pixels_to_twips(grid_->width()));
+}
+
+bool LibraryWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == grid_ && e->type() == QEvent::KeyPress) {
+        const bool taken = library_grid_key(static_cast<QKeyEvent*>(e),
+                                            {[this] { cut_selected(); }, [this] { copy_selected(); }, [this] { paste_selected(); },
+                                             [this] { delete_selected(); }, [this] {
+                                                 if (send_->isVisible()) send_selected(); }});
+        grid_->setFocus();
+        return taken;
+    }
+    focus_panel_button(watched, e, lower_panel_);
+    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace kvl

@@ -7,21 +7,28 @@
 #include <QWidget>
 #include <functional>
 
+#include "common/ui/text_registry.h"
 #include "studio/code_libraries/library_table.h"
+#include "studio/code_libraries/library_table_model.h"
+#include "studio/code_libraries/ui/library_host.h"
 
+class QAction;
 class QEvent;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMdiSubWindow;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
+class QPushButton;
 class QTableView;
+class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kvl {
-
-struct LibraryHost;
-class TextRegistry;
 
 // Hourglass for the length of a scope.
 struct BusyCursor {
@@ -165,5 +172,185 @@ private:
     LibraryFileTexts texts_;
     Writer write_;
 };
+
+// What an IR or RS window is to the frame: its tag, the frame's counter label and
+// status text, and the host's flag and reaction for saves into the project.
+struct LibraryWindowKind {
+    const char* tag;       // "IR_Main" / "RS_Main"
+    int info_text_no = 0;  // 539 / 379
+    const char* info_text; // "Zum Kavelo Studio-Portal zurück, ..."
+    std::function<void(const QString&)> LibraryHost::*counter;
+    std::function<void(bool)> LibraryHost::*last_closed;
+    bool LibraryHost::*saved_into_project;
+};
+
+// The part every library window shares: the header boxes, the status labels, the grid
+// with its selection, keys and popup, the save state and its blinking, the save
+// commands, the activation and the close with its question. The window of a kind
+// builds its menus and lower panel and sets the controls named below.
+class LibraryWindow : public QWidget {
+    Q_OBJECT
+public:
+    ~LibraryWindow() override;
+
+    qint16 dev() const { return dev_; }
+    qint16 port() const { return port_; }
+    LibraryHost& host() const { return host_; }
+
+    // The selected row (Tabelle_SelectRow; 0 while none) and selecting one.
+    int selected_row() const { return selected_; }
+    void select_row(int r);
+
+    // --- commands of every library window ---
+    bool save_in_file();    // "in Datei"
+    bool save_in_project(); // "in Projekt"
+    bool save_as();         // "Speichern unter ..."; false when cancelled or failed
+    void close_window();    // "Aktives Fenster schliessen", "Schliessen"
+    virtual void send_selected() = 0;
+    virtual void edit_selected() = 0;
+    virtual void copy_selected() = 0;
+    virtual void cut_selected() = 0;
+    virtual void paste_selected() = 0;
+    virtual void delete_selected() = 0;
+    virtual void move_up() = 0;   // "ab Tabellenzeile nach oben"
+    virtual void move_down() = 0; // "ab Tabellenzeile nach unten"
+
+    // Activation: the frame's counter and status text, project entries and send button.
+    void activated();
+
+    // --- controls (tests) ---
+    QLineEdit* Text_Hersteller() const;
+    QLineEdit* Text_Fernbedienung() const;
+    QLineEdit* Text_Modell() const;
+    QLineEdit* Text_Kategorie() const;
+    QPlainTextEdit* Text_Infotext() const;
+    QLabel* maker_star() const;  // Label1
+    QLabel* model_star() const;  // Label4
+    QLabel* save_star() const;   // Label5
+    QLabel* save_legend() const; // Label6
+    QLabel* Tabelle_SelectRow() const { return sel_; }
+    QLabel* Tabelle_MaxRow() const { return max_; }
+    QLabel* Datensatzcounter() const { return act_; }
+    QLabel* Tabelle_Limited() const { return limit_; }
+    QTableView* Tabelle() const { return grid_; }
+    QPushButton* Speichern() const { return save_; }
+    QToolButton* Tabelle_UP() const { return up_; }
+    QToolButton* Tabelle_DOWN() const { return down_; }
+    QToolButton* Tabellenzeile_kopieren() const { return copy_; }
+    QToolButton* Tabellenzeile_einsetzen() const { return paste_; }
+    QToolButton* Tabellenzeile_loeschen() const { return delete_; }
+    QToolButton* Tabellenzeile_bearbeiten() const { return edit_; }
+    QAction* action_send() const { return act_send_; }
+    QPushButton* Schliessen() const { return close_; }
+    QMenuBar* menu_bar() const { return menubar_; }
+    QMenu* menue_Main_Datei() const { return file_menu_; }
+    QMenu* menue_Main_Datei2() const { return save_popup_; }
+    QMenu* mnu_Bearbeiten() const { return table_menu_; }
+    QAction* action_save_menu() const { return act_save_menu_; }
+    QAction* action_in_file() const { return act_in_file_; }
+    QAction* action_in_project() const { return act_in_project_; }
+    QAction* action_save_as() const { return act_save_as_; }
+    QAction* action_in_file2() const { return act_in_file2_; }
+    QAction* action_in_project2() const { return act_in_project2_; }
+    QAction* action_save_as2() const { return act_save_as2_; }
+
+protected:
+    LibraryWindow(LibraryHost& host, qint16 dev, qint16 port, const LibraryWindowKind& kind, QWidget* parent);
+
+    virtual LibraryTable& library_table() = 0;
+    // The library folder of the kind (Prog_Pfad.IRC / RSC).
+    virtual QString library_folder() const = 0;
+    virtual LibraryFileCommands file_commands() = 0;
+    // Writes the table (the failure reported); true when written.
+    virtual bool write_file(const QString& path) = 0;
+    // A row became the selected one.
+    virtual void row_selected(int r);
+
+    // Building: the menu bar with the file menu, the header boxes, the status row and
+    // the grid over `model` (its selection, double click, popup and keys), the save
+    // entries of the file menu and of the save button's popup, the popup's row
+    // commands, the lower panel's row buttons, and the blink timer.
+    void build_file_menu(const QString& caption, int text_no);
+    void build_header(const LibraryHeaderFrame::Layout& layout);
+    void build_status_and_grid(QVBoxLayout* v, LibraryTableModel* model, QHBoxLayout* status = nullptr);
+    void add_save_entries(QMenu* file_menu);
+    // The popup: Eigenschaften, cut, copy, paste, delete, the shifts, then the send entry.
+    void build_table_menu(const QString& send_caption, int send_text_no);
+    void add_row_buttons(QHBoxLayout* panel);
+    // The send button of the lower panel.
+    void add_send_button(QHBoxLayout* panel, const QString& caption, int text_no);
+    // A button of the lower panel (language text n) that takes the focus under the mouse.
+    QPushButton* add_panel_button(QHBoxLayout* panel, const QString& caption, int text_no);
+    // The lower panel's save and close buttons (the save button pops up the save menu).
+    void add_save_and_close_buttons(QHBoxLayout* panel);
+    void start_blinking(int ms, const std::function<void()>& tick);
+    // The shared part of a table redisplay: rows shown anew, row r selected, counted.
+    void redisplay(int r);
+    // Saving possible: the save entries and button enabled, the mandatory legend hidden.
+    void update_save_state();
+    // After a row shift: 397 when refused, the table shown with `target` selected when moved.
+    void after_move(LibraryTable::Move m, int target);
+
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    LibraryHost& host_;
+    qint16 dev_ = 0;
+    qint16 port_ = 0;
+    LibraryWindowKind kind_;
+    TextRegistry texts_;
+    int selected_ = 0;
+    bool limit_bold_ = false;
+    LibraryTableModel* model_base_ = nullptr;
+
+    LibraryHeaderFrame* header_ = nullptr;
+    QLabel* sel_ = nullptr;
+    QLabel* max_ = nullptr;
+    QLabel* act_ = nullptr;
+    QLabel* limit_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QWidget* lower_panel_ = nullptr;
+    QPushButton* send_ = nullptr;
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
+    QToolButton* copy_ = nullptr;
+    QToolButton* paste_ = nullptr;
+    QToolButton* delete_ = nullptr;
+    QToolButton* edit_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QTimer* blink_ = nullptr;
+    QMenuBar* menubar_ = nullptr;
+    QMenu* file_menu_ = nullptr;
+    QMenu* save_menu_ = nullptr;
+    QMenu* save_popup_ = nullptr;
+    QMenu* table_menu_ = nullptr;
+    QAction* act_save_menu_ = nullptr;
+    QAction* act_in_file_ = nullptr;
+    QAction* act_in_project_ = nullptr;
+    QAction* act_save_as_ = nullptr;
+    QAction* act_in_file2_ = nullptr;
+    QAction* act_in_project2_ = nullptr;
+    QAction* act_save_as2_ = nullptr;
+    QAction* act_props_ = nullptr;
+    QAction* act_cut_ = nullptr;
+    QAction* act_copy_ = nullptr;
+    QAction* act_paste_ = nullptr;
+    QAction* act_delete_ = nullptr;
+    QAction* act_up_ = nullptr;
+    QAction* act_down_ = nullptr;
+    QAction* act_send_ = nullptr;
+
+private:
+    // A menu entry running `slot` (language text n).
+    QAction* add_entry(QMenu* m, const QString& caption, int n, void (LibraryWindow::*slot)());
+    QMdiSubWindow* sub_window() const;
+    int window_count() const;
+};
+
+// The limit test before a new window of a kind: false after the limit message; `k` is
+// the number of windows of the kind open now (their placement step).
+bool library_window_allowed(LibraryHost& host, const char* tag, int limit, const QString& limit_text, int* k);
 
 } // namespace kvl

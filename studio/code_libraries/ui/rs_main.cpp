@@ -14,17 +14,11 @@
 #include "studio/core/korvex_state.h"
 #include "studio/link/device_link.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QCursor>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -45,19 +39,15 @@ constexpr int kBlinkMs = 500;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTextFilter = QStringLiteral("Textdatei          *.TXT|*.TXT|Excel CSV        *.CSV|*.CSV");
 
-int rs_window_count()
-{
-    return Form_Tag_Anzahl(QString::fromLatin1(RS_Main::kTag));
-}
+const LibraryWindowKind kRsKind{RS_Main::kTag, 379, "Zum Kavelo Studio-Portal zurück, durch Schließen aller RSC-Fenster",
+                                &LibraryHost::set_rs_counter, &LibraryHost::rs_last_window_closed,
+                                &LibraryHost::RS_inProjekt_gespeichert};
 
 RS_Main* create_rs_window(LibraryHost& host, qint16 dev, qint16 port, const QString& file, int max_rows)
 {
     const int limit = host.st.Prog_max_RSCwindows;
-    const int open = rs_window_count();
-    if (open >= limit) {
-        PromptService::message(host.mdi, rs_window_limit_text(limit), QString(), QMessageBox::Critical);
-        return nullptr;
-    }
+    int open = 0;
+    if (!library_window_allowed(host, RS_Main::kTag, limit, rs_window_limit_text(limit), &open)) return nullptr;
     auto* w = new RS_Main(host, dev, port, max_rows);
     show_library_window(host, w, open, kWidthTwips, kHeightTwips);
     w->activated();
@@ -86,11 +76,8 @@ RS_Main* open_rs_window(LibraryHost& host, qint16 dev, qint16 port, const QStrin
 }
 
 RS_Main::RS_Main(LibraryHost& host, qint16 dev, qint16 port, int max_rows, QWidget* parent)
-    : QWidget(parent), host_(host), dev_(dev), port_(port),
-      table_(max_rows, host.st.RSC_Array_Size, host.st.RSC_Prog_Tabplus)
+    : LibraryWindow(host, dev, port, kRsKind, parent), table_(max_rows, host.st.RSC_Array_Size, host.st.RSC_Prog_Tabplus)
 {
-    setProperty("Tag", QString::fromLatin1(kTag));
-    setAttribute(Qt::WA_DeleteOnClose);
     logo_ = library_print_logo(QStringLiteral("RS"));
     build();
     Sprachtexte_setzen();
@@ -99,12 +86,7 @@ RS_Main::RS_Main(LibraryHost& host, qint16 dev, qint16 port, int max_rows, QWidg
     show_params();
     table_.changed = false;
     setWindowTitle(table_.caption);
-    blink_tick();
-    blink_->start();
-    if (host_.mdi)
-        connect(host_.mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
-            if (s && s == sub_window()) activated();
-        });
+    start_blinking(kBlinkMs, [this] { blink_tick(); });
 }
 
 RS_Main::~RS_Main() = default;
@@ -118,80 +100,34 @@ void RS_Main::build()
     v->setSpacing(4);
     build_menus();
     v->setMenuBar(menubar_);
-    header_ = new LibraryHeaderFrame({QStringLiteral("Protokoll :"), 354, true}, texts_, this);
-    connect(header_, &LibraryHeaderFrame::changed, this, &RS_Main::header_changed);
-    v->addWidget(header_);
+    build_header({QStringLiteral("Protokoll :"), 354, true});
     v->addWidget(build_parameters());
-    v->addLayout(library_status_row(this, status_));
-
-    grid_ = new QTableView(this);
     model_ = new RsTableModel(table_, this);
-    grid_->setModel(model_);
-    configure_library_grid(grid_);
-    grid_->installEventFilter(this);
-    v->addWidget(grid_, 1);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) {
-                status_.max->setText(QString::number(model_->rowCount()));
-                if (current.isValid()) row_selected(LibraryTableModel::table_row(current));
-            });
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { row_selected(LibraryTableModel::table_row(i)); });
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { edit_selected(); });
-    connect(grid_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { table_menu_->popup(grid_->viewport()->mapToGlobal(p)); });
-
+    build_status_and_grid(v, model_);
     build_lower_panel();
     v->addWidget(lower_panel_);
-
-    blink_ = new QTimer(this);
-    blink_->setInterval(kBlinkMs);
-    connect(blink_, &QTimer::timeout, this, &RS_Main::blink_tick);
 }
 
 void RS_Main::build_menus()
 {
-    menubar_ = new QMenuBar(this);
-    file_menu_ = menubar_->addMenu(QStringLiteral("RSC-Dateiverwaltung"));
-    texts_.remember(file_menu_, 361);
-    // Commands that report a result (saves, export) ignore it here.
-    auto add = [this](QMenu* m, const QString& caption, int n, auto slot) {
-        QAction* a = m->addAction(caption);
+    build_file_menu(QStringLiteral("RSC-Dateiverwaltung"), 361);
+    // Commands that report a result (the export) ignore it here.
+    auto add = [this](const QString& caption, int n, auto slot) {
+        QAction* a = file_menu_->addAction(caption);
         texts_.remember(a, n);
         connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         return a;
     };
-    act_new_ = add(file_menu_, QStringLiteral("Neu"), 11, &RS_Main::cmd_new);
-    act_open_ = add(file_menu_, QStringLiteral("Oeffnen"), 12, &RS_Main::cmd_open);
-    save_menu_ = file_menu_->addMenu(QStringLiteral("Speichern"));
-    texts_.remember(save_menu_, 13);
-    act_save_menu_ = save_menu_->menuAction();
-    act_in_file_ = add(save_menu_, QStringLiteral("in Datei"), 362, &RS_Main::save_in_file);
-    act_in_project_ = add(save_menu_, QStringLiteral("in Projekt"), 363, &RS_Main::save_in_project);
-    act_save_as_ = add(file_menu_, QStringLiteral("Speichern unter ..."), 364, &RS_Main::save_as);
+    act_new_ = add(QStringLiteral("Neu"), 11, &RS_Main::cmd_new);
+    act_open_ = add(QStringLiteral("Oeffnen"), 12, &RS_Main::cmd_open);
+    add_save_entries(file_menu_);
     file_menu_->addSeparator();
-    act_export_ = add(file_menu_, QStringLiteral("Export"), 1094, &RS_Main::cmd_export);
-    act_import_ = add(file_menu_, QStringLiteral("Import"), 1093, &RS_Main::cmd_import);
+    act_export_ = add(QStringLiteral("Export"), 1094, &RS_Main::cmd_export);
+    act_import_ = add(QStringLiteral("Import"), 1093, &RS_Main::cmd_import);
     file_menu_->addSeparator();
-    act_print_ = add(file_menu_, QStringLiteral("Drucken"), 889, &RS_Main::cmd_print);
-    act_close_ = add(file_menu_, QStringLiteral("Aktives Fenster schliessen"), 365, &RS_Main::close_window);
-
-    save_popup_ = new QMenu(this);
-    add(save_popup_, QStringLiteral("in Datei"), 362, &RS_Main::save_in_file);
-    act_in_project2_ = add(save_popup_, QStringLiteral("in Projekt"), 363, &RS_Main::save_in_project);
-    add(save_popup_, QStringLiteral("Speichern unter ..."), 364, &RS_Main::save_as);
-
-    table_menu_ = new QMenu(QStringLiteral("Bearbeiten"), this);
-    add(table_menu_, QStringLiteral("Eigenschaften"), 372, &RS_Main::edit_selected);
-    table_menu_->addSeparator();
-    add(table_menu_, QStringLiteral("Ausschneiden       Strg+X"), 366, &RS_Main::cut_selected);
-    add(table_menu_, QStringLiteral("Kopieren               Strg+C"), 367, &RS_Main::copy_selected);
-    add(table_menu_, QStringLiteral("Einfügen               Strg+V"), 368, &RS_Main::paste_selected);
-    add(table_menu_, QStringLiteral("Löschen                Entf"), 369, &RS_Main::delete_selected);
-    table_menu_->addSeparator();
-    add(table_menu_, QStringLiteral("ab Tabellenzeile nach oben"), 370, &RS_Main::move_up);
-    add(table_menu_, QStringLiteral("ab Tabellenzeile nach unten"), 371, &RS_Main::move_down);
-    table_menu_->addSeparator();
-    act_send_ = add(table_menu_, QStringLiteral("RS-Code senden"), 360, &RS_Main::send_selected);
+    act_print_ = add(QStringLiteral("Drucken"), 889, &RS_Main::cmd_print);
+    act_close_ = add(QStringLiteral("Aktives Fenster schliessen"), 365, &RS_Main::close_window);
+    build_table_menu(QStringLiteral("RS-Code senden"), 360);
 }
 
 QGroupBox* RS_Main::build_parameters()
@@ -207,7 +143,10 @@ QGroupBox* RS_Main::build_parameters()
         h->addWidget(box);
         h->addSpacing(10);
         // Only the user's choice: the reader's settings come through show_params.
-        connect(box, &QComboBox::activated, this, [this, which](int i) { param_chosen(which, i); });
+        connect(box, &QComboBox::activated, this, [this, which](int i) {
+            table_.choose(which, i);
+            show_params();
+        });
     };
     list(baud_, QStringLiteral("Baud ="), rs_baud_entries(), RsTable::Param::Baud);
     list(data_, QStringLiteral("Data ="), rs_data_entries(), RsTable::Param::Data);
@@ -226,38 +165,11 @@ void RS_Main::build_lower_panel()
     lower_panel_ = new QWidget(this);
     auto* h = new QHBoxLayout(lower_panel_);
     h->setContentsMargins(8, 2, 8, 6);
-    auto tool = [this, h](QToolButton*& b, const QIcon& icon, const QString& tip, int n, void (RS_Main::*slot)()) {
-        b = library_tool_button(lower_panel_, icon, tip, n, texts_);
-        connect(b, &QToolButton::clicked, this, [this, slot] { (this->*slot)(); });
-        b->installEventFilter(this);
-        h->addWidget(b);
-    };
-    tool(up_, library_glyph_icon(QStringLiteral("▲")), QStringLiteral("ab Tabellenzeile nach oben"), 370, &RS_Main::move_up);
-    tool(down_, library_glyph_icon(QStringLiteral("▼")), QStringLiteral("ab Tabellenzeile nach unten"), 371, &RS_Main::move_down);
-    h->addSpacing(8);
-    tool(copy_, library_sheet_icon(false), QStringLiteral("Kopieren"), 367, &RS_Main::copy_selected);
-    tool(paste_, library_sheet_icon(true), QStringLiteral("Einfügen"), 368, &RS_Main::paste_selected);
-    tool(delete_, library_glyph_icon(QStringLiteral("✕")), QStringLiteral("Löschen"), 369, &RS_Main::delete_selected);
-    tool(edit_, library_glyph_icon(QStringLiteral("✎")), QStringLiteral("Eigenschaften"), 372, &RS_Main::edit_selected);
+    add_row_buttons(h);
     h->addSpacing(12);
-    auto push = [this, h](QPushButton*& b, const QString& caption, int n) {
-        b = new QPushButton(caption, lower_panel_);
-        b->setAutoDefault(false);
-        b->setMinimumWidth(b->sizeHint().width());
-        texts_.remember(b, n);
-        b->installEventFilter(this);
-        h->addWidget(b);
-    };
-    push(send_, QStringLiteral("RS-Code senden"), 360);
+    add_send_button(h, QStringLiteral("RS-Code senden"), 360);
     h->addStretch();
-    push(save_, QStringLiteral(" Speichern"), 13);
-    push(close_, QStringLiteral("Schliessen"), 14);
-    connect(send_, &QPushButton::clicked, this, &RS_Main::send_selected);
-    connect(save_, &QPushButton::clicked, this, [this] {
-        const QSize s = save_popup_->sizeHint();
-        save_popup_->popup(QCursor::pos() - QPoint(s.width() / 2, s.height() / 2));
-    });
-    connect(close_, &QPushButton::clicked, this, &RS_Main::close_window);
+    add_save_and_close_buttons(h);
 }
 
 void RS_Main::RS_Tabelle_initialisieren()
@@ -270,30 +182,17 @@ void RS_Main::RS_Tabelle_initialisieren()
                           text(376, QStringLiteral("Folgekommando-")) + QStringLiteral("\n") +
                               text(377, QStringLiteral("Verzögerung in 1/10 Sek."))});
     set_library_column_widths(grid_, kWidthTwips - 620);
-    status_.max->setText(QStringLiteral("0"));
-    status_.act->setText(QString::number(table_.counter));
+    max_->setText(QStringLiteral("0"));
+    act_->setText(QString::number(table_.counter));
     grid_->scrollToTop();
 }
 
 // ---- header and parameters ----
 
-void RS_Main::header_changed()
-{
-    table_.header = header_->texts();
-    table_.changed = true;
-    update_save_state();
-}
-
 void RS_Main::show_header()
 {
     header_->show_texts(table_.header);
     setWindowTitle(table_.caption);
-}
-
-void RS_Main::param_chosen(RsTable::Param which, int position)
-{
-    table_.choose(which, position);
-    show_params();
 }
 
 void RS_Main::show_params()
@@ -310,8 +209,7 @@ void RS_Main::show_params()
 
 void RS_Main::row_selected(int r)
 {
-    selected_ = r;
-    status_.sel->setText(QString::number(r));
+    LibraryWindow::row_selected(r);
     // The row's bytes as text and as hex, blanks at both ends removed.
     QByteArray d = table_.in_table(r) ? QByteArray(table_.row(r).Daten.data(), Port_Zeile::kDataWidth) : QByteArray();
     while (d.startsWith(' ')) d.remove(0, 1);
@@ -319,22 +217,9 @@ void RS_Main::row_selected(int r)
     grid_->setToolTip(QStringLiteral("ASCII=") + from_cp1252(d) + QStringLiteral(" / HEX=") + Ascii_to_HexString(d));
 }
 
-void RS_Main::select_row(int r)
-{
-    if (r < 1 || r > model_->rowCount()) return;
-    const QModelIndex i = model_->index_of(r, 1);
-    grid_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    grid_->scrollTo(i);
-    row_selected(r);
-}
-
 void RS_Main::RS_Tabelle_anzeigen(int s)
 {
-    BusyCursor busy;
-    model_->refresh();
-    select_row(s);
-    status_.act->setText(QString::number(table_.counter));
-    update_save_state();
+    redisplay(s);
 }
 
 void RS_Main::take_file(const QString& path)
@@ -461,6 +346,11 @@ bool RS_Main::write_file(const QString& path)
     return true;
 }
 
+QString RS_Main::library_folder() const
+{
+    return host_.st.Prog_Pfad.RSC;
+}
+
 LibraryFileCommands RS_Main::file_commands()
 {
     LibraryFileTexts t;
@@ -474,24 +364,6 @@ LibraryFileCommands RS_Main::file_commands()
     t.changed_title = text(385, QStringLiteral("RS-Code Daten geändert"));
     t.save_format_question = text(380, QStringLiteral("Sollen diese Daten im RSC-Format gespeichert werden ?"));
     return LibraryFileCommands(this, table_, t, [this](const QString& path) { return write_file(path); });
-}
-
-bool RS_Main::save_in_project()
-{
-    if (dev_ == 0 && port_ == 0) return false;
-    if (!write_file(project_port_file(host_.st.project_folder(), dev_, port_))) return false;
-    host_.RS_inProjekt_gespeichert = true;
-    return true;
-}
-
-bool RS_Main::save_in_file()
-{
-    return file_commands().save_in_file(host_.st.Prog_Pfad.RSC);
-}
-
-bool RS_Main::save_as()
-{
-    return file_commands().save_as(host_.st.Prog_Pfad.RSC);
 }
 
 void RS_Main::cmd_print()
@@ -519,7 +391,7 @@ void RS_Main::edit_selected()
     if (!table_.in_table(s)) return;
     {
         RS_Edit dlg(table_.caption, this);
-        dlg.fill(status_.sel->text(), table_.row(s));
+        dlg.fill(sel_->text(), table_.row(s));
         if (dlg.exec() == QDialog::Accepted) {
             rs_edit_write_back(table_.row(s), dlg.values());
             RS_Tabelle_anzeigen(s);
@@ -538,7 +410,7 @@ void RS_Main::extend_table()
     if (added <= 0) return;
     model_->reload();
     select_row(selected_);
-    status_.max->setText(QString::number(model_->rowCount()));
+    max_->setText(QString::number(model_->rowCount()));
 }
 
 void RS_Main::copy_selected()
@@ -573,113 +445,26 @@ void RS_Main::delete_selected()
 
 void RS_Main::move_up()
 {
-    const int s = selected_;
-    RsTable::Move m;
-    {
-        BusyCursor busy;
-        m = table_.move_up(s);
-    }
-    if (m == RsTable::Move::Refused)
-        PromptService::message(this, text(397, QStringLiteral("Halt !!  weitere Verschiebung nicht möglich. (nur in Leerzeilen)")),
-                               QString(), QMessageBox::Critical);
-    else if (m == RsTable::Move::Moved) RS_Tabelle_anzeigen(s - 1);
+    after_move(table_.move_up(selected_), selected_ - 1);
 }
 
 void RS_Main::move_down()
 {
-    const int s = selected_;
-    RsTable::Move m;
-    {
-        BusyCursor busy;
-        m = table_.move_down(s);
-    }
-    if (m == RsTable::Move::Refused)
-        PromptService::message(this, text(397, QStringLiteral("Halt !!  weitere Verschiebung nicht möglich. (nur in Leerzeilen)")),
-                               QString(), QMessageBox::Critical);
-    else if (m == RsTable::Move::Moved) RS_Tabelle_anzeigen(s + 1);
-}
-
-QMdiSubWindow* RS_Main::sub_window() const
-{
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
-
-void RS_Main::close_window()
-{
-    if (QMdiSubWindow* s = sub_window()) s->close();
-    else close();
+    after_move(table_.move_down(selected_), selected_ + 1);
 }
 
 // ---- window events ----
-
-void RS_Main::activated()
-{
-    if (host_.set_rs_counter) host_.set_rs_counter(QString::number(rs_window_count()));
-    if (host_.set_info_label)
-        host_.set_info_label(text(379, QStringLiteral("Zum Kavelo Studio-Portal zurück, durch Schließen aller RSC-Fenster")));
-    const bool project = dev_ != 0 || port_ != 0;
-    act_in_project_->setEnabled(project);
-    act_in_project2_->setEnabled(project);
-    send_->setVisible(project);
-}
 
 void RS_Main::blink_tick()
 {
     update_save_state();
     if (table_.max_entries() <= 0) {
-        status_.limit->setText(QStringLiteral("no"));
-        status_.limit->setStyleSheet(QStringLiteral("color: black; font-weight: normal;"));
+        limit_->setText(QStringLiteral("no"));
+        limit_->setStyleSheet(QStringLiteral("color: black; font-weight: normal;"));
         return;
     }
-    status_.limit->setText(QString::number(table_.max_entries()));
-    blink_limit_label(status_.limit, limit_bold_);
-}
-
-void RS_Main::update_save_state()
-{
-    const bool can = table_.can_save();
-    act_save_menu_->setEnabled(can);
-    act_save_as_->setEnabled(can);
-    save_->setEnabled(can);
-    header_->show_save_state(can);
-}
-
-void RS_Main::closeEvent(QCloseEvent* e)
-{
-    if (!file_commands().close_questions(port_, host_.st.Prog_Pfad.RSC)) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    blink_->stop();
-    // A closed window no longer counts as an open RS window.
-    setProperty("Tag", QString());
-    if (rs_window_count() == 0) {
-        if (host_.set_rs_counter) host_.set_rs_counter(QStringLiteral("0"));
-        if (host_.set_info_label) host_.set_info_label(QStringLiteral(" "));
-        if (host_.rs_last_window_closed) host_.rs_last_window_closed(host_.RS_inProjekt_gespeichert);
-    }
-}
-
-void RS_Main::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    // Narrower windows keep the last column widths.
-    if (pixels_to_twips(width()) - 620 > 8300) set_library_column_widths(grid_, pixels_to_twips(grid_->width()));
-}
-
-bool RS_Main::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == grid_ && e->type() == QEvent::KeyPress) {
-        const bool taken = library_grid_key(static_cast<QKeyEvent*>(e),
-                                            {[this] { cut_selected(); }, [this] { copy_selected(); }, [this] { paste_selected(); },
-                                             [this] { delete_selected(); }, [this] {
-                                                 if (send_->isVisible()) send_selected(); }});
-        grid_->setFocus();
-        return taken;
-    }
-    focus_panel_button(watched, e, lower_panel_);
-    return QWidget::eventFilter(watched, e);
+    limit_->setText(QString::number(table_.max_entries()));
+    blink_limit_label(limit_, limit_bold_);
 }
 
 void RS_Main::Sprachtexte_setzen()
