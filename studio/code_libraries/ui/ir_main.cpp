@@ -189,10 +189,9 @@ void IR_Main::IR_Tabelle_initialisieren()
 
 void IR_Main::show_header()
 {
-    header_->show_texts(table_.header);
+    LibraryWindow::show_header();
     kennung_->setText(import_kind_text(table_.import_kind));
     ursprung_->setText(table_.origin);
-    setWindowTitle(table_.caption);
 }
 
 // ---- table ----
@@ -209,16 +208,7 @@ bool IR_Main::load_file(const QString& path)
         BusyCursor busy;
         res = table_.load(path);
     }
-    if (!res.ok) {
-        PromptService::message(this, port_file_bad_text(path, kIrcTag), QString(), QMessageBox::Critical);
-        return false;
-    }
-    model_->reload();
-    show_header();
-    IR_Tabelle_anzeigen(1);
-    table_.changed = false;
-    show_rows_not_loaded(this, path, res.dropped, table_.array_size());
-    return true;
+    return after_load(res.ok, path, kIrcTag, res.dropped, table_.array_size());
 }
 
 // ---- commands ----
@@ -249,13 +239,9 @@ bool IR_Main::write_file(const QString& path)
         BusyCursor busy;
         res = table_.save(path);
     }
-    if (!res.ok) {
-        show_write_failure(this, path, res.reason);
-        return false;
-    }
+    if (!after_write(res, path)) return false;
     kennung_->setText(QString());
     ursprung_->setText(table_.origin);
-    setWindowTitle(table_.caption);
     return true;
 }
 
@@ -388,11 +374,6 @@ void IR_Main::blink_tick()
     update_save_state();
     limit_->setText(QString::number(table_.array_size()));
     blink_limit_label(limit_, limit_bold_);
-}
-
-void IR_Main::Sprachtexte_setzen()
-{
-    texts_.apply();
 }
 
 } // namespace kvl

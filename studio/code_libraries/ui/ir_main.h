@@ -1,5 +1,4 @@
 #pragma once
-#include <QImage>
 #include <vector>
 
 #include "studio/code_libraries/ir_table.h"
@@ -59,19 +58,11 @@ public:
     QPushButton* IR_Codelernen() const { return learn_; }
     QToolButton* Tabellenzeile_CCFeinfuegen() const { return ccf_; }
     QMenu* import_menu() const { return import_menu_; }
-    QAction* action_new() const { return act_new_; }
-    QAction* action_open() const { return act_open_; }
     QAction* action_import_file() const { return act_import_file_; }
     QAction* action_import_library() const { return act_import_library_; }
-    QAction* action_print() const { return act_print_; }
-    QAction* action_close() const { return act_close_; }
     QAction* action_learn() const { return act_learn_; }
     QTimer* IR_Blink_Timer() const { return blink_; }
-    // The logo of the print-out (Image3).
-    const QImage& logo() const { return logo_; }
 
-    // IR_Main_Sprachtexte_setzen.
-    void Sprachtexte_setzen();
     // One tick of the blink timer.
     void blink_tick();
 
@@ -86,22 +77,17 @@ private:
     void build_menus();
     void build_lower_panel();
     void IR_Tabelle_initialisieren();
-    void show_header();
+    void show_header() override;
     void open_window(const QString& file);
 
     IrTable table_;
     IrTableModel* model_ = nullptr;
-    QImage logo_;
 
     QMenu* import_menu_ = nullptr;
-    QAction* act_new_ = nullptr;
-    QAction* act_open_ = nullptr;
     QAction* act_import_menu_ = nullptr;
     QAction* act_import_file_ = nullptr;
     QAction* act_import_library_ = nullptr;
     QAction* line1_ = nullptr;
-    QAction* act_print_ = nullptr;
-    QAction* act_close_ = nullptr;
     QAction* act_learn_ = nullptr;
     QAction* act_ccf_ = nullptr;
 

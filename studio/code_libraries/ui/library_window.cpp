@@ -721,6 +721,36 @@ void LibraryWindow::redisplay(int r)
     update_save_state();
 }
 
+void LibraryWindow::show_header()
+{
+    header_->show_texts(library_table().header);
+    setWindowTitle(library_table().caption);
+}
+
+bool LibraryWindow::after_load(bool ok, const QString& path, const QByteArray& tag, int dropped, int last_row)
+{
+    if (!ok) {
+        PromptService::message(this, port_file_bad_text(path, tag), QString(), QMessageBox::Critical);
+        return false;
+    }
+    model_base_->reload();
+    show_header();
+    redisplay(1);
+    library_table().changed = false;
+    show_rows_not_loaded(this, path, dropped, last_row);
+    return true;
+}
+
+bool LibraryWindow::after_write(const PortFileWrite& res, const QString& path)
+{
+    if (!res.ok) {
+        show_write_failure(this, path, res.reason);
+        return false;
+    }
+    setWindowTitle(library_table().caption);
+    return true;
+}
+
 void LibraryWindow::update_save_state()
 {
     const bool can = library_table().can_save();
@@ -780,6 +810,11 @@ void LibraryWindow::activated()
     act_in_project_->setEnabled(project);
     act_in_project2_->setEnabled(project);
     send_->setVisible(project);
+}
+
+void LibraryWindow::Sprachtexte_setzen()
+{
+    texts_.apply();
 }
 
 void LibraryWindow::closeEvent(QCloseEvent* e)

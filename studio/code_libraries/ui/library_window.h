@@ -3,6 +3,7 @@
 // grid's look, the lower panel's buttons, their placement in the frame, and the file
 // commands with their messages and the close question.
 #include <QIcon>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -217,6 +218,10 @@ public:
 
     // Activation: the frame's counter and status text, project entries and send button.
     void activated();
+    // IR_Main_Sprachtexte_setzen / RS_Main_Sprachtexte_setzen: the window's numbered texts.
+    void Sprachtexte_setzen();
+    // The logo of the print-out (Image3).
+    const QImage& logo() const { return logo_; }
 
     // --- controls (tests) ---
     QLineEdit* Text_Hersteller() const;
@@ -253,6 +258,10 @@ public:
     QAction* action_in_file2() const { return act_in_file2_; }
     QAction* action_in_project2() const { return act_in_project2_; }
     QAction* action_save_as2() const { return act_save_as2_; }
+    QAction* action_new() const { return act_new_; }
+    QAction* action_open() const { return act_open_; }
+    QAction* action_print() const { return act_print_; }
+    QAction* action_close() const { return act_close_; }
 
 protected:
     LibraryWindow(LibraryHost& host, qint16 dev, qint16 port, const LibraryWindowKind& kind, QWidget* parent);
@@ -265,6 +274,14 @@ protected:
     virtual bool write_file(const QString& path) = 0;
     // A row became the selected one.
     virtual void row_selected(int r);
+    // The table's header texts in the boxes and its caption in the title.
+    virtual void show_header();
+
+    // After a file read: the bad-file message (false), or the table shown with row 1
+    // selected and unchanged, and the rows that were left out reported.
+    bool after_load(bool ok, const QString& path, const QByteArray& tag, int dropped, int last_row);
+    // After a write: the failure reported (false), or the caption shown.
+    bool after_write(const PortFileWrite& res, const QString& path);
 
     // Building: the menu bar with the file menu, the header boxes, the status row and
     // the grid over `model` (its selection, double click, popup and keys), the save
@@ -303,6 +320,7 @@ protected:
     int selected_ = 0;
     bool limit_bold_ = false;
     LibraryTableModel* model_base_ = nullptr;
+    QImage logo_;
 
     LibraryHeaderFrame* header_ = nullptr;
     QLabel* sel_ = nullptr;
@@ -333,6 +351,10 @@ protected:
     QAction* act_in_file2_ = nullptr;
     QAction* act_in_project2_ = nullptr;
     QAction* act_save_as2_ = nullptr;
+    QAction* act_new_ = nullptr;
+    QAction* act_open_ = nullptr;
+    QAction* act_print_ = nullptr;
+    QAction* act_close_ = nullptr;
     QAction* act_props_ = nullptr;
     QAction* act_cut_ = nullptr;
     QAction* act_copy_ = nullptr;

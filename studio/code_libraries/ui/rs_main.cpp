@@ -191,8 +191,8 @@ void RS_Main::RS_Tabelle_initialisieren()
 
 void RS_Main::show_header()
 {
-    header_->show_texts(table_.header);
-    setWindowTitle(table_.caption);
+    LibraryWindow::show_header();
+    show_params();
 }
 
 void RS_Main::show_params()
@@ -235,17 +235,7 @@ bool RS_Main::load_file(const QString& path)
         BusyCursor busy;
         res = table_.load(path);
     }
-    if (!res.ok) {
-        PromptService::message(this, port_file_bad_text(path, kRscTag), QString(), QMessageBox::Critical);
-        return false;
-    }
-    model_->reload();
-    show_header();
-    show_params();
-    RS_Tabelle_anzeigen(1);
-    table_.changed = false;
-    show_rows_not_loaded(this, path, res.dropped, table_.last_row());
-    return true;
+    return after_load(res.ok, path, kRscTag, res.dropped, table_.last_row());
 }
 
 bool RS_Main::import_file(const QString& path)
@@ -338,12 +328,7 @@ bool RS_Main::write_file(const QString& path)
         BusyCursor busy;
         res = table_.save(path);
     }
-    if (!res.ok) {
-        show_write_failure(this, path, res.reason);
-        return false;
-    }
-    setWindowTitle(table_.caption);
-    return true;
+    return after_write(res, path);
 }
 
 QString RS_Main::library_folder() const
@@ -465,11 +450,6 @@ void RS_Main::blink_tick()
     }
     limit_->setText(QString::number(table_.max_entries()));
     blink_limit_label(limit_, limit_bold_);
-}
-
-void RS_Main::Sprachtexte_setzen()
-{
-    texts_.apply();
 }
 
 } // namespace kvl

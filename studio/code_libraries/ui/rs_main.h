@@ -1,5 +1,4 @@
 #pragma once
-#include <QImage>
 
 #include "studio/code_libraries/rs_table.h"
 #include "studio/code_libraries/rs_table_model.h"
@@ -64,18 +63,10 @@ public:
     QComboBox* Param_Parity() const { return parity_; }
     QComboBox* Param_Stop() const { return stop_; }
     QPushButton* RS_Codesenden() const { return send_; }
-    QAction* action_new() const { return act_new_; }
-    QAction* action_open() const { return act_open_; }
     QAction* action_export() const { return act_export_; }
     QAction* action_import() const { return act_import_; }
-    QAction* action_print() const { return act_print_; }
-    QAction* action_close() const { return act_close_; }
     QTimer* RS_Blink_Timer() const { return blink_; }
-    // The logo of the print-out (Image3).
-    const QImage& logo() const { return logo_; }
 
-    // RS_Main_Sprachtexte_setzen.
-    void Sprachtexte_setzen();
     // One tick of RS_Blink_Timer.
     void blink_tick();
 
@@ -93,19 +84,14 @@ private:
     void build_lower_panel();
     void RS_Tabelle_initialisieren();
     void show_params();
-    void show_header();
+    void show_header() override;
     void open_window(const QString& file);
 
     RsTable table_;
     RsTableModel* model_ = nullptr;
-    QImage logo_;
 
-    QAction* act_new_ = nullptr;
-    QAction* act_open_ = nullptr;
     QAction* act_export_ = nullptr;
     QAction* act_import_ = nullptr;
-    QAction* act_print_ = nullptr;
-    QAction* act_close_ = nullptr;
     QComboBox* baud_ = nullptr;
     QComboBox* data_ = nullptr;
     QComboBox* parity_ = nullptr;
