@@ -417,6 +417,7 @@ RscFileLoad RS_RSCDatei_laden(const QString& path, int max_entries, int array_si
     out.capacity = rsc_capacity(max_entries, array_size, h.port.Datensatzanzahl);
     const qint64 last_record = out.capacity.first_p_only ? qMin<qint64>(in.count(), max_entries + 1) : in.count();
     const int last = out.capacity.last;
+    out.rows.reserve(size_t(qBound<qint64>(1, last_record, qint64(last) + 1)));
     out.rows.emplace_back();
     for (qint64 k = 2; k <= last_record; ++k) {
         if (k - 1 > last) {

@@ -132,11 +132,10 @@ RscFileLoad RsTable::load(const QString& path)
     RscFileLoad res = RS_RSCDatei_laden(path, max_entries_, array_size_);
     if (!res.ok) return res;
     header = res.texts;
-    if (res.capacity.renew) rows_.assign(size_t(res.capacity.last) + 1, Port_Zeile{});
-    else std::fill(rows_.begin(), rows_.end(), Port_Zeile{});
-    const size_t n = qMin(res.rows.size(), rows_.size());
-    std::move(res.rows.begin() + 1, res.rows.begin() + qMax<size_t>(n, 1), rows_.begin() + 1);
-    res.rows.clear();
+    // The rows read, then empty rows up to the capacity (made anew, or the table's own).
+    const size_t size = res.capacity.renew ? size_t(res.capacity.last) + 1 : rows_.size();
+    rows_ = std::move(res.rows);
+    rows_.resize(size);
     if (res.capacity.add_from > 0) grid_rows_ = qMax(grid_rows_, res.capacity.add_to);
     // Rows past the port limit are not read: reported with the rows that did not fit.
     if (res.capacity.first_p_only)
