@@ -149,6 +149,7 @@ void RS_Edit::build()
     g->addWidget(to_hex_, 5, 0);
     auto* f10 = new QHBoxLayout;
     f10->addWidget(new QLabel(QStringLiteral("F10"), frame));
+    f10->addSpacing(8);
     f10->addWidget(label(QStringLiteral("an aktuelle Byte Cursor-Pos. einfügen"), 335));
     f10->addStretch();
     g->addLayout(f10, 5, 1, 1, 5);

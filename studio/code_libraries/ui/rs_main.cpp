@@ -154,8 +154,9 @@ QGroupBox* RS_Main::build_parameters()
     list(stop_, QStringLiteral("Stop ="), rs_stop_entries(), RsTable::Param::Stop);
     auto* note = new QLabel(QStringLiteral("(bei TCP/IP Verbindungen sind diese Parameter wirkungslos)"), frame);
     texts_.remember(note, 359);
-    h->addWidget(note);
-    h->addStretch();
+    // The note wraps in narrow windows.
+    note->setWordWrap(true);
+    h->addWidget(note, 1);
     frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return frame;
 }
