@@ -320,6 +320,38 @@ TEST_F(RsWindowTest, FailedSaveKeepsTheWindowOpen)
     EXPECT_EQ(last_closed, 0);
 }
 
+TEST_F(RsWindowTest, AutomaticNamesRunOutOrFailWithoutTheSuccessMessage)
+{
+    RsTable t(0, 5);
+    t.header.Hersteller = QStringLiteral("Acme");
+    t.header.Modell = QStringLiteral("TV");
+    for (const char* name : {"Acme TV Ver_0.rsc", "ACME TV VER_1.RSC"})
+        ASSERT_TRUE(write_file_bytes(QDir(library).filePath(QString::fromLatin1(name)), "x"));
+    LibraryFileTexts texts;
+    texts.extension = QStringLiteral(".rsc");
+    texts.name_limit = 1;
+    texts.auto_title = QStringLiteral("RSC-Bibliothek speichern");
+    QStringList written;
+    QWidget parent;
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("\"Acme TV Ver_0.rsc\" ... \"Acme TV Ver_1.rsc\": alle Nummern sind vergeben."));
+    ScopedResponder guard(script);
+    // Every number taken: said so, nothing written.
+    EXPECT_FALSE(LibraryFileCommands(&parent, t, texts, [&written](const QString& p) {
+                     written << p;
+                     return true;
+                 }).save_in_file(library));
+    EXPECT_TRUE(written.isEmpty());
+    // A failed write (reported by the writer) gets no "automatisch generiert" message.
+    texts.name_limit = 5;
+    EXPECT_FALSE(LibraryFileCommands(&parent, t, texts, [&written](const QString& p) {
+                     written << p;
+                     return false;
+                 }).save_in_file(library));
+    EXPECT_EQ(written, QStringList{QDir(library).filePath(QStringLiteral("Acme TV Ver_2.rsc"))});
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+}
+
 TEST_F(RsWindowTest, WindowLimitComesAfterTheFileDialog)
 {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(open_rs_window(*host, 12, 3, QString(), 0)) << i;
@@ -607,7 +639,7 @@ TEST_F(RsWindowTest, PrintOut)
     RsTable t(0, 5);
     t.header.Hersteller = QStringLiteral("Acme");
     t.row(3) = rs_row(QStringLiteral("Power"), "P");
-    ASSERT_TRUE(print_library_table(mono, t, LibraryPrint{QStringLiteral("Kavelo RSC"), 0, w->logo(), rs_cell_text, true}, nullptr));
+    ASSERT_TRUE(print_library_table(mono, t, LibraryPrint{QStringLiteral("Kavelo RSC"), 0, w->logo(), 15, true, rs_cell_text}, nullptr));
     const QString text = test::pdf_text(mono.Pdf_Datei);
     EXPECT_TRUE(text.contains(QStringLiteral("Kavelo RSC")));
     EXPECT_FALSE(text.contains(QStringLiteral("Port:")));

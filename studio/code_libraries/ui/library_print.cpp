@@ -16,20 +16,22 @@ constexpr QLatin1String kPageGap("            (");
 
 } // namespace
 
-QImage library_print_logo(const QString& letters)
+QImage library_print_logo(const QString& letters, int width_px)
 {
-    QImage img(40, 120, QImage::Format_RGB32);
+    QImage img(width_px, 120, QImage::Format_RGB32);
     QPainter p(&img);
     QLinearGradient g(0, 0, 0, img.height());
     g.setColorAt(0, QColor(0, 60, 140));
     g.setColorAt(1, QColor(120, 0, 0));
     p.fillRect(img.rect(), g);
     p.setPen(Qt::white);
-    QFont f(QStringLiteral("DejaVu Sans"), 14, QFont::Bold);
+    QFont f(QStringLiteral("DejaVu Sans"), width_px < img.height() ? 14 : 36, QFont::Bold);
     p.setFont(f);
     p.translate(img.width() / 2.0, img.height() / 2.0);
-    p.rotate(-90);
-    p.drawText(QRectF(-img.height() / 2.0, -img.width() / 2.0, img.height(), img.width()), Qt::AlignCenter, letters);
+    // A narrow band reads upwards.
+    if (width_px < img.height()) p.rotate(-90);
+    const QSizeF box = width_px < img.height() ? QSizeF(img.height(), img.width()) : QSizeF(img.width(), img.height());
+    p.drawText(QRectF(-box.width() / 2.0, -box.height() / 2.0, box.width(), box.height()), Qt::AlignCenter, letters);
     p.end();
     return img;
 }
@@ -46,7 +48,7 @@ bool print_library_table(const Druck_Einstellungen& settings, const LibraryTable
     c.set_font(8, false);
     c.print_line(QStringLiteral(" "));
     c.set_font(18, true);
-    if (!c.is_monochrome()) c.picture(spec.logo, 170, 1, 5, 15);
+    if (!c.is_monochrome()) c.picture(spec.logo, 170, 1, spec.logo_width_mm, 15);
     QString title = spec.title;
     if (spec.port >= 1) title += QStringLiteral("   (Port: ") + QString::number(spec.port) + QLatin1Char(')');
     c.print_line(title);

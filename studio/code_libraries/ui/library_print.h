@@ -12,12 +12,13 @@ namespace kvl {
 
 // What the IR and RS print-outs differ in.
 struct LibraryPrint {
-    QString title;                                              // "Kavelo IRC" / "Kavelo RSC"
-    int port = 0;                                               // below 1: no "(Port: n)" after the title
-    QImage logo;                                                // Image3; left out on a monochrome printer
-    std::function<QString(const Port_Zeile&, int column)> cell; // the grid's texts
+    QString title;            // "Kavelo IRC" / "Kavelo RSC"
+    int port = 0;             // below 1: no "(Port: n)" after the title
+    QImage logo;              // Image3 at x 170, y 1; left out on a monochrome printer
+    double logo_width_mm = 5; // IR 5 x 15 mm, RS 15 x 15 mm
     // Later pages: the page number in number formatting ("(Seite  2)") or plain ("(Seite 2)").
     bool later_pages_number_formatted = false;
+    std::function<QString(const Port_Zeile&, int column)> cell; // the grid's texts
 };
 
 // The print-out of a library table: title, maker, model with the page, info text,
@@ -27,7 +28,8 @@ struct LibraryPrint {
 bool print_library_table(const Druck_Einstellungen& settings, const LibraryTable& table, const LibraryPrint& spec,
                          QWidget* parent);
 
-// A 5 x 15 mm logo with the letters of its kind.
-QImage library_print_logo(const QString& letters);
+// The print-out's logo: the letters of its kind on a coloured band.
+// `width_px` 40 gives the IR window's 5 x 15 band, 120 the RS window's square.
+QImage library_print_logo(const QString& letters, int width_px);
 
 } // namespace kvl

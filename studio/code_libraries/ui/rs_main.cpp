@@ -78,7 +78,7 @@ RS_Main* open_rs_window(LibraryHost& host, qint16 dev, qint16 port, const QStrin
 RS_Main::RS_Main(LibraryHost& host, qint16 dev, qint16 port, int max_rows, QWidget* parent)
     : LibraryWindow(host, dev, port, kRsKind, parent), table_(max_rows, host.st.RSC_Array_Size, host.st.RSC_Prog_Tabplus)
 {
-    logo_ = library_print_logo(QStringLiteral("RS"));
+    logo_ = library_print_logo(QStringLiteral("RS"), 120);
     build();
     Sprachtexte_setzen();
     Rahmen3D_Form(this);
@@ -356,7 +356,7 @@ void RS_Main::cmd_print()
 {
     if (!run_print_setup(host_.st.Druck_Einst, this)) return;
     QCoreApplication::processEvents();
-    print_library_table(host_.st.Druck_Einst, table_, LibraryPrint{QStringLiteral("Kavelo RSC"), port_, logo_, rs_cell_text, true},
+    print_library_table(host_.st.Druck_Einst, table_, LibraryPrint{QStringLiteral("Kavelo RSC"), port_, logo_, 15, true, rs_cell_text},
                         this);
 }
 
