@@ -63,6 +63,8 @@ int main(int argc, char** argv)
                            [&library_host] { kvl::open_ir_window(library_host, 0, 0, QString()); });
     main_form->set_command(kvl::StudioCommand::RscLibrary,
                            [&library_host] { kvl::open_rs_window(library_host, 0, 0, QString(), 0); });
+    // Closing the studio: each library window asks its own question first.
+    kvl::ask_library_windows_before_closing(&frame, frame.mdi_area());
     QObject::connect(main_form, &kvl::KVL_Studio_Mainform::end_program_requested, &app, [&link] {
         link.close_all();
         QCoreApplication::exit(0);

@@ -297,6 +297,29 @@ TEST_F(RsWindowTest, CloseQuestions)
     }
 }
 
+TEST_F(RsWindowTest, ClosingTheFrameAsksEachWindowFirst)
+{
+    ask_library_windows_before_closing(&mdi, &mdi);
+    RS_Main* w = open_rs_window(*host, 0, 0, QString(), 0);
+    ASSERT_TRUE(w);
+    w->Text_Hersteller()->setText(QStringLiteral("Acme"));
+    w->Text_Modell()->setText(QStringLiteral("TV"));
+    w->table().row(1) = rs_row(QStringLiteral("Power"), "P");
+    w->RS_Tabelle_anzeigen(1);
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_question(QStringLiteral("Sollen diese Daten im RSC-Format gespeichert werden ?"), QMessageBox::Yes);
+    script->expect_file(QStringLiteral(" RS-Code Datei speichern unter... "), QString());
+    script->expect_question(QStringLiteral("Sollen diese Daten im RSC-Format gespeichert werden ?"), QMessageBox::No);
+    ScopedResponder guard(script);
+    // The save dialog is cancelled: the window and the frame stay.
+    EXPECT_FALSE(mdi.close());
+    EXPECT_TRUE(mdi.isVisible());
+    EXPECT_EQ(last_closed, 0);
+    EXPECT_TRUE(mdi.close());
+    EXPECT_EQ(last_closed, 1);
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+}
+
 TEST_F(RsWindowTest, FailedSaveKeepsTheWindowOpen)
 {
     const QString out = port_file(12, 3);

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QPainter>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -482,6 +483,49 @@ bool LibraryFileCommands::close_questions(int port, const QString& folder)
 }
 
 // ---- the window ----
+
+namespace {
+
+// Runs the library windows' questions when the frame is asked to close.
+class FrameCloseGuard : public QObject {
+public:
+    FrameCloseGuard(QWidget* frame, QMdiArea* area)
+        : QObject(frame), area_(area)
+    {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close && watched == parent() && area_ && !close_library_windows(area_)) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QPointer<QMdiArea> area_;
+};
+
+} // namespace
+
+void ask_library_windows_before_closing(QWidget* frame, QMdiArea* area)
+{
+    new FrameCloseGuard(frame, area);
+}
+
+bool close_library_windows(QMdiArea* area)
+{
+    bool all = true;
+    for (QMdiSubWindow* s : area->subWindowList()) {
+        if (!qobject_cast<LibraryWindow*>(s->widget())) continue;
+        // A refused close leaves the sub-window in place.
+        if (!s->close()) all = false;
+    }
+    return all;
+}
 
 bool library_window_allowed(LibraryHost& host, const char* tag, int limit, const QString& limit_text, int* k)
 {

@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
@@ -370,6 +371,12 @@ private:
     QMdiSubWindow* sub_window() const;
     int window_count() const;
 };
+
+// Closing the studio's frame: every library window of `area` asks its own question
+// first; when one stays open, the frame stays open too.
+void ask_library_windows_before_closing(QWidget* frame, QMdiArea* area);
+// Closes every library window of the area; false when one stays open.
+bool close_library_windows(QMdiArea* area);
 
 // The limit test before a new window of a kind: false after the limit message; `k` is
 // the number of windows of the kind open now (their placement step).

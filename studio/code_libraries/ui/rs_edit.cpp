@@ -220,6 +220,7 @@ void RS_Edit::build()
     enter_moves_focus(delay_, ok_);
     ascii_->installEventFilter(this);
     hex_->installEventFilter(this);
+    hex_->setMouseTracking(true); // moving over the field shows the caret position
 
     connect(hex_, &QLineEdit::textChanged, this, &RS_Edit::hex_changed);
     connect(hex_, &QLineEdit::cursorPositionChanged, this, &RS_Edit::show_caret);
