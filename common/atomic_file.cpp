@@ -1,31 +1,86 @@
 #include "common/atomic_file.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace kvl {
 
+namespace {
+thread_local ScopedAtomicFileWriter* g_writer = nullptr;
+
+bool plain_write(QIODevice& out, const QByteArray& data, QString* error)
+{
+    if (out.write(data) == data.size())
+        return true;
+    *error = out.errorString();
+    return false;
+}
+} // namespace
+
+WriteResult WriteResult::failure(const QString& reason)
+{
+    WriteResult r;
+    r.ok_ = false;
+    r.error_ = reason;
+    return r;
+}
+
+QString with_reason(const QString& message, const WriteResult& result)
+{
+    if (result.ok() || result.error().isEmpty())
+        return message;
+    return message + QLatin1Char('\n') + result.error();
+}
+
 bool file_is_read_only(const QString& path)
 {
     const QFileInfo fi(path);
-    if (!fi.isFile()) return false;
+    if (!fi.isFile())
+        return false;
     // Mode bits only: WriteUser asks access(), which always grants root.
     constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return !(fi.permissions() & kWrite);
 }
 
-bool write_file_atomic(const QString& path, const QByteArray& data)
+WriteResult write_file_atomic(const QString& path, const QByteArray& data)
 {
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return WriteResult::failure(QStringLiteral("no file name given"));
     const QFileInfo fi(path);
-    if (fi.exists() && (!fi.isFile() || file_is_read_only(path))) return false;
+    const QString name = QDir::toNativeSeparators(fi.absoluteFilePath());
+    if (fi.exists() && !fi.isFile())
+        return WriteResult::failure(QStringLiteral("%1 is not a file").arg(name));
+    if (file_is_read_only(path))
+        return WriteResult::failure(QStringLiteral("%1 is read-only").arg(name));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(data) != data.size()) {
+    if (!f.open(QIODevice::WriteOnly))
+        return WriteResult::failure(
+            QStringLiteral("cannot create the temporary file for %1: %2").arg(name, f.errorString()));
+    QString error;
+    const bool written = g_writer ? g_writer->writer_(f, data, &error) : plain_write(f, data, &error);
+    if (!written) {
         f.cancelWriting();
-        return false;
+        return WriteResult::failure(QStringLiteral("writing %1 failed: %2").arg(name, error));
     }
-    return f.commit();
+    if (!f.commit()) {
+        const bool rename = f.error() == QFileDevice::RenameError;
+        return WriteResult::failure(QStringLiteral("%1 %2 failed: %3")
+                                        .arg(rename ? QStringLiteral("renaming onto") : QStringLiteral("writing"),
+                                             name, f.errorString()));
+    }
+    return {};
+}
+
+ScopedAtomicFileWriter::ScopedAtomicFileWriter(AtomicFileWriter writer)
+    : writer_(std::move(writer)), previous_(g_writer)
+{
+    g_writer = this;
+}
+
+ScopedAtomicFileWriter::~ScopedAtomicFileWriter()
+{
+    g_writer = previous_;
 }
 
 } // namespace kvl

@@ -225,27 +225,29 @@ QList<QByteArray> read_all_records(const QString& path, int record_size)
     return out;
 }
 
-bool write_record(const QString& path, int record_size, qint64 n, const QByteArray& record)
+WriteResult write_record(const QString& path, int record_size, qint64 n, const QByteArray& record)
 {
-    if (record_size <= 0 || n < 1) return false;
+    if (record_size <= 0 || n < 1) return WriteResult::failure(QStringLiteral("no such record"));
     QByteArray b = record.left(record_size);
     if (b.size() < record_size) b.append(QByteArray(record_size - b.size(), '\0'));
-    if (file_is_read_only(path)) return false;
+    if (file_is_read_only(path)) return WriteResult::failure(QStringLiteral("%1 is read-only").arg(path));
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) return false;
+    const auto failed = [&](const char* what) {
+        return WriteResult::failure(QStringLiteral("%1 %2 failed: %3").arg(QLatin1String(what), path, f.errorString()));
+    };
+    if (!f.open(QIODevice::ReadWrite)) return failed("opening");
     const qint64 offset = (n - 1) * record_size;
     if (f.size() < offset) {
         // Grow with whole zero records; a short trailing piece is completed.
-        if (!f.resize(offset)) return false;
+        if (!f.resize(offset)) return failed("growing");
     }
-    if (!f.seek(offset)) return false;
-    if (f.write(b) != b.size()) return false;
-    return f.flush();
+    if (!f.seek(offset) || f.write(b) != b.size() || !f.flush()) return failed("writing");
+    return {};
 }
 
-bool write_records_file(const QString& path, int record_size, const QList<QByteArray>& records)
+WriteResult write_records_file(const QString& path, int record_size, const QList<QByteArray>& records)
 {
-    if (record_size <= 0) return false;
+    if (record_size <= 0) return WriteResult::failure(QStringLiteral("no record size"));
     QByteArray all;
     all.reserve(qsizetype(record_size) * records.size());
     for (const QByteArray& r : records) {

@@ -29,7 +29,7 @@ Schnittstellen_Parameter read_link_settings(const QString& ini_file)
     return p;
 }
 
-bool write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p)
+WriteResult write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p)
 {
     return ini_write_keys(ini_file, kSection,
                           {

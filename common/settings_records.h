@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // Device-link settings, INI section [Schnittstelle]; shared by studio and designer.
@@ -17,7 +19,7 @@ struct Schnittstellen_Parameter {
 };
 // Text fields trimmed, placed into their widths (cut when longer); numbers by the 16-bit rule.
 Schnittstellen_Parameter read_link_settings(const QString& ini_file);
-bool write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p);
+WriteResult write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p);
 
 // Catalogue names and frame placement; shared by studio and designer.
 struct Studio_Einstellungen {

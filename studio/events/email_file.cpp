@@ -80,7 +80,7 @@ std::optional<EmailFileContent> read_email_file(const QString& path)
     return mail;
 }
 
-bool write_email_file(const QString& path, const EmailFileContent& mail)
+WriteResult write_email_file(const QString& path, const EmailFileContent& mail)
 {
     QList<QByteArray> records;
     for (const QString& v : {trim_blanks(mail.name), trim_blanks(mail.server), trim_blanks(mail.sender),

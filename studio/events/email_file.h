@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // One record of an e-mail file: a length byte and 120 characters.
@@ -38,6 +40,6 @@ std::optional<QString> read_email_name(const QString& path);
 // Reads every value; nullopt when the file is no e-mail file. User and password only with login.
 std::optional<EmailFileContent> read_email_file(const QString& path);
 // Writes a complete new file (atomically): records 1..9, record 10, then the text in 120-character pieces.
-bool write_email_file(const QString& path, const EmailFileContent& mail);
+WriteResult write_email_file(const QString& path, const EmailFileContent& mail);
 
 } // namespace kvl

@@ -72,7 +72,7 @@ std::optional<MacroFileContent> read_macro_file(const QString& path)
     return content;
 }
 
-bool write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows)
+WriteResult write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows)
 {
     QList<QByteArray> records;
     records.append(header.write());

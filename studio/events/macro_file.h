@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // Record 1 of a macro-family file (system macros, start/end macros, input and radio events).
@@ -52,6 +54,6 @@ struct MacroFileContent {
 // The tag is not checked here (callers compare header.Kennung).
 std::optional<MacroFileContent> read_macro_file(const QString& path);
 // Writes header and rows as a complete new file (atomically).
-bool write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows);
+WriteResult write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows);
 
 } // namespace kvl

@@ -233,7 +233,7 @@ void DeviceLink::load_settings()
     params_ = read_link_settings(ini_file_);
 }
 
-bool DeviceLink::save_settings() const
+WriteResult DeviceLink::save_settings() const
 {
     return write_link_settings(ini_file_, params_);
 }

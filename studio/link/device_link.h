@@ -147,7 +147,7 @@ public:
 
     // Settings in [Schnittstelle] of the INI file.
     void load_settings();
-    bool save_settings() const;
+    WriteResult save_settings() const;
 
 Q_SIGNALS:
     // The send tick found the link closed, or an open failed: show RS_EINGABE modally.

@@ -28,7 +28,7 @@ inline bool write_fixture_project(const QString& path, int count, int first_devi
         project.append(s);
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return Projekt_speichern(project, path, name);
+    return Projekt_speichern(project, path, name).ok();
 }
 
 // A TCP client that collects the reply lines (without CR LF) with their arrival times.

@@ -344,7 +344,7 @@ TEST(ProgramOptions, AppPathIsAppliedByACaseSensitivePrefixTest)
     for (const Case& c : cases) {
         ProgramOptions o = Initial_Options(st);
         o.paths[PathProjects] = QString::fromLatin1(c.path);
-        Save_Options(st, o);
+        ASSERT_TRUE(Save_Options(st, o));
         EXPECT_EQ(INI_lesen(st.INI_Datei, QStringLiteral("PROG_SUB_PATH"), QStringLiteral("Projects")),
                   QString::fromLatin1(c.stored))
             << c.path;

@@ -140,13 +140,13 @@ TEST(ProjectCommands, RecentList)
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("KVL_Studio.INI"));
     for (int i = 1; i <= 5; ++i)
-        RecentFiles_eintragen(ini, QStringLiteral("/p/P%1/P%1.KVL").arg(i));
+        ASSERT_TRUE(RecentFiles_eintragen(ini, QStringLiteral("/p/P%1/P%1.KVL").arg(i)));
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P3/P3.KVL", "/p/P2/P2.KVL", "/p/P1/P1.KVL"}));
-    RecentFiles_eintragen(ini, QStringLiteral(" /p/P3/P3.KVL ")); // at position 3: moves to the front
+    ASSERT_TRUE(RecentFiles_eintragen(ini, QStringLiteral(" /p/P3/P3.KVL "))); // at position 3: moves to the front
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/P3/P3.KVL", "/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P2/P2.KVL", "/p/P1/P1.KVL"}));
-    RecentFiles_eintragen(ini, QStringLiteral("/p/p2/p2.kvl")); // another case is another path
+    ASSERT_TRUE(RecentFiles_eintragen(ini, QStringLiteral("/p/p2/p2.kvl"))); // another case is another path
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/p2/p2.kvl", "/p/P3/P3.KVL", "/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P2/P2.KVL"}));
     EXPECT_EQ(recent_caption(2, QStringLiteral("/home/u/Projekte/Haus Meier/Haus Meier.KVL")),

@@ -216,8 +216,9 @@ public Q_SLOTS:
     void on_transfer_command(int which);
 
 public:
-    // Save question of new, open, close and the close request.
-    void save_question();
+    // Save question of new, open, close and the close request. False when the user chose to save
+    // and the save failed (288 shown): the command that asked ends and the project stays open.
+    bool save_question();
     // Save command; true when the file was written.
     bool save_project();
 
@@ -236,6 +237,9 @@ private:
     void Sprachtexte_setzen();
     bool Programm_Initialisierung();
     void status_text(int n, const QString& german);
+    void show_status(const QString& text);
+    // Puts path at the top of the recent list; a failed write goes to the status text.
+    void enter_recent_file(const QString& path);
     void fill_choosers();
     void chooser_clicked(int i);
     void wire_chooser(int i);
