@@ -11,10 +11,16 @@ thread_local ScopedAtomicFileWriter* g_writer = nullptr;
 
 bool plain_write(QIODevice& out, const QByteArray& data, QString* error)
 {
-    if (out.write(data) == data.size())
-        return true;
-    *error = out.errorString();
-    return false;
+    // A short write is followed by another, which reports the cause (disk full, file size limit).
+    for (qsizetype done = 0; done < data.size();) {
+        const qint64 n = out.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            *error = out.errorString();
+            return false;
+        }
+        done += qsizetype(n);
+    }
+    return true;
 }
 } // namespace
 
