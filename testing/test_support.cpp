@@ -62,8 +62,8 @@ FailingWrites::FailingWrites(qint64 after_bytes, const QString& reason)
             out.write(data.left(after_bytes));
             if (auto* f = qobject_cast<QFileDevice*>(&out)) {
                 f->flush();
-                struct stat written {
-                }, target{};
+                struct stat written = {};
+                struct stat target = {};
                 if (::fstat(f->handle(), &written) == 0) {
                     *size = qint64(written.st_size);
                     *into = ::stat(QFile::encodeName(f->fileName()).constData(), &target) == 0 &&
