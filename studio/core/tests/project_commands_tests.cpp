@@ -656,3 +656,106 @@ TEST(ProjectCommands, RemovingTwiceRemovesOnlyStillLiveMarkedSystems)
     EXPECT_TRUE(s.prompts->all_used());
     s.st.Projekt_geaendert = 0;
 }
+
+namespace {
+
+// A save that fails in the save question ends the command that asked it: the project stays open
+// and changed, whether the folder is gone (a file took its name) or the disk fills up mid-write.
+enum class Fault { FolderIsAFile,
+                   DiskFull };
+enum class Command { Close,
+                     New,
+                     Open,
+                     OpenRecent,
+                     ExitFrame };
+
+class SaveQuestionHardening : public ::testing::TestWithParam<std::tuple<Fault, Command>> { };
+
+} // namespace
+
+TEST_P(SaveQuestionHardening, AFailedSaveKeepsTheProjectOpenAndChanged)
+{
+    const auto [fault, command] = GetParam();
+    Studio s;
+    s.frame.show();
+    s.new_project(QStringLiteral("Haus"));
+    s.add_system(0);
+    s.prompts->expect_message(QStringLiteral("gespeichert !"));
+    s.w()->on_menu_Projekt_Speichern();
+    const QString folder = s.st.project_folder();
+    const QString file = QDir(folder).filePath(QStringLiteral("Haus.KVL"));
+    const QByteArray saved = test::read_file_bytes(file);
+    ASSERT_FALSE(saved.isEmpty());
+    s.add_system(1);
+    ASSERT_EQ(s.st.Projekt_geaendert, 1);
+
+    std::unique_ptr<test::FailingWrites> full_disk;
+    QString reason;
+    if (fault == Fault::FolderIsAFile) {
+        // Holds for root too: nothing can be created below a file.
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".weg")));
+        touch(folder);
+        reason = QStringLiteral("cannot create the temporary file");
+    } else {
+        full_disk = std::make_unique<test::FailingWrites>(64);
+        reason = QStringLiteral("No space left on device");
+    }
+
+    s.prompts->expect_question(QStringLiteral("Halt !!"), QMessageBox::Yes);
+    s.prompts->expect_message(QStringLiteral("Projektspeicherung fehlgeschlagen !"));
+    bool closing = false;
+    QObject::connect(&s.frame, &MDIForm1::closing, [&] { closing = true; });
+    // A dialog the command shows after the failure would be a fault: it is noted and closed.
+    bool dialog_shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog_shown = true;
+            d->reject();
+        }
+    });
+    switch (command) {
+    case Command::Close: s.w()->menu_Projekt_Schliessen->trigger(); break;
+    case Command::New: s.w()->menu_Projekt_Neu->trigger(); break;
+    case Command::Open: s.w()->menu_Projekt_Oeffnen->trigger(); break;
+    case Command::OpenRecent:
+        s.w()->RecentFile_Auswahl = file;
+        s.w()->on_menu_Projekt_Oeffnen();
+        EXPECT_TRUE(s.w()->RecentFile_Auswahl.isEmpty());
+        break;
+    case Command::ExitFrame: EXPECT_FALSE(s.frame.close()); break;
+    }
+    QApplication::processEvents();
+
+    EXPECT_TRUE(s.prompts->all_used()) << s.prompts->unused().toStdString();
+    ASSERT_EQ(s.prompts->seen().size(), 3); // the first save, the question, 288
+    const QString message = s.prompts->seen()[2].text;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Projektspeicherung fehlgeschlagen !\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(reason)) << message.toStdString();
+    EXPECT_FALSE(dialog_shown);
+    EXPECT_EQ(s.st.Projekt_geaendert, 1);
+    EXPECT_TRUE(s.st.project_open);
+    EXPECT_FALSE(s.w()->Form_Top->isHidden());
+    EXPECT_EQ(s.st.projekt.upper(), 2);
+    EXPECT_EQ(s.st.project_folder(), folder);
+    EXPECT_TRUE(s.w()->menu_Projekt_Speichern->isEnabled());
+    EXPECT_TRUE(s.frame.isVisible());
+    EXPECT_FALSE(closing);
+    const QString kept = fault == Fault::FolderIsAFile ? folder + QStringLiteral(".weg/Haus.KVL") : file;
+    EXPECT_EQ(test::read_file_bytes(kept), saved);
+
+    // Once the fault is gone the same project saves.
+    full_disk.reset();
+    if (fault == Fault::FolderIsAFile) {
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".weg"), folder));
+    }
+    s.prompts->expect_message(QStringLiteral("gespeichert !"));
+    s.w()->on_menu_Projekt_Speichern();
+    EXPECT_EQ(s.st.Projekt_geaendert, 0);
+    EXPECT_NE(test::read_file_bytes(file), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SaveQuestionHardening,
+                         ::testing::Combine(::testing::Values(Fault::FolderIsAFile, Fault::DiskFull),
+                                            ::testing::Values(Command::Close, Command::New, Command::Open,
+                                                              Command::OpenRecent, Command::ExitFrame)));
