@@ -759,3 +759,44 @@ INSTANTIATE_TEST_SUITE_P(Commands, SaveQuestionHardening,
                          ::testing::Combine(::testing::Values(Fault::FolderIsAFile, Fault::DiskFull),
                                             ::testing::Values(Command::Close, Command::New, Command::Open,
                                                               Command::OpenRecent, Command::ExitFrame)));
+
+// Settings writes that fail do not stop what the user asked for: opening a project goes on
+// (the recent list is a convenience) and the studio still ends; the status text says why.
+TEST(SettingsWriteHardening, AFailedRecentListOrExitWriteIsReportedAndTheCommandGoesOn)
+{
+    Studio s;
+    s.frame.show();
+    s.new_project(QStringLiteral("Laden"));
+    s.add_system(0);
+    s.prompts->expect_message(QStringLiteral("gespeichert !"));
+    s.w()->on_menu_Projekt_Speichern();
+    const QString file = QDir(s.st.project_folder()).filePath(QStringLiteral("Laden.KVL"));
+    s.w()->on_menu_Projekt_Schliessen();
+
+    const QString ini = s.pf.ini_file();
+    const QByteArray before = test::read_file_bytes(ini);
+    const QFileDevice::Permissions rw = QFile::permissions(ini);
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    s.prompts->expect_file(QStringLiteral("Kavelo Projekt laden"), file);
+    s.w()->menu_Projekt_Oeffnen->trigger();
+    EXPECT_EQ(s.w()->Project_Name->text(), QStringLiteral("Laden"));
+    EXPECT_TRUE(s.st.project_open);
+    const QString status = s.frame.RS_Progr_InfoLabel->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Liste der zuletzt geöffneten Projekte nicht gespeichert: ")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("is read-only"))) << status.toStdString();
+    EXPECT_EQ(test::read_file_bytes(ini), before);
+
+    // At exit the settings cannot be written either: told, and the studio ends all the same.
+    s.frame.RS_Progr_InfoLabel->clear();
+    bool closing = false;
+    QObject::connect(&s.frame, &MDIForm1::closing, [&] { closing = true; });
+    EXPECT_TRUE(s.frame.close());
+    EXPECT_TRUE(closing);
+    EXPECT_FALSE(s.frame.isVisible());
+    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel->text().startsWith(QStringLiteral("Einstellungen nicht gespeichert: ")));
+    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel->text().contains(QStringLiteral("is read-only")));
+    EXPECT_EQ(test::read_file_bytes(ini), before);
+    EXPECT_TRUE(s.prompts->all_used());
+    QFile::setPermissions(ini, rw);
+}
