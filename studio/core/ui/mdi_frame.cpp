@@ -233,7 +233,7 @@ bool MDIForm1::load(const LoadOptions& o)
     st_.Kommandozeile = command_line_project(o.arguments);
     // 5. second instance
     if (o.single_instance) {
-        guard_ = Task_Check(windowTitle().trimmed(), QStringLiteral(" already is loaded !"), QStringLiteral("korvex"),
+        guard_ = Task_Check(trim_blanks(windowTitle()), QStringLiteral(" already is loaded !"), QStringLiteral("korvex"),
                             this);
         if (!guard_)
             return false;
