@@ -515,6 +515,28 @@ void DeviceLink::report_write_failure(const QString& reason)
 
 // --- ticks ---
 
+QString DeviceLink::write_now(const QByteArray& line)
+{
+    // Handed to the device at once (not only when the event loop next turns), so that a
+    // port or peer that is gone fails this send, not a later one.
+    if (params_.Selektion == 1) {
+        if (serial_->write(line) != line.size())
+            return serial_->errorString();
+        serial_->flush();
+        const auto e = serial_->error();
+        if (e == QSerialPort::WriteError || e == QSerialPort::ResourceError)
+            return serial_->errorString();
+        return {};
+    }
+    if (socket_->write(line) != line.size())
+        return socket_->errorString();
+    socket_->flush();
+    // A refused write makes the socket drop the connection.
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        return socket_->errorString();
+    return {};
+}
+
 void DeviceLink::send_tick()
 {
     // A dialog or message runs its own event loop: no tick inside it.
@@ -526,10 +548,10 @@ void DeviceLink::send_tick()
     if (params_.Selektion == 1) {
         if (!line.isEmpty()) {
             if (serial_->isOpen()) {
-                const qint64 n = serial_->write(line);
+                const QString failure = write_now(line);
                 empty_slots();
-                if (n != line.size())
-                    report_write_failure(serial_->errorString());
+                if (!failure.isNull())
+                    report_write_failure(failure);
                 else
                     emit line_sent(line);
             } else if (!dialog_showing_) {
@@ -538,10 +560,10 @@ void DeviceLink::send_tick()
         }
     } else if (params_.Selektion == 2) {
         if (!line.isEmpty() && tcp_state_ == TcpState::Connected) {
-            const qint64 n = socket_->write(line);
+            const QString failure = write_now(line);
             empty_slots();
-            if (n != line.size())
-                report_write_failure(socket_->errorString());
+            if (!failure.isNull())
+                report_write_failure(failure);
             else
                 emit line_sent(line);
         } else if (!line.isEmpty() && tcp_state_ == TcpState::Closed) {

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include "studio/link/device_link.h"
 #include "testing/test_support.h"
 
@@ -122,6 +124,38 @@ TEST(TcpLink, PeerCloseIsReportedOnceOnTheNextTick)
     EXPECT_TRUE(f.link->Verbindung_Daten().isEmpty());
     // Closed afterwards: no text waiting, no dialog.
     EXPECT_EQ(f.dialog_requests, 0);
+}
+
+// The peer resets the connection; the link has not noticed yet when the next line goes out:
+// that write fails at once and breaks the link.
+TEST(TcpLinkHardening, AWriteToAResetPeerFailsAtOnceAndBreaksTheLink)
+{
+    TcpFixture f;
+    ASSERT_TRUE(f.listen());
+    ASSERT_TRUE(f.connect_link());
+    ASSERT_EQ(f.link->tcp_led(), LedState::Green);
+    QStringList failures;
+    QObject::connect(f.link.get(), &DeviceLink::write_failed, [&](const QString& r) { failures << r; });
+    // Closing with a zero linger time sends a reset instead of an orderly close.
+    const linger reset{1, 0};
+    ASSERT_EQ(::setsockopt(int(f.peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    f.peer->abort();
+    f.link->put_line("HALLO\r\n");
+    f.link->put_ir_packet("\x01", 12, 3);
+    f.link->send_tick();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_FALSE(failures[0].isEmpty());
+    EXPECT_TRUE(f.link->Sende_Puffer().isEmpty());
+    EXPECT_TRUE(f.link->IR_Sende_Puffer().isEmpty());
+    EXPECT_EQ(f.link->tcp_led(), LedState::Red);
+    EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
+    EXPECT_TRUE(f.link->Verbindung_Daten().isEmpty());
+    EXPECT_EQ(f.link->RS_Progr_InfoLabel(), "Verbindungs-Fehler: " + failures[0]);
+    // Reported once: the ticks and events that follow add nothing.
+    QCoreApplication::processEvents();
+    f.link->send_tick();
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_TRUE(f.messages.isEmpty());
 }
 
 TEST(TcpLink, RefusedConnectShowsStatusThenInterruptedOnce)
