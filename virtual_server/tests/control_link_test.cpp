@@ -80,7 +80,8 @@ TEST_F(ControlLinkTest, ExecuteStringsArriveLineByLineWithLinkEvents)
     // Two strings in one write, one split across writes, CR LF and UTF-8.
     raw.write("CLICK=Info\nFILE=/tmp/M\xc3\xbcller/A");
     raw.flush();
-    test::wait_until([] { return false; }, 50);
+    // The first line has arrived, and the start of the second with it.
+    ASSERT_TRUE(test::wait_until([&] { return executes.size() == 1; }, 2000));
     raw.write(".KVL\r\n");
     raw.flush();
     ASSERT_TRUE(test::wait_until([&] { return executes.size() == 2; }, 2000));
