@@ -187,7 +187,8 @@ QString ProgramFolder::projects_folder() const
 
 void ProgramFolder::set_ini(const QString& section, const QString& key, const QString& value) const
 {
-    INI_schreiben(ini_file(), section, key, value);
+    EXPECT_EQ(INI_schreiben(ini_file(), section, key, value), QStringLiteral("ok")) << section.toStdString() << " "
+                                                                                    << key.toStdString();
 }
 
 QString ProgramFolder::write_language_file(const QMap<int, QString>& texts, const QString& name,

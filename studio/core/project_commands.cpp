@@ -119,9 +119,14 @@ WriteResult export_project(Projekt_Daten& project, const QString& name, const QS
             continue;
         }
         // A target of another case would stay beside the new copy: replace it.
-        for (const QString& other : QDir(target_folder).entryList(QDir::Files | QDir::Hidden))
-            if (other != f && other.toCaseFolded() == f.toCaseFolded())
-                QFile::remove(path_join(target_folder, other));
+        for (const QString& other : QDir(target_folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (other == f || other.toCaseFolded() != f.toCaseFolded())
+                continue;
+            QFile old(path_join(target_folder, other));
+            if (!old.remove() && result)
+                result = WriteResult::failure(
+                    QStringLiteral("%1 stays beside %2: %3").arg(old.fileName(), f, old.errorString()));
+        }
     }
     return result;
 }

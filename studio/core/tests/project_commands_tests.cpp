@@ -800,3 +800,30 @@ TEST(SettingsWriteHardening, AFailedRecentListOrExitWriteIsReportedAndTheCommand
     EXPECT_TRUE(s.prompts->all_used());
     QFile::setPermissions(ini, rw);
 }
+
+// An export that cannot replace one of its files says which and why; the other files are copied.
+TEST(ExportHardening, AFailedCopyIsReportedWithItsReason)
+{
+    Studio s;
+    s.new_project(QStringLiteral("Quelle"));
+    s.add_system(0);
+    const QString src = s.st.project_folder();
+    touch(QDir(src).filePath(QStringLiteral("5_1.out")), "neu");
+    touch(QDir(src).filePath(QStringLiteral("5_2.in")), "neu");
+    QTemporaryDir target;
+    const QString locked = target.filePath(QStringLiteral("5_1.out"));
+    touch(locked, "alt");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    s.prompts->expect_file(QStringLiteral("Kavelo Projekt Export speichern unter..."),
+                           target.filePath(QStringLiteral("Kopie.KVL")));
+    s.prompts->expect_message(QStringLiteral("Export fehlgeschlagen !\n"));
+    s.w()->on_menu_Projekt_Projekt_Export();
+    ASSERT_TRUE(s.prompts->all_used()) << s.prompts->unused().toStdString();
+    const QString message = s.prompts->seen().last().text;
+    EXPECT_TRUE(message.endsWith(QDir::toNativeSeparators(locked) + QStringLiteral(" is read-only")))
+        << message.toStdString();
+    EXPECT_EQ(test::read_file_bytes(locked), QByteArray("alt"));
+    EXPECT_EQ(test::read_file_bytes(target.filePath(QStringLiteral("5_2.in"))), QByteArray("neu"));
+    EXPECT_TRUE(QFile::exists(target.filePath(QStringLiteral("Kopie.KVL"))));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
