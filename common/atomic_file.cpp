@@ -7,7 +7,7 @@
 namespace kvl {
 
 namespace {
-thread_local ScopedAtomicFileWriter* g_writer = nullptr;
+thread_local ScopedAtomicWriteSeam* g_seam = nullptr;
 
 bool plain_write(QIODevice& out, const QByteArray& data, QString* error)
 {
@@ -51,42 +51,97 @@ bool file_is_read_only(const QString& path)
 
 WriteResult write_file_atomic(const QString& path, const QByteArray& data)
 {
+    AtomicFileWriter w(path);
+    if (w.open() && w.write(data) && w.commit())
+        return {};
     if (path.isEmpty())
-        return WriteResult::failure(QStringLiteral("no file name given"));
-    const QFileInfo fi(path);
-    const QString name = QDir::toNativeSeparators(fi.absoluteFilePath());
-    if (fi.exists() && !fi.isFile())
-        return WriteResult::failure(QStringLiteral("%1 is not a file").arg(name));
-    if (file_is_read_only(path))
-        return WriteResult::failure(QStringLiteral("%1 is read-only").arg(name));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return WriteResult::failure(
-            QStringLiteral("cannot create the temporary file for %1: %2").arg(name, f.errorString()));
-    QString error;
-    const bool written = g_writer ? g_writer->writer_(f, data, &error) : plain_write(f, data, &error);
-    if (!written) {
-        f.cancelWriting();
-        return WriteResult::failure(QStringLiteral("writing %1 failed: %2").arg(name, error));
-    }
-    if (!f.commit()) {
-        const bool rename = f.error() == QFileDevice::RenameError;
-        return WriteResult::failure(QStringLiteral("%1 %2 failed: %3")
-                                        .arg(rename ? QStringLiteral("renaming onto") : QStringLiteral("writing"),
-                                             name, f.errorString()));
-    }
-    return {};
+        return WriteResult::failure(w.error());
+    return WriteResult::failure(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + QStringLiteral(": ") +
+                                w.error());
 }
 
-ScopedAtomicFileWriter::ScopedAtomicFileWriter(AtomicFileWriter writer)
-    : writer_(std::move(writer)), previous_(g_writer)
+AtomicFileWriter::AtomicFileWriter(const QString& path)
+    : path_(path) { }
+
+AtomicFileWriter::~AtomicFileWriter()
 {
-    g_writer = this;
+    cancel();
 }
 
-ScopedAtomicFileWriter::~ScopedAtomicFileWriter()
+bool AtomicFileWriter::open()
 {
-    g_writer = previous_;
+    cancel();
+    if (path_.isEmpty()) {
+        error_ = QStringLiteral("no file name");
+        return false;
+    }
+    const QFileInfo fi(path_);
+    if (fi.exists() && !fi.isFile()) {
+        error_ = QStringLiteral("not a file");
+        return false;
+    }
+    if (file_is_read_only(path_)) {
+        error_ = QStringLiteral("the file is read-only");
+        return false;
+    }
+    file_ = std::make_unique<QSaveFile>(path_);
+    if (!file_->open(QIODevice::WriteOnly)) {
+        error_ = QStringLiteral("cannot create the temporary file: ") + file_->errorString();
+        file_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::write(const QByteArray& bytes)
+{
+    if (!file_)
+        return false;
+    QString why;
+    if (!(g_seam ? g_seam->seam_(*file_, bytes, &why) : plain_write(*file_, bytes, &why))) {
+        error_ = QStringLiteral("write failed: ") + why;
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (!file_)
+        return false;
+    const bool ok = file_->commit();
+    if (!ok)
+        error_ = (file_->error() == QFileDevice::RenameError ? QStringLiteral("rename failed: ")
+                                                             : QStringLiteral("write failed: ")) +
+                 file_->errorString();
+    file_.reset();
+    return ok;
+}
+
+void AtomicFileWriter::cancel()
+{
+    if (!file_)
+        return;
+    file_->cancelWriting();
+    file_->commit(); // discards the temporary file
+    file_.reset();
+}
+
+bool AtomicFileWriter::is_open() const
+{
+    return file_ != nullptr;
+}
+
+ScopedAtomicWriteSeam::ScopedAtomicWriteSeam(AtomicWriteSeam seam)
+    : seam_(std::move(seam)), previous_(g_seam)
+{
+    g_seam = this;
+}
+
+ScopedAtomicWriteSeam::~ScopedAtomicWriteSeam()
+{
+    g_seam = previous_;
 }
 
 } // namespace kvl

@@ -2,8 +2,10 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QIODevice;
+class QSaveFile;
 
 namespace kvl {
 
@@ -28,29 +30,55 @@ QString with_reason(const QString& message, const WriteResult& result);
 
 // Every whole-file write goes through here: written beside the target, then
 // renamed over it. On failure the old file is untouched and the result says why
-// (temporary file not created, write failed, rename failed, read-only target).
-// A file without any write permission bit counts as read-only and is refused
-// (also for root, who could replace it otherwise).
+// ("<file>: " and the reason: temporary file not created, write failed, rename
+// failed, read-only target). A file without any write permission bit counts as
+// read-only and is refused (also for root, who could replace it otherwise).
 WriteResult write_file_atomic(const QString& path, const QByteArray& data);
 
 // True when path is an existing file without any write permission bit.
 bool file_is_read_only(const QString& path);
 
-// Test seam: what puts the bytes into the temporary file. It returns false with the
-// reason when it failed (it may have written part of the data). While one is installed
-// (innermost wins, this thread only) write_file_atomic uses it instead of a plain write.
-using AtomicFileWriter = std::function<bool(QIODevice& out, const QByteArray& data, QString* error)>;
-class ScopedAtomicFileWriter {
+// The same whole-file write in pieces (a download that streams in): nothing
+// reaches the target until commit(); a writer destroyed or cancelled before
+// that leaves the old file as it was and no partial file behind.
+class AtomicFileWriter {
 public:
-    explicit ScopedAtomicFileWriter(AtomicFileWriter writer);
-    ~ScopedAtomicFileWriter();
-    ScopedAtomicFileWriter(const ScopedAtomicFileWriter&) = delete;
-    ScopedAtomicFileWriter& operator=(const ScopedAtomicFileWriter&) = delete;
+    explicit AtomicFileWriter(const QString& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False for a read-only target, a folder, or a file that cannot be created.
+    bool open();
+    bool write(const QByteArray& bytes);
+    bool commit();
+    void cancel();
+    bool is_open() const;
+    QString path() const { return path_; }
+    // Why the last step failed, for messages (without the file's name).
+    QString error() const { return error_; }
 
 private:
-    friend WriteResult write_file_atomic(const QString& path, const QByteArray& data);
-    AtomicFileWriter writer_;
-    ScopedAtomicFileWriter* previous_ = nullptr;
+    QString path_;
+    QString error_;
+    std::unique_ptr<QSaveFile> file_;
+};
+
+// Test seam: what puts bytes into the temporary file. It returns false with the reason
+// when it failed (it may have written part of the data). While one is installed
+// (innermost wins, this thread only) every write above uses it instead of a plain write.
+using AtomicWriteSeam = std::function<bool(QIODevice& out, const QByteArray& data, QString* error)>;
+class ScopedAtomicWriteSeam {
+public:
+    explicit ScopedAtomicWriteSeam(AtomicWriteSeam seam);
+    ~ScopedAtomicWriteSeam();
+    ScopedAtomicWriteSeam(const ScopedAtomicWriteSeam&) = delete;
+    ScopedAtomicWriteSeam& operator=(const ScopedAtomicWriteSeam&) = delete;
+
+private:
+    friend class AtomicFileWriter;
+    AtomicWriteSeam seam_;
+    ScopedAtomicWriteSeam* previous_ = nullptr;
 };
 
 } // namespace kvl

@@ -4,7 +4,9 @@
 #include "common/cp1252.h"
 #include "common/text_utils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <cstring>
 
@@ -227,21 +229,22 @@ QList<QByteArray> read_all_records(const QString& path, int record_size)
 
 WriteResult write_record(const QString& path, int record_size, qint64 n, const QByteArray& record)
 {
-    if (record_size <= 0 || n < 1) return WriteResult::failure(QStringLiteral("no such record"));
+    const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + QStringLiteral(": ");
+    if (record_size <= 0 || n < 1) return WriteResult::failure(name + QStringLiteral("no such record"));
     QByteArray b = record.left(record_size);
     if (b.size() < record_size) b.append(QByteArray(record_size - b.size(), '\0'));
-    if (file_is_read_only(path)) return WriteResult::failure(QStringLiteral("%1 is read-only").arg(path));
+    if (file_is_read_only(path)) return WriteResult::failure(name + QStringLiteral("the file is read-only"));
     QFile f(path);
     const auto failed = [&](const char* what) {
-        return WriteResult::failure(QStringLiteral("%1 %2 failed: %3").arg(QLatin1String(what), path, f.errorString()));
+        return WriteResult::failure(name + QLatin1String(what) + QStringLiteral(" failed: ") + f.errorString());
     };
-    if (!f.open(QIODevice::ReadWrite)) return failed("opening");
+    if (!f.open(QIODevice::ReadWrite)) return failed("open");
     const qint64 offset = (n - 1) * record_size;
     if (f.size() < offset) {
         // Grow with whole zero records; a short trailing piece is completed.
-        if (!f.resize(offset)) return failed("growing");
+        if (!f.resize(offset)) return failed("write");
     }
-    if (!f.seek(offset) || f.write(b) != b.size() || !f.flush()) return failed("writing");
+    if (!f.seek(offset) || f.write(b) != b.size() || !f.flush()) return failed("write");
     return {};
 }
 

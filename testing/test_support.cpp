@@ -56,7 +56,7 @@ bool write_file_bytes(const QString& path, const QByteArray& bytes)
 
 FailingWrites::FailingWrites(qint64 after_bytes, const QString& reason)
 {
-    seam_ = std::make_unique<ScopedAtomicFileWriter>(
+    seam_ = std::make_unique<ScopedAtomicWriteSeam>(
         [after_bytes, reason, failures = failures_, size = partial_size_, into = into_target_](
             QIODevice& out, const QByteArray& data, QString* error) {
             out.write(data.left(after_bytes));

@@ -54,7 +54,7 @@ private:
     std::shared_ptr<int> failures_ = std::make_shared<int>(0);
     std::shared_ptr<qint64> partial_size_ = std::make_shared<qint64>(-1);
     std::shared_ptr<bool> into_target_ = std::make_shared<bool>(false);
-    std::unique_ptr<ScopedAtomicFileWriter> seam_;
+    std::unique_ptr<ScopedAtomicWriteSeam> seam_;
 };
 
 // Runs the event loop until `condition` holds or `timeout_ms` passed; returns the condition.

@@ -7,6 +7,7 @@
 #include "studio/core/ui/mdi_frame.h"
 #include "studio/link/device_link.h"
 #include "studio/link/ui/link_windows.h"
+#include "transfer/ui/maintenance_openers.h"
 
 int main(int argc, char** argv)
 {
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     main_form->set_command(kvl::StudioCommand::Connection, [&link] { kvl::show_connection_dialog(link); });
     main_form->set_command(kvl::StudioCommand::Terminal,
                            [&link, &state] { kvl::open_terminal(link, state.Studio_Opt.TerminalOnTop); });
+    main_form->set_command(kvl::StudioCommand::FirmwareUpdate,
+                           [&link, &state, &frame] { kvl::open_firmware_update(state, link, &frame); });
     QObject::connect(main_form, &kvl::KVL_Studio_Mainform::end_program_requested, &app, [&link] {
         link.close_all();
         QCoreApplication::exit(0);

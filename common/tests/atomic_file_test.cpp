@@ -111,7 +111,7 @@ TEST_F(AtomicWriteHardening, RefusedTargetsNameTheirReason)
         const char* reason;
     } cases[] = {
         {ro, "is read-only"},
-        {file("folder"), "is not a file"},
+        {file("folder"), "not a file"},
         {file("missing/x.bin"), "cannot create the temporary file"},
         {QString(), "no file name"},
     };

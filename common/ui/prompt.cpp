@@ -141,6 +141,8 @@ PromptAnswer DialogResponder::respond(QWidget* parent, const PromptRequest& r)
     case PromptKind::Question: {
         QMessageBox box(r.icon, r.title, r.text, r.buttons, parent);
         set_german_button_texts(box);
+        if (r.default_button != QMessageBox::NoButton)
+            box.setDefaultButton(r.default_button);
         a.button = static_cast<QMessageBox::StandardButton>(box.exec());
         break;
     }
@@ -248,7 +250,8 @@ void PromptService::message(QWidget* parent, const QString& text, const QString&
 }
 
 QMessageBox::StandardButton PromptService::ask(QWidget* parent, const QString& text, const QString& title,
-                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButton default_button)
 {
     PromptRequest r;
     r.kind = PromptKind::Question;
@@ -256,6 +259,7 @@ QMessageBox::StandardButton PromptService::ask(QWidget* parent, const QString& t
     r.title = title;
     r.icon = icon;
     r.buttons = buttons;
+    r.default_button = default_button;
     auto responder = current_responder();
     return responder->respond(parent, r).button;
 }

@@ -25,6 +25,7 @@ struct PromptRequest {
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton; // questions: preselected (NoButton: Qt's)
     QString directory; // file and folder dialogs: start folder
     QString filter;    // file dialogs
     QString default_suffix;
@@ -95,7 +96,8 @@ public:
     // Question; returns the button chosen.
     static QMessageBox::StandardButton ask(QWidget* parent, const QString& text, const QString& title,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-                                           QMessageBox::Icon icon = QMessageBox::Question);
+                                           QMessageBox::Icon icon = QMessageBox::Question,
+                                           QMessageBox::StandardButton default_button = QMessageBox::NoButton);
     static bool ask_yes_no(QWidget* parent, const QString& text, const QString& title);
     // File and folder dialogs; "" when cancelled.
     static QString open_file(QWidget* parent, const QString& title, const QString& directory, const QString& filter);

@@ -635,11 +635,13 @@ void DeviceLink::distribute_chunk(const QByteArray& chunk)
         } else if (empfang_zeilenpuffer_.endsWith("!!!\r\n") && empfang_zeilenpuffer_.contains("BIDI-RESPONSE=")) {
             empfang_antwort_ = empfang_zeilenpuffer_;
             empfang_zeilenpuffer_.clear();
+            Q_EMIT answer_received(empfang_antwort_);
         }
     } else if (empfang_zeilenpuffer_.endsWith('\n')) {
         empfang_antwort_ = empfang_zeilenpuffer_;
         rf_empfangstext_ = empfang_zeilenpuffer_;
         empfang_zeilenpuffer_.clear();
+        Q_EMIT answer_received(empfang_antwort_);
     }
 }
 

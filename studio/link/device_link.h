@@ -165,6 +165,8 @@ Q_SIGNALS:
     void terminal_echo(const QByteArray& chunk);
     // The response editor's monitor markers: true "BIDIMONITOR=ON", false "...=OFF".
     void monitor_marker(bool on);
+    // Empfang_Antwort was set to a complete answer (the waiting dialogs react to it).
+    void answer_received(const QByteArray& answer);
     // A line went out (exact bytes) / a write failed.
     void line_sent(const QByteArray& line);
     void write_failed(const QString& reason);

@@ -820,7 +820,7 @@ TEST(ExportHardening, AFailedCopyIsReportedWithItsReason)
     s.w()->on_menu_Projekt_Projekt_Export();
     ASSERT_TRUE(s.prompts->all_used()) << s.prompts->unused().toStdString();
     const QString message = s.prompts->seen().last().text;
-    EXPECT_TRUE(message.endsWith(QDir::toNativeSeparators(locked) + QStringLiteral(" is read-only")))
+    EXPECT_TRUE(message.endsWith(QDir::toNativeSeparators(locked) + QStringLiteral(": the file is read-only")))
         << message.toStdString();
     EXPECT_EQ(test::read_file_bytes(locked), QByteArray("alt"));
     EXPECT_EQ(test::read_file_bytes(target.filePath(QStringLiteral("5_2.in"))), QByteArray("neu"));

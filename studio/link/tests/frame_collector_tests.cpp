@@ -137,9 +137,12 @@ TEST_P(Collect, Table)
     f.link.set_response_editor_open(c.editor_open);
     std::vector<bool> markers;
     QObject::connect(&f.link, &DeviceLink::monitor_marker, [&](bool on) { markers.push_back(on); });
+    QList<QByteArray> answers; // each complete answer is reported once
+    QObject::connect(&f.link, &DeviceLink::answer_received, [&](const QByteArray& a) { answers << a; });
     for (const QByteArray& chunk : c.chunks)
         f.link.distribute_chunk(chunk);
     EXPECT_EQ(f.link.Empfang_Antwort(), c.antwort);
+    EXPECT_EQ(answers, c.antwort.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{c.antwort});
     EXPECT_EQ(f.link.RF_Empfangstext(), c.rf);
     EXPECT_EQ(f.link.Empfang_Zeilenpuffer(), c.rest);
     EXPECT_EQ(markers, c.markers);

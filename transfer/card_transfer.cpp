@@ -1,0 +1,206 @@
+#include "transfer/card_transfer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/atomic_file.h"
+#include "common/ini_file.h"
+#include "common/text_utils.h"
+#include "common/utilities.h"
+#include "transfer/transfer_files.h"
+
+namespace kvl {
+
+namespace {
+
+bool pseudo_file_system(const QByteArray& type)
+{
+    static const QList<QByteArray> pseudo = {
+        "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs",
+        "debugfs", "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "configfs",
+        "fusectl", "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "squashfs",
+        "fuse.portal", "fuse.gvfsd-fuse"};
+    return pseudo.contains(type);
+}
+
+bool hidden_mount_point(const QString& root)
+{
+    for (const char* prefix : {"/proc", "/sys", "/dev", "/run"})
+        if (root == QLatin1String(prefix) || root.startsWith(QLatin1String(prefix) + QLatin1Char('/')))
+            return !root.startsWith(QLatin1String("/run/media/"));
+    return false;
+}
+
+// The kernel's removable flag of the disk that holds a block device (/dev/sdb1 -> sdb).
+bool removable_device(const QString& device)
+{
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return false;
+    const QString node = QFileInfo(device).canonicalFilePath().section(QLatin1Char('/'), -1);
+    QString sys = QStringLiteral("/sys/class/block/") + node;
+    if (!QFileInfo::exists(sys))
+        return false;
+    if (QFileInfo::exists(sys + QStringLiteral("/partition")))
+        sys = QFileInfo(QFileInfo(sys).canonicalFilePath()).absolutePath();
+    QFile f(sys + QStringLiteral("/removable"));
+    return f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == "1";
+}
+
+// Everything written below `folder` reaches the medium.
+bool sync_folder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+QList<CardVolume> list_volumes()
+{
+    QList<CardVolume> out;
+    QStringList seen;
+    for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
+        if (!s.isValid() || !s.isReady() || pseudo_file_system(s.fileSystemType()))
+            continue;
+        const QString root = s.rootPath();
+        if (hidden_mount_point(root) || seen.contains(root))
+            continue;
+        seen << root;
+        CardVolume v;
+        v.root = root;
+        v.removable = removable_device(QString::fromLocal8Bit(s.device())) ||
+                      root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"));
+        const QString name = s.name().isEmpty() ? QString::fromLocal8Bit(s.device()) : s.name();
+        v.label = name.isEmpty() ? root : root + QStringLiteral("  [") + name + QLatin1Char(']');
+        out << v;
+    }
+    std::sort(out.begin(), out.end(), [](const CardVolume& a, const CardVolume& b) { return a.root < b.root; });
+    return out;
+}
+
+int volume_of(const QList<CardVolume>& volumes, const QString& folder)
+{
+    const QString f = QDir::cleanPath(folder);
+    int best = -1;
+    qsizetype best_len = -1;
+    for (int i = 0; i < volumes.size(); ++i) {
+        const QString r = QDir::cleanPath(volumes[i].root);
+        const bool inside = f == r || r == QLatin1String("/") || f.startsWith(r + QLatin1Char('/'));
+        if (inside && r.size() > best_len) {
+            best = i;
+            best_len = r.size();
+        }
+    }
+    return best;
+}
+
+bool volume_readable(const CardVolume& volume)
+{
+    const QFileInfo fi(volume.root);
+    return fi.isDir() && fi.isReadable() && QDir(volume.root).exists();
+}
+
+QStringList card_files(const QString& folder)
+{
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return {};
+    static const QStringList endings = {QStringLiteral(".mac"), QStringLiteral(".out"), QStringLiteral(".cml"),
+                                        QStringLiteral("vari.dat"), QStringLiteral(".kvl")};
+    QStringList out;
+    for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+        for (const QString& e : endings)
+            if (n.endsWith(e, Qt::CaseInsensitive)) {
+                out << n;
+                break;
+            }
+    return out;
+}
+
+bool folder_writable(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    // Mode bits, not access(): root may write anywhere, a folder without write bits is still refused.
+    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return fi.isDir() && fi.isWritable() && (fi.permissions() & kWrite);
+}
+
+CardResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
+                        const QString& folder, const std::function<void(qsizetype)>& progress)
+{
+    CardResult r;
+    bool wrote = false;
+    for (qsizetype i = 0; i < transfer_files.size(); ++i) {
+        if (progress)
+            progress(i);
+        const QString& name = transfer_files[i];
+        if (!is_transfer_file(name))
+            continue;
+        r.name = trim_blanks(name);
+        QFile source(transfer_source_path(project_folder, name));
+        if (!source.open(QIODevice::ReadOnly)) {
+            r.ok = false;
+            r.reason = source.errorString();
+            return r;
+        }
+        const QByteArray data = source.readAll();
+        if (source.error() != QFileDevice::NoError) {
+            r.ok = false;
+            r.reason = source.errorString();
+            return r;
+        }
+        if (!folder_writable(folder)) {
+            r.ok = false;
+            r.reason = QStringLiteral("folder not writable: ") + folder;
+            return r;
+        }
+        const QString target = path_join(folder, target_file_name(dev, name));
+        if (const WriteResult written = write_file_atomic(target, data); !written) {
+            r.ok = false;
+            r.reason = written.error();
+            return r;
+        }
+        wrote = true;
+    }
+    if (wrote && !sync_folder(folder)) {
+        r.ok = false;
+        r.reason = QStringLiteral("cannot flush ") + folder;
+        return r;
+    }
+    r.name.clear();
+    return r;
+}
+
+CardResult delete_card_files(const QString& folder, const QStringList& names,
+                             const std::function<void(qsizetype)>& progress)
+{
+    CardResult r;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QFile f(path_join(folder, names[i]));
+        if (!f.remove()) {
+            r.ok = false;
+            r.name = names[i];
+            r.reason = f.errorString();
+            return r;
+        }
+        if (progress)
+            progress(i);
+    }
+    return r;
+}
+
+WriteResult store_card_folder(const QString& ini_file, const QString& folder)
+{
+    return ini_write(ini_file, QStringLiteral("PROG_SUB_PATH"), QStringLiteral("HDD_CF_Transfer"), trim_blanks(folder));
+}
+
+} // namespace kvl

@@ -1,0 +1,723 @@
+#include "transfer/ftp_session.h"
+
+#include "common/atomic_file.h"
+#include "common/ini_file.h"
+#include "transfer/ftp_names.h"
+
+#include <QFile>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace kvl {
+
+namespace {
+
+// Bytes handed to the data socket ahead of what it has written, and the size of one read.
+constexpr qint64 kUploadWindow = 512 * 1024;
+constexpr qint64 kUploadChunk = 64 * 1024;
+
+QString socket_error_text(QAbstractSocket* s, QAbstractSocket::SocketError e)
+{
+    // The number as text with a leading blank, two blanks, the description.
+    return QStringLiteral(" %1  %2").arg(int(e)).arg(s->errorString());
+}
+
+FtpResult make_result(FtpOutcome outcome, int code = 0, const QString& reply = {}, const QString& detail = {})
+{
+    FtpResult r;
+    r.outcome = outcome;
+    r.code = code;
+    r.reply = reply;
+    r.detail = detail;
+    return r;
+}
+
+} // namespace
+
+int ftp_idle_limit_ms(const QString& ini_file)
+{
+    const double seconds = ini_read_double(ini_file, QStringLiteral("FTP_OPTIONS"), QStringLiteral("TimeLimit"));
+    return seconds > 0 && seconds < 24 * 3600 ? int(seconds * 1000) : FtpSession::kDefaultIdleLimitMs;
+}
+
+QString ftp_result_text(const FtpResult& r)
+{
+    static const char* const kNames[] = {"done", "refused", "login refused", "connection lost", "time limit",
+                                         "cancelled", "local file error", "invalid name", "not connected", "busy",
+                                         "name clash"};
+    QString t = QString::fromLatin1(kNames[int(r.outcome)]);
+    if (r.code) t += QStringLiteral(" [%1] %2").arg(r.code).arg(r.reply);
+    if (!r.detail.isEmpty()) t += QStringLiteral(" (%1)").arg(r.detail);
+    return t;
+}
+
+FtpSession::FtpSession(QObject* parent)
+    : QObject(parent)
+{
+    idle_timer_ = new QTimer(this);
+    idle_timer_->setSingleShot(true);
+    connect(idle_timer_, &QTimer::timeout, this, &FtpSession::on_idle_timeout);
+    end_delay_timer_ = new QTimer(this);
+    end_delay_timer_->setSingleShot(true);
+    connect(end_delay_timer_, &QTimer::timeout, this, &FtpSession::close_upload);
+    quit_timer_ = new QTimer(this);
+    quit_timer_->setSingleShot(true);
+    connect(quit_timer_, &QTimer::timeout, this, [this] {
+        if (op_ != Op::Quit) return;
+        FtpResult r;
+        r.detail = QStringLiteral("no reply to QUIT");
+        finish(r);
+    });
+}
+
+FtpSession::~FtpSession()
+{
+    op_ = Op::None;
+    step_ = Step::Idle;
+    discard_data_socket();
+    if (control_) {
+        disconnect(control_, nullptr, this, nullptr);
+        control_->abort();
+    }
+}
+
+bool FtpSession::logged_in() const
+{
+    return logged_in_ && control_ && control_->state() == QAbstractSocket::ConnectedState;
+}
+
+QAbstractSocket::SocketState FtpSession::control_state() const
+{
+    return control_ ? control_->state() : QAbstractSocket::UnconnectedState;
+}
+
+QAbstractSocket::SocketState FtpSession::data_state() const
+{
+    return data_ ? data_->state() : QAbstractSocket::UnconnectedState;
+}
+
+// ---- starting and ending operations ----
+
+void FtpSession::post(QObject* context, Callback done, const FtpResult& result)
+{
+    const bool has_context = context != nullptr;
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        this,
+        [done = std::move(done), guard, has_context, result] {
+            if (has_context && !guard) return;
+            if (done) done(result);
+        },
+        Qt::QueuedConnection);
+}
+
+bool FtpSession::begin(Op op, QObject* context, Callback done, bool needs_login)
+{
+    FtpResult refused;
+    if (busy())
+        refused.outcome = FtpOutcome::Busy;
+    else if (cancelled_ && op != Op::Login && op != Op::Quit)
+        refused.outcome = FtpOutcome::Cancelled;
+    else if (needs_login && !logged_in())
+        refused.outcome = FtpOutcome::NotConnected;
+    else {
+        op_ = op;
+        context_ = context;
+        has_context_ = context != nullptr;
+        done_ = std::move(done);
+        reset_transfer();
+        return true;
+    }
+    post(context, std::move(done), refused);
+    return false;
+}
+
+void FtpSession::finish(FtpResult result)
+{
+    if (op_ == Op::None) return;
+    const Op op = op_;
+    op_ = Op::None;
+    step_ = Step::Idle;
+    idle_timer_->stop();
+    end_delay_timer_->stop();
+    quit_timer_->stop();
+    if (op == Op::Login) logged_in_ = result.ok();
+    if (op == Op::Quit) {
+        logged_in_ = false;
+        discard_data_socket();
+        if (control_) control_->abort();
+    }
+    if (op == Op::Stor || op == Op::Retr || op == Op::List) {
+        result.bytes = moved_;
+        discard_data_socket();
+    }
+    if (target_) target_->cancel();
+    target_.reset();
+    source_.reset();
+    listing_.clear();
+    if (!result.ok() && result.outcome != FtpOutcome::Refused && result.outcome != FtpOutcome::LoginRefused &&
+        !result.detail.isEmpty())
+        Q_EMIT log_entry(result.detail.trimmed());
+    Callback done = std::move(done_);
+    done_ = nullptr;
+    if (has_context_ && !context_) return;
+    post(context_, std::move(done), result);
+}
+
+void FtpSession::drop_connection(FtpOutcome outcome, const QString& detail, const QString& socket_error)
+{
+    logged_in_ = false;
+    FtpResult r;
+    r.outcome = outcome;
+    r.detail = detail;
+    r.socket_error = socket_error;
+    finish(r);
+    discard_data_socket();
+    if (control_) control_->abort();
+}
+
+void FtpSession::reset_transfer()
+{
+    listing_.clear();
+    source_.reset();
+    target_.reset();
+    source_size_ = handed_ = moved_ = 0;
+    next_report_ = kBlock;
+    last_reported_ = -1;
+    data_closed_ = close_requested_ = closed_early_ = false;
+    final_.reset();
+    pending_failure_.reset();
+}
+
+void FtpSession::cancel()
+{
+    cancelled_ = true;
+    if (op_ == Op::None || op_ == Op::Quit) return;
+    FtpResult r;
+    r.outcome = FtpOutcome::Cancelled;
+    finish(r);
+}
+
+void FtpSession::restart_idle_timer()
+{
+    if (op_ != Op::None && op_ != Op::Quit) idle_timer_->start(idle_limit_ms_);
+}
+
+void FtpSession::on_idle_timeout()
+{
+    if (op_ == Op::None || op_ == Op::Quit) return;
+    drop_connection(FtpOutcome::TimeLimit, QStringLiteral("no reply for %1 s").arg(idle_limit_ms_ / 1000.0));
+}
+
+// ---- sockets ----
+
+void FtpSession::new_control_socket()
+{
+    if (control_) {
+        disconnect(control_, nullptr, this, nullptr);
+        control_->abort();
+        control_->deleteLater();
+    }
+    control_ = new QTcpSocket(this);
+    connect(control_, &QTcpSocket::connected, this, &FtpSession::on_control_connected);
+    connect(control_, &QTcpSocket::readyRead, this, &FtpSession::on_control_ready_read);
+    connect(control_, &QTcpSocket::disconnected, this, &FtpSession::on_control_disconnected);
+    connect(control_, &QTcpSocket::errorOccurred, this, &FtpSession::on_control_error);
+    connect(control_, &QTcpSocket::stateChanged, this, &FtpSession::control_state_changed);
+}
+
+void FtpSession::new_data_socket()
+{
+    discard_data_socket();
+    data_ = new QTcpSocket(this);
+    connect(data_, &QTcpSocket::connected, this, &FtpSession::on_data_connected);
+    connect(data_, &QTcpSocket::readyRead, this, &FtpSession::on_data_ready_read);
+    connect(data_, &QTcpSocket::disconnected, this, &FtpSession::on_data_disconnected);
+    connect(data_, &QTcpSocket::errorOccurred, this, &FtpSession::on_data_error);
+    connect(data_, &QTcpSocket::bytesWritten, this, &FtpSession::on_data_bytes_written);
+    connect(data_, &QTcpSocket::stateChanged, this, &FtpSession::data_state_changed);
+}
+
+void FtpSession::discard_data_socket()
+{
+    if (!data_) return;
+    QTcpSocket* s = data_;
+    data_ = nullptr;
+    disconnect(s, nullptr, this, nullptr);
+    s->abort();
+    s->deleteLater();
+    Q_EMIT data_state_changed(QAbstractSocket::UnconnectedState);
+}
+
+void FtpSession::send(const QByteArray& line)
+{
+    restart_idle_timer();
+    if (control_) control_->write(line + "\r\n");
+}
+
+void FtpSession::send_command(const QByteArray& word, const QString& argument)
+{
+    send(argument.isEmpty() ? word : word + ' ' + argument.toUtf8());
+}
+
+// ---- operations ----
+
+void FtpSession::login(const QString& host, quint16 port, const QString& user, const QString& password,
+                       QObject* context, Callback done)
+{
+    if (op_ == Op::Quit) finish(FtpResult());
+    if (!begin(Op::Login, context, std::move(done), false)) return;
+    if (!ftp_argument_is_safe(user) || !ftp_argument_is_safe(password)) {
+        FtpResult r;
+        r.outcome = FtpOutcome::InvalidName;
+        finish(r);
+        return;
+    }
+    cancelled_ = false;
+    logged_in_ = false;
+    host_ = host;
+    port_ = port;
+    user_ = user;
+    password_ = password;
+    discard_data_socket();
+    new_control_socket();
+    assembler_.reset();
+    step_ = Step::Connecting;
+    Q_EMIT log_entry(QStringLiteral("Connecting..."));
+    restart_idle_timer();
+    control_->connectToHost(host, port);
+}
+
+void FtpSession::list(QObject* context, Callback done)
+{
+    if (!begin(Op::List, context, std::move(done))) return;
+    start_transfer(Op::List, "LIST", {});
+}
+
+void FtpSession::pwd(QObject* context, Callback done)
+{
+    if (!begin(Op::Pwd, context, std::move(done))) return;
+    step_ = Step::Simple;
+    simple_word_ = "PWD";
+    send_command("PWD");
+}
+
+namespace {
+bool refuse_argument(const QString& a)
+{
+    return a.isEmpty() || !ftp_argument_is_safe(a);
+}
+} // namespace
+
+void FtpSession::cwd(const QString& path, QObject* context, Callback done)
+{
+    if (!begin(Op::Simple, context, std::move(done))) return;
+    if (refuse_argument(path)) return finish(make_result(FtpOutcome::InvalidName));
+    step_ = Step::Simple;
+    simple_word_ = "CWD";
+    send_command("CWD", path);
+}
+
+void FtpSession::mkd(const QString& name, QObject* context, Callback done)
+{
+    if (!begin(Op::Simple, context, std::move(done))) return;
+    if (refuse_argument(name)) return finish(make_result(FtpOutcome::InvalidName));
+    step_ = Step::Simple;
+    simple_word_ = "MKD";
+    send_command("MKD", name);
+}
+
+void FtpSession::rmd(const QString& name, QObject* context, Callback done)
+{
+    if (!begin(Op::Simple, context, std::move(done))) return;
+    if (refuse_argument(name)) return finish(make_result(FtpOutcome::InvalidName));
+    step_ = Step::Simple;
+    simple_word_ = "RMD";
+    send_command("RMD", name);
+}
+
+void FtpSession::dele(const QString& name, QObject* context, Callback done)
+{
+    if (!begin(Op::Simple, context, std::move(done))) return;
+    if (refuse_argument(name)) return finish(make_result(FtpOutcome::InvalidName));
+    step_ = Step::Simple;
+    simple_word_ = "DELE";
+    send_command("DELE", name);
+}
+
+void FtpSession::rename(const QString& from, const QString& to, QObject* context, Callback done)
+{
+    if (!begin(Op::Rename, context, std::move(done))) return;
+    if (refuse_argument(from) || refuse_argument(to)) return finish(make_result(FtpOutcome::InvalidName));
+    arg_ = from;
+    arg2_ = to;
+    step_ = Step::Rnfr;
+    send_command("RNFR", from);
+}
+
+void FtpSession::FTP_STOR_File(const QString& local_path, const QString& remote_name, QObject* context, Callback done)
+{
+    if (!begin(Op::Stor, context, std::move(done))) return;
+    if (refuse_argument(remote_name)) return finish(make_result(FtpOutcome::InvalidName));
+    source_ = std::make_unique<QFile>(local_path);
+    if (!source_->open(QIODevice::ReadOnly)) {
+        FtpResult r;
+        r.outcome = FtpOutcome::LocalFileError;
+        r.detail = local_path + QStringLiteral(": ") + source_->errorString();
+        return finish(r);
+    }
+    source_size_ = source_->size();
+    start_transfer(Op::Stor, "STOR", remote_name);
+}
+
+void FtpSession::FTP_RETR_File(const QString& remote_name, qint64 listed_size, const QString& local_path,
+                               QObject* context, Callback done)
+{
+    if (!begin(Op::Retr, context, std::move(done))) return;
+    if (refuse_argument(remote_name)) return finish(make_result(FtpOutcome::InvalidName));
+    listed_size_ = listed_size;
+    target_ = std::make_unique<AtomicFileWriter>(local_path);
+    if (!target_->open()) {
+        FtpResult r;
+        r.outcome = FtpOutcome::LocalFileError;
+        r.detail = local_path + QStringLiteral(": ") + target_->error();
+        return finish(r);
+    }
+    start_transfer(Op::Retr, "RETR", remote_name);
+}
+
+void FtpSession::quit(QObject* context, Callback done)
+{
+    if (op_ != Op::None && op_ != Op::Quit) {
+        FtpResult r;
+        r.outcome = FtpOutcome::Cancelled;
+        finish(r);
+    }
+    if (!begin(Op::Quit, context, std::move(done), false)) return;
+    if (!control_ || control_->state() != QAbstractSocket::ConnectedState) return finish(FtpResult());
+    step_ = Step::Quit;
+    quit_timer_->start(kQuitWaitMs);
+    send_command("QUIT");
+}
+
+void FtpSession::start_transfer(Op, const QByteArray& word, const QString& argument)
+{
+    transfer_word_ = argument.isEmpty() ? word : word + ' ' + argument.toUtf8();
+    step_ = Step::Type;
+    send_command("TYPE", QStringLiteral("I"));
+}
+
+// ---- control connection ----
+
+void FtpSession::on_control_connected()
+{
+    Q_EMIT control_connected(host_, port_);
+    if (step_ == Step::Connecting) {
+        step_ = Step::Greeting;
+        restart_idle_timer();
+    }
+}
+
+void FtpSession::on_control_ready_read()
+{
+    assembler_.feed(control_->readAll());
+    restart_idle_timer();
+    while (assembler_.has_reply()) {
+        on_reply(assembler_.take());
+        if (!control_) return;
+    }
+    if (assembler_.failed()) drop_connection(FtpOutcome::ConnectionLost, QStringLiteral("the server's reply is too long"));
+}
+
+void FtpSession::on_control_disconnected()
+{
+    logged_in_ = false;
+    if (op_ == Op::Quit) return finish(FtpResult());
+    if (op_ != Op::None) drop_connection(FtpOutcome::ConnectionLost, QStringLiteral("the server closed the connection"));
+    discard_data_socket();
+}
+
+void FtpSession::on_control_error(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::RemoteHostClosedError) return; // disconnected() follows
+    const QString detail = socket_error_text(control_, error);
+    logged_in_ = false;
+    if (op_ == Op::Quit) return finish(FtpResult());
+    if (op_ != Op::None) drop_connection(FtpOutcome::ConnectionLost, detail, detail);
+}
+
+void FtpSession::on_reply(const FtpReply& reply)
+{
+    Q_EMIT log_entry(reply.text);
+    if (reply.code == 426 || reply.code == 427) Q_EMIT connection_aborted_reply(reply.code, reply.text);
+    if (reply.code == 0) return;
+    if (reply.preliminary()) {
+        if (step_ == Step::TransferStart) {
+            step_ = Step::Transfer;
+            if (op_ == Op::Stor) feed_upload();
+        }
+        return;
+    }
+    on_final_reply(reply);
+}
+
+FtpResult FtpSession::reply_result(const FtpReply& reply) const
+{
+    FtpResult r;
+    r.outcome = reply.negative() ? FtpOutcome::Refused : FtpOutcome::Done;
+    r.code = reply.code;
+    r.reply = reply.text;
+    return r;
+}
+
+void FtpSession::on_final_reply(const FtpReply& reply)
+{
+    const int c = reply.code;
+    switch (step_) {
+    case Step::Idle:
+    case Step::Connecting:
+    case Step::DataConnecting:
+        return; // not an answer to anything sent: logged only
+    case Step::Greeting:
+        if (c / 100 != 2) return finish(make_result(FtpOutcome::Refused, c, reply.text));
+        step_ = Step::User;
+        return send_command("USER", user_);
+    case Step::User:
+        if (c == 331) {
+            step_ = Step::Pass;
+            return send_command("PASS", password_);
+        }
+        if (c / 100 == 2) {
+            step_ = Step::Type;
+            return send_command("TYPE", QStringLiteral("I"));
+        }
+        return finish(make_result(c == 530 ? FtpOutcome::LoginRefused : FtpOutcome::Refused, c, reply.text));
+    case Step::Pass:
+        if (c / 100 == 2) {
+            step_ = Step::Type;
+            return send_command("TYPE", QStringLiteral("I"));
+        }
+        return finish(make_result(c == 530 ? FtpOutcome::LoginRefused : FtpOutcome::Refused, c, reply.text));
+    case Step::Type:
+        if (c / 100 != 2) return finish(make_result(FtpOutcome::Refused, c, reply.text));
+        if (op_ == Op::Login) return finish(reply_result(reply));
+        step_ = Step::Pasv;
+        return send_command("PASV");
+    case Step::Pasv:
+        if (c != 227) return finish(make_result(FtpOutcome::Refused, c, reply.text));
+        return FTP_PASV_DataConnect(reply);
+    case Step::TransferStart:
+    case Step::Transfer:
+        final_ = reply;
+        if (reply.negative() && data_) {
+            // Refused or broken off: nothing more comes on the data connection.
+            data_closed_ = true;
+            discard_data_socket();
+        }
+        return check_transfer_done();
+    case Step::Simple: {
+        FtpResult r = reply_result(reply);
+        if (c / 100 != 2) r.outcome = FtpOutcome::Refused;
+        if (op_ == Op::Pwd && r.ok()) {
+            if (const auto path = parse_pwd_reply(reply.first_line()))
+                r.path = *path;
+            else
+                r.outcome = FtpOutcome::Refused;
+        }
+        return finish(r);
+    }
+    case Step::Rnfr:
+        if (c / 100 != 3) return finish(make_result(FtpOutcome::Refused, c, reply.text));
+        step_ = Step::Rnto;
+        return send_command("RNTO", arg2_);
+    case Step::Rnto: {
+        FtpResult r = reply_result(reply);
+        if (c / 100 != 2) r.outcome = FtpOutcome::Refused;
+        return finish(r);
+    }
+    case Step::Quit:
+        if (c == 221) finish(make_result(FtpOutcome::Done, c, reply.text));
+        return;
+    }
+}
+
+// ---- data connection ----
+
+void FtpSession::FTP_PASV_DataConnect(const FtpReply& reply)
+{
+    Q_EMIT log_entry(QStringLiteral("Catch IP-Address and -Port for datentransfer..."));
+    const auto address = parse_pasv_reply(reply.first_line());
+    if (!address) {
+        FtpResult r = make_result(FtpOutcome::Refused, reply.code, reply.text);
+        r.detail = QStringLiteral("malformed 227 reply");
+        return finish(r);
+    }
+    Q_EMIT log_entry(QStringLiteral("Establish connection..."));
+    // The data connection goes to the server the control connection reached,
+    // whatever host the reply names.
+    new_data_socket();
+    step_ = Step::DataConnecting;
+    restart_idle_timer();
+    data_->connectToHost(control_->peerAddress(), address->port);
+    Q_EMIT log_entry(QStringLiteral("ready."));
+}
+
+void FtpSession::on_data_connected()
+{
+    if (step_ != Step::DataConnecting) return;
+    step_ = Step::TransferStart;
+    send(transfer_word_);
+}
+
+void FtpSession::on_data_ready_read()
+{
+    if (data_) take_data(data_->readAll());
+}
+
+void FtpSession::take_data(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || (step_ != Step::TransferStart && step_ != Step::Transfer)) return;
+    restart_idle_timer();
+    if (op_ == Op::List) {
+        listing_ += bytes;
+        moved_ += bytes.size();
+        Q_EMIT listing_progress(bytes.size());
+        if (listing_.size() > kMaxListing) fail_transfer(FtpOutcome::Refused, QStringLiteral("the listing is too long"));
+    } else if (op_ == Op::Retr && target_) {
+        if (!target_->write(bytes)) {
+            fail_transfer(FtpOutcome::LocalFileError, target_->path() + QStringLiteral(": ") + target_->error());
+            return;
+        }
+        moved_ += bytes.size();
+        report_progress(moved_, listed_size_, false);
+    }
+}
+
+void FtpSession::on_data_disconnected()
+{
+    if (!data_) return;
+    if (step_ == Step::DataConnecting) {
+        FtpResult r = make_result(FtpOutcome::ConnectionLost);
+        r.detail = QStringLiteral("data connection: closed by the server");
+        return finish(r);
+    }
+    take_data(data_->readAll());
+    if (!data_) return;
+    data_closed_ = true;
+    if (op_ == Op::Stor && !close_requested_) closed_early_ = true;
+    if (op_ == Op::Retr) report_progress(moved_, listed_size_, true);
+    check_transfer_done();
+}
+
+void FtpSession::on_data_error(QAbstractSocket::SocketError error)
+{
+    if (!data_ || error == QAbstractSocket::RemoteHostClosedError) return; // disconnected() follows
+    const QString detail = socket_error_text(data_, error);
+    if (step_ == Step::DataConnecting) {
+        // No command went out for this connection: the control connection stays usable.
+        FtpResult r = make_result(FtpOutcome::ConnectionLost);
+        r.detail = QStringLiteral("data connection:") + detail;
+        r.socket_error = detail;
+        return finish(r);
+    }
+    if (step_ == Step::TransferStart || step_ == Step::Transfer)
+        fail_transfer(FtpOutcome::ConnectionLost, QStringLiteral("data connection:") + detail, detail);
+}
+
+void FtpSession::fail_transfer(FtpOutcome outcome, const QString& detail, const QString& socket_error)
+{
+    // The server still answers the transfer command; its reply keeps the two sides in step.
+    if (!pending_failure_) {
+        FtpResult r = make_result(outcome);
+        r.detail = detail;
+        r.socket_error = socket_error;
+        pending_failure_ = r;
+    }
+    data_closed_ = true;
+    discard_data_socket();
+    check_transfer_done();
+}
+
+void FtpSession::on_data_bytes_written(qint64 n)
+{
+    if (op_ != Op::Stor || !data_) return;
+    moved_ += n;
+    restart_idle_timer();
+    report_progress(moved_, source_size_, moved_ >= source_size_);
+    if (handed_ < source_size_)
+        feed_upload();
+    else if (data_->bytesToWrite() == 0)
+        close_upload();
+}
+
+void FtpSession::feed_upload()
+{
+    if (!data_ || !source_ || close_requested_) return;
+    while (handed_ < source_size_ && data_->bytesToWrite() < kUploadWindow) {
+        const QByteArray chunk = source_->read(qMin(kUploadChunk, source_size_ - handed_));
+        if (chunk.isEmpty()) {
+            fail_transfer(FtpOutcome::LocalFileError, source_->fileName() + QStringLiteral(": ") + source_->errorString());
+            return;
+        }
+        data_->write(chunk);
+        handed_ += chunk.size();
+    }
+    if (handed_ < source_size_) return;
+    if (data_->bytesToWrite() == 0)
+        close_upload();
+    else if (!end_delay_timer_->isActive())
+        end_delay_timer_->start(int(end_delay_s_ * 1000));
+}
+
+void FtpSession::close_upload()
+{
+    if (op_ != Op::Stor || !data_ || close_requested_) return;
+    close_requested_ = true;
+    end_delay_timer_->stop();
+    // The end of the file: a graceful close, which still writes what Qt holds.
+    data_->disconnectFromHost();
+}
+
+void FtpSession::report_progress(qint64 done, qint64 total, bool last)
+{
+    while (next_report_ <= done) {
+        last_reported_ = next_report_;
+        Q_EMIT transfer_progress(next_report_, total);
+        next_report_ += kBlock;
+    }
+    if (last && last_reported_ != done && done > 0) {
+        last_reported_ = done;
+        Q_EMIT transfer_progress(done, total);
+    }
+}
+
+void FtpSession::check_transfer_done()
+{
+    if (!final_) return;
+    const FtpReply reply = *final_;
+    if (pending_failure_) {
+        FtpResult r = *pending_failure_;
+        r.code = reply.code;
+        r.reply = reply.text;
+        return finish(r);
+    }
+    if (reply.negative()) return finish(reply_result(reply));
+    if (op_ == Op::Stor) {
+        FtpResult r = reply_result(reply);
+        if (handed_ < source_size_ || closed_early_) {
+            r.outcome = FtpOutcome::ConnectionLost;
+            r.detail = QStringLiteral("the data connection closed before the whole file was sent");
+        }
+        return finish(r);
+    }
+    if (!data_closed_) return; // the rest of the data is still coming
+    FtpResult r = reply_result(reply);
+    if (op_ == Op::List) r.listing = listing_;
+    if (op_ == Op::Retr && target_ && !target_->commit()) {
+        r.outcome = FtpOutcome::LocalFileError;
+        r.detail = target_->path() + QStringLiteral(": ") + target_->error();
+    }
+    finish(r);
+}
+
+} // namespace kvl

@@ -1,0 +1,250 @@
+#include "transfer/link_transfer.h"
+
+#include <QFile>
+
+#include "common/language.h"
+#include "common/text_utils.h"
+#include "platform/sound.h"
+#include "studio/link/device_link.h"
+#include "transfer/maintenance_lines.h"
+#include "transfer/transfer_files.h"
+
+namespace kvl {
+
+LinkTransfer::LinkTransfer(DeviceLink& link, const TransferSystemMembers& members, const QString& project_folder,
+                           const QStringList& transfer_files, QObject* parent)
+    : MaintenanceSteps(parent), exchange_(link), members_(members), project_folder_(project_folder),
+      files_(transfer_files)
+{
+    file_label_ = text(314, QStringLiteral("(Dateiname)"));
+    connect(&exchange_, &LinkExchange::answer_arrived, this, &LinkTransfer::on_answer);
+}
+
+QString LinkTransfer::dev() const
+{
+    return QString::number(members_.TransferSYS_Dev_Nr);
+}
+
+QString LinkTransfer::dev_name_label() const
+{
+    return QLatin1Char('[') + dev() + QStringLiteral("] ") + trim_blanks(members_.TransferSYS_DevName);
+}
+
+void LinkTransfer::set_status(const QString& t)
+{
+    status_ = t;
+}
+
+void LinkTransfer::Kabel_ok()
+{
+    // A new check must not disturb a running transfer.
+    if (transfer_running())
+        return;
+    set_step(1);
+    timer_start();
+    exchange_.link().clear_Empfang_Antwort();
+    panel_visible_ = false;
+    files_bar_ = {};
+    bytes_bar_ = {};
+    file_label_.clear();
+    Q_EMIT changed();
+}
+
+void LinkTransfer::TransferStarten()
+{
+    if (transfer_running() || !panel_visible_ || !start_enabled_)
+        return;
+    set_step(kTransfer);
+    timer_start();
+    start_enabled_ = false;
+    check_enabled_ = false;
+    files_bar_ = {0, files_.size()};
+    file_index_ = 0;
+    next_file();
+    Q_EMIT changed();
+}
+
+void LinkTransfer::Abbrechen()
+{
+    exchange_.withdraw();
+    wait_ = Wait::Nothing;
+    start_enabled_ = true;
+    check_enabled_ = true;
+    set_step(kIdle);
+    timer_stop();
+    Q_EMIT changed();
+}
+
+void LinkTransfer::restart_controller()
+{
+    exchange_.post(reboot_line(dev()));
+    status_.clear();
+    files_bar_.value = 0;
+    panel_visible_ = false;
+    start_enabled_ = true;
+    Q_EMIT changed();
+}
+
+void LinkTransfer::send_hallo()
+{
+    exchange_.send(hallo_line());
+    set_status(text(108, QStringLiteral("Verbindungsaufbau in Funktion")));
+}
+
+bool LinkTransfer::hallo_passed() const
+{
+    return !exchange_.line_waiting() && hallo_answer_ok(exchange_.answer());
+}
+
+void LinkTransfer::run_step()
+{
+    DeviceLink& link = exchange_.link();
+    switch (step()) {
+    case 1:
+        if (link.is_open()) {
+            send_hallo();
+            set_step(2);
+        } else {
+            set_step(kCheckWaitLink);
+            Q_EMIT connection_dialog_needed();
+        }
+        break;
+    case kCheckWaitLink:
+        if (link.is_open()) {
+            set_status(text(108, QStringLiteral("Verbindungsaufbau in Funktion")));
+            exchange_.send(hallo_line());
+            set_step(2);
+        }
+        break;
+    case 2:
+    case 20:
+    case 4:
+    case 40: set_step(hallo_check_next(step(), hallo_passed())); break;
+    case 3:
+        send_hallo();
+        set_step(4);
+        break;
+    case kCheckFailed:
+        set_status(text(304, QStringLiteral("Keine Verbindung möglich !!")));
+        timer_stop();
+        beep();
+        set_step(kIdle);
+        break;
+    case kCheckPassed:
+        panel_visible_ = true;
+        start_enabled_ = true; // also after a finished transfer: the user may transfer again
+        set_status(text(307, QStringLiteral("Verbindung vorhanden !!")));
+        timer_stop();
+        beep();
+        set_step(kIdle);
+        Q_EMIT changed();
+        Q_EMIT check_passed();
+        return;
+    default:
+        // The transfer reacts to answers, not to ticks.
+        return;
+    }
+    Q_EMIT changed();
+}
+
+void LinkTransfer::next_file()
+{
+    while (file_index_ < files_.size()) {
+        const QString& name = files_[file_index_];
+        files_bar_.value = file_index_;
+        file_label_ = trim_blanks(name);
+        if (!is_transfer_file(name)) {
+            Q_EMIT changed(); // skipped, but shown and counted
+            ++file_index_;
+            continue;
+        }
+        // The file is read before its FTP_DEL, so an unreadable file leaves the controller's copy alone.
+        QFile f(transfer_source_path(project_folder_, name));
+        if (!f.open(QIODevice::ReadOnly)) {
+            fail();
+            return;
+        }
+        data_ = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            fail();
+            return;
+        }
+        target_ = members_.TransferSYS_LW_Path + target_file_name(members_.TransferSYS_Dev_Nr, name);
+        blocks_ = file_blocks(data_);
+        block_index_ = 0;
+        position_ = 0;
+        wait_ = Wait::DelAnswer;
+        exchange_.send(ftp_del_line(dev(), target_));
+        Q_EMIT changed();
+        return;
+    }
+    finish();
+}
+
+void LinkTransfer::send_block()
+{
+    const QByteArray& block = blocks_[block_index_];
+    bytes_bar_.value = position_ + block.size();
+    wait_ = Wait::AppendAnswer;
+    exchange_.send(ftp_append_line(dev(), target_, block));
+    Q_EMIT changed();
+}
+
+void LinkTransfer::on_answer(const QString& answer)
+{
+    if (!transfer_running() || wait_ == Wait::Nothing || exchange_.line_waiting())
+        return;
+    const BlockAnswer a = block_answer(answer);
+    if (a == BlockAnswer::None)
+        return;
+    if (wait_ == Wait::DelAnswer) {
+        // Done or failed, the file goes on.
+        bytes_bar_ = {0, data_.size()};
+    } else {
+        if (a == BlockAnswer::Failed) {
+            fail();
+            return;
+        }
+        position_ += blocks_[block_index_].size();
+        ++block_index_;
+    }
+    if (block_index_ < blocks_.size()) {
+        send_block();
+        return;
+    }
+    wait_ = Wait::Nothing;
+    ++file_index_;
+    next_file();
+}
+
+void LinkTransfer::finish()
+{
+    wait_ = Wait::Nothing;
+    beep();
+    files_bar_.value = files_bar_.maximum;
+    bytes_bar_ = {};
+    set_step(kIdle);
+    file_label_.clear();
+    timer_stop();
+    check_enabled_ = true;
+    Q_EMIT changed();
+    Q_EMIT notice(text(177, QStringLiteral("Transfer erfolgreich abgeschlossen !")), QString(),
+                  NoticeIcon::Exclamation);
+    Q_EMIT transfer_succeeded();
+}
+
+void LinkTransfer::fail()
+{
+    wait_ = Wait::Nothing;
+    exchange_.withdraw();
+    start_enabled_ = true;
+    check_enabled_ = true;
+    set_step(kIdle);
+    timer_stop();
+    beep();
+    Q_EMIT changed();
+    Q_EMIT notice(text(318, QStringLiteral("Transfer fehlerhaft abgebrochen !")), QString(), NoticeIcon::Critical);
+    Q_EMIT transfer_failed();
+}
+
+} // namespace kvl

@@ -1,0 +1,470 @@
+#include "ftp_test_support.h"
+#include "transfer/ftp_session.h"
+#include "transfer/ftp_upload.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kvl;
+using namespace kvl::test;
+
+namespace {
+
+constexpr int kShortLimitMs = 400;
+
+const QByteArray kListing = "-rw-r--r-- 1 u g 5 Jan 05 12:30 a.dat\r\n-rw-r--r-- 1 u g 7 Jan 05 12:30 ../../x\r\n";
+
+// A session against the scripted stand-in.
+class FtpHostileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        ASSERT_TRUE(local.isValid());
+    }
+
+    FtpResult op(const std::function<void(FtpSession::Callback)>& start, int timeout_ms = 8000)
+    {
+        return run_op(start, timeout_ms);
+    }
+
+    FtpResult login(FtpSession& s, FtpStandIn& at)
+    {
+        return op([&](auto cb) {
+            s.login(QStringLiteral("127.0.0.1"), at.port(), QStringLiteral("u"), QStringLiteral("p"), nullptr, cb);
+        });
+    }
+    FtpResult login() { return login(session, server); }
+
+    static bool sent(const FtpStandIn& at, const QByteArray& prefix)
+    {
+        return std::any_of(at.lines.begin(), at.lines.end(), [&](const QByteArray& l) { return l.startsWith(prefix); });
+    }
+
+    QString local_file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = local.filePath(name);
+        EXPECT_TRUE(write_file_bytes(path, bytes));
+        return path;
+    }
+
+    FtpStandIn server;
+    FtpSession session;
+    QTemporaryDir local;
+};
+
+// A stand-in handler for LIST and RETR: 150, the bytes on the data connection, close, 226.
+void serve_data(FtpStandIn& s, const QByteArray& bytes, const QByteArray& final_reply = "226 done\r\n")
+{
+    s.reply("150 here it comes\r\n");
+    s.when_data([&s, bytes, final_reply](QTcpSocket* d) {
+        d->write(bytes);
+        d->disconnectFromHost();
+        QObject::connect(d, &QTcpSocket::disconnected, &s, [&s, final_reply] { s.reply(final_reply); });
+        if (d->state() == QAbstractSocket::UnconnectedState) s.reply(final_reply);
+    });
+}
+
+} // namespace
+
+// Replies split at every byte and multi-line replies; the password never reaches the log.
+TEST_F(FtpHostileTest, RepliesByteByByteAndMultiLine)
+{
+    server.bytewise = true;
+    server.greeting = "220-Welcome\r\n220-to the stand-in\r\n220 ready\r\n";
+    QStringList log;
+    QObject::connect(&session, &FtpSession::log_entry, [&](const QString& e) { log << e; });
+    server.on_line = [](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PWD") s.reply("257-\"/dir\" is current\r\n257 end\r\n");
+    };
+    ASSERT_TRUE(login().ok());
+    const FtpResult pwd = op([&](auto cb) { session.pwd(nullptr, cb); });
+    EXPECT_TRUE(pwd.ok());
+    EXPECT_EQ(pwd.path, QStringLiteral("/dir"));
+    EXPECT_TRUE(log.contains(QStringLiteral("220-Welcome\r\n220-to the stand-in\r\n220 ready")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Connecting...")));
+    for (const QString& e : log) EXPECT_FALSE(e.contains(QStringLiteral("PASS"))) << e.toStdString();
+}
+
+// Whatever final reply comes ends the wait for it.
+TEST_F(FtpHostileTest, AnyFinalReplyEndsTheLogin)
+{
+    struct Case {
+        const char* what;
+        QByteArray greeting, user_reply, pass_reply;
+        FtpOutcome outcome;
+        bool pass_sent;
+    };
+    const Case cases[] = {
+        {"230 to USER", "220 hi\r\n", "230 no password needed\r\n", "", FtpOutcome::Done, false},
+        {"530 to USER", "220 hi\r\n", "530 not you\r\n", "", FtpOutcome::LoginRefused, false},
+        {"530 to PASS", "220 hi\r\n", "331 pw\r\n", "530 wrong\r\n", FtpOutcome::LoginRefused, true},
+        {"332 to PASS", "220 hi\r\n", "331 pw\r\n", "332 account\r\n", FtpOutcome::Refused, true},
+        {"421 greeting", "421 too many users\r\n", "", "", FtpOutcome::Refused, false},
+        {"120 then 220", "120 wait a moment\r\n220 now\r\n", "331 pw\r\n", "230 in\r\n", FtpOutcome::Done, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpStandIn s;
+        ASSERT_TRUE(s.listen());
+        s.greeting = c.greeting;
+        s.standard_login = false;
+        s.on_line = [&c](FtpStandIn& si, const QByteArray& line) {
+            if (line.startsWith("USER ")) si.reply(c.user_reply);
+            if (line.startsWith("PASS ")) si.reply(c.pass_reply);
+            if (line == "TYPE I") si.reply("200 ok\r\n");
+        };
+        FtpSession f;
+        const FtpResult r = login(f, s);
+        EXPECT_EQ(r.outcome, c.outcome) << ftp_result_text(r).toStdString();
+        EXPECT_EQ(sent(s, "PASS "), c.pass_sent);
+        EXPECT_EQ(f.logged_in(), c.outcome == FtpOutcome::Done);
+    }
+}
+
+// 150 and 226 in one piece, before or after the data; the listing is whole either way.
+TEST_F(FtpHostileTest, CoalescedTransferReplies)
+{
+    for (const bool replies_first : {true, false}) {
+        SCOPED_TRACE(replies_first);
+        FtpStandIn s;
+        ASSERT_TRUE(s.listen());
+        s.on_line = [replies_first](FtpStandIn& si, const QByteArray& line) {
+            if (line == "PASV") si.answer_pasv();
+            if (line != "LIST") return;
+            if (replies_first) si.reply("150 ok\r\n226 done\r\n");
+            si.when_data([&si, replies_first](QTcpSocket* d) {
+                d->write(QByteArray(3000, 'x') + "\r\n-rw-r--r-- 1 u g 5 Jan 05 12:30 a.dat\r\n");
+                d->disconnectFromHost();
+                if (!replies_first) QTimer::singleShot(50, &si, [&si] { si.reply("150 ok\r\n226 done\r\n"); });
+            });
+        };
+        FtpSession f;
+        ASSERT_TRUE(login(f, s).ok());
+        const FtpResult r = op([&](auto cb) { f.list(nullptr, cb); });
+        ASSERT_TRUE(r.ok()) << ftp_result_text(r).toStdString();
+        EXPECT_TRUE(r.listing.endsWith("a.dat\r\n"));
+        EXPECT_EQ(r.listing.size(), 3000 + 2 + 39);
+        EXPECT_TRUE(op([&](auto cb) { f.list(nullptr, cb); }).ok()); // still in step
+    }
+}
+
+TEST_F(FtpHostileTest, RenameStopsAtTheFirstRefusal)
+{
+    server.on_line = [](FtpStandIn& s, const QByteArray& line) {
+        if (line == "RNFR gone") s.reply("550 no such file\r\n");
+        if (line == "RNFR here") s.reply("350 ready for RNTO\r\n");
+        if (line.startsWith("RNTO")) s.reply("503 bad sequence of commands\r\n");
+    };
+    ASSERT_TRUE(login().ok());
+    const FtpResult refused = op([&](auto cb) { session.rename(QStringLiteral("gone"), QStringLiteral("x"), nullptr, cb); });
+    EXPECT_EQ(refused.outcome, FtpOutcome::Refused);
+    EXPECT_EQ(refused.code, 550);
+    EXPECT_FALSE(sent(server, "RNTO"));
+    const FtpResult late = op([&](auto cb) { session.rename(QStringLiteral("here"), QStringLiteral("x"), nullptr, cb); });
+    EXPECT_EQ(late.outcome, FtpOutcome::Refused);
+    EXPECT_EQ(late.code, 503);
+    EXPECT_TRUE(sent(server, "RNTO x"));
+}
+
+// A refused file is that file's result; the next one goes. Only confirmed files give dates.
+TEST_F(FtpHostileTest, RefusedStorThenTheNextFile)
+{
+    server.on_line = [](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (line == "STOR A.DAT") s.reply("550 not allowed\r\n");
+        if (line == "STOR B.DAT") {
+            s.reply("150 send it\r\n");
+            s.when_data([&s](QTcpSocket* d) {
+                QObject::connect(d, &QTcpSocket::disconnected, &s, [&s] { s.reply("226 stored\r\n"); });
+            });
+        }
+    };
+    ASSERT_TRUE(login().ok());
+    FtpBatchUpload batch(session);
+    bool finished = false;
+    QObject::connect(&batch, &FtpBatchUpload::finished, [&] { finished = true; });
+    const QByteArray b = random_bytes(5000);
+    batch.start({{local_file("a", "aaa"), "A.DAT", "2024-01-01/10:00"},
+                 {local_file("b", b), "B.DAT", "2024-01-02/10:00"},
+                 {local_file("c", "ccc"), "b.dat", "2024-01-03/10:00"}});
+    ASSERT_TRUE(wait_until([&] { return finished; }, 8000));
+    EXPECT_EQ(batch.end(), FtpBatchUpload::End::Completed);
+    ASSERT_EQ(batch.results().size(), 3);
+    EXPECT_EQ(batch.results()[0].outcome, FtpOutcome::Refused);
+    EXPECT_EQ(batch.results()[0].code, 550);
+    EXPECT_TRUE(batch.results()[1].ok());
+    // The third would replace the second on a server that ignores case.
+    EXPECT_EQ(batch.results()[2].outcome, FtpOutcome::NameClash);
+    EXPECT_EQ(server.data_received, b);
+    EXPECT_EQ(batch.confirmed_dates(), QStringList{"2024-01-02/10:00"});
+    EXPECT_FALSE(sent(server, "STOR b.dat"));
+}
+
+// The data connection goes to the control connection's peer, not the host a 227 names.
+TEST_F(FtpHostileTest, ForeignPassiveHostIsNotContacted)
+{
+    server.on_line = [](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv("10,1,2,3");
+        if (line == "LIST") serve_data(s, kListing);
+    };
+    ASSERT_TRUE(login().ok());
+    const FtpResult r = op([&](auto cb) { session.list(nullptr, cb); });
+    ASSERT_TRUE(r.ok()) << ftp_result_text(r).toStdString();
+    EXPECT_EQ(r.listing, kListing);
+}
+
+TEST_F(FtpHostileTest, MalformedPassiveRepliesAreRefusals)
+{
+    const QByteArray replies[] = {"227 Entering Passive Mode 127,0,0,1,4,1\r\n", "227 (127,0,0,1,4)\r\n",
+                                  "227 (127,0,0,1,four,1)\r\n", "227 (127,0,0,1,300,1)\r\n", "227 (127,0,0,1,0,0)\r\n",
+                                  "227 (127,0,0,1,4,1\r\n", "200 no passive here\r\n"};
+    QByteArray next;
+    server.on_line = [&next](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.reply(next);
+        if (line == "PWD") s.reply("257 \"/\"\r\n");
+    };
+    ASSERT_TRUE(login().ok());
+    for (const QByteArray& reply : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        next = reply;
+        const FtpResult r = op([&](auto cb) { session.list(nullptr, cb); });
+        EXPECT_EQ(r.outcome, FtpOutcome::Refused);
+        EXPECT_FALSE(server.data());
+        EXPECT_FALSE(sent(server, "LIST"));
+        EXPECT_TRUE(op([&](auto cb) { session.pwd(nullptr, cb); }).ok());
+    }
+}
+
+// A download completes on the data connection's close and 226, whatever size was listed;
+// a refused or cut one leaves the local file as it was.
+TEST_F(FtpHostileTest, DownloadsEndOnCloseAndConfirmation)
+{
+    const QByteArray hundred = random_bytes(100);
+    server.on_line = [&hundred](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (line == "RETR short") serve_data(s, hundred);
+        if (line == "RETR refused") s.reply("550 no such file\r\n");
+        if (line == "RETR cut") {
+            s.reply("150 here\r\n");
+            s.when_data([&s](QTcpSocket* d) {
+                d->write(QByteArray(700, 'c'));
+                d->flush();
+                d->abort();
+                QTimer::singleShot(50, &s, [&s] { s.reply("426 connection closed; transfer aborted\r\n"); });
+            });
+        }
+        if (line == "RETR empty") serve_data(s, {});
+    };
+    ASSERT_TRUE(login().ok());
+    int aborted_replies = 0;
+    QObject::connect(&session, &FtpSession::connection_aborted_reply, [&](int code, const QString&) {
+        EXPECT_EQ(code, 426);
+        ++aborted_replies;
+    });
+
+    const QString shorter = local.filePath(QStringLiteral("short"));
+    const FtpResult s = op([&](auto cb) { session.FTP_RETR_File(QStringLiteral("short"), 5000, shorter, nullptr, cb); });
+    EXPECT_TRUE(s.ok()) << ftp_result_text(s).toStdString();
+    EXPECT_EQ(read_file_bytes(shorter), hundred);
+
+    const QString kept = local_file(QStringLiteral("kept"), "old");
+    for (const char* name : {"refused", "cut"}) {
+        SCOPED_TRACE(name);
+        const FtpResult r = op([&](auto cb) { session.FTP_RETR_File(QString::fromLatin1(name), 700, kept, nullptr, cb); });
+        EXPECT_EQ(r.outcome, FtpOutcome::Refused) << ftp_result_text(r).toStdString();
+        EXPECT_EQ(read_file_bytes(kept), QByteArray("old"));
+    }
+    EXPECT_EQ(aborted_replies, 1);
+
+    const QString empty = local.filePath(QStringLiteral("empty"));
+    EXPECT_TRUE(op([&](auto cb) { session.FTP_RETR_File(QStringLiteral("empty"), 0, empty, nullptr, cb); }).ok());
+    EXPECT_TRUE(QFileInfo::exists(empty));
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), (QStringList{"empty", "kept", "short"}));
+}
+
+// Every wait ends at the time limit when the server falls silent; the session is offline then.
+TEST_F(FtpHostileTest, SilentServerMeetsTheTimeLimit)
+{
+    struct Case {
+        const char* what;
+        bool silent_greeting;
+        QByteArray silent_on;
+    };
+    const Case cases[] = {
+        {"no greeting", true, ""},
+        {"no reply to PASS", false, "PASS"},
+        {"no reply to LIST", false, "LIST"},
+        {"no 226 after STOR", false, "STOR"},
+        {"data never closes", false, "RETR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpStandIn s;
+        ASSERT_TRUE(s.listen());
+        if (c.silent_greeting) s.greeting.clear();
+        s.standard_login = false;
+        const QByteArray silent_on = c.silent_on;
+        s.on_line = [silent_on](FtpStandIn& si, const QByteArray& line) {
+            if (!silent_on.isEmpty() && line.startsWith(silent_on)) {
+                if (silent_on == "STOR" || silent_on == "RETR") {
+                    si.reply("150 go\r\n");
+                    if (silent_on == "RETR") si.when_data([](QTcpSocket* d) { d->write("some bytes"); });
+                }
+                return;
+            }
+            if (!si.answer_login(line) && line == "PASV") si.answer_pasv();
+        };
+        FtpSession f;
+        f.set_idle_limit_ms(kShortLimitMs);
+        f.set_transfer_end_delay(0.1);
+        QElapsedTimer clock;
+        clock.start();
+        FtpResult r = login(f, s);
+        if (r.ok()) {
+            if (silent_on == "LIST") r = op([&](auto cb) { f.list(nullptr, cb); });
+            if (silent_on == "STOR") r = op([&](auto cb) { f.FTP_STOR_File(local_file("s", "data"), "s", nullptr, cb); });
+            if (silent_on == "RETR") r = op([&](auto cb) { f.FTP_RETR_File("r", 10, local.filePath("r"), nullptr, cb); });
+        }
+        EXPECT_EQ(r.outcome, FtpOutcome::TimeLimit) << ftp_result_text(r).toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_FALSE(f.logged_in());
+        EXPECT_EQ(f.control_state(), QAbstractSocket::UnconnectedState);
+        EXPECT_FALSE(QFileInfo::exists(local.filePath("r")));
+    }
+}
+
+TEST_F(FtpHostileTest, DroppedControlConnection)
+{
+    server.on_line = [](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (line == "PWD") s.drop();
+        if (line.startsWith("STOR")) {
+            s.reply("150 go\r\n");
+            s.when_data([&s](QTcpSocket*) { s.drop(); });
+        }
+    };
+    ASSERT_TRUE(login().ok());
+    const FtpResult pwd = op([&](auto cb) { session.pwd(nullptr, cb); });
+    EXPECT_EQ(pwd.outcome, FtpOutcome::ConnectionLost);
+    EXPECT_TRUE(pwd.socket_error.isEmpty()); // the server closed it: no socket error to show
+    EXPECT_FALSE(session.logged_in());
+    EXPECT_EQ(op([&](auto cb) { session.pwd(nullptr, cb); }).outcome, FtpOutcome::NotConnected);
+
+    FtpStandIn again;
+    ASSERT_TRUE(again.listen());
+    again.on_line = server.on_line;
+    ASSERT_TRUE(login(session, again).ok());
+    const FtpResult stor = op([&](auto cb) { session.FTP_STOR_File(local_file("big", random_bytes(4 << 20)), "big", nullptr, cb); });
+    EXPECT_EQ(stor.outcome, FtpOutcome::ConnectionLost) << ftp_result_text(stor).toStdString();
+}
+
+// cancel() ends every wait at once; later operations are cancelled until the next login.
+TEST_F(FtpHostileTest, CancelInEveryWait)
+{
+    const char* const waits[] = {"connect", "greeting", "USER", "PASS", "TYPE", "PASV", "LIST", "STOR", "PWD"};
+    for (const char* wait : waits) {
+        SCOPED_TRACE(wait);
+        const QByteArray w(wait);
+        FtpStandIn s;
+        ASSERT_TRUE(s.listen());
+        if (w == "greeting") s.greeting.clear();
+        s.standard_login = false;
+        s.on_line = [w](FtpStandIn& si, const QByteArray& line) {
+            if (line.startsWith(w)) {
+                if (w == "STOR") si.reply("150 go\r\n"); // then no 226 ever
+                return;
+            }
+            if (!si.answer_login(line) && line == "PASV") si.answer_pasv();
+        };
+        FtpSession f;
+        std::optional<FtpResult> result;
+        auto done = [&](const FtpResult& r) { result = r; };
+        const bool at_login = w == "connect" || w == "greeting" || w == "USER" || w == "PASS" || w == "TYPE";
+        if (at_login) {
+            f.login(QStringLiteral("127.0.0.1"), s.port(), QStringLiteral("u"), QStringLiteral("p"), nullptr, done);
+        } else {
+            ASSERT_TRUE(login(f, s).ok());
+            if (w == "PASV" || w == "LIST") f.list(nullptr, done);
+            if (w == "STOR") f.FTP_STOR_File(local_file("c", random_bytes(3000)), "c", nullptr, done);
+            if (w == "PWD") f.pwd(nullptr, done);
+        }
+        if (w == "greeting") {
+            ASSERT_TRUE(wait_until([&] { return f.control_state() == QAbstractSocket::ConnectedState; }));
+        } else if (w != "connect") {
+            ASSERT_TRUE(wait_until([&] { return sent(s, w) && (w != "STOR" || s.data_closed); }, 5000));
+        }
+        f.cancel();
+        ASSERT_TRUE(wait_until([&] { return result.has_value(); }, 1000));
+        EXPECT_EQ(result->outcome, FtpOutcome::Cancelled);
+        EXPECT_TRUE(f.cancelled());
+        EXPECT_FALSE(f.busy());
+        if (!at_login) {
+            EXPECT_EQ(op([&](auto cb) { f.pwd(nullptr, cb); }).outcome, FtpOutcome::Cancelled);
+            EXPECT_TRUE(op([&](auto cb) { f.quit(nullptr, cb); }).ok());
+            EXPECT_EQ(f.control_state(), QAbstractSocket::UnconnectedState);
+        }
+    }
+}
+
+// stop_after_current finishes the file under way; cancel ends the batch at once.
+TEST_F(FtpHostileTest, BatchStopsAfterTheCurrentFileOrAtOnce)
+{
+    bool hold = false;
+    server.on_line = [&hold](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (!line.startsWith("STOR")) return;
+        s.reply("150 send it\r\n");
+        s.when_data([&s, &hold](QTcpSocket* d) {
+            QObject::connect(d, &QTcpSocket::disconnected, &s, [&s, &hold] {
+                if (!hold) s.reply("226 stored\r\n");
+            });
+        });
+    };
+    ASSERT_TRUE(login().ok());
+    const QList<FtpUploadItem> items{{local_file("1", "one"), "1", "d1"}, {local_file("2", "two"), "2", "d2"}, {local_file("3", "3"), "3", "d3"}};
+
+    FtpBatchUpload batch(session);
+    int finished = 0;
+    QObject::connect(&batch, &FtpBatchUpload::finished, [&] { ++finished; });
+    QObject::connect(&batch, &FtpBatchUpload::file_started, [&](int index) {
+        if (index == 0) batch.stop_after_current();
+    });
+    batch.start(items);
+    ASSERT_TRUE(wait_until([&] { return finished == 1; }, 8000));
+    EXPECT_EQ(batch.end(), FtpBatchUpload::End::Stopped);
+    ASSERT_EQ(batch.results().size(), 1);
+    EXPECT_TRUE(batch.results()[0].ok());
+    EXPECT_EQ(batch.confirmed_dates(), QStringList{"d1"});
+    EXPECT_FALSE(sent(server, "STOR 2"));
+
+    // No 226 comes for the next file: cancel ends the batch without waiting.
+    hold = true;
+    FtpBatchUpload second(session);
+    QObject::connect(&second, &FtpBatchUpload::finished, [&] { ++finished; });
+    second.start(items);
+    ASSERT_TRUE(wait_until([&] { return server.data_closed && sent(server, "STOR 1"); }, 8000));
+    second.cancel();
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(second.end(), FtpBatchUpload::End::Cancelled);
+    EXPECT_TRUE(second.confirmed_dates().isEmpty());
+    EXPECT_TRUE(session.cancelled());
+    EXPECT_FALSE(session.busy());
+    wait_until([] { return false; }, 50); // a late callback changes nothing
+    EXPECT_EQ(finished, 2);
+    EXPECT_TRUE(second.results().isEmpty());
+}
+
+TEST(FtpSettings, TimeLimitFromTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("KVL_Studio.INI"));
+    EXPECT_EQ(ftp_idle_limit_ms(ini), 30000);
+    ASSERT_TRUE(write_file_bytes(ini, "[FTP_OPTIONS]\r\nTimeLimit=2.5\r\n"));
+    EXPECT_EQ(ftp_idle_limit_ms(ini), 2500);
+    ASSERT_TRUE(write_file_bytes(ini, "[FTP_OPTIONS]\r\nTimeLimit=0\r\n"));
+    EXPECT_EQ(ftp_idle_limit_ms(ini), 30000);
+}

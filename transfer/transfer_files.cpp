@@ -1,0 +1,41 @@
+#include "transfer/transfer_files.h"
+
+#include "common/text_utils.h"
+#include "common/utilities.h"
+
+namespace kvl {
+
+bool is_transfer_file(const QString& listed_name)
+{
+    const QString name = trim_blanks(listed_name).toUpper();
+    static const QStringList three = {QStringLiteral("OUT"), QStringLiteral("MAC"), QStringLiteral("CML"),
+                                      QStringLiteral("DAT")};
+    return three.contains(name.right(3)) || name.right(2) == QLatin1String("IN");
+}
+
+QString target_file_name(qint16 dev, const QString& listed_name)
+{
+    return trim_blanks(listed_name).mid(QString::number(dev).size() + 1);
+}
+
+QString transfer_source_path(const QString& project_folder, const QString& listed_name)
+{
+    return path_join(project_folder, trim_blanks(listed_name));
+}
+
+QList<QByteArray> file_blocks(const QByteArray& data)
+{
+    QList<QByteArray> blocks;
+    for (qsizetype at = 0; at < data.size(); at += kTransferBlockSize)
+        blocks << data.mid(at, kTransferBlockSize);
+    return blocks;
+}
+
+int block_percent(qint64 position, qint64 length)
+{
+    if (length <= 0)
+        return 0;
+    return int(position * 100 / length);
+}
+
+} // namespace kvl

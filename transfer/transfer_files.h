@@ -1,0 +1,27 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kvl {
+
+// The files of the main window's transfer list that go onto a controller: names ending,
+// without regard to case, in "OUT", "MAC", "CML", "DAT" or "IN"; the others are skipped.
+bool is_transfer_file(const QString& listed_name);
+
+// The name on the controller: the listed name without the device number and the "_" after it
+// (device 12: "12_3.out" -> "3.out").
+QString target_file_name(qint16 dev, const QString& listed_name);
+
+// The file in the project folder.
+QString transfer_source_path(const QString& project_folder, const QString& listed_name);
+
+// A file cut into blocks of 100 bytes from its start, the last holding the rest (1..100);
+// no block for an empty file.
+constexpr int kTransferBlockSize = 100;
+QList<QByteArray> file_blocks(const QByteArray& data);
+
+// Whole percent of `position` bytes of `length` (0 for an empty file).
+int block_percent(qint64 position, qint64 length);
+
+} // namespace kvl
