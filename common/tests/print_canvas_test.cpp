@@ -261,7 +261,7 @@ TEST_F(PrintCanvasHardening, AFailedWriteOfTheFinishedPdfKeepsTheOlderFileAndSay
 {
     ASSERT_TRUE(test::write_file_bytes(pdf(), "older document"));
     auto script = std::make_shared<ScriptedResponder>();
-    script->expect_message(QStringLiteral("Drucker-Probleme !\nwriting"));
+    script->expect_message(QStringLiteral("Drucker-Probleme !\n"));
     ScopedResponder guard(script);
     {
         PrintCanvas c(pdf_settings(pdf()), nullptr);
@@ -275,7 +275,9 @@ TEST_F(PrintCanvasHardening, AFailedWriteOfTheFinishedPdfKeepsTheOlderFileAndSay
     }
     EXPECT_TRUE(script->all_used());
     ASSERT_EQ(script->seen().size(), 1);
-    EXPECT_TRUE(script->seen()[0].text.contains(QStringLiteral("No space left on device")));
+    EXPECT_TRUE(script->seen()[0].text.endsWith(QDir::toNativeSeparators(pdf()) +
+                                                QStringLiteral(": write failed: No space left on device")))
+        << script->seen()[0].text.toStdString();
     EXPECT_EQ(script->seen()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(test::read_file_bytes(pdf()), QByteArray("older document"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
