@@ -35,14 +35,19 @@ inline bool write_fixture_project(const QString& path, int count, int first_devi
 // A TCP client that collects the reply lines (without CR LF) with their arrival times.
 class LineClient {
 public:
-    LineClient() { clock_.start(); }
+    LineClient()
+    {
+        clock_.start();
+        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { read(); });
+    }
+    // True once connected; false as soon as the connection fails or is closed again.
     bool connect_to(quint16 port, int timeout_ms = 3000)
     {
         socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (!wait_until([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, timeout_ms)) return false;
-        if (!reading_) QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { read(); });
-        reading_ = true;
-        return true;
+        wait_until([&] { return socket_.state() == QAbstractSocket::ConnectedState ||
+                                socket_.state() == QAbstractSocket::UnconnectedState; },
+                   timeout_ms);
+        return socket_.state() == QAbstractSocket::ConnectedState;
     }
     // Connects and greets until the server serves this client: right after another client left,
     // the server may not have seen that yet and closes a new one at once. `greeting` (when given)
@@ -55,7 +60,7 @@ public:
             clear();
             rest_.clear();
             if (!connect_to(port, int(deadline.remainingTime())))
-                return false;
+                continue; // closed at once: try again
             send("HALLO\r\n");
             wait_until([&] { return !lines_.isEmpty() || socket_.state() != QAbstractSocket::ConnectedState; },
                        int(deadline.remainingTime()));
@@ -106,7 +111,6 @@ private:
     QByteArray rest_;
     QList<QByteArray> lines_;
     QList<qint64> times_;
-    bool reading_ = false;
 };
 
 // A started server with a fixture project of `systems` systems (device numbers from 12).
