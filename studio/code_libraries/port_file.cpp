@@ -106,8 +106,9 @@ PortFileWrite write_port_file(const QString& path, const QByteArray& header_byte
         out.reason = QStringLiteral("Ordner nicht vorhanden");
         return out;
     }
-    out.ok = write_file_atomic(target, all);
-    if (!out.ok) out.reason = QStringLiteral("Schreibfehler");
+    const WriteResult result = write_file_atomic(target, all);
+    out.ok = result.ok();
+    if (!out.ok) out.reason = result.error();
     return out;
 }
 

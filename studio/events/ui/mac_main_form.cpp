@@ -417,7 +417,7 @@ bool MAC_MainForm::MAC_Datei_laden(const QString& path)
     return true;
 }
 
-bool MAC_MainForm::write_file(const QString& path)
+WriteResult MAC_MainForm::write_file(const QString& path)
 {
     return kvl::MAC_Datei_speichern(path, data());
 }
