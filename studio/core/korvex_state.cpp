@@ -70,7 +70,6 @@ void read_folders_and_options(KorvexState& st)
     st.Prog_max_RSCwindows = ini_read_int16(ini, rs, QStringLiteral("Prog_max_RSCwindows"), st.Prog_max_RSCwindows);
     st.RSC_Prog_Tabplus = ini_read_int16(ini, rs, QStringLiteral("RSC_Prog_Tabplus"), st.RSC_Prog_Tabplus);
 
-    st.IR_Lernstatus = 0;
     const QString ir = QStringLiteral("IR_PROG_OPTION");
     st.IRC_Array_Size = ini_read_int16(ini, ir, QStringLiteral("IRC_Array_Size"), st.IRC_Array_Size);
     st.IRTrans_max_Frequenz = ini_read_int16(ini, ir, QStringLiteral("IRTrans_max_Frequenz"), st.IRTrans_max_Frequenz);

@@ -61,7 +61,6 @@ struct KorvexState {
     qint16 CCF_Continuous_Repeating = 0;
 
     // IR constants.
-    qint16 IR_Lernstatus = 0;
     QByteArray IRTrans_Befehlswort = QByteArrayLiteral("SENDIRTRANS");
     QByteArray IRTrans_Abschluss = QByteArrayLiteral("\"\r\n");
     QByteArray IR_Lernabbruch = QByteArray::fromHex("04001200");
