@@ -23,6 +23,8 @@ struct FieldRule {
     QString below_min_text;
     qint64 max_exempt = -1;           // >= 0: this value stays although it is above `max`
     qint64 min_on_leave = -1;         // >= 0: leaving the field with a smaller value (or empty) writes it
+    qint64 max_on_leave = -1;         // >= 0: leaving the field with a larger value writes it
+    bool comma_as_dot = false;        // "," is kept as "."
     bool caret_home_on_leave = false; // leaving the field puts the caret at the start
     bool select_on_focus = true;      // receiving the focus selects the whole text
     bool refuse_space = false;        // the space key is swallowed with a beep
