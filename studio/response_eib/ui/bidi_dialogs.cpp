@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -259,10 +260,11 @@ frmHex_Asc_Tabelle::frmHex_Asc_Tabelle(QWidget* parent)
     connect(buttons_[2], &QPushButton::clicked, this, [this] { ok(); });
     connect(buttons_[3], &QPushButton::clicked, this, [this] { clear(); });
     connect(list_, &QListWidget::pressed, this, [this] {
-        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        if (pressed_button_ == Qt::LeftButton)
             pick_selected();
     });
     list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
     Sprachtexte_setzen();
     adjustSize();
     if (QScreen* s = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
@@ -310,6 +312,10 @@ void frmHex_Asc_Tabelle::clear()
 
 bool frmHex_Asc_Tabelle::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == list_->viewport() && e->type() == QEvent::MouseButtonPress) {
+        pressed_button_ = static_cast<QMouseEvent*>(e)->button();
+        return false;
+    }
     if (watched == list_ && is_enter(e)) {
         pick_selected();
         return true;

@@ -95,6 +95,7 @@ private:
     QLineEdit* text1_ = nullptr;
     QLineEdit* text2_ = nullptr;
     QPushButton* buttons_[4] = {};
+    Qt::MouseButton pressed_button_ = Qt::NoButton;
     TextRegistry texts_;
 };
 

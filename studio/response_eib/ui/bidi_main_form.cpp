@@ -213,10 +213,9 @@ void BIDI_MainForm::build()
     for (QLineEdit* e : {maker_, model_box_, protocol_, category_})
         connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
     connect(info_, &QPlainTextEdit::textChanged, this, [this] { mark_changed(); });
-    connect(maker_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { star_maker_->setVisible(trim_blanks(t).isEmpty()); });
-    connect(model_box_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { star_model_->setVisible(trim_blanks(t).isEmpty()); });
+    // The mandatory fields are checked by the timer, and at once when they change.
+    for (QLineEdit* e : {maker_, model_box_})
+        connect(e, &QLineEdit::textChanged, this, [this] { check_mandatory(); });
     watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10, Qt::Key_F5});
 
     QList<QWidget*> watched{maker_, model_box_, protocol_, category_, info_, name_, syntax_, grid_, btn_save_};
@@ -455,8 +454,15 @@ void BIDI_MainForm::KVL_Tabelle_formatieren()
 
 void BIDI_MainForm::size_columns()
 {
+    // The value columns are 30 twips: they carry the row's values without showing them. (The
+    // header's own minimum comes back with a change of style or font.)
+    QHeaderView* head = grid_->horizontalHeader();
+    head->setMinimumSectionSize(1);
     const double w = pixels_to_twips(grid_->viewport()->width());
-    grid_->setColumnWidth(0, twips_to_pixels(460));
+    // Column 0 keeps 460 twips, or the width of its title where the font needs more.
+    const int title = head->fontMetrics().horizontalAdvance(text(459, QStringLiteral("Zeile"))) +
+                      2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 4;
+    grid_->setColumnWidth(0, qMax(twips_to_pixels(460), title));
     grid_->setColumnWidth(1, qMax(20, twips_to_pixels(std::nearbyint((w - 960) / 6200.0 * 2000))));
     grid_->setColumnWidth(2, twips_to_pixels(250));
     grid_->setColumnWidth(3, qMax(20, twips_to_pixels(std::nearbyint((w - 960) / 6200.0 * 4100))));
@@ -964,6 +970,16 @@ void BIDI_MainForm::toggle_strip()
 
 void BIDI_MainForm::RIN_Blink_Timer_tick()
 {
+    check_mandatory();
+    if (!strip_->is_open() || !ctx_.link || ctx_.link->Empfang_Antwort().size() <= 4)
+        return;
+    const QByteArray answer = ctx_.link->Empfang_Antwort();
+    ctx_.link->clear_Empfang_Antwort();
+    show_response(answer);
+}
+
+void BIDI_MainForm::check_mandatory()
+{
     const bool ok = !trim_blanks(maker_->text()).isEmpty() && !trim_blanks(model_box_->text()).isEmpty();
     for (QAction* a : mandatory_actions_)
         a->setEnabled(ok);
@@ -972,12 +988,6 @@ void BIDI_MainForm::RIN_Blink_Timer_tick()
     mandatory_->setVisible(!ok);
     star_maker_->setVisible(trim_blanks(maker_->text()).isEmpty());
     star_model_->setVisible(trim_blanks(model_box_->text()).isEmpty());
-
-    if (!strip_->is_open() || !ctx_.link || ctx_.link->Empfang_Antwort().size() <= 4)
-        return;
-    const QByteArray answer = ctx_.link->Empfang_Antwort();
-    ctx_.link->clear_Empfang_Antwort();
-    show_response(answer);
 }
 
 void BIDI_MainForm::show_response(const QByteArray& answer)

@@ -151,6 +151,7 @@ private:
     void size_columns();
     void take_handover();
     void mark_changed();
+    void check_mandatory();
     void show_response(const QByteArray& answer);
     void fill_manual(const QString& hex);
     void place_manual(QWidget* dialog);
