@@ -313,4 +313,22 @@ void select_all_on_focus(QLineEdit* edit)
         new SelectAllOnFocus(edit);
 }
 
+bool grid_row_key(const QKeyEvent* key, const GridRowKeys& keys)
+{
+    const auto run = [](const std::function<void()>& f) {
+        if (f)
+            f();
+        return true;
+    };
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return run(keys.load);
+    case Qt::Key_F6: return run(keys.remove);
+    case Qt::Key_F7: return run(keys.up);
+    case Qt::Key_F8: return run(keys.down);
+    case Qt::Key_Up: return (key->modifiers() & Qt::ShiftModifier) && run(keys.back);
+    default: return false;
+    }
+}
+
 } // namespace kvl

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QComboBox;
+class QKeyEvent;
 class QObject;
 class QWidget;
 
@@ -64,6 +65,14 @@ void enter_moves_focus(QWidget* from, QWidget* to);
 void on_enter(QWidget* from, std::function<void()> action);
 // Receiving the focus selects the whole text.
 void select_all_on_focus(QLineEdit* edit);
+
+// The keys of a table editor's grid: Enter loads the current row, F6 deletes it, F7 and F8 move
+// it up and down, Shift+Up goes back to the command line. True when the key was one of them
+// (it is consumed then).
+struct GridRowKeys {
+    std::function<void()> load, remove, up, down, back;
+};
+bool grid_row_key(const QKeyEvent* key, const GridRowKeys& keys);
 
 // The numeric value at the start of a text: leading blanks skipped, an optional
 // sign, decimal digits; 0 when there is none.

@@ -1110,29 +1110,13 @@ bool BIDI_MainForm::eventFilter(QObject* watched, QEvent* e)
         }
         return false;
     }
-    if (watched == grid_) {
-        if (is_enter(key)) {
-            load_current_row();
-            name_->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_F6) {
-            delete_row();
-            return true;
-        }
-        if (key == Qt::Key_F7) {
-            move_row_up();
-            return true;
-        }
-        if (key == Qt::Key_F8) {
-            move_row_down();
-            return true;
-        }
-        if (key == Qt::Key_Up && (k->modifiers() & Qt::ShiftModifier)) {
-            syntax_->setFocus();
-            return true;
-        }
-    }
+    if (watched == grid_)
+        return grid_row_key(k, {[this] {
+                                    load_current_row();
+                                    name_->setFocus();
+                                },
+                                [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
+                                [this] { syntax_->setFocus(); }});
     return false;
 }
 
