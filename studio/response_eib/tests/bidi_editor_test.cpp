@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTextCursor>
 #include <QToolButton>
 
 using namespace kvl;
@@ -340,6 +341,12 @@ TEST_F(BidiEditor, FieldFiltersAndKeys)
     EXPECT_FALSE(w->changed());
     QTest::keyClicks(w->syntax_box(), "x");
     EXPECT_TRUE(w->changed());
+
+    // The info text is entered at its end.
+    w->info_box()->setPlainText(QStringLiteral("Info"));
+    w->info_box()->moveCursor(QTextCursor::Start);
+    w->info_box()->setFocus();
+    EXPECT_EQ(w->info_box()->textCursor().position(), 4);
 }
 
 TEST_F(BidiEditor, TakeOverAndRowCommands)

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -1067,6 +1068,8 @@ bool BIDI_MainForm::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     if (e->type() == QEvent::FocusIn) {
+        if (watched == info_)
+            info_->moveCursor(QTextCursor::End);
         if (watched == syntax_)
             Anzeige_Tasten(1);
         else if (watched == grid_)
