@@ -241,6 +241,19 @@ QByteArray Port_Zeile::payload() const
 
 // ---- headers ----
 
+Port_Header Port_Header::read(const QByteArray& record)
+{
+    RecordReader r(record);
+    return read_port_header(r);
+}
+
+QByteArray Port_Header::write() const
+{
+    RecordWriter w(kSize);
+    write_port_header(w, *this);
+    return w.bytes();
+}
+
 IRC_Header IRC_Header::read(const QByteArray& record)
 {
     RecordReader r(record);
