@@ -235,7 +235,7 @@ RinFileWrite RIN_Datei_speichern(const QString& path, const PortHeaderTexts& tex
         out.reason = QStringLiteral("kein Dateiname");
         return out;
     }
-    out.ok = write_file_atomic(target, all);
+    out.ok = write_file_atomic(target, all).ok();
     if (out.ok)
         return out;
     if (file_is_read_only(target))
