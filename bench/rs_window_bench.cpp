@@ -44,9 +44,11 @@ struct FullTable {
         }
         rsc = dir.filePath(QStringLiteral("12_3.out"));
         const kvl::PortHeaderTexts texts{QStringLiteral("Acme"), QString(), QStringLiteral("TV"), QString(), QString()};
-        kvl::RS_RSCDatei_speichern(rsc, texts, kvl::RsParameter{}, rows);
         csv = dir.filePath(QStringLiteral("codes.csv"));
-        kvl::write_file_atomic(csv, text);
+        if (!kvl::RS_RSCDatei_speichern(rsc, texts, kvl::RsParameter{}, rows).ok || !kvl::write_file_atomic(csv, text).ok()) {
+            std::fprintf(stderr, "the benchmark's files were not written\n");
+            std::exit(1);
+        }
         mdi.resize(1100, 850);
         mdi.show();
         QCoreApplication::processEvents();

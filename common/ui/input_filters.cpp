@@ -64,6 +64,8 @@ protected:
                 if (t.isEmpty() || leading_number(t) < rule_.min_on_leave)
                     edit_->setText(QString::number(rule_.min_on_leave));
             }
+            if (rule_.max_on_leave >= 0 && leading_number(edit_->text().trimmed()) > rule_.max_on_leave)
+                edit_->setText(QString::number(rule_.max_on_leave));
             if (rule_.caret_home_on_leave)
                 edit_->setCursorPosition(0);
             break;
@@ -94,6 +96,7 @@ private:
             FieldRule chars;
             chars.keep = rule_.keep;
             chars.hex_upper = rule_.hex_upper;
+            chars.comma_as_dot = rule_.comma_as_dot;
             const QString head = filtered_text(before.left(caret), chars);
             caret = qMin<int>(head.size(), after.size());
         }
@@ -181,6 +184,8 @@ QString filtered_text(const QString& text, const FieldRule& rule)
     for (QChar c : text) {
         if (rule.hex_upper && c >= QLatin1Char('a') && c <= QLatin1Char('f'))
             c = c.toUpper();
+        if (rule.comma_as_dot && c == QLatin1Char(','))
+            c = QLatin1Char('.');
         if (rule.keep.isEmpty() || rule.keep.contains(c))
             out.append(c);
     }
@@ -306,6 +311,24 @@ void select_all_on_focus(QLineEdit* edit)
 {
     if (edit)
         new SelectAllOnFocus(edit);
+}
+
+bool grid_row_key(const QKeyEvent* key, const GridRowKeys& keys)
+{
+    const auto run = [](const std::function<void()>& f) {
+        if (f)
+            f();
+        return true;
+    };
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return run(keys.load);
+    case Qt::Key_F6: return run(keys.remove);
+    case Qt::Key_F7: return run(keys.up);
+    case Qt::Key_F8: return run(keys.down);
+    case Qt::Key_Up: return (key->modifiers() & Qt::ShiftModifier) && run(keys.back);
+    default: return false;
+    }
 }
 
 } // namespace kvl

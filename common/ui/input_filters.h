@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QComboBox;
+class QKeyEvent;
 class QObject;
 class QWidget;
 
@@ -23,6 +24,8 @@ struct FieldRule {
     QString below_min_text;
     qint64 max_exempt = -1;           // >= 0: this value stays although it is above `max`
     qint64 min_on_leave = -1;         // >= 0: leaving the field with a smaller value (or empty) writes it
+    qint64 max_on_leave = -1;         // >= 0: leaving the field with a larger value writes it
+    bool comma_as_dot = false;        // "," is kept as "."
     bool caret_home_on_leave = false; // leaving the field puts the caret at the start
     bool select_on_focus = true;      // receiving the focus selects the whole text
     bool refuse_space = false;        // the space key is swallowed with a beep
@@ -62,6 +65,14 @@ void enter_moves_focus(QWidget* from, QWidget* to);
 void on_enter(QWidget* from, std::function<void()> action);
 // Receiving the focus selects the whole text.
 void select_all_on_focus(QLineEdit* edit);
+
+// The keys of a table editor's grid: Enter loads the current row, F6 deletes it, F7 and F8 move
+// it up and down, Shift+Up goes back to the command line. True when the key was one of them
+// (it is consumed then).
+struct GridRowKeys {
+    std::function<void()> load, remove, up, down, back;
+};
+bool grid_row_key(const QKeyEvent* key, const GridRowKeys& keys);
 
 // The numeric value at the start of a text: leading blanks skipped, an optional
 // sign, decimal digits; 0 when there is none.

@@ -168,8 +168,9 @@ PortFileWrite write_whole_file(const QString& path, const QByteArray& bytes)
         out.reason = QStringLiteral("Ordner nicht vorhanden");
         return out;
     }
-    out.ok = write_file_atomic(target, bytes);
-    if (!out.ok) out.reason = QStringLiteral("Schreibfehler");
+    const WriteResult result = write_file_atomic(target, bytes);
+    out.ok = result.ok();
+    if (!out.ok) out.reason = result.error();
     return out;
 }
 
@@ -245,6 +246,19 @@ QByteArray Port_Zeile::payload() const
 }
 
 // ---- headers ----
+
+Port_Header Port_Header::read(const QByteArray& record)
+{
+    RecordReader r(record);
+    return read_port_header(r);
+}
+
+QByteArray Port_Header::write() const
+{
+    RecordWriter w(kSize);
+    write_port_header(w, *this);
+    return w.bytes();
+}
 
 IRC_Header IRC_Header::read(const QByteArray& record)
 {

@@ -31,11 +31,6 @@ QChar line_separator(const QString& line, QChar before)
     return s;
 }
 
-bool is_hex_field(const QString& field)
-{
-    return ist_HexZeichenkette(Leerzeichen_entfernen(field));
-}
-
 // Our export's header: four non-empty fields, each followed by TAB or ";".
 bool export_header(const QString& line, QChar* sep, QStringList* fields)
 {

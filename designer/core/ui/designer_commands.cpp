@@ -163,7 +163,7 @@ void MDIForm1::Projekt_Neu()
     if (!written || !opened) {
         leave_project(st_);
         QDir().rmdir(folder); // still empty
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + input.name + QStringLiteral("   kann nicht angelegt werden !\r\n") + (written ? opened.reason : written.reason),
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + input.name + QStringLiteral("   kann nicht angelegt werden !\r\n") + (written ? opened.error() : written.error()),
                 QMessageBox::Critical);
         return;
     }
@@ -209,7 +209,7 @@ void MDIForm1::Projekt_Oeffnen()
         const WriteResult opened = enter_project(st_, QFileInfo(path).absolutePath(), *record);
         if (!opened) {
             leave_project(st_);
-            message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n") + opened.reason,
+            message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n") + opened.error(),
                     QMessageBox::Critical);
             return;
         }
@@ -234,7 +234,7 @@ void MDIForm1::Projekt_Speichern()
     if (r)
         message(head + text(287, QStringLiteral("gespeichert !")), QMessageBox::Information);
     else
-        message(head + QStringLiteral("nicht gespeichert !\r\n") + r.reason, QMessageBox::Critical);
+        message(head + QStringLiteral("nicht gespeichert !\r\n") + r.error(), QMessageBox::Critical);
 }
 
 void MDIForm1::Projekt_Schliessen()
@@ -299,7 +299,7 @@ void MDIForm1::StudioReferenz_laden(const QString& path)
     const WriteResult w = apply_studio_reference(st_, absolute, ref);
     studio_ref_->setText(ref.name);
     if (!w)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.reason,
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.error(),
                 QMessageBox::Critical);
     Q_EMIT studio_reference_loaded(absolute);
 }
@@ -393,7 +393,7 @@ void MDIForm1::transfer(DesignerCommand which)
     }
     const WriteResult w = take_smart_reference(st_, reference);
     if (!w)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.reason,
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.error(),
                 QMessageBox::Critical);
 }
 

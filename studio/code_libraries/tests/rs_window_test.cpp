@@ -4,6 +4,7 @@
 #include "common/ui/print_setup.h"
 #include "common/ui/prompt.h"
 #include "platform/sound.h"
+#include "studio/code_libraries/tests/ir_host_fixture.h"
 #include "studio/code_libraries/tests/ir_test_rows.h"
 #include "studio/code_libraries/ui/library_print.h"
 #include "studio/code_libraries/ui/rs_edit.h"
@@ -47,22 +48,12 @@ class RsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        project = dir.filePath(QStringLiteral("Projekte/Haus"));
-        library = dir.filePath(QStringLiteral("Bibliothek/RSC"));
-        ASSERT_TRUE(QDir().mkpath(project));
-        ASSERT_TRUE(QDir().mkpath(library));
-        st.Prog_Pfad.Projekt_Ordner = project;
+        project = st.Prog_Pfad.Projekt_Ordner;
+        library = rig.folder(QStringLiteral("Bibliothek/RSC"));
         st.Prog_Pfad.RSC = library;
         st.RSC_Array_Size = 20;
         st.Prog_max_RSCwindows = 5;
         st.RSC_Prog_Tabplus = 5;
-        st.Verbindungs_Param.Selektion = 2;
-        st.Verbindungs_Param.IP_Addr = QStringLiteral("127.0.0.1");
-        link = std::make_unique<DeviceLink>(st.Verbindungs_Param, dir.filePath(QStringLiteral("KVL_Studio.INI")));
-        link->set_timers_running(false);
-        mdi.resize(1100, 850);
-        mdi.show();
-        host = std::make_unique<LibraryHost>(st, link.get(), &mdi);
         host->set_rs_counter = [this](const QString& t) { counter = t; };
         host->set_info_label = [this](const QString& t) { info = t; };
         host->rs_last_window_closed = [this](bool saved) {
@@ -72,11 +63,7 @@ protected:
         set_beep_handler([this] { ++beeps; });
     }
 
-    void TearDown() override
-    {
-        set_beep_handler({});
-        for (QMdiSubWindow* s : mdi.subWindowList()) delete s;
-    }
+    void TearDown() override { set_beep_handler({}); }
 
     // An RSC file with `rows` codes "Code 1", ... holding "AB", "AC", ...
     QString rsc_file(const QString& path, int rows, const RsParameter& params = {})
@@ -95,26 +82,22 @@ protected:
 
     int open_windows() const { return int(mdi.subWindowList().size()); }
     RS_Main* window(int i) const { return qobject_cast<RS_Main*>(mdi.subWindowList().at(i)->widget()); }
+    bool connect_link() { return rig.connect_link(); }
 
-    bool connect_link()
-    {
-        if (!controller.listen()) return false;
-        st.Verbindungs_Param.TCP_Port = controller.port();
-        link->Verbindung_herstellen();
-        return test::wait_until([this] { return link->tcp_state() == TcpState::Connected && controller.peer(); });
-    }
-
-    QTemporaryDir dir;
-    QString project, library;
-    KorvexState st;
-    std::unique_ptr<DeviceLink> link;
-    test::LoopbackPeer controller;
-    QMdiArea mdi;
-    std::unique_ptr<LibraryHost> host;
+    // What the host reports; alive until the windows are gone.
     QString counter, info;
     int last_closed = 0;
     bool last_saved = false;
     int beeps = 0;
+    // The studio stand-in the IR window tests use too.
+    test::IrHost rig;
+    KorvexState& st = rig.st;
+    QTemporaryDir& dir = rig.dir;
+    std::unique_ptr<DeviceLink>& link = rig.link;
+    test::LoopbackPeer& controller = rig.controller;
+    QMdiArea& mdi = rig.mdi;
+    std::unique_ptr<LibraryHost>& host = rig.host;
+    QString project, library;
 };
 
 } // namespace

@@ -8,10 +8,13 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 #include "platform/sound.h"
+#include "studio/code_libraries/ir_import.h"
 #include "studio/code_libraries/ir_row_edit.h"
 #include "studio/code_libraries/ui/ir_ccf_pronto.h"
 #include "studio/code_libraries/ui/ir_edit.h"
+#include "studio/code_libraries/ui/ir_importierung.h"
 #include "studio/code_libraries/ui/ir_print.h"
+#include "studio/code_libraries/ui/irlern_assistent.h"
 #include "studio/core/korvex_state.h"
 #include "studio/core/program_options.h"
 #include "studio/link/device_link.h"
@@ -136,18 +139,15 @@ void IR_Main::build_menus()
     import_menu_ = file_menu_->addMenu(QStringLiteral("Importieren ..."));
     texts_.remember(import_menu_, 532);
     act_import_menu_ = import_menu_->menuAction();
-    // Wired by the import commands; until then they stay disabled.
-    act_import_file_ = add(import_menu_, QStringLiteral("Datei"), 3, nullptr);
-    act_import_library_ = add(import_menu_, QStringLiteral("Bibliothek"), 203, nullptr);
-    act_import_file_->setEnabled(false);
-    act_import_library_->setEnabled(false);
+    act_import_file_ = add(import_menu_, QStringLiteral("Datei"), 3, &IR_Main::import_from_file);
+    act_import_library_ = add(import_menu_, QStringLiteral("Bibliothek"), 203, &IR_Main::import_from_library);
     file_menu_->addSeparator();
     act_print_ = add(file_menu_, QStringLiteral("Drucken"), 889, &IR_Main::cmd_print);
     act_close_ = add(file_menu_, QStringLiteral("Aktives Fenster schliessen"), 365, &IR_Main::close_window);
 
     build_table_menu(QStringLiteral("IR-Signal senden"), 534);
-    act_learn_ = add(table_menu_, QStringLiteral("IR-Signal lernen"), 535, nullptr);
-    act_learn_->setEnabled(false); // wired by the learning wizard
+    act_learn_ = add(table_menu_, QStringLiteral("IR-Signal lernen"), 535, &IR_Main::learn_selected);
+    act_learn_->setEnabled(host_.link != nullptr);
     act_ccf_ = add(table_menu_, QStringLiteral("Phillips-Pronto Eingabe"), 536, &IR_Main::ccf_selected);
 }
 
@@ -165,7 +165,8 @@ void IR_Main::build_lower_panel()
     h->addSpacing(12);
     add_send_button(h, QStringLiteral("IR-Signal senden"), 534);
     learn_ = add_panel_button(h, QStringLiteral("IR-Signal lernen"), 535);
-    learn_->setEnabled(false); // wired by the learning wizard
+    learn_->setEnabled(host_.link != nullptr);
+    connect(learn_, &QPushButton::clicked, this, &IR_Main::learn_selected);
     h->addStretch();
     add_save_and_close_buttons(h);
 }
@@ -365,6 +366,95 @@ bool IR_Main::take_learned_codes(const std::vector<Port_Zeile>& rows)
         return false;
     }
     IR_Tabelle_anzeigen(target);
+    return true;
+}
+
+void IR_Main::learn_selected()
+{
+    if (!host_.link) return;
+    const int r = selected_;
+    const QString name = table_.in_table(r) ? ir_cell_text(table_.row(r), 1) : QString();
+    std::vector<Port_Zeile> learned;
+    {
+        IRlern_Assistent wizard(host_.st, *host_.link, r, name, dev_, port_, this);
+        wizard.exec();
+        if (host_.link->IR_Lernstatus() == 100) learned = wizard.sequencer().learned_rows();
+    }
+    host_.link->set_IR_Lernstatus(0);
+    if (!learned.empty()) take_learned_codes(learned);
+}
+
+void IR_Main::import_from_file()
+{
+    const QString path = PromptService::open_file(
+        this, text(553, QStringLiteral("Infrarot-Datei importieren")), host_.st.Prog_Pfad.IRC,
+        QStringLiteral("IRL-Dateien           *.IRL|*.IRL|IR-Dateien             *.IR|*.IR"));
+    if (trim_blanks(path).isEmpty()) return;
+    import_path(path);
+}
+
+void IR_Main::import_from_library()
+{
+    QString path;
+    {
+        IR_Importierung browser(host_.st.Prog_Pfad.AMX_IRL, host_.st.Prog_Pfad.CRESTRON_IR, host_.st.IRC_Progr_Optionen,
+                                this);
+        browser.exec();
+        path = browser.IR_Importdatei();
+    }
+    if (trim_blanks(path).isEmpty()) return;
+    import_path(path);
+}
+
+bool IR_Main::import_path(const QString& path)
+{
+    const QString p = trim_blanks(path);
+    const IrImportKind kind = ir_import_kind(p);
+    if (kind == IrImportKind::None) return false;
+    IrImport imp;
+    {
+        BusyCursor busy;
+        imp = ir_import_file(p, host_.st);
+    }
+    // A file that is not what its name says leaves the window as it was.
+    if (imp.not_crestron) {
+        PromptService::message(this, text(475, QStringLiteral("Import ist keine Crestron IR-Datei !")), QString(),
+                               QMessageBox::Critical);
+        return false;
+    }
+    if (imp.failed()) {
+        QString why = ir_import_error_text(imp.IR_Import_Fehler);
+        if (imp.error_position > 0) why += QStringLiteral(" (Byte %1)").arg(imp.error_position);
+        PromptService::message(this,
+                               text(484, QStringLiteral("Datenfehler")) + QStringLiteral(": ") +
+                                   QString::number(imp.IR_Import_Fehler) + QLatin1Char(' ') + why,
+                               QString(), QMessageBox::Critical);
+        return false;
+    }
+    IrTable::ImportTakeOver taken;
+    if (kind != IrImportKind::IrTrans) {
+        BusyCursor busy;
+        taken = table_.IR_Importdaten_uebernehmen(imp.codes, host_.st.IRTrans_max_Frequenz);
+        table_.header = imp.texts;
+        table_.caption = p;
+    }
+    table_.mark_import(kind);
+    show_header();
+    if (kind != IrImportKind::IrTrans) {
+        model_->reload();
+        IR_Tabelle_anzeigen(1);
+    }
+    if (taken.frequency_skipped)
+        PromptService::message(this,
+                               text(549, QStringLiteral("IR-Trägerfrequenz größer")) + QLatin1Char(' ') +
+                                   number_format(host_.st.IRTrans_max_Frequenz) + QStringLiteral(" KHz"),
+                               QString(), QMessageBox::Critical);
+    if (const int left = imp.left_out + taken.left_out; left > 0)
+        PromptService::message(this,
+                               QStringLiteral("%1 IR-Code(s) nicht übernommen: kein Platz mehr in der Import- oder "
+                                              "Fenstertabelle, kein vollständiges Timingpaar oder nicht darstellbar !")
+                                   .arg(left),
+                               QString(), QMessageBox::Warning);
     return true;
 }
 

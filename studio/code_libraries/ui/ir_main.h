@@ -50,6 +50,15 @@ public:
     void move_down() override;       // "ab Tabellenzeile nach unten"
     // Learned rows from the selected row on; refused with a message when they do not fit.
     bool take_learned_codes(const std::vector<Port_Zeile>& rows);
+    // "IR-Signal lernen": the learning wizard for the selected row; its rows come in on
+    // "Fertigstellen".
+    void learn_selected();
+    // "Importieren ..." "Datei" (file dialog) and "Bibliothek" (the import browser).
+    void import_from_file();
+    void import_from_library();
+    // Imports a file by its kind (".IRL", ".IR", ".REM"); false when nothing was taken
+    // (another kind, a failed import, not a Crestron file): the window stays as it was.
+    bool import_path(const QString& path);
 
     // --- controls (tests, the import and learn commands) ---
     QLabel* IR_Datei_Kennung() const { return kennung_; }
