@@ -2,12 +2,13 @@
 // print-out into a PDF file. Runs its own offscreen QApplication.
 #include <benchmark/benchmark.h>
 
+#include "bench/offscreen_bench_main.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/ui/prompt.h"
 #include "studio/response_eib/rin_file.h"
 #include "studio/response_eib/ui/bidi_main_form.h"
 
@@ -101,17 +102,5 @@ BENCHMARK(BM_BidiEditorPrint1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // A prompt would wait for a person: it ends the run instead.
-    kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
-    kvl::set_prompt_failure_handler([](const QString& what) {
-        std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
-        std::exit(1);
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvl::bench::run_offscreen_benchmarks(argc, argv);
 }

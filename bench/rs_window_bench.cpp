@@ -2,6 +2,8 @@
 // CSV file, and a row command with the redisplay. Runs its own offscreen QApplication.
 #include <benchmark/benchmark.h>
 
+#include "bench/offscreen_bench_main.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 
 #include "common/atomic_file.h"
-#include "common/ui/prompt.h"
 #include "studio/code_libraries/port_file.h"
 #include "studio/code_libraries/ui/rs_main.h"
 #include "studio/core/korvex_state.h"
@@ -118,16 +119,5 @@ BENCHMARK(BM_RsWindowRowShift)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // A prompt would wait for a person: it ends the run instead.
-    kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
-    kvl::set_prompt_failure_handler([](const QString& what) {
-        std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
-        std::exit(1);
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvl::bench::run_offscreen_benchmarks(argc, argv);
 }
