@@ -126,6 +126,21 @@ protected:
     {
         QTest::keyClick(w->surface(), Qt::Key(k), m);
     }
+    // The widget that gets the mouse at a point of the page: the topmost element or knob, else the page.
+    static QWidget* at(RVPForm* w, QPoint p)
+    {
+        const QObjectList kids = w->surface()->children();
+        for (qsizetype k = kids.size() - 1; k >= 0; --k) {
+            auto* c = qobject_cast<QWidget*>(kids[k]);
+            if (!c || !c->isVisibleTo(w->surface()) || !c->geometry().contains(p))
+                continue;
+            for (int i = 0; i < w->page().count(); ++i) {
+                if (c == w->element_widget(i) || c == w->knob_widget(i))
+                    return c;
+            }
+        }
+        return w->surface();
+    }
     // The element of a kind and ID on a window.
     static int element(RVPForm* w, ElementKind kind, qint32 id) { return w->page().find(kind, id); }
     static QPoint centre(QWidget* widget) { return widget->geometry().center(); }

@@ -76,8 +76,7 @@ TEST(PageEditorGeometry, SnapTruncatesToTheGrid)
 TEST(PageEditorGeometry, HandlesSizeLabelAndItsPlace)
 {
     const auto h = handle_rects(QRectF(300, 600, 1500, 750));
-    const QPointF want[kHandleCount] = {{180, 480}, {990, 480}, {1800, 480}, {180, 915},
-                                        {1800, 915}, {180, 1350}, {990, 1350}, {1800, 1350}};
+    const QPointF want[kHandleCount] = {{180, 480}, {990, 480}, {1800, 480}, {180, 915}, {1800, 915}, {180, 1350}, {990, 1350}, {1800, 1350}};
     for (int i = 0; i < kHandleCount; ++i) {
         EXPECT_EQ(h[size_t(i)].topLeft(), want[i]) << i;
         EXPECT_EQ(h[size_t(i)].size(), QSizeF(120, 120));
@@ -123,7 +122,7 @@ TEST(PageEditorGeometry, BandNormalisesAndTakesCornersInside)
     const Band b = normalised_band(QPoint(1500, 1200), QPoint(300, 150));
     EXPECT_EQ(b, (Band{300, 150, 1500, 1200}));
     EXPECT_EQ(normalised_band(QPoint(300, 150), QPoint(1500, 1200)), b);
-    EXPECT_TRUE(corner_in_band(b, QPointF(300, 150)));  // bounds included
+    EXPECT_TRUE(corner_in_band(b, QPointF(300, 150))); // bounds included
     EXPECT_TRUE(corner_in_band(b, QPointF(1500, 1200)));
     EXPECT_FALSE(corner_in_band(b, QPointF(285, 600))); // starts left of it
     EXPECT_FALSE(corner_in_band(b, QPointF(600, 1215)));

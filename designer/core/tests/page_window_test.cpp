@@ -112,29 +112,36 @@ TEST_F(PageEditorWindow, DragAndHandlesWriteSnappedGeometryAtReleaseOnly)
     EXPECT_EQ(t.Left, 360.0f);
     EXPECT_EQ(t.Top, 120.0f);
 
-    // The SO handle: a resize step, the size label with one element selected.
-    QWidget* so = w->handle(1, Handle::SO);
-    ASSERT_TRUE(so && so->isVisible());
-    EXPECT_EQ(so->geometry().topLeft(), QPoint(24 + 65, 8 + 54));
-    press(w, so, so->geometry().topLeft());
-    drag(w, so, so->geometry().topLeft() + QPoint(11, 6));
+    // The SO handle: a resize step, the size label with one element selected. The mouse reaches
+    // the handle through whatever lies under it; the handle keeps it until the release.
+    const QRect so = w->handle_rect(1, Handle::SO);
+    EXPECT_EQ(so, QRect(24 + 65, 8 + 54, 8, 8));
+    QWidget* under = at(w, so.topLeft());
+    press(w, under, so.topLeft());
+    drag(w, under, so.topLeft() + QPoint(11, 6));
     EXPECT_EQ(e->geometry(), QRect(24, 8, 76, 60));
-    EXPECT_EQ(so->geometry().topLeft(), QPoint(100, 68)); // the handle follows the edge
+    EXPECT_EQ(w->handle_rect(1, Handle::SO).topLeft(), QPoint(100, 68)); // the handle follows the edge
     ASSERT_TRUE(w->SizerLabel()->isVisible());
     EXPECT_EQ(w->SizerLabel()->text(), QStringLiteral(" 24,8  76 x 60 "));
+    EXPECT_EQ(w->SizerLabel()->pos(), QPoint(100, 68 + 8));
     EXPECT_EQ(st.Dateien.read_button(b)->Width, 65.0f * 15); // not yet
-    release(w, so, so->geometry().topLeft());
+    release(w, under, QPoint(100, 68));
     EXPECT_FALSE(w->SizerLabel()->isVisible());
     t = *st.Dateien.read_button(b);
     EXPECT_EQ(t.Width, 76.0f * 15);
     EXPECT_EQ(t.Height, 60.0f * 15);
 
-    // Hovering the N handle suspends the next snap.
+    // Hovering the N handle suspends the next snap and shows its pointer; S does neither.
     EXPECT_FALSE(st.Editor.Raster_aussetzen);
-    hover(w, w->handle(1, Handle::N), w->handle(1, Handle::N)->geometry().center());
+    const QPoint s_handle = w->handle_rect(1, Handle::S).center();
+    hover(w, at(w, s_handle), s_handle);
+    EXPECT_FALSE(st.Editor.Raster_aussetzen);
+    EXPECT_EQ(at(w, s_handle)->cursor().shape(), Qt::SizeVerCursor);
+    const QPoint n_handle = w->handle_rect(1, Handle::N).center();
+    hover(w, at(w, n_handle), n_handle);
     EXPECT_TRUE(st.Editor.Raster_aussetzen);
-    hover(w, w->handle(1, Handle::S), w->handle(1, Handle::S)->geometry().center());
-    EXPECT_TRUE(st.Editor.Raster_aussetzen);
+    hover(w, w->surface(), QPoint(300, 250));
+    EXPECT_EQ(w->surface()->cursor().shape(), Qt::ArrowCursor);
 
     // Ctrl+Right moves by the grid step and writes at the key's release.
     st.Editor.Raster_aussetzen = false;
@@ -159,7 +166,7 @@ TEST_F(PageEditorWindow, ShiftAddsRightPressDoesNotSelectEscClears)
     press(w, b, centre(b), Qt::LeftButton, Qt::ShiftModifier);
     release(w, b, centre(b));
     EXPECT_EQ(w->page().selection(), (QList<int>{0, 1}));
-    EXPECT_TRUE(w->handle(2, Handle::NW)->isVisible());
+    EXPECT_EQ(w->handle_rect(2, Handle::NW), QRect(100 - 8, 10 - 8, 8, 8));
     // A press on a selected element keeps the whole selection.
     press(w, a, centre(a));
     release(w, a, centre(a));
@@ -171,7 +178,7 @@ TEST_F(PageEditorWindow, ShiftAddsRightPressDoesNotSelectEscClears)
     EXPECT_EQ(st.Editor.Aktives_Element_Index, 3);
     key(w, Qt::Key_Escape);
     EXPECT_EQ(w->page().selection_count(), 0);
-    EXPECT_FALSE(w->handle(1, Handle::NW)->isVisible());
+    EXPECT_TRUE(w->handle_rect(1, Handle::NW).isEmpty());
     EXPECT_NE(a->cursor().shape(), Qt::SizeAllCursor);
 
     // In the add modes a press on a track selects it, a press on a button does not.
@@ -232,6 +239,7 @@ TEST_F(PageEditorWindow, BandSelectsCornersAndCopiesOnlyPastHundredTwips)
     QClipboard* clip = QGuiApplication::clipboard();
 
     auto band = [&](QPoint from, QPoint to) {
+        key(w, Qt::Key_Escape); // a handle of the last band's selection would take the press
         press(w, w->surface(), from);
         drag(w, w->surface(), to);
         EXPECT_TRUE(w->rubber_band()->isVisible());

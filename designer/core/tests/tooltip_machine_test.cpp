@@ -87,7 +87,7 @@ TEST_F(PageEditorToolTip, NotAgainAtTheSamePointOnePixelRearms)
     // Back at the point of the last showing after the hold: it stays hidden.
     s.pos += QPoint(1, 0);
     m.ToolTip_anzeigen(QStringLiteral("x")); // visible: the hold restarts, the point is taken
-    m.tick();                               // hold over
+    m.tick();                                // hold over
     s.pos -= QPoint(1, 0);
     m.ToolTip_anzeigen(QStringLiteral("x"));
     m.tick();

@@ -168,6 +168,9 @@ MDIForm1::MDIForm1(PandrelState& st, QWidget* parent)
     top_holder_->addWidget(top_bar_);
     mdi_ = new QMdiArea(this);
     mdi_->setBackground(QColor(128, 128, 128));
+    // Page windows larger than the area stay reachable.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     build_status_bar();
     auto* status_bar = new QStatusBar(this);

@@ -158,41 +158,42 @@ private:
     QPixmap pixmap_;
 };
 
-// One of the eight handles of a handle set.
-class HandleView : public QWidget {
+// The handle sets of the selection, drawn over the page. The mouse passes through to the page
+// and the elements, which hand it to the handle under it.
+class HandleLayer : public QWidget {
 public:
-    HandleView(RVPForm& form, QWidget* parent, int set, Handle h)
-        : QWidget(parent), form_(form), set_(set), handle_(h)
+    HandleLayer(RVPForm& form, QWidget* parent)
+        : QWidget(parent), form_(form)
     {
         setProperty("Tag", QStringLiteral("SelectBox"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
-        setMouseTracking(true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setCursor(handle_cursor(h));
-        hide();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        p.fillRect(rect().adjusted(1, 1, -1, -1), QColor(0x00, 0x00, 0x80));
+        const QRect dirty = e->rect();
+        for (const auto& set : form_.handle_px_) {
+            for (const QRect& r : set) {
+                if (!r.intersects(dirty))
+                    continue;
+                p.fillRect(r, Qt::black);
+                p.fillRect(r.adjusted(1, 1, -1, -1), QColor(0x00, 0x00, 0x80));
+            }
+        }
     }
-    void mousePressEvent(QMouseEvent* e) override { form_.handle_press(set_, handle_, e); }
-    void mouseMoveEvent(QMouseEvent* e) override { form_.handle_move(set_, handle_, e); }
-    void mouseReleaseEvent(QMouseEvent* e) override { form_.handle_release(set_, handle_, e); }
 
 private:
     RVPForm& form_;
-    int set_;
-    Handle handle_;
 };
 
 } // namespace page_window_detail
 
 using page_window_detail::ElementView;
-using page_window_detail::HandleView;
+using page_window_detail::HandleLayer;
 using page_window_detail::Surface;
 
 RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
@@ -213,8 +214,11 @@ RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
     pal.setColor(QPalette::WindowText, Qt::black);
     sizer_->setPalette(pal);
     sizer_->hide();
+    layer_ = new HandleLayer(*this, surface_);
+    layer_->show();
     band_ = new QRubberBand(QRubberBand::Rectangle, surface_);
     band_->hide();
+    sizer_->raise();
     set_page_window_inner_size(this, QSize(twips_to_pixels(4665), twips_to_pixels(3990)));
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
 }
@@ -236,6 +240,7 @@ void RVPForm::set_page(const SEITE_Typ& page, const QImage& background)
     const QSize inner(std::max(0, twips_to_pixels(page.Width)), std::max(0, twips_to_pixels(page.Height)));
     model_.set_page_size(inner);
     set_page_window_inner_size(this, inner);
+    layer_->setGeometry(QRect(QPoint(0, 0), inner));
     surface_->update();
 }
 
@@ -264,11 +269,11 @@ QWidget* RVPForm::knob_widget(int i) const
     return i >= 0 && i < int(views_.size()) ? views_[size_t(i)].knob : nullptr;
 }
 
-QWidget* RVPForm::handle(int set, Handle h) const
+QRect RVPForm::handle_rect(int set, Handle h) const
 {
-    if (set < 1 || set > int(handles_.size()))
-        return nullptr;
-    return handles_[size_t(set - 1)][size_t(h)];
+    if (set < 1 || set > int(handle_px_.size()))
+        return {};
+    return handle_px_[size_t(set - 1)][size_t(h)];
 }
 
 // ---- elements ----
@@ -295,9 +300,8 @@ int RVPForm::add_element(const EditorElement& e, const QImage& picture, const QI
         v.knob->setVisible(e.visible);
         v.knob->raise();
     }
-    handles_on_top_ = false;
-    if (model_.selection_count() > 0)
-        raise_handles();
+    layer_on_top_ = false;
+    raise_layer();
     return i;
 }
 
@@ -369,8 +373,8 @@ void RVPForm::raise_element(int i)
     views_[size_t(i)].body->raise();
     if (views_[size_t(i)].knob)
         views_[size_t(i)].knob->raise();
-    handles_on_top_ = false;
-    raise_handles();
+    layer_on_top_ = false;
+    raise_layer();
 }
 
 void RVPForm::lower_element(int i)
@@ -381,18 +385,23 @@ void RVPForm::lower_element(int i)
 
 // ---- selection ----
 
-void RVPForm::raise_handles()
+void RVPForm::raise_layer()
 {
-    for (int k = 1; k <= model_.selection_count() && k <= int(handles_.size()); ++k) {
-        for (HandleView* h : handles_[size_t(k - 1)])
-            h->raise();
-    }
+    if (layer_on_top_)
+        return;
+    layer_->raise();
+    band_->raise();
     sizer_->raise();
-    handles_on_top_ = true;
+    layer_on_top_ = true;
 }
 
 void RVPForm::show_selection()
 {
+    const int n = model_.selection_count();
+    // Many elements move at once: one repaint of the page instead of one per element.
+    const bool batch = n > 16 && surface_->updatesEnabled();
+    if (batch)
+        surface_->setUpdatesEnabled(false);
     for (int i = 0; i < model_.count(); ++i) {
         View& v = views_[size_t(i)];
         const bool selected = model_.at(i).selected();
@@ -406,47 +415,38 @@ void RVPForm::show_selection()
         if (selected)
             place_body(i);
     }
-    const int n = model_.selection_count();
-    while (int(handles_.size()) < n) {
-        const int set = int(handles_.size()) + 1;
-        std::array<HandleView*, kHandleCount> hs{};
-        for (int h = 0; h < kHandleCount; ++h)
-            hs[size_t(h)] = new HandleView(*this, surface_, set, Handle(h));
-        handles_.push_back(hs);
+    // The handle sets round the selected elements; the layer repaints where they were and are.
+    QRect dirty;
+    for (const auto& set : handle_px_) {
+        for (const QRect& r : set)
+            dirty |= r;
     }
-    for (int k = 1; k <= int(handles_.size()); ++k) {
-        auto& hs = handles_[size_t(k - 1)];
-        if (k > n) {
-            if (hs[0]->isVisibleTo(surface_)) {
-                for (HandleView* h : hs)
-                    h->hide();
-            }
-            continue;
-        }
+    handle_px_.resize(size_t(n));
+    for (int k = 1; k <= n; ++k) {
         const auto rects = handle_rects(model_.at(model_.element_of_set(k)).geometry);
         for (int h = 0; h < kHandleCount; ++h) {
-            hs[size_t(h)]->setGeometry(pixels(rects[size_t(h)]));
-            hs[size_t(h)]->show();
+            const QRect r = pixels(rects[size_t(h)]);
+            handle_px_[size_t(k - 1)][size_t(h)] = r;
+            dirty |= r;
         }
     }
-    if (!handles_on_top_ && n > 0)
-        raise_handles();
+    raise_layer();
+    if (batch)
+        surface_->setUpdatesEnabled(true);
+    else if (!dirty.isEmpty())
+        layer_->update(dirty);
 }
 
 void RVPForm::create_select_boxes(int i)
 {
     model_.create_handles(i);
-    handles_on_top_ = false;
     show_selection();
 }
 
 void RVPForm::EDIT_SelectControls(int i, Qt::KeyboardModifiers shift, QPointF tw)
 {
     const bool add = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const int before = model_.selection_count();
     model_.select_press(i, add, tw);
-    if (model_.selection_count() > before)
-        handles_on_top_ = false;
     show_selection();
 }
 
@@ -460,7 +460,6 @@ void RVPForm::EDIT_RemoveSelectBoxes()
 void RVPForm::EDIT_FormLine_SelectControls()
 {
     model_.band_select(normalised_band(model_.Rahmen_Start, model_.Rahmen_Ende));
-    handles_on_top_ = false;
     show_selection();
 }
 
@@ -549,10 +548,12 @@ void RVPForm::EDIT_Action_RemoveBedElement()
 
 void RVPForm::surface_press(QMouseEvent* e)
 {
+    editor_.window_activated(this);
+    if (handle_mouse(surface_, e, e->position().toPoint()))
+        return;
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
     const QPointF tw = twips(e->position());
     const int m = mode();
-    editor_.window_activated(this);
     if (e->button() == Qt::LeftButton) {
         EDIT_RemoveSelectBoxes();
         model_.Rahmen_Start = QPoint(whole(tw.x()), whole(tw.y()));
@@ -573,9 +574,9 @@ void RVPForm::surface_press(QMouseEvent* e)
 
 void RVPForm::surface_move(QMouseEvent* e)
 {
-    if (mode() != 0)
-        return;
     const QPoint p = e->position().toPoint();
+    if (handle_mouse(surface_, e, p) || mode() != 0)
+        return;
     const int raster = raster_pixels(editor_.state().Optionen.Raster_Pixel);
     if (e->buttons() & Qt::LeftButton) {
         const QPointF tw = twips(e->position());
@@ -594,6 +595,8 @@ void RVPForm::surface_move(QMouseEvent* e)
 
 void RVPForm::surface_release(QMouseEvent* e)
 {
+    if (handle_mouse(surface_, e, e->position().toPoint()))
+        return;
     if (mode() != 0 || e->button() != Qt::LeftButton || !model_.Rahmen_aktiv)
         return;
     EDIT_FormLine_SelectControls();
@@ -614,6 +617,9 @@ void RVPForm::element_press(int i, bool knob, QMouseEvent* e)
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
     editor_.window_activated(this);
     surface_->setFocus(Qt::MouseFocusReason);
+    QWidget* receiver = knob ? views_[size_t(i)].knob : views_[size_t(i)].body;
+    if (handle_mouse(receiver, e, receiver->pos() + e->position().toPoint()))
+        return;
     editor_.element_pressed(*this, i);
     const int m = mode();
     const QPointF tw = twips(e->position());
@@ -648,6 +654,9 @@ void RVPForm::element_press(int i, bool knob, QMouseEvent* e)
 
 void RVPForm::element_move(int i, bool knob, QMouseEvent* e)
 {
+    QWidget* receiver = knob ? views_[size_t(i)].knob : views_[size_t(i)].body;
+    if (handle_mouse(receiver, e, receiver->pos() + e->position().toPoint()))
+        return;
     const Guard guard(busy_);
     if (!guard.entered())
         return;
@@ -672,6 +681,9 @@ void RVPForm::element_move(int i, bool knob, QMouseEvent* e)
 
 void RVPForm::element_release(int i, bool knob, QMouseEvent* e)
 {
+    QWidget* receiver = knob ? views_[size_t(i)].knob : views_[size_t(i)].body;
+    if (handle_mouse(receiver, e, receiver->pos() + e->position().toPoint()))
+        return;
     const int m = mode();
     const QPointF tw = twips(e->position());
     PageElementHook* hook = editor_.element_hook();
@@ -692,29 +704,96 @@ void RVPForm::element_release(int i, bool knob, QMouseEvent* e)
 
 // ---- handles ----
 
-void RVPForm::handle_press(int, Handle, QMouseEvent*)
+std::optional<RVPForm::HandleHit> RVPForm::handle_at(QPoint page) const
+{
+    // The set loaded last lies on top.
+    for (int k = int(handle_px_.size()); k >= 1; --k) {
+        const auto& set = handle_px_[size_t(k - 1)];
+        for (int h = kHandleCount - 1; h >= 0; --h) {
+            if (set[size_t(h)].contains(page))
+                return HandleHit{k, Handle(h)};
+        }
+    }
+    return std::nullopt;
+}
+
+void RVPForm::restore_cursor(QWidget* receiver)
+{
+    if (cursor_owner_ != receiver)
+        return;
+    cursor_owner_ = nullptr;
+    for (const View& v : views_) {
+        if (v.body == receiver && v.pointer_selected) {
+            receiver->setCursor(Qt::SizeAllCursor);
+            return;
+        }
+    }
+    receiver->unsetCursor();
+}
+
+bool RVPForm::handle_mouse(QWidget* receiver, QMouseEvent* e, QPoint page)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto hit = handle_at(page);
+        if (!hit)
+            return false;
+        grabbed_ = hit;
+        handle_press();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (grabbed_) {
+            handle_move(*grabbed_, page);
+            return true;
+        }
+        if (e->buttons() == Qt::NoButton) {
+            if (const auto hit = handle_at(page)) {
+                if (cursor_owner_ && cursor_owner_ != receiver)
+                    restore_cursor(cursor_owner_);
+                receiver->setCursor(handle_cursor(hit->handle));
+                cursor_owner_ = receiver;
+                handle_move(*hit, page);
+                return true;
+            }
+            restore_cursor(receiver);
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (!grabbed_)
+            return false;
+        grabbed_.reset();
+        handle_release();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RVPForm::handle_press()
 {
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
     model_.Groesse_aendern_aktiv = true;
 }
 
-void RVPForm::handle_move(int set, Handle h, QMouseEvent* e)
+void RVPForm::handle_move(const HandleHit& hit, QPoint page)
 {
     const Guard guard(busy_);
     if (!guard.entered())
         return;
-    if (handle_pauses_grid(h))
+    if (handle_pauses_grid(hit.handle))
         editor_.state().Editor.Raster_aussetzen = true;
     if (!model_.Groesse_aendern_aktiv)
         return;
-    const QPoint p = e->position().toPoint();
+    // The pointer's offset from the handle's own top-left corner.
+    const QPoint offset = page - handle_rect(hit.set, hit.handle).topLeft();
     std::optional<EditorPage::SizeLabel> label;
-    model_.resize_selection(h, set, p.x(), p.y(), &label);
+    model_.resize_selection(hit.handle, hit.set, offset.x(), offset.y(), &label);
     show_selection();
-    show_size_label(label, h);
+    show_size_label(label, hit.handle);
 }
 
-void RVPForm::handle_release(int, Handle, QMouseEvent*)
+void RVPForm::handle_release()
 {
     model_.Groesse_aendern_aktiv = false;
     editor_.EDIT_SaveControls_Position();

@@ -20,7 +20,7 @@ class RVPForm;
 namespace page_window_detail {
 class Surface;
 class ElementView;
-class HandleView;
+class HandleLayer;
 } // namespace page_window_detail
 
 // What operating the elements adds to a page editor window (the operating and simulation
@@ -97,7 +97,8 @@ public:
     QWidget* surface() const;
     QWidget* element_widget(int i) const;
     QWidget* knob_widget(int i) const;
-    QWidget* handle(int set, Handle h) const; // set 1 up
+    // Handle h of set k (1 up) in the page's pixels; an empty rectangle when the set is not shown.
+    QRect handle_rect(int set, Handle h) const;
     QLabel* SizerLabel() const { return sizer_; }
     QRubberBand* rubber_band() const { return band_; }
 
@@ -107,7 +108,7 @@ protected:
 private:
     friend class page_window_detail::Surface;
     friend class page_window_detail::ElementView;
-    friend class page_window_detail::HandleView;
+    friend class page_window_detail::HandleLayer;
 
     struct View {
         page_window_detail::ElementView* body = nullptr;
@@ -121,9 +122,18 @@ private:
     void element_press(int i, bool knob, QMouseEvent* e);
     void element_move(int i, bool knob, QMouseEvent* e);
     void element_release(int i, bool knob, QMouseEvent* e);
-    void handle_press(int set, Handle h, QMouseEvent* e);
-    void handle_move(int set, Handle h, QMouseEvent* e);
-    void handle_release(int set, Handle h, QMouseEvent* e);
+    // The handles are drawn on one layer over the page; the page and the elements under them
+    // hand them the mouse. These return true when a handle took the event.
+    struct HandleHit {
+        int set = 0;
+        Handle handle = Handle::NW;
+    };
+    std::optional<HandleHit> handle_at(QPoint page) const;
+    bool handle_mouse(QWidget* receiver, QMouseEvent* e, QPoint page);
+    void handle_press();
+    void handle_move(const HandleHit& hit, QPoint page);
+    void handle_release();
+    void restore_cursor(QWidget* receiver);
     void key_press(QKeyEvent* e);
     void key_release(QKeyEvent* e);
     void focus_lost(Qt::FocusReason reason);
@@ -131,20 +141,23 @@ private:
     void place_body(int i);
     void show_size_label(const std::optional<EditorPage::SizeLabel>& label, Handle h);
     void hide_size_label();
-    void raise_handles();
+    void raise_layer();
     int mode() const;
 
     PageEditor& editor_;
     EditorPage model_;
     page_window_detail::Surface* surface_ = nullptr;
     std::vector<View> views_;
-    std::vector<std::array<page_window_detail::HandleView*, kHandleCount>> handles_; // set k at k - 1
+    page_window_detail::HandleLayer* layer_ = nullptr;
+    std::vector<std::array<QRect, kHandleCount>> handle_px_; // the shown sets, set k at k - 1
+    std::optional<HandleHit> grabbed_;                       // the handle held with the mouse
+    QWidget* cursor_owner_ = nullptr;                        // shows a handle's pointer now
     QLabel* sizer_ = nullptr;
     QRubberBand* band_ = nullptr;
     QString key_;
     QColor back_;
     QImage background_;
-    bool handles_on_top_ = true;
+    bool layer_on_top_ = true;
     bool busy_ = false; // a move handler is running
     bool closing_ = false;
 };
