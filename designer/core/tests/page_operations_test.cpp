@@ -486,3 +486,36 @@ TEST_F(PageEditorOpener, SettersReleaseLatchingButtonsAndMoveKnobs)
     EXPECT_NEAR(w->page().at(vi).knob.bottom(), w->page().at(vi).geometry.bottom(), 0.01);
     EXPECT_EQ(w->knob_widget(vi)->geometry().bottom(), w->element_widget(vi)->geometry().bottom());
 }
+
+TEST_F(PageEditorOperations, ZOrderAndNaturalSizeChangeButtonsAndTracks)
+{
+    const qint32 p = add_page(QStringLiteral("PA"), 600, 400);
+    add_button(p, 10, 10);
+    add_button(p, 40, 20);
+    add_slider(p, false, 10, 100, 230, 48);
+    picture(QStringLiteral("B_0_1.BMP"), Qt::yellow, QSize(120, 30));
+    picture(QStringLiteral("L_0_1.BMP"), Qt::gray, QSize(200, 40));
+    RVPForm* w = open(p);
+    ASSERT_TRUE(w);
+    // The button behind the other and the slider selected: only the button changes.
+    select(w, {0, 2});
+    window->run(DesignerCommand::Vordergrund);
+    EXPECT_EQ(st.Dateien.read_button(1)->ZOrder, 0);
+    EXPECT_EQ(st.Dateien.read_slider(1)->ZOrder, 1);
+    const QObjectList kids = w->surface()->children();
+    EXPECT_GT(kids.indexOf(w->element_widget(0)), kids.indexOf(w->element_widget(1)));
+    window->run(DesignerCommand::Hintergrund);
+    EXPECT_EQ(st.Dateien.read_button(1)->ZOrder, 1);
+    EXPECT_LT(w->surface()->children().indexOf(w->element_widget(0)), w->surface()->children().indexOf(w->element_widget(1)));
+
+    // Natural size: the picture's size; a horizontal knob 1/6.1 of the track.
+    window->run(DesignerCommand::Originalgroesse);
+    const TASTE_Typ b = *st.Dateien.read_button(1);
+    EXPECT_EQ(QSizeF(b.Width, b.Height), QSizeF(120 * 15, 30 * 15));
+    EXPECT_EQ(w->element_widget(0)->size(), QSize(120, 30));
+    const REGLER_Typ g = *st.Dateien.read_slider(1);
+    EXPECT_EQ(QSizeF(g.Width, g.Height), QSizeF(200 * 15, 40 * 15));
+    EXPECT_NEAR(w->page().at(2).knob.width(), 3000 / 6.1, 0.01);
+    EXPECT_EQ(w->page().at(2).knob.height(), 600);
+    EXPECT_EQ(w->page().selection_count(), 0); // the command ends with the selection cleared
+}
