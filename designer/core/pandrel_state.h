@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -25,6 +27,17 @@ struct EDIT_Modus_Typ {
 struct Kopie_Eintrag {
     QString Kind; // "BU" or "LE"
     qint32 ID = 0;
+    // A cut keeps the element's two pictures (B_0_/B_1_ or L_0_/L_1_; empty = none): the
+    // delete after the copy removes the files.
+    bool kept_pictures = false;
+    QByteArray picture0, picture1;
+};
+
+// What the page editor windows share across windows.
+struct PageEditorState {
+    bool Raster_aussetzen = false;  // the next snap leaves the first selected element alone
+    int Aktives_Element_Index = 0;  // array index of the element pressed last on any editor window
+    QImage Bedien_SelectPic;        // the picture of the element whose background was copied (for the kit)
 };
 
 // A timed popup of the simulation.
@@ -79,6 +92,7 @@ struct PandrelState {
 
     EDIT_Modus_Typ EDIT_Modus;
     QList<Kopie_Eintrag> Kopie_Puffer;
+    PageEditorState Editor;
     QList<Popup_Timer_Eintrag> Popup_Timer_Liste;
     qint32 Regler_in_Bedienung = 0; // ID of the slider whose knob is being dragged
 

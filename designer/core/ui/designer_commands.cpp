@@ -8,6 +8,7 @@
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
 #include "designer/core/project_tree.h"
+#include "designer/core/ui/busy_cursor.h"
 #include "designer/core/ui/new_item_dialogs.h"
 #include "designer/core/ui/page_windows.h"
 #include "designer/core/ui/project_overview.h"
@@ -29,13 +30,6 @@
 namespace kvl::pandrel {
 
 namespace {
-
-// The hourglass while a command works.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QString file_text()
 {
