@@ -2,6 +2,7 @@
 
 #include "designer/core/pandrel_state.h"
 #include "designer/core/ui/designer_main_window.h"
+#include "designer/properties/ui/property_dialogs.h"
 
 #include "common/ui/qt_texts.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
 
     kvl::PandrelState state;
     kvl::pandrel::MDIForm1 frame(state);
+    kvl::PropertyDialogs properties(state, frame);
     kvl::pandrel::MDIForm1::LoadOptions options;
     options.arguments = app.arguments().mid(1);
     if (!frame.load(options))
