@@ -69,10 +69,10 @@ TEST_F(ElementPainterTest, PopupPassesPutButtonsOfZOrderZeroInFront)
 {
     const qint32 popup = f.page(QStringLiteral("PP"), QStringLiteral("Popup"), 200, 150, kGreen);
     f.bitmap(QStringLiteral("P_%1.BMP").arg(popup), QSize(40, 30), kRed);
-    const qint32 front = f.button(popup, 60, 10, 40, 20, 0); // slot 0, in front
+    const qint32 front = f.button(popup, 60, 10, 40, 20, 0);   // slot 0, in front
     const qint32 behind = f.button(popup, 130, 10, 40, 20, 1); // slot 1, behind
-    f.slider(popup, QStringLiteral("H"), 0, 0, 200, 40);     // slot 2
-    const qint32 later = f.button(popup, 160, 10, 30, 20, 1); // slot 3, behind but after the slider
+    f.slider(popup, QStringLiteral("H"), 0, 0, 200, 40);       // slot 2
+    const qint32 later = f.button(popup, 160, 10, 30, 20, 1);  // slot 3, behind but after the slider
     f.bitmap(QStringLiteral("B_0_%1.BMP").arg(front), QSize(4, 4), kBlue);
     f.bitmap(QStringLiteral("B_0_%1.BMP").arg(behind), QSize(4, 4), kGrey);
     f.bitmap(QStringLiteral("B_0_%1.BMP").arg(later), QSize(4, 4), kYellow);

@@ -1,4 +1,5 @@
 // The page properties and popup positioning dialogs, offscreen on a fixture panel project.
+#include "common/language.h"
 #include "common/ui/prompt.h"
 #include "designer/core/ui/page_window_updates.h"
 #include "designer/core/ui/page_windows.h"
@@ -327,7 +328,7 @@ class PopupPosition : public PageDialogs {
 protected:
     void SetUp() override
     {
-        PageDialogs::SetUp(); // PA1 "Start" 300 x 200, PP2 "Auswahl" 100 x 80 at 50, 40
+        PageDialogs::SetUp();                                                                   // PA1 "Start" 300 x 200, PP2 "Auswahl" 100 x 80 at 50, 40
         alpha = f.page(QStringLiteral("PA"), QStringLiteral("alpha"), 800, 600, Qt::darkGreen); // large: half size
         other = f.page(QStringLiteral("PP"), QStringLiteral("Andere"), 200, 150, Qt::cyan, 10, 20);
         gone = f.page(QStringLiteral("PA"), QStringLiteral("Aaa geloescht"), 300, 200);
@@ -498,4 +499,25 @@ TEST_F(PopupPosition, WithoutStandardPagesTheBackgroundStaysBlankAtItsDesignSize
     EXPECT_TRUE(d.Backgrd_Page_Pic()->picture().isNull());
     EXPECT_EQ(d.Backgrd_Page_Pic()->geometry(), QRect(120, 51, 529, 418));
     EXPECT_EQ(d.bounds(), (Edges{120, 649, 51, 469}));
+}
+
+TEST_F(PageDialogs, LanguageTextsRelabelWithTheDesignEndings)
+{
+    const QString file = QDir(f.folder).filePath(QStringLiteral("Test.lng"));
+    ASSERT_TRUE(test::write_file_bytes(
+        file, test::language_file_bytes({{836, "Page properties"}, {161, "Name"}, {742, "Position"}, {749, "Horizontal"}, {843, "Popup timer"}, {60, "OK"}, {792, "Popup placement"}, {798, "centre"}})));
+    ASSERT_TRUE(Sprachdatei_oeffnen(file));
+    auto d = page_dialog(QStringLiteral("PA1"));
+    Design_Popup_Position p(ctx, QStringLiteral("PP2"));
+    Sprachdatei_schliessen();
+    EXPECT_EQ(d->windowTitle(), "Page properties");
+    EXPECT_EQ(d->ok_button()->text(), "OK");
+    EXPECT_EQ(d->cancel_button()->text(), "Abbrechen"); // no text 61: the design text stays
+    QStringList labels;
+    for (const QLabel* l : d->findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* t : {"Name :", "-Position :", "Horizontal-", "Popup timer ="})
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(t))) << t;
+    EXPECT_EQ(p.windowTitle(), "Popup placement");
+    EXPECT_EQ(p.Horz_zentrieren()->text(), "centre");
 }

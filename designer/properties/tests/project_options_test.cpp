@@ -89,8 +89,12 @@ TEST_F(ProjectDialog, RangeRulesAtLoadAndWhileTyping)
         const char* typed;
         const char* shown;
     } cases[] = {
-        {d->DEV_Nr(), "", "128"},         {d->DEV_Nr(), "40000", "32000"}, {d->DEV_Nr(), "12a3", "123"},
-        {d->Server_Port(), "0", "8010"}, {d->Server_Port(), "65000", "8010"}, {d->Server_Port(), "23", "23"},
+        {d->DEV_Nr(), "", "128"},
+        {d->DEV_Nr(), "40000", "32000"},
+        {d->DEV_Nr(), "12a3", "123"},
+        {d->Server_Port(), "0", "8010"},
+        {d->Server_Port(), "65000", "8010"},
+        {d->Server_Port(), "23", "23"},
     };
     for (const auto& c : cases) {
         c.field->setText(QString::fromLatin1(c.typed));

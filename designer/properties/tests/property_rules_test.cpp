@@ -50,11 +50,9 @@ TEST(PopupHandles, EachEdgeKeepsSixToSixteenHundredPixelsAndTheBounds)
         {"left past the background stops at its edge", popup, Handle::W, -150, 0, {120, 300, 100, 200}, false, false},
         {"top past the background", popup, Handle::N, 0, -80, {200, 300, 51, 200}, false, false},
         {"bottom past the background", popup, Handle::S, 0, 400, {200, 300, 100, 469}, false, false},
-        {"corner: left limited, top free, the handle keeps its x only", popup, Handle::NW, -100, -20,
-         {120, 300, 80, 200}, false, true},
+        {"corner: left limited, top free, the handle keeps its x only", popup, Handle::NW, -100, -20, {120, 300, 80, 200}, false, true},
         {"corner: both free", popup, Handle::SO, 10, 15, {200, 310, 100, 215}, true, true},
-        {"corner NO: right free, top stops 6 above the bottom", popup, Handle::NO, 5, 120, {200, 305, 194, 200}, true,
-         false},
+        {"corner NO: right free, top stops 6 above the bottom", popup, Handle::NO, 5, 120, {200, 305, 194, 200}, true, false},
         {"N moves no x", popup, Handle::N, 40, -10, {200, 300, 90, 200}, false, true},
     };
     for (const HandleCase& c : cases) {
@@ -106,8 +104,7 @@ TEST(PopupKeys, CtrlMovesShiftResizesAndAnEdgeAtTheBoundShrinks)
         {"Shift+Down grows the bottom", p, Arrow::Down, false, true, {200, 300, 100, 205}},
         {"Shift+Left narrows the right edge", p, Arrow::Left, false, true, {200, 295, 100, 200}},
         {"Ctrl+Shift: the move first, then the resize", p, Arrow::Down, true, true, {200, 300, 105, 210}},
-        {"Ctrl+Down at the bottom edge shrinks by one step", {200, 300, 100, 469}, Arrow::Down, true, false,
-         {200, 300, 105, 469}},
+        {"Ctrl+Down at the bottom edge shrinks by one step", {200, 300, 100, 469}, Arrow::Down, true, false, {200, 300, 105, 469}},
         {"Ctrl+Up at the top edge", {200, 300, 51, 200}, Arrow::Up, true, false, {200, 300, 51, 195}},
         {"Ctrl+Left at the left edge", {120, 300, 100, 200}, Arrow::Left, true, false, {120, 295, 100, 200}},
         {"Ctrl+Right at the right edge", {200, 649, 100, 200}, Arrow::Right, true, false, {205, 649, 100, 200}},
@@ -184,8 +181,7 @@ TEST(PictureSearchRules, SearchWrapsPreviewFitsAndDetails)
     const struct {
         const char* name;
         const char* format;
-    } formats[] = {{"a.bmp", "Bitmap"},       {"a.JPG", "JPEG-File"}, {"a.jpeg", "JPEG-File"}, {"a.gif", "Compuserve GIF"},
-                   {"a.ico", "Icon-File"},    {"a.wmf", "Windows Metafile"}};
+    } formats[] = {{"a.bmp", "Bitmap"}, {"a.JPG", "JPEG-File"}, {"a.jpeg", "JPEG-File"}, {"a.gif", "Compuserve GIF"}, {"a.ico", "Icon-File"}, {"a.wmf", "Windows Metafile"}};
     for (const auto& f : formats)
         EXPECT_EQ(picture_format(QString::fromLatin1(f.name)).value_or(QString()), f.format) << f.name;
     EXPECT_FALSE(picture_format(QStringLiteral("a.png")));
@@ -288,9 +284,16 @@ TEST(IpRule, BackspacesCountedFromTheText)
         const char* text;
         int backspaces;
     } cases[] = {
-        {"", 0},        {"1.2.3.4", 0}, {"1.256", 1},      {"256", 1},        {"1.2.3.4.", 2},
-        {"1..300", 0},  // the check ends at the empty part
-        {"1.2.3.999", 1}, {"300.300", 2}, {"1.2.3.4.5", 2}, {"192.168.1.", 0},
+        {"", 0},
+        {"1.2.3.4", 0},
+        {"1.256", 1},
+        {"256", 1},
+        {"1.2.3.4.", 2},
+        {"1..300", 0}, // the check ends at the empty part
+        {"1.2.3.999", 1},
+        {"300.300", 2},
+        {"1.2.3.4.5", 2},
+        {"192.168.1.", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ip_backspaces(QString::fromLatin1(c.text)), c.backspaces) << c.text;

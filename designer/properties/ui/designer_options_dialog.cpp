@@ -25,7 +25,7 @@
 namespace kvl {
 
 Design_Progr_Optionen::Design_Progr_Optionen(PropertyContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, kPropertyDialogFlags),
       ctx_(context)
 {
     setWindowTitle(QStringLiteral(" Programm-Optionen"));
@@ -88,28 +88,7 @@ void Design_Progr_Optionen::build()
     auto* defaults = new QGroupBox(QStringLiteral("Designer-Vorgaben"), design);
     texts_.remember(defaults, 739);
     auto* fg = new QGridLayout(defaults);
-    for (int i = 0; i < 4; ++i)
-        resolution_[size_t(i)] = digit_field(defaults, 4, 750);
-    fg->addWidget(numbered_label(texts_, QStringLiteral("Vorgabe Seiten-Auflösung :"), 740, defaults, {},
-                                 QStringLiteral(" :")),
-                  0, 0);
-    auto* size_row = new QHBoxLayout;
-    size_row->addWidget(resolution_[0]);
-    size_row->addWidget(new QLabel(QStringLiteral("x"), defaults));
-    size_row->addWidget(resolution_[1]);
-    size_row->addWidget(numbered_label(texts_, QStringLiteral("Pixel"), 741, defaults));
-    size_row->addStretch();
-    fg->addLayout(size_row, 0, 1);
-    fg->addWidget(numbered_label(texts_, QStringLiteral("-Position :"), 742, defaults, QStringLiteral("-"),
-                                 QStringLiteral(" :")),
-                  1, 0);
-    auto* pos_row = new QHBoxLayout;
-    pos_row->addWidget(numbered_label(texts_, QStringLiteral("Horizontal-"), 749, defaults, {}, QStringLiteral("-")));
-    pos_row->addWidget(resolution_[2]);
-    pos_row->addWidget(numbered_label(texts_, QStringLiteral("Vertikal-Pixel"), 743, defaults));
-    pos_row->addWidget(resolution_[3]);
-    pos_row->addStretch();
-    fg->addLayout(pos_row, 1, 1);
+    resolution_ = add_size_rows(texts_, fg, 0, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, 4, defaults);
     page_colour_ = new ColourButton(QStringLiteral("Seiten-Hintergrundfarbe"), defaults);
     texts_.remember(page_colour_, 744);
     fg->addWidget(page_colour_, 2, 1, Qt::AlignLeft);
@@ -174,6 +153,7 @@ void Design_Progr_Optionen::build()
             ++r;
         }
         grid->setColumnStretch(1, 1);
+        grid->setColumnMinimumWidth(0, twips_to_pixels(2700)); // both groups align their fields
         pl->addWidget(g);
     };
     path_group(QStringLiteral("Projekte"), 750,
@@ -184,17 +164,7 @@ void Design_Progr_Optionen::build()
     tabs_->addTab(folders, QStringLiteral("Programm-Pfade"));
     texts_.remember_tab(tabs_, 2, 51);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    texts_.remember(ok_, 60);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    texts_.remember(cancel_, 61);
-    for (QPushButton* b : {ok_, cancel_})
-        b->setAutoDefault(false);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    outer->addLayout(buttons);
+    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("OK"), this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     enter_moves_focus(dev_nr_, dev_ip_);
@@ -210,7 +180,6 @@ void Design_Progr_Optionen::build()
             [this](bool on) { ctx_.st.Fenster_Opt.TerminalOnTop = on ? 1 : 0; });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { help_context_ = i + 3; });
     connect(ok_, &QPushButton::clicked, this, &Design_Progr_Optionen::ok_clicked);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Design_Progr_Optionen::Initial_Options()

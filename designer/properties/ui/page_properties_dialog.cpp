@@ -55,7 +55,7 @@ QImage no_picture_placeholder()
 
 Design_Page_Eigenschaften::Design_Page_Eigenschaften(PropertyContext& context, const QString& page_key,
                                                      QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, kPropertyDialogFlags),
       ctx_(context), key_(trim_blanks(page_key))
 {
     setWindowTitle(QStringLiteral(" Seiten-Eigenschaften"));
@@ -106,34 +106,7 @@ void Design_Page_Eigenschaften::build()
     grid->addLayout(style_row, 1, 1, 1, 5);
 
     // Size and position.
-    auto* size_label = new QLabel(QStringLiteral("Seiten-Auflösung :"), this);
-    texts_.remember(size_label, 761, {}, QStringLiteral(" :"));
-    grid->addWidget(size_label, 2, 0);
-    for (int i = 0; i < 4; ++i)
-        resolution_[size_t(i)] = digit_field(this, 4, 750);
-    auto* size_row = new QHBoxLayout;
-    size_row->addWidget(resolution_[0]);
-    size_row->addWidget(new QLabel(QStringLiteral("x"), this));
-    size_row->addWidget(resolution_[1]);
-    auto* pixel_label = new QLabel(QStringLiteral("Pixel"), this);
-    texts_.remember(pixel_label, 741);
-    size_row->addWidget(pixel_label);
-    size_row->addStretch();
-    grid->addLayout(size_row, 2, 1, 1, 5);
-    auto* pos_label = new QLabel(QStringLiteral("-Position :"), this);
-    texts_.remember(pos_label, 742, QStringLiteral("-"), QStringLiteral(" :"));
-    grid->addWidget(pos_label, 3, 0);
-    auto* pos_row = new QHBoxLayout;
-    auto* horz_label = new QLabel(QStringLiteral("Horizontal-"), this);
-    texts_.remember(horz_label, 749, {}, QStringLiteral("-"));
-    auto* vert_label = new QLabel(QStringLiteral("Vertikal-Pixel"), this);
-    texts_.remember(vert_label, 743);
-    pos_row->addWidget(horz_label);
-    pos_row->addWidget(resolution_[2]);
-    pos_row->addWidget(vert_label);
-    pos_row->addWidget(resolution_[3]);
-    pos_row->addStretch();
-    grid->addLayout(pos_row, 3, 1, 1, 5);
+    resolution_ = add_size_rows(texts_, grid, 2, QStringLiteral("Seiten-Auflösung"), 761, 4, this);
 
     // Colour and picture.
     colour_ = new ColourButton(QStringLiteral("Hintergrund Farbe"), this);
@@ -189,18 +162,10 @@ void Design_Page_Eigenschaften::build()
     popup_grid->setColumnStretch(4, 1);
     outer->addWidget(popup_frame_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ok_ = new QPushButton(QStringLiteral("ok"), this);
-    texts_.remember(ok_, 60);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    texts_.remember(cancel_, 61);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    outer->addLayout(buttons);
+    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QPushButton* b : {picture_button_, clipboard_, delete_, ok_, cancel_})
+    for (QPushButton* b : {picture_button_, clipboard_, delete_})
         b->setAutoDefault(false);
 
     enter_moves_focus(name_, resolution_[0]);
@@ -216,7 +181,6 @@ void Design_Page_Eigenschaften::build()
     connect(clipboard_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::take_clipboard);
     connect(delete_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::delete_picture);
     connect(ok_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::ok_clicked);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Design_Page_Eigenschaften::load()

@@ -7,6 +7,7 @@
 #include "common/vb_number.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/properties/ui/property_context.h"
+#include "designer/properties/ui/property_widgets.h"
 #include "platform/shell.h"
 
 #include <QComboBox>
@@ -77,7 +78,7 @@ public:
 } // namespace
 
 Design_Picture_Search_Select::Design_Picture_Search_Select(PandrelState& st, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, kPropertyDialogFlags),
       st_(st)
 {
     setWindowTitle(QStringLiteral("Bildauswahl"));

@@ -128,7 +128,7 @@ void PreviewPane::mouseReleaseEvent(QMouseEvent*)
 // ---- Design_Popup_Position ----
 
 Design_Popup_Position::Design_Popup_Position(PropertyContext& context, const QString& popup_key, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, kPropertyDialogFlags),
       ctx_(context), key_(trim_blanks(popup_key))
 {
     setWindowTitle(QStringLiteral("Popup-Positionierung / Anpassung"));

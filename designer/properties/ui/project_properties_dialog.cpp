@@ -30,7 +30,7 @@
 namespace kvl {
 
 Design_Projekt_Eigenschaften::Design_Projekt_Eigenschaften(PropertyContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, kPropertyDialogFlags),
       ctx_(context)
 {
     setWindowTitle(QStringLiteral(" Projekt-Eigenschaften"));
@@ -105,26 +105,7 @@ void Design_Projekt_Eigenschaften::build()
     style_picture_ = new QLabel(defaults);
     dg->addWidget(style_picture_, 0, 2, 2, 1);
 
-    dg->addWidget(numbered_label(texts_, QStringLiteral("Vorgabe Seiten-Auflösung :"), 740, defaults, {}, QStringLiteral(" :")), 2,
-                  0);
-    for (int i = 0; i < 4; ++i)
-        resolution_[size_t(i)] = digit_field(defaults, 5, 750);
-    auto* size_row = new QHBoxLayout;
-    size_row->addWidget(resolution_[0]);
-    size_row->addWidget(new QLabel(QStringLiteral("x"), defaults));
-    size_row->addWidget(resolution_[1]);
-    size_row->addWidget(numbered_label(texts_, QStringLiteral("Pixel"), 741, defaults));
-    size_row->addStretch();
-    dg->addLayout(size_row, 2, 1, 1, 2);
-    dg->addWidget(numbered_label(texts_, QStringLiteral("-Position :"), 742, defaults, QStringLiteral("-"), QStringLiteral(" :")), 3,
-                  0);
-    auto* pos_row = new QHBoxLayout;
-    pos_row->addWidget(numbered_label(texts_, QStringLiteral("Horizontal-"), 749, defaults, {}, QStringLiteral("-")));
-    pos_row->addWidget(resolution_[2]);
-    pos_row->addWidget(numbered_label(texts_, QStringLiteral("Vertikal-Pixel"), 743, defaults));
-    pos_row->addWidget(resolution_[3]);
-    pos_row->addStretch();
-    dg->addLayout(pos_row, 3, 1, 1, 2);
+    resolution_ = add_size_rows(texts_, dg, 2, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, 5, defaults);
     dg->addWidget(numbered_label(texts_, QStringLiteral("Mauszeiger :"), 771, defaults), 4, 0);
     mouse_[0] = new QRadioButton(QStringLiteral("unsichtbar"), defaults);
     mouse_[1] = new QRadioButton(QStringLiteral("sichtbar"), defaults);
@@ -140,18 +121,9 @@ void Design_Projekt_Eigenschaften::build()
     dg->addLayout(mouse_row, 4, 1, 1, 2);
     outer->addWidget(defaults);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ok_ = new QPushButton(QStringLiteral("ok"), this);
-    texts_.remember(ok_, 60);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    texts_.remember(cancel_, 61);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    outer->addLayout(buttons);
+    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
-    for (QPushButton* b : {designer_button_, ok_, cancel_})
-        b->setAutoDefault(false);
+    designer_button_->setAutoDefault(false);
 
     enter_moves_focus(name_, dev_nr_);
     enter_moves_focus(dev_nr_, own_ip_);
@@ -179,7 +151,6 @@ void Design_Projekt_Eigenschaften::build()
     });
     connect(designer_button_, &QPushButton::clicked, this, &Design_Projekt_Eigenschaften::open_command_designer);
     connect(ok_, &QPushButton::clicked, this, &Design_Projekt_Eigenschaften::ok_clicked);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Design_Projekt_Eigenschaften::load()

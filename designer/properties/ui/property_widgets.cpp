@@ -6,6 +6,9 @@
 #include "common/ui/text_registry.h"
 #include "designer/properties/project_properties.h"
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -27,6 +30,52 @@ QLineEdit* digit_field(QWidget* parent, int max_length, int width_twips, FieldRu
     rule.keep = kDigits;
     install_filter(e, rule); // selects the text on focus
     return e;
+}
+
+std::array<QLineEdit*, 4> add_size_rows(TextRegistry& texts, QGridLayout* grid, int row, const QString& caption,
+                                        int caption_no, int max_digits, QWidget* parent)
+{
+    std::array<QLineEdit*, 4> fields{};
+    for (QLineEdit*& f : fields)
+        f = digit_field(parent, max_digits, 750);
+    grid->addWidget(numbered_label(texts, caption + QStringLiteral(" :"), caption_no, parent, {}, QStringLiteral(" :")),
+                    row, 0);
+    auto* size_row = new QHBoxLayout;
+    size_row->addWidget(fields[0]);
+    size_row->addWidget(new QLabel(QStringLiteral("x"), parent));
+    size_row->addWidget(fields[1]);
+    size_row->addWidget(numbered_label(texts, QStringLiteral("Pixel"), 741, parent));
+    size_row->addStretch();
+    grid->addLayout(size_row, row, 1, 1, -1);
+    grid->addWidget(numbered_label(texts, QStringLiteral("-Position :"), 742, parent, QStringLiteral("-"),
+                                   QStringLiteral(" :")),
+                    row + 1, 0);
+    auto* pos_row = new QHBoxLayout;
+    pos_row->addWidget(numbered_label(texts, QStringLiteral("Horizontal-"), 749, parent, {}, QStringLiteral("-")));
+    pos_row->addWidget(fields[2]);
+    pos_row->addWidget(numbered_label(texts, QStringLiteral("Vertikal-Pixel"), 743, parent));
+    pos_row->addWidget(fields[3]);
+    pos_row->addStretch();
+    grid->addLayout(pos_row, row + 1, 1, 1, -1);
+    return fields;
+}
+
+std::pair<QPushButton*, QPushButton*> add_closing_buttons(TextRegistry& texts, QBoxLayout* layout,
+                                                          const QString& ok_text, QDialog* dialog)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* ok = new QPushButton(ok_text, dialog);
+    texts.remember(ok, 60);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), dialog);
+    texts.remember(cancel, 61);
+    for (QPushButton* b : {ok, cancel}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {ok, cancel};
 }
 
 FieldRule range_rule(qint64 max, const QString& above, const QString& below)

@@ -1,9 +1,14 @@
 #pragma once
 #include <QColor>
 #include <QPushButton>
+#include <array>
+#include <utility>
 
 #include "common/ui/input_filters.h"
 
+class QBoxLayout;
+class QDialog;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 
@@ -14,6 +19,21 @@ class TextRegistry;
 // A label that takes language text n between `before` and `after` (" :", "-").
 QLabel* numbered_label(TextRegistry& texts, const QString& german, int n, QWidget* parent, const QString& before = {},
                        const QString& after = {});
+
+// The frame of the property dialogs: a caption and a close box, no resizing.
+inline constexpr Qt::WindowFlags kPropertyDialogFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// The two rows of a page size and position in `grid` from `row` on (labels in column 0, fields
+// after them): "<caption> : [width] x [height] Pixel" and "-Position : Horizontal- [left]
+// Vertikal-Pixel [top]". The fields keep digits only; returned as width, height, left, top.
+std::array<QLineEdit*, 4> add_size_rows(TextRegistry& texts, QGridLayout* grid, int row, const QString& caption,
+                                        int caption_no, int max_digits, QWidget* parent);
+
+// The closing buttons at the right of a row added to `layout`: ok (accept after the caller's
+// action) and "Abbrechen" (reject), neither a default button.
+std::pair<QPushButton*, QPushButton*> add_closing_buttons(TextRegistry& texts, QBoxLayout* layout,
+                                                          const QString& ok_text, QDialog* dialog);
 
 // Digits with a range: above `max` the field shows `above`, below 1 or empty `below`, at once.
 FieldRule range_rule(qint64 max, const QString& above, const QString& below);
