@@ -157,7 +157,7 @@ void ElementPainter::draw_slot(QPainter& p, const Element_Slot_Typ& slot, double
     }
 }
 
-void ElementPainter::paint_slot_order(QPainter& p, const SEITE_Typ& page, double scale) const
+void ElementPainter::Backgrd_Paint_Controls(QPainter& p, const SEITE_Typ& page, double scale) const
 {
     for (const Element_Slot_Typ& slot : page.Slots)
         draw_slot(p, slot, scale, 0);
@@ -194,7 +194,7 @@ QImage ElementPainter::background_picture(const SEITE_Typ& page) const
     QImage surface = page_surface(page, 1.0);
     QPainter p(&surface);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    paint_slot_order(p, page, 1.0);
+    Backgrd_Paint_Controls(p, page, 1.0);
     return surface;
 }
 

@@ -47,8 +47,8 @@ public:
     // left and top, 1/6.1 of the length along its axis. Other orientations are not drawn.
     void draw_slider(QPainter& p, const REGLER_Typ& s, double scale) const;
 
-    // Backgrd_Paint_Controls: every element of the page in slot order, whatever its ZOrder.
-    void paint_slot_order(QPainter& p, const SEITE_Typ& page, double scale) const;
+    // Every element of the page in slot order, whatever its ZOrder.
+    void Backgrd_Paint_Controls(QPainter& p, const SEITE_Typ& page, double scale) const;
     // The two passes of Popup_Paint_Controls: sliders and buttons of ZOrder 1 or more, then the
     // buttons of ZOrder 0, which so lie in front.
     void paint_z_order(QPainter& p, const SEITE_Typ& page, double scale) const;

@@ -168,7 +168,7 @@ void Design_Popup_Position::build()
     connect(popup_, &PreviewPane::pressed, this, [this](const QPointF& p) { press_popup(p * tpp_x_); });
     connect(popup_, &PreviewPane::moved, this, [this](const QPointF& p) { drag_popup(p * tpp_x_); });
     connect(popup_, &PreviewPane::released, this, [this] { release_popup(); });
-    connect(background_, &PreviewPane::pressed, this, [this] { hide_handles(); });
+    connect(background_, &PreviewPane::pressed, this, [this] { EDIT_RemoveSelectBoxes(); });
 
     auto* id_caption = placed_label(QStringLiteral("ID="), this, QRect(8, 4, 24, 18));
     id_caption->setStyleSheet(QStringLiteral("color: grey;"));
@@ -406,7 +406,7 @@ void Design_Popup_Position::place_handles()
     }
 }
 
-void Design_Popup_Position::show_handles()
+void Design_Popup_Position::Popup_SelectBoxes_setzen()
 {
     place_handles();
     if (!selected_) {
@@ -418,7 +418,7 @@ void Design_Popup_Position::show_handles()
     selected_ = true;
 }
 
-void Design_Popup_Position::hide_handles()
+void Design_Popup_Position::EDIT_RemoveSelectBoxes()
 {
     if (!selected_)
         return;
@@ -440,9 +440,9 @@ void Design_Popup_Position::set_edges(const Edges& e)
 
 void Design_Popup_Position::press_popup(const QPointF& twips)
 {
-    hide_handles();
+    EDIT_RemoveSelectBoxes();
     popup_->setCursor(Qt::SizeAllCursor);
-    show_handles();
+    Popup_SelectBoxes_setzen();
     dragging_ = true;
     start_ = QPointF(std::trunc(twips.x()), std::trunc(twips.y()));
     ok_->setFocus();
@@ -491,14 +491,14 @@ void Design_Popup_Position::arrow_key(Arrow key, bool ctrl, bool shift)
 
 void Design_Popup_Position::centre_horizontally()
 {
-    hide_handles();
+    EDIT_RemoveSelectBoxes();
     fields_[0]->setText(QString::number(
         centred_position(background_rect_.width(), factor_, tpp_x_, int(Val(fields_[2]->text())))));
 }
 
 void Design_Popup_Position::centre_vertically()
 {
-    hide_handles();
+    EDIT_RemoveSelectBoxes();
     fields_[1]->setText(QString::number(
         centred_position(background_rect_.height(), factor_, tpp_y_, int(Val(fields_[3]->text())))));
 }
@@ -551,14 +551,14 @@ void Design_Popup_Position::showEvent(QShowEvent* e)
 void Design_Popup_Position::mousePressEvent(QMouseEvent* e)
 {
     // A click on the free area.
-    hide_handles();
+    EDIT_RemoveSelectBoxes();
     QDialog::mousePressEvent(e);
 }
 
 bool Design_Popup_Position::key_preview(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && selected_) {
-        hide_handles();
+        EDIT_RemoveSelectBoxes();
         return true;
     }
     const auto arrow = arrow_of(e->key());
@@ -585,7 +585,7 @@ bool Design_Popup_Position::eventFilter(QObject* watched, QEvent* e)
     case QEvent::FocusIn:
         if (watched == background_list_ || watched == popup_list_ ||
             std::find(fields_.begin(), fields_.end(), watched) != fields_.end())
-            hide_handles();
+            EDIT_RemoveSelectBoxes();
         break;
     default: break;
     }
@@ -610,7 +610,7 @@ bool Design_Popup_Position::eventFilter(QObject* watched, QEvent* e)
         }
     }
     if (watched == canvas_ && e->type() == QEvent::MouseButtonPress)
-        hide_handles();
+        EDIT_RemoveSelectBoxes();
     return QDialog::eventFilter(watched, e);
 }
 

@@ -93,7 +93,7 @@ public:
     void release_handle(Handle h);
     // Ctrl and/or Shift with an arrow key.
     void arrow_key(Arrow key, bool ctrl, bool shift);
-    void hide_handles(); // EDIT_RemoveSelectBoxes
+    void EDIT_RemoveSelectBoxes(); // hides the handles
     void centre_horizontally();
     void centre_vertically();
     void ok_clicked();
@@ -119,7 +119,7 @@ private:
     void fields_from_preview();
     void place_popup();
     void place_handles();
-    void show_handles();
+    void Popup_SelectBoxes_setzen();
     void set_edges(const Edges& e);
     void compute_bounds();
     bool key_preview(QKeyEvent* e);
