@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/settings_records.h"
+#include "designer/core/link_queue.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/panel_records.h"
 #include "studio/core/project_file.h"
@@ -102,6 +103,7 @@ struct PandrelState {
     PageEditorState Editor;
     QList<Popup_Timer_Eintrag> Popup_Timer_Liste;
     qint32 Regler_in_Bedienung = 0; // ID of the slider whose knob is being dragged
+    LinkQueue* Sendepuffer = nullptr; // the device link's queue; none: lines are dropped
     Eigenschaften_Uebergabe Eigenschaften;
 
     bool project_open() const { return !PROJEKT_Name.isEmpty(); }
