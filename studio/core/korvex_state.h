@@ -23,7 +23,7 @@ struct PortHandover {
 };
 
 // IR code libraries: [IR_PROG_OPTION], the IR imports ([AMX_IMPORT], [CRESTRON_IMPORT],
-// [CCF_IMPORT]), the learning state and the IR byte constants.
+// [CCF_IMPORT]), the editor's hand-over file and the IR byte constants.
 struct IrState {
     qint16 IRC_Array_Size = 0;
     qint16 IRTrans_max_Frequenz = 0;
@@ -38,7 +38,6 @@ struct IrState {
     qint16 CRESTRON_Array_Size = 0;
     qint16 CCF_Continuous_Repeating = 0;
 
-    qint16 IR_Lernstatus = 0;
     QString IRC_Datei_Uebergabe; // hand-over: the IR file the editor opens
 
     static constexpr QByteArrayView IRTrans_Befehlswort{"SENDIRTRANS", 11};
@@ -102,16 +101,16 @@ struct KorvexState {
 
 // Start-up reading of the settings (no windows): the steps of the initialisation that fill the state.
 // Each returns false when start-up must end (Init_Fehler set).
-// Step 3: create KVL_Studio.INI from Default.INI when missing.
-void init_settings_file(KorvexState& st);
+// Step 3: create KVL_Studio.INI from Default.INI when missing; fails with the reason when it could not.
+WriteResult init_settings_file(KorvexState& st);
 // Steps 4-6: [Schnittstelle], [SYSTEM_LISTEN] (false and Init_Fehler 1 when DEV is empty), [STUDIO_OPTIONS].
 bool read_link_and_catalogue_settings(KorvexState& st);
 // Step 8 onward: AutoCascade, empty project, folders (Projects created), RS and IR options, IR constants.
 void read_folders_and_options(KorvexState& st);
 // Writes [Schnittstelle] and [STUDIO_OPTIONS] at exit; does nothing while Init_Fehler is not 0.
-// `window_state` 0 normal, 1 minimised, 2 maximised; placement in twips.
-void Einstellungen_speichern(KorvexState& st, int window_state, double top, double left, double height,
-                             double width);
+// `window_state` 0 normal, 1 minimised, 2 maximised; placement in twips. Fails with the first reason.
+WriteResult Einstellungen_speichern(KorvexState& st, int window_state, double top, double left, double height,
+                                    double width);
 
 // The project path of the command line (command_line_path of common/utilities.h).
 QString command_line_project(const QStringList& arguments);

@@ -231,12 +231,13 @@ bool EventEditor::write_to(const QString& path)
 {
     const QString target = trim_blanks(path);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = write_file(target);
+    const WriteResult written = write_file(target);
     QApplication::restoreOverrideCursor();
-    if (!ok) {
+    if (!written) {
         PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + target +
-                                   QStringLiteral("\"\n") + QStringLiteral("konnte nicht gespeichert werden !"),
+                               with_reason(text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + target +
+                                               QStringLiteral("\"\n") + QStringLiteral("konnte nicht gespeichert werden !"),
+                                           written),
                                kStudioTitle, QMessageBox::Critical);
         return false;
     }

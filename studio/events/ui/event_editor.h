@@ -100,7 +100,7 @@ protected:
     // The input checks (messages shown by the window); true when the data may be saved.
     virtual bool check_input() = 0;
     // Writes the window's data to the file; false when the file could not be written.
-    virtual bool write_file(const QString& path) = 0;
+    virtual WriteResult write_file(const QString& path) = 0;
     // The fixed file of "in Projekt"; "" when the item has no number.
     virtual QString project_file() const = 0;
     // The next free library file ("in Datei").
