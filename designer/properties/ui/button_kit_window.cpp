@@ -55,6 +55,10 @@ QScrollBar* scroll_bar(Qt::Orientation o, QWidget* parent)
     auto* s = new QScrollBar(o, parent);
     s->setSingleStep(1);
     s->setPageStep(10);
+    if (o == Qt::Horizontal)
+        s->setMinimumWidth(160);
+    else
+        s->setMinimumHeight(120);
     return s;
 }
 
@@ -489,7 +493,7 @@ QWidget* Design_Button_Baukasten::build_page4()
     g->addLayout(fonts, 3, 0);
 
     result_view_ = new KitPicture;
-    g->addWidget(framed(result_view_, 404, 250, page), 1, 1, 3, 1);
+    g->addWidget(framed(result_view_, 300, 220, page), 1, 1, 3, 1);
     auto* positions = new QGroupBox(QStringLiteral("Position"), page);
     texts_.remember(positions, 742);
     auto* pg = new QGridLayout(positions);
@@ -555,30 +559,38 @@ QWidget* Design_Button_Baukasten::build_status()
 {
     auto* bar = new QFrame(this);
     bar->setFrameShape(QFrame::StyledPanel);
-    auto* l = new QHBoxLayout(bar);
-    l->setContentsMargins(4, 2, 4, 2);
-    const auto field = [bar, l](const QString& caption) {
-        l->addWidget(new QLabel(caption, bar));
-        auto* value = new QLabel(bar);
-        value->setFrameShape(QFrame::Panel);
-        value->setFrameShadow(QFrame::Sunken);
-        value->setMinimumWidth(60);
-        l->addWidget(value);
-        return value;
+    auto* g = new QGridLayout(bar);
+    g->setContentsMargins(4, 2, 4, 2);
+    g->setVerticalSpacing(1);
+    // Groups side by side, each with its name above its fields: "Base", "Pic", "Text".
+    int column = 0;
+    const auto group = [&](const QString& name, const QStringList& captions, std::initializer_list<QLabel**> values) {
+        g->addWidget(heading(name, bar), 0, column, 1, 2);
+        auto value = values.begin();
+        int row = 1;
+        for (const QString& caption : captions) {
+            g->addWidget(new QLabel(caption, bar), row, column);
+            auto* v = new QLabel(bar);
+            v->setFrameShape(QFrame::Panel);
+            v->setFrameShadow(QFrame::Sunken);
+            v->setMinimumWidth(twips_to_pixels(2000));
+            g->addWidget(v, row++, column + 1);
+            **value++ = v;
+        }
+        column += 2;
+        g->setColumnMinimumWidth(column++, 16);
     };
-    l->addWidget(heading(QStringLiteral("Base"), bar));
-    orig_size_label_ = field(QStringLiteral("Org.:"));
-    act_size_label_ = field(QStringLiteral("Act:"));
-    l->addSpacing(8);
-    l->addWidget(heading(QStringLiteral("Pic"), bar));
-    transp_label_ = field(QStringLiteral("Transparent:"));
-    pic_position_ = field(QStringLiteral("Position:"));
-    pic_scaling_ = field(QStringLiteral("Scale:"));
-    l->addSpacing(8);
-    l->addWidget(heading(QStringLiteral("Text"), bar));
-    font_label_ = field(QStringLiteral("Font:"));
-    text_position_ = field(QStringLiteral("Position:"));
-    l->addStretch();
+    group(QStringLiteral("Base"), {QStringLiteral("Org.:"), QStringLiteral("Act:")},
+          {&orig_size_label_, &act_size_label_});
+    group(QStringLiteral("Pic"), {QStringLiteral("Transparent:"), QStringLiteral("Position:"), QStringLiteral("Scale:")},
+          {&transp_label_, &pic_position_, &pic_scaling_});
+    group(QStringLiteral("Text"), {QStringLiteral("Font:"), QStringLiteral("Position:")}, {&font_label_, &text_position_});
+    g->setColumnStretch(column, 1);
+    for (QLabel* small : bar->findChildren<QLabel*>()) {
+        QFont f = small->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        small->setFont(f);
+    }
     return bar;
 }
 
