@@ -6,6 +6,7 @@
 #include "designer/core/project_tree.h"
 #include "designer/core/ui/project_overview.h"
 #include "designer/properties/element_properties.h"
+#include "designer/properties/ui/button_kit_window.h"
 #include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/picture_search_dialog.h"
 #include "designer/properties/ui/property_dialogs.h"
@@ -15,6 +16,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -418,4 +422,29 @@ TEST_F(ElementDialogs, SliderEditorKeysButtonsAndPictures)
     }
     EXPECT_FALSE(has_file(track_picture(id)));
     EXPECT_EQ(project_picture(knob_picture(id)).pixelColor(1, 1), QColor(Qt::red));
+}
+
+TEST_F(ElementDialogs, TheToolBarOpensOneKitAsAChildWindow)
+{
+    EXPECT_TRUE(window->enabled(DesignerCommand::Baukasten));
+    window->run(DesignerCommand::Baukasten);
+    Design_Button_Baukasten* kit = props->button_kit();
+    ASSERT_TRUE(kit);
+    auto* sub = qobject_cast<QMdiSubWindow*>(kit->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(window->mdi_area()->activeSubWindow(), sub);
+    window->run(DesignerCommand::Baukasten); // the same window again
+    EXPECT_EQ(props->button_kit(), kit);
+    EXPECT_EQ(kit->size(), Design_Button_Baukasten::fixed_size());
+    // The editor's copy reaches the kit's key picture.
+    st.Editor.Bedien_SelectPic = solid(QSize(5, 5), Qt::red);
+    kit->Dummy_BedienPic()->click();
+    EXPECT_EQ(kit->kit().pictSource.size(), QSize(5, 5));
+    // Closed, it goes; the tool bar then makes a fresh one.
+    QPointer<Design_Button_Baukasten> old = kit;
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    window->run(DesignerCommand::Baukasten);
+    EXPECT_TRUE(props->button_kit()->isVisible());
 }

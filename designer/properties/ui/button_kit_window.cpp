@@ -224,8 +224,9 @@ void KitFileLists::refresh()
 
 // ---- Design_Button_Baukasten ----
 
-Design_Button_Baukasten::Design_Button_Baukasten(PandrelState& st, QWidget* parent)
-    : QWidget(parent), st_(st)
+Design_Button_Baukasten::Design_Button_Baukasten(PandrelState& st, std::function<void(const QString&)> show_help,
+                                                 QWidget* parent)
+    : QWidget(parent), st_(st), show_help_(std::move(show_help))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Bedienelemente-Baukasten"));
@@ -801,6 +802,10 @@ bool Design_Button_Baukasten::handle_key(QKeyEvent* k, QObject* watched)
 {
     const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int key = k->key();
+    if (key == Qt::Key_F1 && show_help_) {
+        show_help_(QStringLiteral("21"));
+        return true;
+    }
     if (!mods) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_PageUp) {
             next();

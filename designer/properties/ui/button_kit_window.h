@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "common/ui/text_registry.h"
 #include "designer/properties/kit_compositing.h"
@@ -88,7 +89,9 @@ private:
 class Design_Button_Baukasten : public QWidget {
     Q_OBJECT
 public:
-    explicit Design_Button_Baukasten(PandrelState& st, QWidget* parent = nullptr);
+    // `show_help` shows a help topic (F1: topic 21).
+    explicit Design_Button_Baukasten(PandrelState& st, std::function<void(const QString&)> show_help = {},
+                                     QWidget* parent = nullptr);
     ~Design_Button_Baukasten() override;
 
     ButtonKit& kit() { return kit_; }
@@ -168,6 +171,7 @@ private:
     void focus_preview();
 
     PandrelState& st_;
+    std::function<void(const QString&)> show_help_;
     TextRegistry texts_;
     ButtonKit kit_;
     bool syncing_ = false;

@@ -106,7 +106,7 @@ void PropertyDialogs::slider_properties(qint32 id)
 Design_Button_Baukasten* PropertyDialogs::button_kit()
 {
     if (!kit_) {
-        kit_ = new Design_Button_Baukasten(context_.st);
+        kit_ = new Design_Button_Baukasten(context_.st, context_.show_help);
         QMdiSubWindow* sub = main_.mdi_area()->addSubWindow(kit_, Qt::Dialog | Qt::WindowTitleHint |
                                                                       Qt::WindowCloseButtonHint |
                                                                       Qt::WindowMinimizeButtonHint);

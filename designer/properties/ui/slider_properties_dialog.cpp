@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -92,6 +93,9 @@ void Design_Leveler_Eigenschaften::build()
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setFixedHeight(twips_to_pixels(3400));
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setMinimumWidth(twips_to_pixels(960 + 6390) + table_->verticalScrollBar()->sizeHint().width() +
+                            2 * table_->frameWidth());
     outer->addWidget(table_);
     auto* active_row = new QHBoxLayout;
     active_row->addStretch();
@@ -214,7 +218,9 @@ void Design_Leveler_Eigenschaften::Level_Tabelle_formatieren()
         {text(859, QStringLiteral("Regler-Wert")), text(457, QStringLiteral("Kommando-Syntax"))});
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     table_->horizontalHeader()->setFixedHeight(twips_to_pixels(520));
-    table_->setColumnWidth(0, twips_to_pixels(960));
+    const QString value_header = table_->horizontalHeaderItem(0)->text();
+    table_->setColumnWidth(0, std::max(twips_to_pixels(960),
+                                       table_->horizontalHeader()->fontMetrics().horizontalAdvance(value_header) + 12));
     table_->setColumnWidth(1, twips_to_pixels(6390));
     table_->horizontalHeader()->setStretchLastSection(true);
     const int row_height = std::max(twips_to_pixels(232), table_->fontMetrics().height() + 4);
