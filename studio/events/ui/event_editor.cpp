@@ -26,9 +26,10 @@ namespace kvl {
 
 const QString kStudioTitle = QStringLiteral("Kavelo Studio");
 
-EventsContext events_context(KorvexState& st, StudioDesigner* designer, const QString& project_name)
+EventsContext events_context(KorvexState& st, StudioDesigner* designer, const QString& project_name,
+                             DeviceLink* link)
 {
-    return EventsContext{st.events, st.Prog_Pfad, st.Druck_Einst, st.INI_Datei, project_name, designer};
+    return EventsContext{st.events, st.Prog_Pfad, st.Druck_Einst, st.INI_Datei, project_name, designer, link};
 }
 
 void show_input_error(QWidget* parent, int text_no, const QString& german, QWidget* focus)
@@ -37,6 +38,15 @@ void show_input_error(QWidget* parent, int text_no, const QString& german, QWidg
                            QMessageBox::Warning);
     if (focus)
         focus->setFocus();
+}
+
+void report_write_failure(QWidget* parent, const QString& path, const QString& reason)
+{
+    QString message = text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + path + QStringLiteral("\"\n") +
+                      QStringLiteral("konnte nicht gespeichert werden !");
+    if (!reason.isEmpty())
+        message += QStringLiteral("\n(") + reason + QLatin1Char(')');
+    PromptService::message(parent, message, kStudioTitle, QMessageBox::Critical);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,10 +244,7 @@ bool EventEditor::write_to(const QString& path)
     const bool ok = write_file(target);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + target +
-                                   QStringLiteral("\"\n") + QStringLiteral("konnte nicht gespeichert werden !"),
-                               kStudioTitle, QMessageBox::Critical);
+        report_write_failure(this, target);
         return false;
     }
     setWindowTitle(target);

@@ -22,6 +22,10 @@ extern const QString kStudioTitle;
 // Input-check message: exclamation icon, title 343 "Eingabefehler", then the focus to `focus`.
 void show_input_error(QWidget* parent, int text_no, const QString& german, QWidget* focus);
 
+// A file that could not be written: "Datei: "<path>"", "konnte nicht gespeichert werden !" and
+// the reason when one is known; error icon, the studio's title.
+void report_write_failure(QWidget* parent, const QString& path, const QString& reason = {});
+
 // Keeps a multi-line box within `max` characters as the file counts them (a line break two):
 // typed and pasted text is cut where it reaches the limit. Text put in while suspended (a file
 // being read) is left as it is.
