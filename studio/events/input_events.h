@@ -71,8 +71,14 @@ inline FileWrite FMAC_Datei_speichern(const QString& path, const EventRows& rows
 
 // Inputs: n = 8 or 16 contacts; row i closes input i, row n + i opens it.
 bool input_count_ok(int push_count);
-inline int input_close_row(int i) { return i; }
-inline int input_open_row(int n, int i) { return n + i; }
+inline int input_close_row(int i)
+{
+    return i;
+}
+inline int input_open_row(int n, int i)
+{
+    return n + i;
+}
 
 // Radio remotes: 4 remotes of 32 keys; key number c = 32 (r - 1) + k, row c is its press
 // and row 128 + c its release.
@@ -81,9 +87,18 @@ constexpr int kRadioKeysPerRemote = 32;
 constexpr int kRadioKeys = 128;
 constexpr int kRadioRows = 256;
 bool radio_count_ok(int push_count);
-inline int radio_key_number(int remote, int key) { return kRadioKeysPerRemote * (remote - 1) + key; }
-inline int radio_press_row(int c) { return c; }
-inline int radio_release_row(int c) { return kRadioKeys + c; }
+inline int radio_key_number(int remote, int key)
+{
+    return kRadioKeysPerRemote * (remote - 1) + key;
+}
+inline int radio_press_row(int c)
+{
+    return c;
+}
+inline int radio_release_row(int c)
+{
+    return kRadioKeys + c;
+}
 // "r:k" of key number c (1..128), as the print-out labels it.
 QString radio_key_label(int c);
 // Empties the press and release rows of remote r.

@@ -308,15 +308,15 @@ void KVL_Studio_Funk_config::FMAC_Daten_drucken()
     c.line(0, rule, 190, rule);
     bool new_page = false;
     for (int k = 1; k <= kRadioKeys; ++k) {
+        const QString press = rows_.line(radio_press_row(k));
+        const QString release = rows_.line(radio_release_row(k));
+        if (press.isEmpty() && release.isEmpty())
+            continue; // skipped before the page test: no page without a key
         if (k > 1 && c.page_break_due(c.y() + 1)) {
             c.new_page();
             c.set_y(15);
             new_page = true;
         }
-        const QString press = rows_.line(radio_press_row(k));
-        const QString release = rows_.line(radio_release_row(k));
-        if (press.isEmpty() && release.isEmpty())
-            continue;
         const double top = k == 1 ? rule + 5 : (new_page ? 18 : c.y() + 4);
         new_page = false;
         c.set_font(family, 12, true);
