@@ -22,8 +22,8 @@ NameListForm::NameListForm(EventsContext& ctx, int max_chars, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx), max_chars_(max_chars)
 {
-    auto* bar = new QMenuBar(this);
-    print_ = bar->addAction(QStringLiteral("Drucken"));
+    menu_bar_ = new QMenuBar(this);
+    print_ = menu_bar_->addAction(QStringLiteral("Drucken"));
     texts_.remember(print_, 889);
     connect(print_, &QAction::triggered, this, [this] {
         if (!run_print_setup(ctx_.print, this))

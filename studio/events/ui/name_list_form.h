@@ -9,6 +9,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenuBar;
 class QPushButton;
 
 namespace kvl {
@@ -59,6 +60,7 @@ protected:
     QPushButton* ok_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;
+    QMenuBar* menu_bar_ = nullptr; // the derived window's layout takes it
 
 private:
     void edited(const QString& text);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,6 +61,7 @@ KVL_Studio_RelaisNames::KVL_Studio_RelaisNames(EventsContext& ctx, QWidget* pare
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
+    outer->setMenuBar(menu_bar_);
     auto* top = new QHBoxLayout;
     auto* image = new QLabel(this);
     image->setPixmap(relay_picture());

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -74,6 +75,7 @@ KVL_Studio_VariableName::KVL_Studio_VariableName(EventsContext& ctx, QWidget* pa
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
+    outer->setMenuBar(menu_bar_);
     outer->addWidget(label1_);
     outer->addWidget(label2_);
     auto* numbers = new QHBoxLayout;
