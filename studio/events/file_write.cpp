@@ -4,29 +4,16 @@
 #include "common/text_utils.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace kvl {
 
 FileWrite write_whole_file(const QString& path, const QByteArray& bytes)
 {
+    AtomicFileWriter w(trim_blanks(path));
     FileWrite out;
-    const QString target = trim_blanks(path);
-    if (target.isEmpty()) {
-        out.reason = QStringLiteral("kein Dateiname");
-        return out;
-    }
-    if (file_is_read_only(target)) {
-        out.reason = QStringLiteral("schreibgeschützt");
-        return out;
-    }
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
-        out.reason = QStringLiteral("Ordner nicht vorhanden");
-        return out;
-    }
-    out.ok = write_file_atomic(target, bytes);
+    out.ok = w.open() && w.write(bytes) && w.commit();
     if (!out.ok)
-        out.reason = QStringLiteral("Schreibfehler");
+        out.reason = w.error();
     return out;
 }
 

@@ -3,44 +3,31 @@
 #include "command_designer/ui/studio_designer.h"
 #include "common/cp1252.h"
 #include "common/language.h"
-#include "common/ui/print_setup.h"
-#include "common/ui/program_info.h"
 #include "common/ui/prompt.h"
-#include "common/vb_number.h"
 #include "platform/sound.h"
 #include "studio/events/line_sequence.h"
 #include "studio/events/ui/event_editor.h"
+#include "studio/events/ui/system_dialog.h"
 #include "studio/link/device_link.h"
 #include "studio/link/ui/link_windows.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 
 namespace kvl {
 
 EventKeysForm::EventKeysForm(EventsContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      ctx_(ctx)
+    : QDialog(parent), ctx_(ctx)
 {
+    make_fixed_dialog(this);
     if (ctx_.link)
         sequence_ = new LineSequence(*ctx_.link, this);
-
-    menu_bar_ = new QMenuBar(this);
-    print_ = menu_bar_->addAction(QStringLiteral("Drucken"));
-    texts_.remember(print_, 889);
-    connect(print_, &QAction::triggered, this, [this] {
-        if (!run_print_setup(ctx_.print, this))
-            return;
-        QApplication::processEvents();
-        print_events();
-    });
+    menu_bar_ = make_print_menu(
+        this, texts_, ctx_.print, [this] { print_events(); }, &print_);
 
     QFont bold = font();
     bold.setBold(true);
@@ -100,6 +87,18 @@ EventKeysForm::EventKeysForm(EventsContext& ctx, QWidget* parent)
 }
 
 EventKeysForm::~EventKeysForm() = default;
+
+void EventKeysForm::set_captions(const Captions& c)
+{
+    setWindowTitle(c.title.text);
+    texts_.remember_title(this, c.title.no);
+    const std::pair<QLabel*, Caption> labels[] = {
+        {heading1_, c.heading1}, {select_caption_, c.select}, {close_label_, c.close}, {open_label_, c.open}};
+    for (const auto& [label, caption] : labels) {
+        label->setText(caption.text);
+        texts_.remember(label, caption.no);
+    }
+}
 
 void EventKeysForm::make_key_buttons(int count, const QSize& size)
 {
@@ -202,9 +201,7 @@ void EventKeysForm::count_message(int text_no)
 
 void EventKeysForm::fix_size(int width_twips, int height_twips)
 {
-    const QSize design(twips_to_pixels(width_twips), twips_to_pixels(height_twips));
-    setFixedSize(design.expandedTo(minimumSizeHint()));
-    centre_on_screen(this);
+    fix_dialog_size(this, width_twips, height_twips);
 }
 
 void EventKeysForm::done(int r)

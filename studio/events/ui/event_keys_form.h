@@ -81,6 +81,15 @@ protected:
     // Runs once when the window closes, in any way.
     virtual void closing() { }
 
+    // The texts that differ between the windows, with their numbers.
+    struct Caption {
+        QString text;
+        int no = 0;
+    };
+    struct Captions {
+        Caption title, heading1, select, close, open;
+    };
+    void set_captions(const Captions& c);
     // Makes InputNr(1..count) (InputNr(0) is never shown).
     void make_key_buttons(int count, const QSize& size);
     // Shows the boxes of the selected key again (rows changed underneath).

@@ -89,16 +89,11 @@ KVL_Studio_Funk_config::KVL_Studio_Funk_config(EventsContext& ctx, QWidget* pare
     : EventKeysForm(ctx, parent)
 {
     setObjectName(QStringLiteral("KVL_Studio_Funk_config"));
-    setWindowTitle(QStringLiteral("Funksystem konfigurieren"));
-    texts_.remember_title(this, 143);
-    heading1_->setText(QStringLiteral("1) Funk-Taste wählen"));
-    texts_.remember(heading1_, 145);
-    select_caption_->setText(QStringLiteral("gewählte Tasten-Nr."));
-    texts_.remember(select_caption_, 146);
-    close_label_->setText(QStringLiteral("Taste drücken"));
-    texts_.remember(close_label_, 148);
-    open_label_->setText(QStringLiteral("Taste loslassen"));
-    texts_.remember(open_label_, 149);
+    set_captions({{QStringLiteral("Funksystem konfigurieren"), 143},
+                  {QStringLiteral("1) Funk-Taste wählen"), 145},
+                  {QStringLiteral("gewählte Tasten-Nr."), 146},
+                  {QStringLiteral("Taste drücken"), 148},
+                  {QStringLiteral("Taste loslassen"), 149}});
 
     auto* frame = new QGroupBox(QStringLiteral("Fernbedienug wählen (max. 4/ System)"), this);
     texts_.remember(frame, 885);

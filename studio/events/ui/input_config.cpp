@@ -30,16 +30,11 @@ KVL_Studio_Input_config::KVL_Studio_Input_config(EventsContext& ctx, QWidget* pa
     : EventKeysForm(ctx, parent)
 {
     setObjectName(QStringLiteral("KVL_Studio_Input_config"));
-    setWindowTitle(QStringLiteral("Systemeingänge konfigurieren"));
-    texts_.remember_title(this, 256);
-    heading1_->setText(QStringLiteral("1) System-Eingang wählen"));
-    texts_.remember(heading1_, 296);
-    select_caption_->setText(QStringLiteral("gewählter Eingang"));
-    texts_.remember(select_caption_, 297);
-    close_label_->setText(QStringLiteral("Kontakt schließen"));
-    texts_.remember(close_label_, 298);
-    open_label_->setText(QStringLiteral("Kontakt öffnen"));
-    texts_.remember(open_label_, 299);
+    set_captions({{QStringLiteral("Systemeingänge konfigurieren"), 256},
+                  {QStringLiteral("1) System-Eingang wählen"), 296},
+                  {QStringLiteral("gewählter Eingang"), 297},
+                  {QStringLiteral("Kontakt schließen"), 298},
+                  {QStringLiteral("Kontakt öffnen"), 299}});
 
     make_key_buttons(kMaxInputs, QSize(32, 32));
     for (int k = 1; k <= kMaxInputs; ++k)

@@ -1,36 +1,26 @@
 #include "studio/events/ui/name_list_form.h"
 
 #include "common/text_utils.h"
-#include "common/ui/print_setup.h"
-#include "common/ui/program_info.h"
-#include "common/vb_number.h"
+#include "common/ui/print_canvas.h"
 #include "platform/sound.h"
+#include "studio/events/ui/event_editor.h"
+#include "studio/events/ui/event_print.h"
+#include "studio/events/ui/system_dialog.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPushButton>
 
 namespace kvl {
 
 NameListForm::NameListForm(EventsContext& ctx, int max_chars, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      ctx_(ctx), max_chars_(max_chars)
+    : QDialog(parent), ctx_(ctx), max_chars_(max_chars)
 {
-    menu_bar_ = new QMenuBar(this);
-    print_ = menu_bar_->addAction(QStringLiteral("Drucken"));
-    texts_.remember(print_, 889);
-    connect(print_, &QAction::triggered, this, [this] {
-        if (!run_print_setup(ctx_.print, this))
-            return;
-        QApplication::processEvents();
-        print_names();
-    });
+    make_fixed_dialog(this);
+    menu_bar_ = make_print_menu(
+        this, texts_, ctx_.print, [this] { print_names(); }, &print_);
 
     label1_ = new QLabel(QStringLiteral("funktionsbeschreibende Namen"), this);
     texts_.remember(label1_, 156);
@@ -95,9 +85,26 @@ void NameListForm::set_names(const QStringList& names)
 
 void NameListForm::fix_size(int width_twips, int height_twips)
 {
-    const QSize design(twips_to_pixels(width_twips), twips_to_pixels(height_twips));
-    setFixedSize(design.expandedTo(minimumSizeHint()));
-    centre_on_screen(this);
+    fix_dialog_size(this, width_twips, height_twips);
+}
+
+void NameListForm::close_after(const QString& path, const FileWrite& written)
+{
+    if (!written) {
+        report_write_failure(this, path, written.reason);
+        return;
+    }
+    select_entry(0);
+    accept();
+}
+
+void NameListForm::print_list(const QString& title, qint16 dev)
+{
+    PrintCanvas c(ctx_.print, this);
+    if (!c.begin())
+        return;
+    print_numbered_names(c, print_event_head(c, title, ctx_.project_name, dev), names());
+    c.end_doc();
 }
 
 void NameListForm::edited(const QString& text)

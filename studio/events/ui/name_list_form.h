@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ui/text_registry.h"
+#include "studio/events/file_write.h"
 #include "studio/events/ui/events_context.h"
 
 #include <QDialog>
@@ -49,6 +50,10 @@ protected:
     void set_names(const QStringList& names);
     // The design size in twips; the window keeps it (or what its controls need at least).
     void fix_size(int width_twips, int height_twips);
+    // After OK's write: closes, or says why the file could not be written and stays open.
+    void close_after(const QString& path, const FileWrite& written);
+    // The names, numbered, under the title and the page header of the system `dev`.
+    void print_list(const QString& title, qint16 dev);
 
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

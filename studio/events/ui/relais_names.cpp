@@ -2,12 +2,10 @@
 
 #include "common/language.h"
 #include "common/text_utils.h"
-#include "common/ui/print_canvas.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
 #include "platform/sound.h"
 #include "studio/events/ui/event_editor.h"
-#include "studio/events/ui/event_print.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,23 +125,12 @@ void KVL_Studio_RelaisNames::ok_clicked()
         if (PromptService::ask(this, question, kStudioTitle) != QMessageBox::Yes)
             return;
     }
-    const FileWrite w = write_relay_names(path, names(), kind_ == RelayFileKind::Relay);
-    if (!w) {
-        report_write_failure(this, path, w.reason);
-        return;
-    }
-    select_entry(0);
-    accept();
+    close_after(path, write_relay_names(path, names(), kind_ == RelayFileKind::Relay));
 }
 
 void KVL_Studio_RelaisNames::RELAIS_Daten_drucken()
 {
-    PrintCanvas c(ctx_.print, this);
-    if (!c.begin())
-        return;
-    const int y = print_event_head(c, QStringLiteral("Kavelo System-Relais"), ctx_.project_name, Uebergabe_DevNr);
-    print_numbered_names(c, y, names());
-    c.end_doc();
+    print_list(QStringLiteral("Kavelo System-Relais"), Uebergabe_DevNr);
 }
 
 } // namespace kvl

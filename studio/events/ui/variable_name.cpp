@@ -3,13 +3,11 @@
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/text_utils.h"
-#include "common/ui/print_canvas.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
 #include "studio/events/event_files.h"
 #include "studio/events/variable_file.h"
 #include "studio/events/ui/event_editor.h"
-#include "studio/events/ui/event_print.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -174,24 +172,12 @@ bool KVL_Studio_VariableName::VARI_Datei_laden(const QString& path)
 void KVL_Studio_VariableName::ok_clicked()
 {
     const QString path = names_file();
-    const FileWrite w = VARI_Datei_speichern(path, names());
-    if (!w) {
-        report_write_failure(this, path, w.reason);
-        return;
-    }
-    select_entry(0);
-    accept();
+    close_after(path, VARI_Datei_speichern(path, names()));
 }
 
 void KVL_Studio_VariableName::VARIABLEN_Daten_drucken()
 {
-    PrintCanvas c(ctx_.print, this);
-    if (!c.begin())
-        return;
-    const int y =
-        print_event_head(c, QStringLiteral("Kavelo System-Variable"), ctx_.project_name, ctx_.events.Makro_System_Nr);
-    print_numbered_names(c, y, names());
-    c.end_doc();
+    print_list(QStringLiteral("Kavelo System-Variable"), ctx_.events.Makro_System_Nr);
 }
 
 } // namespace kvl
