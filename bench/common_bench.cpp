@@ -116,7 +116,7 @@ void BM_RecordFileRead1000(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("lib.IRC"));
     QList<QByteArray> rows;
     for (int i = 1; i <= kRecords; ++i) rows.append(make_row(i));
-    write_records_file(path, kRecordSize, rows);
+    if (!write_records_file(path, kRecordSize, rows)) return state.SkipWithError("fixture not written");
     for (auto _ : state) {
         qint64 sum = 0;
         for (const QByteArray& rec : read_all_records(path, kRecordSize)) {
@@ -137,7 +137,7 @@ void BM_RecordByRecord1000(benchmark::State& state)
     const bool write = state.range(0) != 0;
     QList<QByteArray> rows;
     for (int i = 1; i <= kRecords; ++i) rows.append(make_row(i));
-    write_records_file(path, kRecordSize, rows);
+    if (!write_records_file(path, kRecordSize, rows)) return state.SkipWithError("fixture not written");
     for (auto _ : state) {
         for (int n = 1; n <= kRecords; ++n) {
             if (write) benchmark::DoNotOptimize(write_record(path, kRecordSize, n, rows[n - 1]));

@@ -2,14 +2,13 @@
 // move with the table refresh. Runs its own offscreen QApplication.
 #include <benchmark/benchmark.h>
 
+#include "bench/offscreen_bench_main.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <cstdlib>
 
-#include "common/ui/prompt.h"
 #include "studio/code_libraries/port_file.h"
 #include "studio/code_libraries/ui/ir_main.h"
 #include "studio/core/korvex_state.h"
@@ -101,16 +100,5 @@ BENCHMARK(BM_IrWindowRowMove)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // A prompt would wait for a person: it ends the run instead.
-    kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
-    kvl::set_prompt_failure_handler([](const QString& what) {
-        std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
-        std::exit(1);
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvl::bench::run_offscreen_benchmarks(argc, argv);
 }

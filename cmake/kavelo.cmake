@@ -8,6 +8,8 @@
 # Every test of the folder carries LABELS (`ctest -L <label>`). SUITE_LABELS give the
 # tests a gtest filter matches (e.g. "Ir*:IrTable*=ir") further labels, so several
 # subsystems can share one test binary; a test takes the first entry that matches.
+# Tests labelled `timing` (they assert pacing or gaps) also run RUN_SERIAL: nothing else
+# runs beside them, so a full `ctest -j$(nproc)` does not make them flake.
 function(kvl_folder NAME)
   cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS;LABELS;SUITE_LABELS" ${ARGN})
   file(GLOB model_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -97,8 +99,12 @@ function(_kvl_discover TARGET FILTER LABELS)
     # A list-valued property does not survive gtest_discover_tests' PROPERTIES;
     # the labels are set once the discovered tests are known.
     set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_${count}_labels.cmake)
+    set(serial "")
+    if("timing" IN_LIST LABELS)
+      set(serial " RUN_SERIAL TRUE")
+    endif()
     file(WRITE ${label_file}
-      "foreach(t IN LISTS ${list_var})\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${LABELS}\")\nendforeach()\n")
+      "foreach(t IN LISTS ${list_var})\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${LABELS}\"${serial})\nendforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
   endif()
 endfunction()

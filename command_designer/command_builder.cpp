@@ -1,5 +1,6 @@
 #include "command_designer/command_builder.h"
 
+#include "common/text_utils.h"
 #include "common/vb_number.h"
 
 #include <cmath>
@@ -55,7 +56,7 @@ QString function_part(CommandFields& f)
         return QString::number(f.VARIABL_NO[1]);
     if (read_number(f.FUNCTION_NO) < 1)
         f.FUNCTION_NO = QStringLiteral("1");
-    return f.FUNCTION_NO.trimmed();
+    return trim_blanks(f.FUNCTION_NO);
 }
 
 void append_port_out(QString& line, const QString& a, CommandFields& f)
@@ -66,7 +67,7 @@ void append_port_out(QString& line, const QString& a, CommandFields& f)
     if (f.PORT_Modus == QLatin1String("EIB")) {
         switch (f.COMMAND_MODE) {
         case 1:
-            line += QStringLiteral("TO_VAL") + addr + fn + QStringLiteral(" VAL=") + f.EIB_DATA_Value.trimmed();
+            line += QStringLiteral("TO_VAL") + addr + fn + QStringLiteral(" VAL=") + trim_blanks(f.EIB_DATA_Value);
             break;
         case 2:
             line += QStringLiteral("TO_VV") + addr + fn + QStringLiteral(" VAR=") + QString::number(f.VARIABL_NO[6]);
@@ -104,7 +105,7 @@ void append_variable(QString& line, const QString& a, const CommandFields& f)
     }
     const QString x = num(f.VARVALUE);
     const QString n = var(0);
-    const bool by_one = read_number(f.VARVALUE.trimmed()) == 1.0;
+    const bool by_one = read_number(trim_blanks(f.VARVALUE)) == 1.0;
     switch (f.VAR_COMMAND) {
     case 1:
         line += QStringLiteral("SETVAR [") + a + QStringLiteral("] VAR=") + n + QStringLiteral(" VAL=") + x;
@@ -196,7 +197,7 @@ void append_add_str(QString& line, const QString& a, const CommandFields& f)
     switch (f.ADD_STR_COMMAND) {
     case 1: line += QStringLiteral("ADD_STRING_RESET [") + a + QStringLiteral("] "); break;
     case 2:
-        line += QStringLiteral("ADD_STRING_ADD [") + a + QStringLiteral("] {") + f.ADD_STR_HexText.trimmed() +
+        line += QStringLiteral("ADD_STRING_ADD [") + a + QStringLiteral("] {") + trim_blanks(f.ADD_STR_HexText) +
                 QLatin1Char('}');
         break;
     case 3:

@@ -44,7 +44,7 @@ QList<ListEntry> system_entries(const std::vector<SYS_Datensatz>& sys_daten)
     QList<ListEntry> entries;
     for (size_t k = 1; k < sys_daten.size(); ++k)
         if (sys_daten[k].Geloescht == 0)
-            entries.append({sys_daten[k].Name.trimmed(), int(k)});
+            entries.append({trim_blanks(sys_daten[k].Name), int(k)});
     return entries;
 }
 

@@ -1,17 +1,39 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QIODevice;
 class QSaveFile;
 
 namespace kvl {
 
+// The outcome of a write: ok, or failed with the reason (for the message that reports it).
+class [[nodiscard]] WriteResult {
+public:
+    WriteResult() = default;
+    static WriteResult failure(const QString& reason);
+
+    bool ok() const { return ok_; }
+    explicit operator bool() const { return ok_; }
+    // Why it failed ("" when it did not).
+    const QString& error() const { return error_; }
+
+private:
+    bool ok_ = true;
+    QString error_;
+};
+
+// `message` followed by the reason of a failed write on a line of its own.
+QString with_reason(const QString& message, const WriteResult& result);
+
 // Every whole-file write goes through here: written beside the target, then
-// renamed over it. On failure the old file is untouched and false is returned.
-// A file without any write permission bit counts as read-only and is refused
-// (also for root, who could replace it otherwise).
-bool write_file_atomic(const QString& path, const QByteArray& data);
+// renamed over it. On failure the old file is untouched and the result says why
+// ("<file>: " and the reason: temporary file not created, write failed, rename
+// failed, read-only target). A file without any write permission bit counts as
+// read-only and is refused (also for root, who could replace it otherwise).
+WriteResult write_file_atomic(const QString& path, const QByteArray& data);
 
 // True when path is an existing file without any write permission bit.
 bool file_is_read_only(const QString& path);
@@ -33,13 +55,30 @@ public:
     void cancel();
     bool is_open() const;
     QString path() const { return path_; }
-    // Why the last step failed, for messages.
+    // Why the last step failed, for messages (without the file's name).
     QString error() const { return error_; }
 
 private:
     QString path_;
     QString error_;
     std::unique_ptr<QSaveFile> file_;
+};
+
+// Test seam: what puts bytes into the temporary file. It returns false with the reason
+// when it failed (it may have written part of the data). While one is installed
+// (innermost wins, this thread only) every write above uses it instead of a plain write.
+using AtomicWriteSeam = std::function<bool(QIODevice& out, const QByteArray& data, QString* error)>;
+class ScopedAtomicWriteSeam {
+public:
+    explicit ScopedAtomicWriteSeam(AtomicWriteSeam seam);
+    ~ScopedAtomicWriteSeam();
+    ScopedAtomicWriteSeam(const ScopedAtomicWriteSeam&) = delete;
+    ScopedAtomicWriteSeam& operator=(const ScopedAtomicWriteSeam&) = delete;
+
+private:
+    friend class AtomicFileWriter;
+    AtomicWriteSeam seam_;
+    ScopedAtomicWriteSeam* previous_ = nullptr;
 };
 
 } // namespace kvl

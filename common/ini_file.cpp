@@ -232,25 +232,28 @@ void set_in_lines(IniDoc& d, const QString& section, const QString& key, const Q
     d.lines.append(entry);
 }
 
-bool write_keys_locked(const QString& file, const QString& section,
-                       const QList<std::pair<QString, QString>>& keys)
+WriteResult write_keys_locked(const QString& file, const QString& section,
+                              const QList<std::pair<QString, QString>>& keys)
 {
     const QString sec = trim_ws(section);
-    if (sec.isEmpty() || has_line_break(sec) || sec.contains(QLatin1Char(']'))) return false;
+    if (sec.isEmpty() || has_line_break(sec) || sec.contains(QLatin1Char(']')))
+        return WriteResult::failure(QStringLiteral("section name \"%1\" cannot be stored").arg(section));
     for (const auto& [k, v] : keys) {
         const QString key = trim_ws(k);
         if (key.isEmpty() || key.contains(QLatin1Char('=')) || has_line_break(key) || key.startsWith(QLatin1Char('[')) ||
-            key.startsWith(QLatin1Char(';')) || has_line_break(v))
-            return false;
+            key.startsWith(QLatin1Char(';')))
+            return WriteResult::failure(QStringLiteral("key name \"%1\" cannot be stored").arg(k));
+        if (has_line_break(v))
+            return WriteResult::failure(QStringLiteral("the value of %1 holds a line break").arg(key));
     }
     IniDoc d;
     if (const IniDoc* cur = load(file)) {
         d = *cur;
     } else if (QFileInfo::exists(file)) {
-        return false; // there but unreadable (or not a file)
+        return WriteResult::failure(QStringLiteral("%1 cannot be read").arg(file)); // there but unreadable (or not a file)
     }
     for (const auto& [k, v] : keys) set_in_lines(d, sec, trim_ws(k), stored_form(v));
-    if (!write_file_atomic(file, serialize(d))) return false;
+    if (WriteResult r = write_file_atomic(file, serialize(d)); !r) return r;
     // Serve later reads from what was just written.
     const QString ck = cache_key(file);
     struct stat st;
@@ -261,7 +264,7 @@ bool write_keys_locked(const QString& file, const QString& section,
     } else {
         g_cache.remove(ck);
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -280,11 +283,16 @@ QString INI_lesen(const QString& file, const QString& section, const QString& ke
 
 QString INI_schreiben(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    QMutexLocker lock(&g_mutex);
-    return write_keys_locked(file, section, {{key, value}}) ? QStringLiteral("ok") : QStringLiteral("nok");
+    return ini_write(file, section, key, value) ? QStringLiteral("ok") : QStringLiteral("nok");
 }
 
-bool ini_write_keys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& keys)
+WriteResult ini_write(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    QMutexLocker lock(&g_mutex);
+    return write_keys_locked(file, section, {{key, value}});
+}
+
+WriteResult ini_write_keys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& keys)
 {
     QMutexLocker lock(&g_mutex);
     return write_keys_locked(file, section, keys);

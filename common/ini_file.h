@@ -3,6 +3,8 @@
 #include <QString>
 #include <utility>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // Private-profile INI access. Sections and keys compare without case; values are
@@ -22,13 +24,15 @@ QString INI_lesen(const QString& file, const QString& section, const QString& ke
 // Writes one key, creating file, section and key as needed; every other line
 // and comment stays. Atomic rewrite. Returns "ok" or "nok".
 QString INI_schreiben(const QString& file, const QString& section, const QString& key, const QString& value);
+// The same with the reason of a failure.
+WriteResult ini_write(const QString& file, const QString& section, const QString& key, const QString& value);
 
 // True when a value written with INI_schreiben reads back unchanged: CP1252 characters only, no line
 // break, at most 254 characters.
 bool ini_value_fits(const QString& value);
 
-// Writes several keys of one section in a single atomic rewrite; false when nothing was written.
-bool ini_write_keys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& keys);
+// Writes several keys of one section in a single atomic rewrite; on failure nothing was written.
+WriteResult ini_write_keys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& keys);
 
 // Helpers for the start-up readers.
 // 16-bit: leading number rounded half-to-even; `current` when outside -32768..32767.

@@ -26,7 +26,7 @@ QString INI_Datei()
     return ensure_ini_file(App_Pfad());
 }
 
-QString ensure_ini_file(const QString& app_path)
+QString ensure_ini_file(const QString& app_path, WriteResult* made)
 {
     const QString wanted = path_join(app_path, QStringLiteral("KVL_Studio.INI"));
     const QString existing = find_file_nocase(app_path, QStringLiteral("KVL_Studio.INI"));
@@ -34,7 +34,10 @@ QString ensure_ini_file(const QString& app_path)
     const QString templ = find_file_nocase(app_path, QStringLiteral("Default.INI"));
     if (!templ.isEmpty()) {
         QFile f(templ);
-        if (f.open(QIODevice::ReadOnly)) write_file_atomic(wanted, f.readAll());
+        const WriteResult r = f.open(QIODevice::ReadOnly)
+                                  ? write_file_atomic(wanted, f.readAll())
+                                  : WriteResult::failure(QStringLiteral("%1 cannot be read: %2").arg(templ, f.errorString()));
+        if (made) *made = r;
     }
     return wanted;
 }

@@ -1,13 +1,16 @@
 #pragma once
 #include <QString>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // The program folder: the folder of the running executable (no trailing separator).
 QString App_Pfad();
 // Full path of KVL_Studio.INI in the program folder; created from Default.INI when missing.
 QString INI_Datei();
-QString ensure_ini_file(const QString& app_path);
+// The same for a given program folder; `made` (when given) tells whether making it failed and why.
+QString ensure_ini_file(const QString& app_path, WriteResult* made = nullptr);
 
 // "<App_Path>" rules: a value holding the token (case-sensitive) names the program
 // folder followed by everything after the token; any other value is taken unchanged.

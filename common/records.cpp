@@ -4,7 +4,9 @@
 #include "common/cp1252.h"
 #include "common/text_utils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <cstring>
 
@@ -231,27 +233,30 @@ QList<QByteArray> read_all_records(const QString& path, int record_size)
     return out;
 }
 
-bool write_record(const QString& path, int record_size, qint64 n, const QByteArray& record)
+WriteResult write_record(const QString& path, int record_size, qint64 n, const QByteArray& record)
 {
-    if (record_size <= 0 || n < 1) return false;
+    const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + QStringLiteral(": ");
+    if (record_size <= 0 || n < 1) return WriteResult::failure(name + QStringLiteral("no such record"));
     QByteArray b = record.left(record_size);
     if (b.size() < record_size) b.append(QByteArray(record_size - b.size(), '\0'));
-    if (file_is_read_only(path)) return false;
+    if (file_is_read_only(path)) return WriteResult::failure(name + QStringLiteral("the file is read-only"));
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) return false;
+    const auto failed = [&](const char* what) {
+        return WriteResult::failure(name + QLatin1String(what) + QStringLiteral(" failed: ") + f.errorString());
+    };
+    if (!f.open(QIODevice::ReadWrite)) return failed("open");
     const qint64 offset = (n - 1) * record_size;
     if (f.size() < offset) {
         // Grow with whole zero records; a short trailing piece is completed.
-        if (!f.resize(offset)) return false;
+        if (!f.resize(offset)) return failed("write");
     }
-    if (!f.seek(offset)) return false;
-    if (f.write(b) != b.size()) return false;
-    return f.flush();
+    if (!f.seek(offset) || f.write(b) != b.size() || !f.flush()) return failed("write");
+    return {};
 }
 
-bool write_records_file(const QString& path, int record_size, const QList<QByteArray>& records)
+WriteResult write_records_file(const QString& path, int record_size, const QList<QByteArray>& records)
 {
-    if (record_size <= 0) return false;
+    if (record_size <= 0) return WriteResult::failure(QStringLiteral("no record size"));
     QByteArray all;
     all.reserve(qsizetype(record_size) * records.size());
     for (const QByteArray& r : records) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // Builds one fixed-length record field by field, in declaration order.
@@ -58,8 +60,8 @@ qint64 record_count(const QString& path, int record_size);
 std::optional<QByteArray> read_record(const QString& path, int record_size, qint64 n);
 QList<QByteArray> read_all_records(const QString& path, int record_size);
 // Writes record n in place (the file grows with zero records as needed).
-bool write_record(const QString& path, int record_size, qint64 n, const QByteArray& record);
+WriteResult write_record(const QString& path, int record_size, qint64 n, const QByteArray& record);
 // Replaces the whole file atomically with the given records (each padded/cut to record_size).
-bool write_records_file(const QString& path, int record_size, const QList<QByteArray>& records);
+WriteResult write_records_file(const QString& path, int record_size, const QList<QByteArray>& records);
 
 } // namespace kvl

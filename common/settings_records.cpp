@@ -29,7 +29,7 @@ Schnittstellen_Parameter read_link_settings(const QString& ini_file)
     return p;
 }
 
-bool write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p, LinkSettingsKeys keys)
+WriteResult write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p, LinkSettingsKeys keys)
 {
     QList<std::pair<QString, QString>> values{
         {QStringLiteral("Comport"), trim_blanks(p.Comport)},

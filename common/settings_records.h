@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // Device-link settings, INI section [Schnittstelle]; shared by studio and designer.
@@ -20,8 +22,8 @@ Schnittstellen_Parameter read_link_settings(const QString& ini_file);
 // The designer keeps the TCP port of the file: it writes every key but TCP_Port.
 enum class LinkSettingsKeys { All,
                               WithoutTcpPort };
-bool write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p,
-                         LinkSettingsKeys keys = LinkSettingsKeys::All);
+WriteResult write_link_settings(const QString& ini_file, const Schnittstellen_Parameter& p,
+                                LinkSettingsKeys keys = LinkSettingsKeys::All);
 
 // Catalogue names and frame placement; shared by studio and designer.
 struct Studio_Einstellungen {

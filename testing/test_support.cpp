@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvl::test {
@@ -51,6 +52,28 @@ bool write_file_bytes(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size() && f.flush();
+}
+
+FailingWrites::FailingWrites(qint64 after_bytes, const QString& reason)
+{
+    seam_ = std::make_unique<ScopedAtomicWriteSeam>(
+        [after_bytes, reason, failures = failures_, size = partial_size_, into = into_target_](
+            QIODevice& out, const QByteArray& data, QString* error) {
+            out.write(data.left(after_bytes));
+            if (auto* f = qobject_cast<QFileDevice*>(&out)) {
+                f->flush();
+                struct stat written = {};
+                struct stat target = {};
+                if (::fstat(f->handle(), &written) == 0) {
+                    *size = qint64(written.st_size);
+                    *into = ::stat(QFile::encodeName(f->fileName()).constData(), &target) == 0 &&
+                            target.st_ino == written.st_ino && target.st_dev == written.st_dev;
+                }
+            }
+            ++*failures;
+            *error = reason;
+            return false;
+        });
 }
 
 bool wait_until(const std::function<bool()>& condition, int timeout_ms)
@@ -203,7 +226,8 @@ QString ProgramFolder::projects_folder() const
 
 void ProgramFolder::set_ini(const QString& section, const QString& key, const QString& value) const
 {
-    INI_schreiben(ini_file(), section, key, value);
+    EXPECT_EQ(INI_schreiben(ini_file(), section, key, value), QStringLiteral("ok")) << section.toStdString() << " "
+                                                                                    << key.toStdString();
 }
 
 QString ProgramFolder::write_language_file(const QMap<int, QString>& texts, const QString& name,

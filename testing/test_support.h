@@ -15,6 +15,8 @@
 #include <memory>
 #include <ostream>
 
+#include "common/atomic_file.h"
+
 // Readable QStrings in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -39,6 +41,24 @@ QString helper_program(const QString& name);
 // writing bytes to a file (created or truncated; false when it cannot be written).
 QByteArray read_file_bytes(const QString& path);
 bool write_file_bytes(const QString& path, const QByteArray& bytes);
+
+// While it lives, every whole-file write of this thread (write_file_atomic) fails as a full
+// disk would: the first `after_bytes` of the new content reach the temporary file, then the
+// write reports `reason`. It notes what the failed writes had put where.
+class FailingWrites {
+public:
+    explicit FailingWrites(qint64 after_bytes = 16, const QString& reason = QStringLiteral("No space left on device"));
+    int failures() const { return *failures_; }
+    // Size of the file the last failed write had written into, and whether that file was the target.
+    qint64 partial_size() const { return *partial_size_; }
+    bool wrote_into_target() const { return *into_target_; }
+
+private:
+    std::shared_ptr<int> failures_ = std::make_shared<int>(0);
+    std::shared_ptr<qint64> partial_size_ = std::make_shared<qint64>(-1);
+    std::shared_ptr<bool> into_target_ = std::make_shared<bool>(false);
+    std::unique_ptr<ScopedAtomicWriteSeam> seam_;
+};
 
 // Runs the event loop until `condition` holds or `timeout_ms` passed; returns the condition.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);

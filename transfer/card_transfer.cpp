@@ -164,9 +164,9 @@ CardResult copy_to_card(const QString& project_folder, qint16 dev, const QString
             return r;
         }
         const QString target = path_join(folder, target_file_name(dev, name));
-        if (!write_file_atomic(target, data)) {
+        if (const WriteResult written = write_file_atomic(target, data); !written) {
             r.ok = false;
-            r.reason = QStringLiteral("cannot write ") + target;
+            r.reason = written.error();
             return r;
         }
         wrote = true;
@@ -198,10 +198,9 @@ CardResult delete_card_files(const QString& folder, const QStringList& names,
     return r;
 }
 
-bool store_card_folder(const QString& ini_file, const QString& folder)
+WriteResult store_card_folder(const QString& ini_file, const QString& folder)
 {
-    return INI_schreiben(ini_file, QStringLiteral("PROG_SUB_PATH"), QStringLiteral("HDD_CF_Transfer"),
-                         trim_blanks(folder)) == QLatin1String("ok");
+    return ini_write(ini_file, QStringLiteral("PROG_SUB_PATH"), QStringLiteral("HDD_CF_Transfer"), trim_blanks(folder));
 }
 
 } // namespace kvl

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // A volume of the target list (a mounted file system).
@@ -44,6 +46,6 @@ CardResult delete_card_files(const QString& folder, const QStringList& names,
                              const std::function<void(qsizetype)>& progress = {});
 
 // [PROG_SUB_PATH] HDD_CF_Transfer := the folder, trimmed, as it stands; false when the INI refused it.
-bool store_card_folder(const QString& ini_file, const QString& folder);
+WriteResult store_card_folder(const QString& ini_file, const QString& folder);
 
 } // namespace kvl

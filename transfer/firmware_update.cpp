@@ -112,10 +112,9 @@ QString read_fwq_folder(const QString& ini_file, const QString& app_path)
     return app_path_expand(trim_blanks(INI_lesen(ini_file, kFolderSection, kFolderKey)), app_path);
 }
 
-bool write_fwq_folder(const QString& ini_file, const QString& app_path, const QString& folder)
+WriteResult write_fwq_folder(const QString& ini_file, const QString& app_path, const QString& folder)
 {
-    return INI_schreiben(ini_file, kFolderSection, kFolderKey, trim_blanks(app_path_collapse(folder, app_path))) ==
-           QLatin1String("ok");
+    return ini_write(ini_file, kFolderSection, kFolderKey, trim_blanks(app_path_collapse(folder, app_path)));
 }
 
 QStringList fwq_files(const QString& folder)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "common/atomic_file.h"
 #include "transfer/link_exchange.h"
 
 namespace kvl {
@@ -39,7 +40,7 @@ int compare_versions(const QString& a, const QString& b);
 // The folder of the information files: [PROG_SUB_PATH] FWQ, "<App_Path>" expanded.
 QString read_fwq_folder(const QString& ini_file, const QString& app_path);
 // Writes it back, a leading program folder as "<App_Path>"; false when the INI refused it.
-bool write_fwq_folder(const QString& ini_file, const QString& app_path, const QString& folder);
+WriteResult write_fwq_folder(const QString& ini_file, const QString& app_path, const QString& folder);
 // The information files of a folder (*.FWQ without regard to case), sorted.
 QStringList fwq_files(const QString& folder);
 

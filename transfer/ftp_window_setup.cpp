@@ -74,17 +74,17 @@ void FTP_Initial(const QString& ini_file, FtpWindowMembers& m, QString& user)
 
 bool FTP_Shuttdown(const QString& ini_file, const FtpStandaloneSettings& s)
 {
-    const bool ip = ini_write_keys(ini_file, QStringLiteral("IP"),
+    const bool ip = bool(ini_write_keys(ini_file, QStringLiteral("IP"),
                                    {{QStringLiteral("IP_addr"), trim_blanks(s.host)},
                                     {QStringLiteral("IP_port"), trim_blanks(s.port)},
                                     {QStringLiteral("Name"), trim_blanks(s.user)},
-                                    {QStringLiteral("Pass"), QString()}});
+                                    {QStringLiteral("Pass"), QString()}}));
     const QString options = QString(s.drives_shown ? QLatin1Char('1') : QLatin1Char('0')) +
                             QString(s.folders_shown ? QLatin1Char('1') : QLatin1Char('0'));
-    const bool local = ini_write_keys(ini_file, QStringLiteral("LOCAL"),
+    const bool local = bool(ini_write_keys(ini_file, QStringLiteral("LOCAL"),
                                       {{QStringLiteral("LWPath"), trim_blanks(s.local_folder)},
                                        {QStringLiteral("Options"), options},
-                                       {QStringLiteral("SmartRef"), trim_blanks(s.new_reference)}});
+                                       {QStringLiteral("SmartRef"), trim_blanks(s.new_reference)}}));
     return ip && local;
 }
 

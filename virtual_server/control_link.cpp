@@ -5,10 +5,10 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <unistd.h>
 #if defined(Q_OS_LINUX)
 #include <sys/socket.h>
 #include <sys/types.h>
-#include <unistd.h>
 #endif
 
 namespace kvl {
@@ -59,23 +59,22 @@ ControlCommand parse_control_command(const QString& s)
 
 namespace {
 
-// The peer runs as the same user (the socket folder is private too; this checks the peer itself).
-bool same_user(QLocalSocket* s)
+constexpr qsizetype kMaxExecute = 4096;
+
+} // namespace
+
+std::optional<qint64> peer_user_of(qintptr socket_descriptor)
 {
 #if defined(Q_OS_LINUX)
     struct ucred cred { };
     socklen_t len = sizeof cred;
-    if (getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == getuid();
+    if (getsockopt(int(socket_descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return std::nullopt;
+    return qint64(cred.uid);
 #else
-    Q_UNUSED(s);
-    return true;
+    Q_UNUSED(socket_descriptor);
+    return std::nullopt;
 #endif
 }
-
-constexpr qsizetype kMaxExecute = 4096;
-
-} // namespace
 
 ControlLinkServer::ControlLinkServer(QObject* parent)
     : QObject(parent), server_(new QLocalServer(this))
@@ -124,7 +123,9 @@ void ControlLinkServer::close()
 void ControlLinkServer::on_new_connection()
 {
     while (QLocalSocket* s = server_->nextPendingConnection()) {
-        if (!same_user(s)) {
+        // The peer runs as the same user (the socket folder is private too; this checks the peer itself).
+        const std::optional<qint64> user = peer_user_(s->socketDescriptor());
+        if (!user || *user != qint64(getuid())) {
             s->abort();
             s->deleteLater();
             continue;

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -43,13 +45,21 @@ struct ControlCommand {
 };
 ControlCommand parse_control_command(const QString& execute);
 
+// The user id of the program at the other end of a connected local socket (its descriptor);
+// nothing when the system does not tell.
+using PeerUserReader = std::function<std::optional<qint64>(qintptr socket_descriptor)>;
+std::optional<qint64> peer_user_of(qintptr socket_descriptor);
+
 // Listens on the topic and hands over each execute string. Accepts only connections of the
-// user running the server.
+// user running the server; a connection whose user is another or unknown is closed at once.
 class ControlLinkServer : public QObject {
     Q_OBJECT
 public:
     explicit ControlLinkServer(QObject* parent = nullptr);
     ~ControlLinkServer() override;
+
+    // Test seam: where the peer's user id comes from (default peer_user_of).
+    void set_peer_user_reader(PeerUserReader reader) { peer_user_ = std::move(reader); }
 
     // Starts listening on name (default: control_link_socket_name()). False when another live
     // server holds the name or the socket could not be made; error_text() tells why.
@@ -69,6 +79,7 @@ private:
 
     QLocalServer* server_ = nullptr;
     QString error_;
+    PeerUserReader peer_user_ = peer_user_of;
 };
 
 // A client of the topic (the designer's side; also used by tests).

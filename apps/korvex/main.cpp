@@ -6,6 +6,7 @@
 #include "common/ui/prompt.h"
 #include "common/ui/qt_texts.h"
 #include "studio/code_libraries/ui/ir_main.h"
+#include "studio/code_libraries/ui/rs_main.h"
 #include "studio/core/korvex_state.h"
 #include "studio/core/ui/main_window.h"
 #include "studio/core/ui/mdi_frame.h"
@@ -49,15 +50,21 @@ int main(int argc, char** argv)
                            [&link, &state] { kvl::open_terminal(link, state.Studio_Opt.TerminalOnTop); });
     main_form->set_command(kvl::StudioCommand::FirmwareUpdate,
                            [&link, &state, &frame] { kvl::open_firmware_update(state, link, &frame); });
-    // The IR library windows open in the frame's MDI area.
+    // The IR and RS library windows open in the frame's MDI area.
     kvl::LibraryHost library_host(state, &link, frame.mdi_area());
     library_host.set_ir_counter = [&frame](const QString& t) { frame.IR_Main_ZaehlerLabel->setText(t); };
+    library_host.set_rs_counter = [&frame](const QString& t) { frame.RS_Main_ZaehlerLabel->setText(t); };
     library_host.set_info_label = [&frame](const QString& t) { frame.RS_Progr_InfoLabel->setText(t); };
     library_host.ir_last_window_closed = [main_form](bool saved_into_project) {
         if (saved_into_project) main_form->show_ports();
     };
+    library_host.rs_last_window_closed = library_host.ir_last_window_closed;
     main_form->set_command(kvl::StudioCommand::IrcLibrary,
                            [&library_host] { kvl::open_ir_window(library_host, 0, 0, QString()); });
+    main_form->set_command(kvl::StudioCommand::RscLibrary,
+                           [&library_host] { kvl::open_rs_window(library_host, 0, 0, QString(), 0); });
+    // Closing the studio: each library window asks its own question first.
+    kvl::ask_library_windows_before_closing(&frame, frame.mdi_area());
     QObject::connect(main_form, &kvl::KVL_Studio_Mainform::end_program_requested, &app, [&link] {
         link.close_all();
         QCoreApplication::exit(0);
@@ -66,6 +73,6 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     // Library windows go before the host they use.
     for (QMdiSubWindow* s : frame.mdi_area()->subWindowList())
-        if (qobject_cast<kvl::IR_Main*>(s->widget())) delete s;
+        if (qobject_cast<kvl::IR_Main*>(s->widget()) || qobject_cast<kvl::RS_Main*>(s->widget())) delete s;
     return rc;
 }

@@ -1,4 +1,5 @@
 #include "command_designer/command_builder.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,28 @@ const Golden kGolden[] = {
 TEST(CommandBuilder, GoldenLines)
 {
     for (const Golden& g : kGolden) {
+        CommandFields f = base();
+        g.setup(f);
+        EXPECT_EQ(Kommando_Syntax_erstellen(f), QString::fromUtf8(g.line)) << g.name;
+    }
+}
+
+// Fields lose their blanks only, as the text boxes' values always did: a tab or a line end typed
+// into a field stays in the line (where the interpreter refuses it) instead of vanishing unseen.
+TEST(CommandBuilderHardening, FieldsLoseBlanksButKeepTabsAndLineEnds)
+{
+    const Golden cases[] = {
+        {"function blanks", [](CommandFields& f) { port_out(f, 1, "  7  "); }, "TO [12:3] 7~"},
+        {"function tab", [](CommandFields& f) { port_out(f, 1, " 7\t"); }, "TO [12:3] 7\t~"},
+        {"eib value blanks", [](CommandFields& f) { eib(f, 1); f.EIB_DATA_Value = "  21.5 "; }, "TO_VAL [12:1] 4 VAL=21.5~"},
+        {"eib value tab", [](CommandFields& f) { eib(f, 1); f.EIB_DATA_Value = "\t21.5\r\n"; },
+         "TO_VAL [12:1] 4 VAL=\t21.5\r\n~"},
+        {"hex text blanks", [](CommandFields& f) { f.Kommandoart = "ADD_STR"; f.ADD_STR_COMMAND = 2; f.ADD_STR_HexText = " 0D0A  "; },
+         "ADD_STRING_ADD [12] {0D0A}~"},
+        {"hex text tab", [](CommandFields& f) { f.Kommandoart = "ADD_STR"; f.ADD_STR_COMMAND = 2; f.ADD_STR_HexText = "\t0D0A\n"; },
+         "ADD_STRING_ADD [12] {\t0D0A\n}~"},
+    };
+    for (const Golden& g : cases) {
         CommandFields f = base();
         g.setup(f);
         EXPECT_EQ(Kommando_Syntax_erstellen(f), QString::fromUtf8(g.line)) << g.name;

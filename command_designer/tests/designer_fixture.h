@@ -47,7 +47,7 @@ inline void write_port_file(const QString& path, const QString& tag, const QStri
         w.text(30, r).skip(2).u8(1);
         records << w.bytes();
     }
-    write_records_file(path, 273, records);
+    EXPECT_TRUE(write_records_file(path, 273, records));
 }
 
 inline void write_eib_file(const QString& path, const QStringList& rows)
@@ -58,7 +58,7 @@ inline void write_eib_file(const QString& path, const QStringList& rows)
     records << head.bytes();
     for (const QString& r : rows)
         records << RecordWriter(273).text(30, r).bytes();
-    write_records_file(path, 273, records);
+    EXPECT_TRUE(write_records_file(path, 273, records));
 }
 
 inline void write_macro(const QString& path, const QString& name, const QString& tag = QStringLiteral("MAC_"))
@@ -66,7 +66,7 @@ inline void write_macro(const QString& path, const QString& name, const QString&
     MAC_Header h;
     h.Name = name;
     h.Kennung = tag;
-    write_macro_file(path, h, {MAC_Zeile::make(QStringLiteral("a"), QStringLiteral("MACRO [12] 1~"))});
+    EXPECT_TRUE(write_macro_file(path, h, {MAC_Zeile::make(QStringLiteral("a"), QStringLiteral("MACRO [12] 1~"))}));
 }
 
 inline void write_email(const QString& path, const QString& name)
@@ -74,7 +74,7 @@ inline void write_email(const QString& path, const QString& name)
     EmailFileContent mail;
     mail.name = name;
     mail.date = QStringLiteral("01.01.2005");
-    write_email_file(path, mail);
+    EXPECT_TRUE(write_email_file(path, mail));
 }
 
 inline void write_variables(const QString& path, int count, const QString& stem)
@@ -82,7 +82,7 @@ inline void write_variables(const QString& path, int count, const QString& stem)
     QList<QByteArray> records;
     for (int i = 1; i <= count; ++i)
         records << RecordWriter(60).text(60, i == 2 ? QString() : stem + QString::number(i)).bytes();
-    write_records_file(path, 60, records);
+    EXPECT_TRUE(write_records_file(path, 60, records));
 }
 
 inline SYS_Datensatz system(const QString& name, qint16 devnr, qint16 katalog_nr, bool deleted = false)

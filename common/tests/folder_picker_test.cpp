@@ -58,9 +58,11 @@ TEST_F(FolderPickerTest, ThePreselectedFolderIsScrolledIntoViewOnceTheTreeHasLoa
     // Read and sorted: "Kunde A" comes last.
     ASSERT_TRUE(kvl::test::wait_until(
         [&] { return m->rowCount(parent) == 61 && m->index(o.initial_folder).row() == 60; }, 5000));
-    QTest::qWait(50);
-    const QRect r = t->visualRect(t->currentIndex());
-    EXPECT_TRUE(r.isValid() && t->viewport()->rect().contains(r));
+    // The view scrolls once it has laid the rows out.
+    EXPECT_TRUE(kvl::test::wait_until([&] {
+        const QRect r = t->visualRect(t->currentIndex());
+        return r.isValid() && t->viewport()->rect().contains(r);
+    }));
     EXPECT_EQ(b.selected_path(), o.initial_folder);
 }
 

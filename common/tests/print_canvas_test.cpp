@@ -33,6 +33,7 @@ protected:
     QTemporaryDir dir;
     QString pdf() const { return dir.filePath(QStringLiteral("out.pdf")); }
 };
+class PrintCanvasHardening : public PrintCanvasTest { };
 
 } // namespace
 
@@ -254,4 +255,51 @@ TEST_F(PrintCanvasTest, TheFinishedPdfHasTheRightsOfANormalFileOrOfTheFileItRepl
     print_into(pdf());
     EXPECT_EQ(QFile::permissions(pdf()), own);
     EXPECT_FALSE(kvl::test::pdf_text(pdf()).isEmpty());
+}
+
+TEST_F(PrintCanvasHardening, AFailedWriteOfTheFinishedPdfKeepsTheOlderFileAndSaysWhy)
+{
+    ASSERT_TRUE(test::write_file_bytes(pdf(), "older document"));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("Drucker-Probleme !\n"));
+    ScopedResponder guard(script);
+    {
+        PrintCanvas c(pdf_settings(pdf()), nullptr);
+        ASSERT_TRUE(c.begin());
+        c.text_at(0, 0, QStringLiteral("neu"));
+        test::FailingWrites full_disk(100);
+        EXPECT_FALSE(c.end_doc());
+        EXPECT_EQ(full_disk.failures(), 1);
+        EXPECT_FALSE(full_disk.wrote_into_target());
+        EXPECT_TRUE(c.failed());
+    }
+    EXPECT_TRUE(script->all_used());
+    ASSERT_EQ(script->seen().size(), 1);
+    EXPECT_TRUE(script->seen()[0].text.endsWith(QDir::toNativeSeparators(pdf()) +
+                                                QStringLiteral(": write failed: No space left on device")))
+        << script->seen()[0].text.toStdString();
+    EXPECT_EQ(script->seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(test::read_file_bytes(pdf()), QByteArray("older document"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PrintCanvasHardening, AReadOnlyPdfIsNotReplaced)
+{
+    ASSERT_TRUE(test::write_file_bytes(pdf(), "kept"));
+    ASSERT_TRUE(QFile::setPermissions(pdf(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("Drucker-Probleme !"));
+    ScopedResponder guard(script);
+    {
+        PrintCanvas c(pdf_settings(pdf()), nullptr);
+        ASSERT_TRUE(c.begin());
+        c.text_at(0, 0, QStringLiteral("neu"));
+        EXPECT_FALSE(c.end_doc());
+    }
+    ASSERT_EQ(script->seen().size(), 1);
+    EXPECT_TRUE(script->seen()[0].text.endsWith(QStringLiteral("is read-only"))) << script->seen()[0].text.toStdString();
+    EXPECT_EQ(test::read_file_bytes(pdf()), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QFile::setPermissions(pdf(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

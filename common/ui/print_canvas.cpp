@@ -1,5 +1,6 @@
 #include "common/ui/print_canvas.h"
 
+#include "common/atomic_file.h"
 #include "common/language.h"
 #include "common/ui/prompt.h"
 
@@ -16,7 +17,6 @@
 #include <QTemporaryFile>
 
 #include <cmath>
-#include <cstdio>
 
 namespace kvl {
 
@@ -87,10 +87,12 @@ int printable_height_mm(const QPrinter& printer)
     return truncate_mm(printer.pageLayout().paintRect(QPageLayout::Millimeter).height());
 }
 
-void show_printer_problem(QWidget* parent)
+void show_printer_problem(QWidget* parent, const QString& reason)
 {
-    PromptService::message(parent, text(928, QStringLiteral("Drucker-Probleme !")), text(927, QStringLiteral("Fehler")),
-                           QMessageBox::Critical);
+    QString message = text(928, QStringLiteral("Drucker-Probleme !"));
+    if (!reason.isEmpty())
+        message += QLatin1Char('\n') + reason;
+    PromptService::message(parent, message, text(927, QStringLiteral("Fehler")), QMessageBox::Critical);
 }
 
 PrintCanvas::PrintCanvas(const Druck_Einstellungen& settings, QWidget* parent)
@@ -141,7 +143,7 @@ bool PrintCanvas::begin()
         }
         temp_pdf_ = std::make_unique<QTemporaryFile>(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
         if (!temp_pdf_->open()) {
-            fail();
+            fail(QStringLiteral("cannot create the temporary file for %1: %2").arg(pdf_target_, temp_pdf_->errorString()));
             return false;
         }
         temp_pdf_->close();
@@ -390,25 +392,19 @@ bool PrintCanvas::end_doc()
     }
     open_ = false;
     if (temp_pdf_) {
-        // rename() replaces an older file of that name in one step.
-        // The temporary file is private to the owner; give the document the rights of
-        // the file it replaces, or those of a normal new file.
-        const QFileDevice::Permissions rights =
-            QFile::exists(pdf_target_) ? QFile::permissions(pdf_target_)
-                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        QFile::setPermissions(temp_pdf_->fileName(), rights);
-        const QByteArray from = QFile::encodeName(temp_pdf_->fileName());
-        const QByteArray to = QFile::encodeName(pdf_target_);
-        if (std::rename(from.constData(), to.constData()) != 0) {
+        // The finished document replaces the file through the one atomic writer: an older
+        // file of that name is kept whole when this fails.
+        QFile done(temp_pdf_->fileName());
+        const WriteResult r = done.open(QIODevice::ReadOnly)
+                                  ? write_file_atomic(pdf_target_, done.readAll())
+                                  : WriteResult::failure(done.errorString());
+        temp_pdf_.reset(); // removes the temporary file
+        if (!r) {
             failed_ = true;
-            temp_pdf_.reset(); // removes the temporary file
             finish_cursor();
-            show_printer_problem(parent_);
+            show_printer_problem(parent_, r.error());
             return false;
         }
-        temp_pdf_->setAutoRemove(false);
-        temp_pdf_.reset();
     }
     finish_cursor();
     return true;
@@ -425,13 +421,13 @@ void PrintCanvas::abort_doc()
     finish_cursor();
 }
 
-void PrintCanvas::fail()
+void PrintCanvas::fail(const QString& reason)
 {
     if (failed_)
         return;
     failed_ = true;
     abort_doc();
-    show_printer_problem(parent_);
+    show_printer_problem(parent_, reason);
 }
 
 void PrintCanvas::finish_cursor()

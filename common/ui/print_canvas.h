@@ -32,9 +32,10 @@ int printable_height_mm(const QPrinter& printer);
 // the line (x back to 0, y one line height down in the current font).
 //
 // Printer failures are handled here: the first failure shows message 928, cancels
-// the job (a PDF is written to a temporary file and only renamed into place by a
-// successful end_doc(), so no half-finished document is left), restores the mouse
-// pointer, and turns every later call into a no-op; ok() then reports false.
+// the job (a PDF is drawn into a temporary file and only a successful end_doc() puts
+// it in place through write_file_atomic, so no half-finished document is left and an
+// older file stays whole), restores the mouse pointer, and turns every later call
+// into a no-op; ok() then reports false.
 //
 // Typical use:
 //   PrintCanvas c(settings, parent);
@@ -142,7 +143,7 @@ public:
 private:
     double mm_to_px(double mm) const;
     double px_to_mm(double px) const;
-    void fail();
+    void fail(const QString& reason = {});
     void finish_cursor();
     void apply_font();
     void print_piece(const QString& text);
@@ -171,7 +172,8 @@ private:
     std::function<void(PrintCanvas&)> header_;
 };
 
-// The one printer-failure message (928, title 927, critical icon).
-void show_printer_problem(QWidget* parent);
+// The one printer-failure message (928, title 927, critical icon); a reason, when known,
+// follows on a line of its own.
+void show_printer_problem(QWidget* parent, const QString& reason = {});
 
 } // namespace kvl

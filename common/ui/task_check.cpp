@@ -1,5 +1,6 @@
 #include "common/ui/task_check.h"
 
+#include "common/text_utils.h"
 #include "common/ui/prompt.h"
 #include "platform/instance_registry.h"
 #include "platform/single_instance.h"
@@ -26,7 +27,7 @@ SingleInstance* Task_Check(const QString& title, const QString& message_suffix, 
                            QWidget* parent)
 {
     install_widget_beep();
-    const QString wanted = title.trimmed();
+    const QString wanted = trim_blanks(title);
     QString name = program.trimmed();
     if (name.isEmpty())
         name = QCoreApplication::applicationName();

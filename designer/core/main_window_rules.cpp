@@ -65,11 +65,15 @@ bool command_enabled(DesignerCommand c, const CommandContext& x)
         return x.project_open && x.page_window;
     case DesignerCommand::PopupPositionieren:
         return x.project_open && x.page_window && x.popup_page;
+    // One element: its properties; several buttons: a group.
     case DesignerCommand::ElementEigenschaften:
+        return x.project_open && x.page_window && x.selection && x.selection_count <= 1;
+    case DesignerCommand::VerriegelungSetzen:
+        return x.project_open && x.page_window && x.selection && x.element_is_button && x.selection_count >= 2;
+    case DesignerCommand::VerriegelungAufheben:
+        return x.project_open && x.page_window && x.selection && x.element_is_button;
     case DesignerCommand::Vordergrund:
     case DesignerCommand::Hintergrund:
-    case DesignerCommand::VerriegelungSetzen:
-    case DesignerCommand::VerriegelungAufheben:
     case DesignerCommand::ElementeLoeschen:
     case DesignerCommand::Originalgroesse:
         return x.project_open && x.page_window && x.selection;

@@ -59,6 +59,8 @@ struct CommandContext {
     bool page_window = false; // the active child window is a page editor window
     bool popup_page = false;  // ... showing a popup page
     bool selection = false;   // elements are selected on the active editor page
+    int selection_count = 0;  // how many
+    bool element_is_button = true; // the element pressed last is a button
     // Commands whose windows or operations are wired into the main window.
     QSet<DesignerCommand> wired;
 };

@@ -131,7 +131,7 @@ bool Designer_Optionen_speichern(const PandrelState& st, int window_state, const
 {
     if (st.Init_Fehler != 0)
         return false;
-    bool ok = write_link_settings(st.INI_Datei, st.Verbindungs_Param, LinkSettingsKeys::WithoutTcpPort);
+    bool ok = bool(write_link_settings(st.INI_Datei, st.Verbindungs_Param, LinkSettingsKeys::WithoutTcpPort));
     QList<std::pair<QString, QString>> keys{
         {QStringLiteral("WindowState"), number_text(window_state)},
         {QStringLiteral("ED_ToolboxDock"), number_text(st.Optionen.ED_ToolboxDock)},
@@ -142,7 +142,7 @@ bool Designer_Optionen_speichern(const PandrelState& st, int window_state, const
         keys.append({QStringLiteral("Height"), number_text_single(float(g.height()))});
         keys.append({QStringLiteral("Width"), number_text_single(float(g.width()))});
     }
-    ok = ini_write_keys(st.INI_Datei, kOptions, keys) && ok;
+    ok = bool(ini_write_keys(st.INI_Datei, kOptions, keys)) && ok;
     return ok;
 }
 
@@ -161,13 +161,13 @@ QRectF read_window_geometry(const QString& ini, const QString& prefix, double fa
 
 bool write_window_geometry(const QString& ini, const QString& prefix, const QRectF& g)
 {
-    return ini_write_keys(ini, kOptions,
+    return bool(ini_write_keys(ini, kOptions,
                           {
                               {prefix + QStringLiteral("Top"), number_text_single(float(g.top()))},
                               {prefix + QStringLiteral("Left"), number_text_single(float(g.left()))},
                               {prefix + QStringLiteral("Height"), number_text_single(float(g.height()))},
                               {prefix + QStringLiteral("Width"), number_text_single(float(g.width()))},
-                          });
+                          }));
 }
 
 DesignerCommandLine parse_designer_command_line(const QString& kommandozeile)

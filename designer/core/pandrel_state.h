@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include "common/settings_records.h"
+#include "designer/core/link_queue.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/panel_records.h"
 #include "studio/core/project_file.h"
@@ -25,6 +28,17 @@ struct EDIT_Modus_Typ {
 struct Kopie_Eintrag {
     QString Kind; // "BU" or "LE"
     qint32 ID = 0;
+    // A cut keeps the element's two pictures (B_0_/B_1_ or L_0_/L_1_; empty = none): the
+    // delete after the copy removes the files.
+    bool kept_pictures = false;
+    QByteArray picture0, picture1;
+};
+
+// What the page editor windows share across windows.
+struct PageEditorState {
+    bool Raster_aussetzen = false;  // the next snap leaves the first selected element alone
+    int Aktives_Element_Index = 0;  // array index of the element pressed last on any editor window
+    QImage Bedien_SelectPic;        // the picture of the element whose background was copied (for the kit)
 };
 
 // A timed popup of the simulation.
@@ -47,6 +61,13 @@ struct Designer_Optionen {
     qint16 ED_ToolTips = 0;
     QString ED_ToolTipProtocol; // 2 characters: buttons, sliders
     qint16 ED_ToolboxDock = 0;  // 0 floating, 1 docked left, 2 docked right
+};
+
+// Hand-over values of the property dialogs that outlive them for the rest of the run.
+struct Eigenschaften_Uebergabe {
+    qint16 Design_LWPath_SearchMode = 0;  // picture search: 0 starts in Pfad_Bilder, else in Pfad_Bilder_temp
+    QString Design_SelPicture_LWPathFile; // its last result: a full path or "_Abbrechen"
+    qint32 Popup_Hintergrund_Index = 0;   // popup positioning: list index of the background page chosen last
 };
 
 // The designer's program state: one object owned by the program, handed to its windows.
@@ -79,8 +100,11 @@ struct PandrelState {
 
     EDIT_Modus_Typ EDIT_Modus;
     QList<Kopie_Eintrag> Kopie_Puffer;
+    PageEditorState Editor;
     QList<Popup_Timer_Eintrag> Popup_Timer_Liste;
     qint32 Regler_in_Bedienung = 0; // ID of the slider whose knob is being dragged
+    LinkQueue* Sendepuffer = nullptr; // the device link's queue; none: lines are dropped
+    Eigenschaften_Uebergabe Eigenschaften;
 
     bool project_open() const { return !PROJEKT_Name.isEmpty(); }
     // The device catalogue: <program folder>/<DEV>.

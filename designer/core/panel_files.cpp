@@ -34,7 +34,7 @@ WriteResult RecordFile::open(const QString& path)
     close();
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadWrite)) {
-        const WriteResult r = WriteResult::failed(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));
+        const WriteResult r = WriteResult::failure(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));
         file_.setFileName(QString());
         return r;
     }
@@ -82,7 +82,7 @@ WriteResult RecordFile::write_at(qint64 n, const QByteArray& record)
     if (b.size() < size_)
         b.append(QByteArray(size_ - b.size(), '\0'));
     if (!file_.seek((n - 1) * size_) || file_.write(b) != b.size() || !file_.flush())
-        return WriteResult::failed(file_problem(file_, QStringLiteral("Datensatz %1 nicht geschrieben").arg(n)));
+        return WriteResult::failure(file_problem(file_, QStringLiteral("Datensatz %1 nicht geschrieben").arg(n)));
     length_ = qMax(length_, n * size_);
     return {};
 }
@@ -90,9 +90,9 @@ WriteResult RecordFile::write_at(qint64 n, const QByteArray& record)
 WriteResult RecordFile::update(qint64 n, const QByteArray& record)
 {
     if (!file_.isOpen())
-        return WriteResult::failed(QStringLiteral("Keine Projektdatei geöffnet"));
+        return WriteResult::failure(QStringLiteral("Keine Projektdatei geöffnet"));
     if (!valid_id(n))
-        return WriteResult::failed(
+        return WriteResult::failure(
             file_problem(file_, QStringLiteral("Datensatz %1 gibt es nicht").arg(n)));
     return write_at(n, record);
 }
@@ -101,12 +101,12 @@ RecordFile::Appended RecordFile::append(const QByteArray& record)
 {
     Appended a;
     if (!file_.isOpen()) {
-        a.result = WriteResult::failed(QStringLiteral("Keine Projektdatei geöffnet"));
+        a.result = WriteResult::failure(QStringLiteral("Keine Projektdatei geöffnet"));
         return a;
     }
     const qint64 n = count() + 1;
     if (n > kMaxRecordId) {
-        a.result = WriteResult::failed(QStringLiteral("%1: mehr als %2 Einträge sind nicht möglich")
+        a.result = WriteResult::failure(QStringLiteral("%1: mehr als %2 Einträge sind nicht möglich")
                                            .arg(QFileInfo(file_.fileName()).fileName())
                                            .arg(kMaxRecordId));
         return a;
@@ -162,7 +162,7 @@ void PanelFiles::close()
 WriteResult PanelFiles::report(const WriteResult& r)
 {
     if (!r)
-        Q_EMIT write_failed(r.reason);
+        Q_EMIT write_failed(r.error());
     return r;
 }
 
@@ -209,9 +209,9 @@ WriteResult PanelFiles::check_slot(qint64 page_id)
 {
     const auto page = read_page(page_id);
     if (!page)
-        return WriteResult::failed(QStringLiteral("Seite %1 gibt es nicht").arg(page_id));
+        return WriteResult::failure(QStringLiteral("Seite %1 gibt es nicht").arg(page_id));
     if (page->element_count() >= SEITE_Typ::kMaxElements || page->free_slot() < 0)
-        return WriteResult::failed(QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen"));
+        return WriteResult::failure(QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen"));
     return {};
 }
 
@@ -219,10 +219,10 @@ WriteResult PanelFiles::take_slot(qint64 page_id, const QString& kind, qint32 id
 {
     auto page = read_page(page_id);
     if (!page)
-        return WriteResult::failed(QStringLiteral("Seite %1 gibt es nicht").arg(page_id));
+        return WriteResult::failure(QStringLiteral("Seite %1 gibt es nicht").arg(page_id));
     const int k = page->free_slot();
     if (k < 0)
-        return WriteResult::failed(QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen"));
+        return WriteResult::failure(QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen"));
     page->Slots[size_t(k)] = {kind, id};
     return pages_.update(page_id, page->write());
 }
@@ -277,7 +277,7 @@ WriteResult PROJEKT_Datei_schreiben(const QString& path, const PROJEKT_Typ& reco
     QString why = w.error();
     if (file_is_read_only(path))
         why = QStringLiteral("schreibgeschützt");
-    return WriteResult::failed(QStringLiteral("%1: %2").arg(path, why));
+    return WriteResult::failure(QStringLiteral("%1: %2").arg(path, why));
 }
 
 std::optional<PROJEKT_Typ> read_project_record(const QString& path)

@@ -5,17 +5,11 @@
 #include <QString>
 #include <optional>
 
+#include "common/atomic_file.h"
 #include "designer/core/panel_records.h"
 
 namespace kvl {
 
-// The outcome of a write: ok, or the reason it failed (for the message).
-struct WriteResult {
-    bool ok = true;
-    QString reason;
-    explicit operator bool() const { return ok; }
-    static WriteResult failed(const QString& why) { return {false, why}; }
-};
 
 // The highest ID a 16-bit ID field holds.
 constexpr qint64 kMaxRecordId = 32767;

@@ -46,6 +46,7 @@ struct Element_Slot_Typ {
     QString Kind; // "BU", "LE" or "" (free)
     qint32 ID = 0;
     bool used() const { return ID > 0 && (Kind == QLatin1String("BU") || Kind == QLatin1String("LE")); }
+    bool operator==(const Element_Slot_Typ&) const = default;
 };
 
 // RVP_PAGE.DAT, record n = page n.

@@ -57,18 +57,6 @@ QString ir_carrier_range_text(const IrCarrierLimits& limits)
            QStringLiteral(" KHz)");
 }
 
-QString ir_delay_seconds_text(int tenths)
-{
-    return QStringLiteral(" = ") + number_text(tenths / 10.0) + QLatin1Char(' ') + text(346, QStringLiteral("Sekunde(n)"));
-}
-
-QString ir_delay_minutes_text(int tenths)
-{
-    // Cut, not rounded, to hundredths of a minute.
-    const int hundredths = tenths * 100 / 600;
-    return QStringLiteral(" = ") + number_text(hundredths / 100.0) + QLatin1Char(' ') + text(347, QStringLiteral("Minute(n)"));
-}
-
 void ir_edit_write_back(Port_Zeile& row, const IrEditValues& v, const IrCarrierLimits& limits)
 {
     row.set_name(v.name);

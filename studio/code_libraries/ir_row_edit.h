@@ -29,9 +29,6 @@ bool ir_edit_has_timings(const Port_Zeile& row);
 int ir_clamp_carrier(int value, const IrCarrierLimits& limits);
 // "(Bereich=  0 ; 30 -  56 KHz)".
 QString ir_carrier_range_text(const IrCarrierLimits& limits);
-// " = 2.5 Sekunde(n)" and " = .04 Minute(n)" (minutes cut to two decimals).
-QString ir_delay_seconds_text(int tenths);
-QString ir_delay_minutes_text(int tenths);
 
 // Writes name, carrier (clamped), repeats (modes below 16), hour meter and delay into the
 // row. The checksum takes the change of bytes 8 and 43, so a packet stored cut to 230

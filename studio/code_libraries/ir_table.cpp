@@ -2,14 +2,13 @@
 
 #include "common/text_utils.h"
 #include "common/vb_number.h"
-#include "studio/core/catalogue.h"
 
 #include <algorithm>
 
 namespace kvl {
 
 IrTable::IrTable(int array_size)
-    : array_size_(qMax(array_size, 0))
+    : LibraryTable(QStringLiteral("IRC")), array_size_(qMax(array_size, 0))
 {
     clear_rows();
 }
@@ -17,13 +16,6 @@ IrTable::IrTable(int array_size)
 void IrTable::clear_rows()
 {
     rows_.assign(size_t(array_size_) + 1, Port_Zeile{});
-}
-
-int IrTable::refresh()
-{
-    counter = int(std::count_if(rows_.begin() + 1, rows_.end(), [](const Port_Zeile& z) { return z.occupied(); }));
-    changed = true;
-    return counter;
 }
 
 IrTable::Span IrTable::set_of(int r) const
@@ -64,25 +56,6 @@ void IrTable::delete_set(int r)
 {
     const Span s = set_of(r);
     for (int i = s.first; i <= s.last; ++i) rows_[size_t(i)] = Port_Zeile::emptied();
-}
-
-IrTable::Move IrTable::move_up(int r)
-{
-    if (r <= 1 || r > array_size_) return Move::Nothing;
-    if (!row(r - 1).empty()) return Move::Refused;
-    std::move(rows_.begin() + r, rows_.end(), rows_.begin() + r - 1);
-    rows_.back() = Port_Zeile::emptied();
-    return Move::Moved;
-}
-
-IrTable::Move IrTable::move_down(int r)
-{
-    if (r < 1 || r >= array_size_) return Move::Nothing;
-    // The last row's code would fall off the table.
-    if (!rows_.back().empty()) return Move::Refused;
-    std::move_backward(rows_.begin() + r, rows_.end() - 1, rows_.end());
-    rows_[size_t(r)] = Port_Zeile::emptied();
-    return Move::Moved;
 }
 
 void IrTable::set_ccf_row(int r, const QString& name, const QByteArray& packet)
@@ -185,48 +158,6 @@ PortFileWrite IrTable::save(const QString& path, const QDate& today)
     caption = trim_blanks(path);
     changed = false;
     return res;
-}
-
-bool IrTable::mandatory_missing() const
-{
-    return trim_blanks(header.Hersteller).isEmpty() || trim_blanks(header.Modell).isEmpty();
-}
-
-bool IrTable::can_save() const
-{
-    return counter > 0 && !mandatory_missing();
-}
-
-QString IrTable::caption_kind() const
-{
-    return trim_blanks(caption.right(3)).toUpper();
-}
-
-IrFileSave IrTable::file_save_route() const
-{
-    if (caption == kNoFile || !trim_blanks(caption).toUpper().endsWith(QLatin1String("IRC"))) return IrFileSave::AutoName;
-    return IrFileSave::Overwrite;
-}
-
-QString IrTable::save_as_proposal() const
-{
-    if (caption != kNoFile && trim_blanks(caption).toUpper().endsWith(QLatin1String("IRC"))) return trim_blanks(caption);
-    return QStringLiteral("*.IRC");
-}
-
-IrCloseQuestion IrTable::close_question() const
-{
-    if (counter > 0 && mandatory_missing()) return IrCloseQuestion::Mandatory;
-    if (!changed || counter <= 0) return IrCloseQuestion::None;
-    // A port file is saved back into the project; anything else (a library file, a new
-    // table, an imported file's path) is offered the IRC format.
-    return caption_kind() == QLatin1String("OUT") ? IrCloseQuestion::SaveProject : IrCloseQuestion::SaveAsIrc;
-}
-
-QString ir_project_path(const QString& project_folder, int dev, int port)
-{
-    const QString existing = existing_port_file(project_folder, dev, port, false);
-    return existing.isEmpty() ? port_file_path(project_folder, dev, port, false) : existing;
 }
 
 } // namespace kvl

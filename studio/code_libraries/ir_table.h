@@ -5,47 +5,27 @@
 #include <vector>
 
 #include "studio/code_libraries/ir_packet.h"
+#include "studio/code_libraries/library_table.h"
 #include "studio/code_libraries/port_file.h"
 
 namespace kvl {
 
-// The close question an IR window asks.
-enum class IrCloseQuestion { None,        // closes without a question
-                             SaveAsIrc,   // 542: save in the IRC format ("Speichern unter ...")
-                             SaveProject, // 384: save into the project (the caption's .out path)
-                             Mandatory    // 381/382: maker or model missing; close without saving?
-};
+// The IR window's names of the shared decisions.
+using IrCloseQuestion = LibraryCloseQuestion;
+using IrFileSave = LibraryFileSave;
 
-// How "in Datei" saves.
-enum class IrFileSave { AutoName,    // a new table or a port file: an automatic library name
-                        Overwrite }; // a library file: asked, then written back to its path
-
-// The IR code table of one window: rows 1..IRC_Array_Size, the header texts, the
-// caption ("-?-" or the file's path), the changed flag and the occupied-row counter.
-class IrTable {
+// The IR code table of one window: rows 1..IRC_Array_Size (IRC_Zeilen) and what
+// every library table has (LibraryTable).
+class IrTable : public LibraryTable {
 public:
-    static inline const QString kNoFile = QStringLiteral("-?-");
-
     explicit IrTable(int array_size);
 
     int array_size() const { return array_size_; }
-    // IRC_Zeilen, index 0 unused.
-    const std::vector<Port_Zeile>& rows() const { return rows_; }
-    const Port_Zeile& row(int i) const { return rows_[size_t(i)]; }
-    Port_Zeile& row(int i) { return rows_[size_t(i)]; }
-    bool in_table(int r) const { return r >= 1 && r <= array_size_; }
     // Every row empty (all zero), as a window starts.
     void clear_rows();
 
-    QString caption = kNoFile;
-    bool changed = false; // IRC_Daten_geaendert
-    int counter = 0;      // Datensatzcounter: occupied rows at the last refresh
-    PortHeaderTexts header;
     IrImportKind import_kind = IrImportKind::None; // IR_Datei_Kennung
     QString origin;                                // IR_Ursprungsdaten
-
-    // The state part of a table refresh: counts the occupied rows and marks the table changed.
-    int refresh();
 
     // --- Multi-IRC sets ---
     // Rows r - a + 1 .. r - a + m of the set that holds row r (a, m its index and size),
@@ -65,12 +45,9 @@ public:
     // Empties the set of row r.
     void delete_set(int r);
 
-    // Moving from row r: nothing (r at the table's edge), moved, or refused (397).
-    enum class Move { Nothing,
-                      Moved,
-                      Refused };
-    Move move_up(int r);   // select r - 1 when moved
-    Move move_down(int r); // select r + 1 when moved; refused when the last row holds a code
+    // Moving from row r (select r - 1 or r + 1 when moved); refused when it would
+    // overwrite a code.
+    Move move_down(int r) { return LibraryTable::move_down(r, array_size_); }
 
     // A Pronto code into row r; a blank name becomes "CCF-Daten " and r in number formatting.
     void set_ccf_row(int r, const QString& name, const QByteArray& packet);
@@ -98,23 +75,8 @@ public:
     // is the path and the table unchanged. A failed write changes nothing.
     PortFileWrite save(const QString& path, const QDate& today = QDate::currentDate());
 
-    // Saving possible: rows counted and maker and model filled in.
-    bool can_save() const;
-    bool mandatory_missing() const;
-    // The last three characters of the caption, trimmed and upper case ("IRC", "OUT", "-?-").
-    QString caption_kind() const;
-    IrFileSave file_save_route() const;
-    // The name a save dialog offers: the caption of a library file, else "*.IRC".
-    QString save_as_proposal() const;
-    IrCloseQuestion close_question() const;
-
 private:
     int array_size_ = 0;
-    std::vector<Port_Zeile> rows_;
 };
-
-// The project's port file of a device and port: an existing file of that name in any
-// case, else "<dev>_<port>.out".
-QString ir_project_path(const QString& project_folder, int dev, int port);
 
 } // namespace kvl

@@ -86,28 +86,13 @@ Port_Header header_from(const QString& path, const PortHeaderTexts& t, const QBy
 PortFileWrite write_port_file(const QString& path, const QByteArray& header_bytes, const std::vector<Port_Zeile>& rows,
                               int written)
 {
-    PortFileWrite out;
-    out.rows_written = written;
     QByteArray all;
     all.reserve(qsizetype(written + 1) * kPortRecordSize);
     all.append(header_bytes);
     for (size_t i = 1; i < rows.size(); ++i)
         if (!rows[i].empty()) all.append(rows[i].write());
-    const QString target = trim_blanks(path);
-    if (target.isEmpty()) {
-        out.reason = QStringLiteral("kein Dateiname");
-        return out;
-    }
-    if (file_is_read_only(target)) {
-        out.reason = QStringLiteral("schreibgeschützt");
-        return out;
-    }
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
-        out.reason = QStringLiteral("Ordner nicht vorhanden");
-        return out;
-    }
-    out.ok = write_file_atomic(target, all);
-    if (!out.ok) out.reason = QStringLiteral("Schreibfehler");
+    PortFileWrite out = write_whole_file(path, all);
+    out.rows_written = written;
     return out;
 }
 
@@ -166,6 +151,28 @@ PortHeaderTexts texts_of(const Port_Header& h)
 }
 
 } // namespace
+
+PortFileWrite write_whole_file(const QString& path, const QByteArray& bytes)
+{
+    PortFileWrite out;
+    const QString target = trim_blanks(path);
+    if (target.isEmpty()) {
+        out.reason = QStringLiteral("kein Dateiname");
+        return out;
+    }
+    if (file_is_read_only(target)) {
+        out.reason = QStringLiteral("schreibgeschützt");
+        return out;
+    }
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
+        out.reason = QStringLiteral("Ordner nicht vorhanden");
+        return out;
+    }
+    const WriteResult result = write_file_atomic(target, bytes);
+    out.ok = result.ok();
+    if (!out.ok) out.reason = result.error();
+    return out;
+}
 
 // ---- rows ----
 
@@ -239,6 +246,19 @@ QByteArray Port_Zeile::payload() const
 }
 
 // ---- headers ----
+
+Port_Header Port_Header::read(const QByteArray& record)
+{
+    RecordReader r(record);
+    return read_port_header(r);
+}
+
+QByteArray Port_Header::write() const
+{
+    RecordWriter w(kSize);
+    write_port_header(w, *this);
+    return w.bytes();
+}
 
 IRC_Header IRC_Header::read(const QByteArray& record)
 {
@@ -411,6 +431,7 @@ RscFileLoad RS_RSCDatei_laden(const QString& path, int max_entries, int array_si
     out.capacity = rsc_capacity(max_entries, array_size, h.port.Datensatzanzahl);
     const qint64 last_record = out.capacity.first_p_only ? qMin<qint64>(in.count(), max_entries + 1) : in.count();
     const int last = out.capacity.last;
+    out.rows.reserve(size_t(qBound<qint64>(1, last_record, qint64(last) + 1)));
     out.rows.emplace_back();
     for (qint64 k = 2; k <= last_record; ++k) {
         if (k - 1 > last) {

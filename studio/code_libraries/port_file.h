@@ -55,6 +55,7 @@ struct Port_Zeile {
 
 // The common part (bytes 0..230) of record 1. Texts as the window's boxes hold them.
 struct Port_Header {
+    static constexpr int kSize = 231;
     QString Hersteller;     // 30 at 0
     QString Fernbedienung;  // 30 at 33 (RS-232: protocol)
     QString Modell;         // 30 at 63
@@ -64,6 +65,10 @@ struct Port_Header {
     QByteArray Kennung; // 4 at 195
     QString Dateiname;  // 12 at 199
     QString Kategorie;  // 20 at 211
+
+    // Texts trimmed on reading; on writing trimmed and cut (the origin as it is).
+    static Port_Header read(const QByteArray& record);
+    QByteArray write() const;
 };
 
 // Record 1 of an IR file: the common part and 42 blanks.
@@ -118,6 +123,10 @@ struct PortFileWrite {
     QString reason;
     int rows_written = 0;
 };
+
+// Writes the bytes over the (trimmed) path at once; a failure leaves the old file and
+// says why (no name, read-only, no folder, write error).
+PortFileWrite write_whole_file(const QString& path, const QByteArray& bytes);
 
 // Writes an IR file: header from the texts, origin as given, Datensatzanzahl the rows
 // written; rows 1.. with data, in order (empty rows and index 0 are left out).

@@ -17,7 +17,7 @@ QString KorvexState::catalogue() const
     return catalogue_file(App_Pfad, Studio_Opt.DEV);
 }
 
-void init_settings_file(KorvexState& st)
+WriteResult init_settings_file(KorvexState& st)
 {
     st.Init_Fehler = 0;
     // A missing settings file is made by renaming the template.
@@ -26,7 +26,10 @@ void init_settings_file(KorvexState& st)
         if (!templ.isEmpty())
             QFile::rename(path_join(st.App_Pfad, QFileInfo(templ).fileName()), st.INI_Datei);
     }
-    ensure_ini_file(st.App_Pfad);
+    // A failed rename leaves the template: then it is copied.
+    WriteResult made;
+    ensure_ini_file(st.App_Pfad, &made);
+    return made;
 }
 
 bool read_link_and_catalogue_settings(KorvexState& st)
@@ -67,7 +70,6 @@ void read_folders_and_options(KorvexState& st)
     st.Prog_max_RSCwindows = ini_read_int16(ini, rs, QStringLiteral("Prog_max_RSCwindows"), st.Prog_max_RSCwindows);
     st.RSC_Prog_Tabplus = ini_read_int16(ini, rs, QStringLiteral("RSC_Prog_Tabplus"), st.RSC_Prog_Tabplus);
 
-    st.IR_Lernstatus = 0;
     const QString ir = QStringLiteral("IR_PROG_OPTION");
     st.IRC_Array_Size = ini_read_int16(ini, ir, QStringLiteral("IRC_Array_Size"), st.IRC_Array_Size);
     st.IRTrans_max_Frequenz = ini_read_int16(ini, ir, QStringLiteral("IRTrans_max_Frequenz"), st.IRTrans_max_Frequenz);
@@ -89,19 +91,20 @@ void read_folders_and_options(KorvexState& st)
                                                  st.CCF_Continuous_Repeating);
 }
 
-void Einstellungen_speichern(KorvexState& st, int window_state, double top, double left, double height, double width)
+WriteResult Einstellungen_speichern(KorvexState& st, int window_state, double top, double left, double height,
+                                    double width)
 {
     if (st.Init_Fehler != 0)
-        return;
-    write_link_settings(st.INI_Datei, st.Verbindungs_Param);
-    const QString so = QStringLiteral("STUDIO_OPTIONS");
-    INI_schreiben(st.INI_Datei, so, QStringLiteral("WindowState"), QString::number(window_state));
-    if (window_state == 0) {
-        INI_schreiben(st.INI_Datei, so, QStringLiteral("Top"), number_text(top));
-        INI_schreiben(st.INI_Datei, so, QStringLiteral("Left"), number_text(left));
-        INI_schreiben(st.INI_Datei, so, QStringLiteral("Height"), number_text(height));
-        INI_schreiben(st.INI_Datei, so, QStringLiteral("Width"), number_text(width));
-    }
+        return {};
+    const WriteResult link = write_link_settings(st.INI_Datei, st.Verbindungs_Param);
+    QList<std::pair<QString, QString>> keys{{QStringLiteral("WindowState"), QString::number(window_state)}};
+    if (window_state == 0)
+        keys += {{QStringLiteral("Top"), number_text(top)},
+                 {QStringLiteral("Left"), number_text(left)},
+                 {QStringLiteral("Height"), number_text(height)},
+                 {QStringLiteral("Width"), number_text(width)}};
+    const WriteResult placement = ini_write_keys(st.INI_Datei, QStringLiteral("STUDIO_OPTIONS"), keys);
+    return link ? placement : link;
 }
 
 QString command_line_project(const QStringList& arguments)

@@ -61,7 +61,6 @@ struct KorvexState {
     qint16 CCF_Continuous_Repeating = 0;
 
     // IR constants.
-    qint16 IR_Lernstatus = 0;
     QByteArray IRTrans_Befehlswort = QByteArrayLiteral("SENDIRTRANS");
     QByteArray IRTrans_Abschluss = QByteArrayLiteral("\"\r\n");
     QByteArray IR_Lernabbruch = QByteArray::fromHex("04001200");
@@ -78,16 +77,16 @@ struct KorvexState {
 
 // Start-up reading of the settings (no windows): the steps of the initialisation that fill the state.
 // Each returns false when start-up must end (Init_Fehler set).
-// Step 3: create KVL_Studio.INI from Default.INI when missing.
-void init_settings_file(KorvexState& st);
+// Step 3: create KVL_Studio.INI from Default.INI when missing; fails with the reason when it could not.
+WriteResult init_settings_file(KorvexState& st);
 // Steps 4-6: [Schnittstelle], [SYSTEM_LISTEN] (false and Init_Fehler 1 when DEV is empty), [STUDIO_OPTIONS].
 bool read_link_and_catalogue_settings(KorvexState& st);
 // Step 8 onward: AutoCascade, empty project, folders (Projects created), RS and IR options, IR constants.
 void read_folders_and_options(KorvexState& st);
 // Writes [Schnittstelle] and [STUDIO_OPTIONS] at exit; does nothing while Init_Fehler is not 0.
-// `window_state` 0 normal, 1 minimised, 2 maximised; placement in twips.
-void Einstellungen_speichern(KorvexState& st, int window_state, double top, double left, double height,
-                             double width);
+// `window_state` 0 normal, 1 minimised, 2 maximised; placement in twips. Fails with the first reason.
+WriteResult Einstellungen_speichern(KorvexState& st, int window_state, double top, double left, double height,
+                                    double width);
 
 // The project path of the command line (command_line_path of common/utilities.h).
 QString command_line_project(const QStringList& arguments);

@@ -103,12 +103,13 @@ ProgramOptions Initial_Options(const KorvexState& st)
     return o;
 }
 
-bool Save_Options(KorvexState& st, const ProgramOptions& o)
+WriteResult Save_Options(KorvexState& st, const ProgramOptions& o)
 {
-    bool all = true;
+    WriteResult result; // the first failure
     auto put = [&](const char* section, const QString& key, const QString& value) {
-        if (INI_schreiben(st.INI_Datei, QString::fromLatin1(section), key, value) != QLatin1String("ok"))
-            all = false;
+        WriteResult r = ini_write(st.INI_Datei, QString::fromLatin1(section), key, value);
+        if (!r && result)
+            result = r;
     };
     auto num = [](int v) { return QString::number(v); };
 
@@ -150,7 +151,7 @@ bool Save_Options(KorvexState& st, const ProgramOptions& o)
 
     st.CCF_Continuous_Repeating = box_value(o.ccf_repeat);
     put("CCF_IMPORT", QStringLiteral("Continuous_Repeating"), num(st.CCF_Continuous_Repeating));
-    return all;
+    return result;
 }
 
 } // namespace kvl

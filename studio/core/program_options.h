@@ -49,8 +49,8 @@ struct ProgramOptions {
 ProgramOptions Initial_Options(const KorvexState& st);
 
 // OK: writes every option to the settings file and the state, in the dialog's order.
-// Returns false when a key could not be written (the state is updated all the same).
-bool Save_Options(KorvexState& st, const ProgramOptions& o);
+// Fails with the reason of the first key that could not be written (the state is updated all the same).
+WriteResult Save_Options(KorvexState& st, const ProgramOptions& o);
 
 // IRC_Progr_Optionen with characters 1 and 2 replaced, the rest kept (10 characters).
 QString ir_options_text(const QString& old, bool sound, bool ir_import);

@@ -23,11 +23,11 @@ QStringList read_recent_files(const QString& ini, const QString& section)
     return list;
 }
 
-bool RecentFiles_eintragen(const QString& ini, const QString& path, const QString& section)
+WriteResult RecentFiles_eintragen(const QString& ini, const QString& path, const QString& section)
 {
     const QString p = trim_blanks(path);
     if (!ini_value_fits(p))
-        return false;
+        return WriteResult::failure(QStringLiteral("Der Pfad passt nicht in die Einstellungsdatei"));
     QStringList old = read_recent_files(ini, section);
     QStringList list{p};
     const qsizetype at = old.indexOf(p);
@@ -36,9 +36,10 @@ bool RecentFiles_eintragen(const QString& ini, const QString& path, const QStrin
     else
         old.removeLast();
     list += old;
+    QList<std::pair<QString, QString>> keys;
     for (int i = 1; i <= kRecentFiles; ++i)
-        INI_schreiben(ini, section, QString::number(i), list.value(i - 1));
-    return true;
+        keys.append({QString::number(i), list.value(i - 1)});
+    return ini_write_keys(ini, section, keys);
 }
 
 QString recent_caption(int i, const QString& path)
@@ -87,14 +88,14 @@ QStringList export_file_names(const QString& project_folder)
     return names;
 }
 
-bool export_project(Projekt_Daten& project, const QString& name, const QString& project_folder,
-                    const QString& target_path)
+WriteResult export_project(Projekt_Daten& project, const QString& name, const QString& project_folder,
+                           const QString& target_path)
 {
     const QStringList files = export_file_names(project_folder);
-    if (!Projekt_speichern(project, target_path, name))
-        return false;
+    if (WriteResult r = Projekt_speichern(project, target_path, name); !r)
+        return r;
     const QString target_folder = QFileInfo(target_path).absolutePath();
-    bool ok = true;
+    WriteResult result;
     for (const QString& f : files) {
         const QString src = path_join(project_folder, f);
         const QString dst = path_join(target_folder, f);
@@ -103,22 +104,29 @@ bool export_project(Projekt_Daten& project, const QString& name, const QString& 
             continue; // the same file: copying would destroy it
         QFile in(src);
         if (!in.open(QIODevice::ReadOnly)) {
-            ok = false;
+            if (result)
+                result = WriteResult::failure(QStringLiteral("%1 cannot be read: %2").arg(src, in.errorString()));
             continue;
         }
         const QByteArray data = in.readAll();
         in.close();
         // Written beside and renamed: a failed copy leaves an older target intact.
-        if (!write_file_atomic(dst, data)) {
-            ok = false;
+        if (WriteResult r = write_file_atomic(dst, data); !r) {
+            if (result)
+                result = r;
             continue;
         }
         // A target of another case would stay beside the new copy: replace it.
-        for (const QString& other : QDir(target_folder).entryList(QDir::Files | QDir::Hidden))
-            if (other != f && other.toCaseFolded() == f.toCaseFolded())
-                QFile::remove(path_join(target_folder, other));
+        for (const QString& other : QDir(target_folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (other == f || other.toCaseFolded() != f.toCaseFolded())
+                continue;
+            QFile old(path_join(target_folder, other));
+            if (!old.remove() && result)
+                result = WriteResult::failure(
+                    QStringLiteral("%1 stays beside %2: %3").arg(old.fileName(), f, old.errorString()));
+        }
     }
-    return ok;
+    return result;
 }
 
 qint16 AutoNext_DEVNR_config(const Projekt_Daten& project, int k)

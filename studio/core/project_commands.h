@@ -14,8 +14,9 @@ inline const QString kStudioRecentSection = QStringLiteral("STUDIO_RecentFiles")
 // Always 5 entries, trimmed ("" = empty).
 QStringList read_recent_files(const QString& ini, const QString& section = kStudioRecentSection);
 // Puts path first: an exact (case-sensitive) match moves to the front, otherwise the fifth entry drops.
-// A path the settings file cannot hold (ini_value_fits) is left out and the list stays: false.
-bool RecentFiles_eintragen(const QString& ini, const QString& path, const QString& section = kStudioRecentSection);
+// A path the settings file cannot hold (ini_value_fits) is left out and the list stays (a failure).
+// The five keys are written in one rewrite.
+WriteResult RecentFiles_eintragen(const QString& ini, const QString& path, const QString& section = kStudioRecentSection);
 // Menu caption of entry i: i, two blanks and the name of the folder holding the file.
 QString recent_caption(int i, const QString& path);
 
@@ -28,9 +29,10 @@ QString new_project_folder(const QString& projects_folder, const QString& projec
 // Names of the project folder's files that an export copies (.out, .mac, .cml, *DAT, .in; any case).
 QStringList export_file_names(const QString& project_folder);
 // Writes the project file to target_path and copies the export files beside it. A copy whose source and
-// target are the same file is skipped. False when the project file or a copy could not be written.
-bool export_project(Projekt_Daten& project, const QString& name, const QString& project_folder,
-                    const QString& target_path);
+// target are the same file is skipped. Fails (with the first reason) when the project file or a copy
+// could not be written; the other copies are still made.
+WriteResult export_project(Projekt_Daten& project, const QString& name, const QString& project_folder,
+                           const QString& target_path);
 
 // Device number and address of a new system k, from the previous live system.
 qint16 AutoNext_DEVNR_config(const Projekt_Daten& project, int k);

@@ -144,7 +144,7 @@ ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path)
     return c.status;
 }
 
-bool Projekt_speichern(Projekt_Daten& project, const QString& path, const QString& name)
+WriteResult Projekt_speichern(Projekt_Daten& project, const QString& path, const QString& name)
 {
     project.PROJEKT_Kopfpuffer.Name = trim_blanks(name);
     project.PROJEKT_Kopfpuffer.Kennung = QStringLiteral("KVL_");

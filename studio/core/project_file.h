@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // One system of a studio project: record 2..n+1 of the project file.
@@ -100,9 +102,9 @@ inline bool project_loaded(ProjectLoadStatus s)
 }
 
 // Writes the project atomically to path: header with `name` (trimmed) and "KVL_", then the live systems
-// in index order, each with Markiert set to 0 (in memory too). Returns false when the file could not
-// be written; the old file is then intact.
-bool Projekt_speichern(Projekt_Daten& project, const QString& path, const QString& name);
+// in index order, each with Markiert set to 0 (in memory too). A failed write says why; the old file
+// is then intact.
+WriteResult Projekt_speichern(Projekt_Daten& project, const QString& path, const QString& name);
 
 // Each live system gets the IP field of the next live system as Cascade_IP; the last gets a blank one.
 void AutoCascade_IP_setzen(Projekt_Daten& project);

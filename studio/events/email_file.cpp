@@ -92,7 +92,7 @@ std::optional<EmailFileContent> read_email_file(const QString& path)
     return mail;
 }
 
-bool write_email_file(const QString& path, const EmailFileContent& mail)
+WriteResult write_email_file(const QString& path, const EmailFileContent& mail)
 {
     QList<QByteArray> records;
     for (const QString& v : {trim_blanks(mail.name), trim_blanks(mail.server), trim_blanks(mail.sender),
@@ -116,7 +116,7 @@ std::optional<EmailFileContent> EML_Datei_laden(const QString& path, const Email
     return mail;
 }
 
-bool EML_Datei_speichern(const QString& path, const EmailFileContent& mail)
+WriteResult EML_Datei_speichern(const QString& path, const EmailFileContent& mail)
 {
     return write_email_file(path, mail);
 }

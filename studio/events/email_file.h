@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // One record of an e-mail file: a length byte and 120 characters.
@@ -41,13 +43,13 @@ std::optional<QString> read_email_name(const QString& path);
 // Reads every value; nullopt when the file is no e-mail file. User and password only with login.
 std::optional<EmailFileContent> read_email_file(const QString& path);
 // Writes a complete new file (atomically): records 1..9, record 10, then the text in 120-character pieces.
-bool write_email_file(const QString& path, const EmailFileContent& mail);
+WriteResult write_email_file(const QString& path, const EmailFileContent& mail);
 
 // The editor's file routines. Reading gives the values the editor shows after reading the file
 // over `current`: without login, user name and password are empty and the UTF-8 flag stays as
 // it was. nullopt when the file is no e-mail file (the editor keeps its values).
 std::optional<EmailFileContent> EML_Datei_laden(const QString& path, const EmailFileContent& current);
-bool EML_Datei_speichern(const QString& path, const EmailFileContent& mail);
+WriteResult EML_Datei_speichern(const QString& path, const EmailFileContent& mail);
 // True when the file exists and is longer than 10 bytes.
 bool EML_Datei_vorhanden(const QString& path);
 

@@ -1,32 +1,22 @@
 #include "studio/events/file_write.h"
 
-#include "common/atomic_file.h"
 #include "common/text_utils.h"
 
 #include <QFile>
 
 namespace kvl {
 
-FileWrite write_whole_file(const QString& path, const QByteArray& bytes)
+WriteResult write_system_file(const QString& path, const QByteArray& bytes)
 {
-    AtomicFileWriter w(trim_blanks(path));
-    FileWrite out;
-    out.ok = w.open() && w.write(bytes) && w.commit();
-    if (!out.ok)
-        out.reason = w.error();
-    return out;
+    return write_file_atomic(trim_blanks(path), bytes);
 }
 
-FileWrite remove_file_if_present(const QString& path)
+WriteResult remove_file_if_present(const QString& path)
 {
-    FileWrite out;
     QFile f(path);
-    if (!f.exists() || f.remove()) {
-        out.ok = true;
-        return out;
-    }
-    out.reason = f.errorString();
-    return out;
+    if (!f.exists() || f.remove())
+        return WriteResult();
+    return WriteResult::failure(path + QStringLiteral(": ") + f.errorString());
 }
 
 QByteArray file_tail(const QString& path, qint64 keep_from)

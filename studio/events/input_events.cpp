@@ -90,7 +90,7 @@ MacroFileContent event_file_content(const EventFileKind& kind, const EventRows& 
     return c;
 }
 
-FileWrite write_event_file(const QString& path, const EventFileKind& kind, const EventRows& rows)
+WriteResult write_event_file(const QString& path, const EventFileKind& kind, const EventRows& rows)
 {
     if (!rows.any())
         return remove_file_if_present(path);
@@ -98,7 +98,7 @@ FileWrite write_event_file(const QString& path, const EventFileKind& kind, const
     QByteArray bytes = c.header.write();
     for (const MAC_Zeile& z : c.rows)
         bytes.append(z.write());
-    return write_whole_file(path, bytes);
+    return write_system_file(path, bytes);
 }
 
 bool input_count_ok(int push_count)

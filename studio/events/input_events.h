@@ -50,13 +50,13 @@ bool read_event_file(const QString& path, const EventFileKind& kind, EventRows& 
 MacroFileContent event_file_content(const EventFileKind& kind, const EventRows& rows);
 // Deletes the file when no row has a length above 0; otherwise writes it with exactly
 // rows.count() + 1 records (atomically).
-FileWrite write_event_file(const QString& path, const EventFileKind& kind, const EventRows& rows);
+WriteResult write_event_file(const QString& path, const EventFileKind& kind, const EventRows& rows);
 
 inline bool IMAC_Datei_laden(const QString& path, EventRows& rows)
 {
     return read_event_file(path, input_event_kind(), rows);
 }
-inline FileWrite IMAC_Datei_speichern(const QString& path, const EventRows& rows)
+inline WriteResult IMAC_Datei_speichern(const QString& path, const EventRows& rows)
 {
     return write_event_file(path, input_event_kind(), rows);
 }
@@ -64,7 +64,7 @@ inline bool FMAC_Datei_laden(const QString& path, EventRows& rows)
 {
     return read_event_file(path, radio_event_kind(), rows);
 }
-inline FileWrite FMAC_Datei_speichern(const QString& path, const EventRows& rows)
+inline WriteResult FMAC_Datei_speichern(const QString& path, const EventRows& rows)
 {
     return write_event_file(path, radio_event_kind(), rows);
 }

@@ -76,7 +76,7 @@ std::optional<MacroFileContent> read_macro_file(const QString& path)
     return content;
 }
 
-bool write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows)
+WriteResult write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows)
 {
     QList<QByteArray> records;
     records.append(header.write());
@@ -126,7 +126,7 @@ MacroFileContent macro_file_content(const MacroEditorData& data)
     return c;
 }
 
-bool MAC_Datei_speichern(const QString& path, const MacroEditorData& data)
+WriteResult MAC_Datei_speichern(const QString& path, const MacroEditorData& data)
 {
     const MacroFileContent c = macro_file_content(data);
     return write_macro_file(path, c.header, c.rows);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/atomic_file.h"
+
 namespace kvl {
 
 // Record 1 of a macro-family file (system macros, start/end macros, input and radio events).
@@ -53,7 +55,7 @@ struct MacroFileContent {
 // The tag is not checked here (callers compare header.Kennung).
 std::optional<MacroFileContent> read_macro_file(const QString& path);
 // Writes header and rows as a complete new file (atomically).
-bool write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows);
+WriteResult write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows);
 
 // What the macro editor holds: the header boxes and the 20 grid rows.
 constexpr int kMacroGridRows = 20;
@@ -87,7 +89,7 @@ std::optional<MacroLoad> MAC_Datei_laden(const QString& path);
 // line, packed from record 2 (Zeilenanzahl = their number).
 MacroFileContent macro_file_content(const MacroEditorData& data);
 // Writes macro_file_content over the file (atomically; the old file stays on failure).
-bool MAC_Datei_speichern(const QString& path, const MacroEditorData& data);
+WriteResult MAC_Datei_speichern(const QString& path, const MacroEditorData& data);
 // 1 when the file exists and is longer than 10 bytes, else 0.
 int MAC_Datei_vorhanden(const QString& path);
 

@@ -56,14 +56,14 @@ Port_Zeile relay_row(const QString& name)
     return z;
 }
 
-FileWrite write_relay_names(const QString& path, const QStringList& names, bool keep_tail)
+WriteResult write_relay_names(const QString& path, const QStringList& names, bool keep_tail)
 {
     QByteArray bytes = relay_header(int(names.size())).write();
     for (const QString& name : names)
         bytes.append(relay_row(name).write());
     if (keep_tail)
         bytes.append(file_tail(path, bytes.size()));
-    return write_whole_file(path, bytes);
+    return write_system_file(path, bytes);
 }
 
 } // namespace kvl

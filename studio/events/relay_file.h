@@ -33,6 +33,6 @@ RSC_Header relay_header(int n);
 Port_Zeile relay_row(const QString& name);
 // Writes the header and one row per name over the file (atomically). With `keep_tail` the
 // records behind the names stay as they were.
-FileWrite write_relay_names(const QString& path, const QStringList& names, bool keep_tail);
+WriteResult write_relay_names(const QString& path, const QStringList& names, bool keep_tail);
 
 } // namespace kvl

@@ -56,20 +56,20 @@ QStringList variable_names_for_editor(const QString& path, int count)
     return names;
 }
 
-FileWrite VARI_Datei_speichern(const QString& path, const QStringList& names)
+WriteResult VARI_Datei_speichern(const QString& path, const QStringList& names)
 {
     QByteArray bytes;
     bytes.reserve(names.size() * VARI_Satz::kSize);
     for (const QString& n : names)
         bytes.append(VARI_Satz{n}.write());
     bytes.append(file_tail(path, bytes.size()));
-    return write_whole_file(path, bytes);
+    return write_system_file(path, bytes);
 }
 
-FileWrite VARI_Name_setzen(const QString& path, int count, int r, const QString& name)
+WriteResult VARI_Name_setzen(const QString& path, int count, int r, const QString& name)
 {
     if (r < 1)
-        return FileWrite{false, QStringLiteral("keine Variablen-Nummer")};
+        return WriteResult::failure(path + QStringLiteral(": keine Variablen-Nummer"));
     QStringList names = QFileInfo(path).isFile() ? read_variable_names(path) : default_variable_names(count);
     while (names.size() < r)
         names << QString();

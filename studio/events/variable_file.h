@@ -33,9 +33,9 @@ std::optional<QStringList> VARI_Datei_laden(const QString& path, int count);
 QStringList variable_names_for_editor(const QString& path, int count);
 
 // Writes the names as records 1..n over the file (atomically); the records behind them stay.
-FileWrite VARI_Datei_speichern(const QString& path, const QStringList& names);
+WriteResult VARI_Datei_speichern(const QString& path, const QStringList& names);
 // Names variable r: a missing file is first made of the defaults 1..count; records up to r that
 // the file lacks are written blank.
-FileWrite VARI_Name_setzen(const QString& path, int count, int r, const QString& name);
+WriteResult VARI_Name_setzen(const QString& path, int count, int r, const QString& name);
 
 } // namespace kvl

@@ -6,6 +6,7 @@
 
 #include "common/ini_file.h"
 #include "common/language.h"
+#include "common/text_utils.h"
 #include "common/vb_number.h"
 
 namespace kvl {
@@ -68,7 +69,7 @@ QByteArray frame_rs_code(const QByteArray& payload, const Sende_Ziel& z)
 QString com_device_path(const QString& ini_file, int n)
 {
     const QString key = QStringLiteral("COM%1_Device").arg(n);
-    const QString v = INI_lesen(ini_file, QStringLiteral("Schnittstelle"), key).trimmed();
+    const QString v = trim_blanks(INI_lesen(ini_file, QStringLiteral("Schnittstelle"), key));
     if (!v.isEmpty())
         return v;
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
@@ -233,14 +234,14 @@ void DeviceLink::load_settings()
     params_ = read_link_settings(ini_file_);
 }
 
-bool DeviceLink::save_settings() const
+WriteResult DeviceLink::save_settings() const
 {
     return write_link_settings(ini_file_, params_);
 }
 
 QString DeviceLink::tcp_peer_text() const
 {
-    return params_.IP_Addr.trimmed() + QStringLiteral(" : ") + QString::number(params_.TCP_Port);
+    return trim_blanks(params_.IP_Addr) + QStringLiteral(" : ") + QString::number(params_.TCP_Port);
 }
 
 // --- opening and closing ---
@@ -272,10 +273,10 @@ DeviceLink::OpenError DeviceLink::open_serial(QString* detail)
         serial_->close();
 
     const int n = int(Val(params_.Comport));
-    const QString baud = params_.Baud.trimmed();
-    const QString parity = params_.Parity.trimmed().toUpper();
-    const QString data = params_.DataBit.trimmed();
-    const QString stop = params_.StopBit.trimmed();
+    const QString baud = trim_blanks(params_.Baud);
+    const QString parity = trim_blanks(params_.Parity).toUpper();
+    const QString data = trim_blanks(params_.DataBit);
+    const QString stop = trim_blanks(params_.StopBit);
 
     // Values no serial port can take.
     bool baud_ok = false;
@@ -344,7 +345,7 @@ DeviceLink::OpenError DeviceLink::open_serial(QString* detail)
 
 DeviceLink::OpenError DeviceLink::start_tcp(QString* detail)
 {
-    const QString host = params_.IP_Addr.trimmed();
+    const QString host = trim_blanks(params_.IP_Addr);
     if (host.isEmpty() || params_.TCP_Port < 1 || params_.TCP_Port > 65535) {
         *detail = QStringLiteral("invalid setting");
         return OpenError::InvalidSetting;
@@ -380,9 +381,9 @@ void DeviceLink::Verbindung_herstellen()
             break;
         }
         if (err == OpenError::None)
-            set_verbindung_daten(QStringLiteral("COM ") + params_.Comport.trimmed() + QStringLiteral("  ") +
-                                 params_.Baud.trimmed() + '/' + params_.DataBit.trimmed() + '/' +
-                                 params_.Parity.trimmed() + '/' + params_.StopBit.trimmed());
+            set_verbindung_daten(QStringLiteral("COM ") + trim_blanks(params_.Comport) + QStringLiteral("  ") +
+                                 trim_blanks(params_.Baud) + '/' + trim_blanks(params_.DataBit) + '/' +
+                                 trim_blanks(params_.Parity) + '/' + trim_blanks(params_.StopBit));
     } else if (params_.Selektion == 2) {
         err = start_tcp(&detail);
         if (err == OpenError::None)
@@ -514,6 +515,28 @@ void DeviceLink::report_write_failure(const QString& reason)
 
 // --- ticks ---
 
+QString DeviceLink::write_now(const QByteArray& line)
+{
+    // Handed to the device at once (not only when the event loop next turns), so that a
+    // port or peer that is gone fails this send, not a later one.
+    if (params_.Selektion == 1) {
+        if (serial_->write(line) != line.size())
+            return serial_->errorString();
+        serial_->flush();
+        const auto e = serial_->error();
+        if (e == QSerialPort::WriteError || e == QSerialPort::ResourceError)
+            return serial_->errorString();
+        return {};
+    }
+    if (socket_->write(line) != line.size())
+        return socket_->errorString();
+    socket_->flush();
+    // A refused write makes the socket drop the connection.
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        return socket_->errorString();
+    return {};
+}
+
 void DeviceLink::send_tick()
 {
     // A dialog or message runs its own event loop: no tick inside it.
@@ -525,10 +548,10 @@ void DeviceLink::send_tick()
     if (params_.Selektion == 1) {
         if (!line.isEmpty()) {
             if (serial_->isOpen()) {
-                const qint64 n = serial_->write(line);
+                const QString failure = write_now(line);
                 empty_slots();
-                if (n != line.size())
-                    report_write_failure(serial_->errorString());
+                if (!failure.isNull())
+                    report_write_failure(failure);
                 else
                     emit line_sent(line);
             } else if (!dialog_showing_) {
@@ -537,10 +560,10 @@ void DeviceLink::send_tick()
         }
     } else if (params_.Selektion == 2) {
         if (!line.isEmpty() && tcp_state_ == TcpState::Connected) {
-            const qint64 n = socket_->write(line);
+            const QString failure = write_now(line);
             empty_slots();
-            if (n != line.size())
-                report_write_failure(socket_->errorString());
+            if (!failure.isNull())
+                report_write_failure(failure);
             else
                 emit line_sent(line);
         } else if (!line.isEmpty() && tcp_state_ == TcpState::Closed) {

@@ -147,7 +147,7 @@ public:
 
     // Settings in [Schnittstelle] of the INI file.
     void load_settings();
-    bool save_settings() const;
+    WriteResult save_settings() const;
 
 Q_SIGNALS:
     // The send tick found the link closed, or an open failed: show RS_EINGABE modally.
@@ -189,6 +189,8 @@ private:
     void show_message(const QString& text, const QString& title, bool beep);
     void report_peer_loss(const QString& why);
     void report_write_failure(const QString& reason);
+    // Writes a line to the open port or socket; a null string when it went out, else the reason.
+    QString write_now(const QByteArray& line);
     void on_socket_connected();
     void on_socket_disconnected();
     void on_socket_error(int qt_error);

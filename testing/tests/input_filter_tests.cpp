@@ -1,5 +1,6 @@
 #include "common/ui/input_filters.h"
 #include "platform/sound.h"
+#include "testing/test_support.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,9 +145,8 @@ TEST_F(FilterTest, FocusSelectsTheWholeTextSoTypingReplacesIt)
     edit->setText(QStringLiteral("123"));
     other->setFocus();
     edit->setFocus();
-    QTest::qWait(1);
-    QApplication::processEvents();
-    EXPECT_EQ(edit->selectedText(), QStringLiteral("123"));
+    // The selection follows the focus once the event loop turns.
+    EXPECT_TRUE(kvl::test::wait_until([&] { return edit->selectedText() == QStringLiteral("123"); }));
     QTest::keyClicks(edit, QStringLiteral("9"));
     EXPECT_EQ(edit->text(), QStringLiteral("9"));
 }

@@ -269,8 +269,11 @@ void KVL_Studio_TransferHDD::done(int result)
 {
     if (success_ == 1) {
         card_folder_ = folder_;
-        if (!store_card_folder(ini_file_, folder_))
-            show_notice(this, QStringLiteral("Der Zielordner konnte nicht in ") + ini_file_ + QStringLiteral(" gespeichert werden."),
+        if (const WriteResult stored = store_card_folder(ini_file_, folder_); !stored)
+            show_notice(this,
+                        with_reason(QStringLiteral("Der Zielordner konnte nicht in ") + ini_file_ +
+                                        QStringLiteral(" gespeichert werden."),
+                                    stored),
                         QString(), NoticeIcon::Critical);
     }
     MaintenanceDialog::done(result);

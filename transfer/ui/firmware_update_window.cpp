@@ -231,8 +231,11 @@ void KVL_Studio_FirmwareUpdate::finish_closing()
     closing_ = true;
     model_.close();
     fwq_folder_ = model_.folder();
-    if (!write_fwq_folder(ini_file_, app_path_, model_.folder()))
-        show_notice(this, QStringLiteral("Der Speicherort konnte nicht in ") + ini_file_ + QStringLiteral(" gespeichert werden."),
+    if (const WriteResult stored = write_fwq_folder(ini_file_, app_path_, model_.folder()); !stored)
+        show_notice(this,
+                    with_reason(QStringLiteral("Der Speicherort konnte nicht in ") + ini_file_ +
+                                    QStringLiteral(" gespeichert werden."),
+                                stored),
                     QString(), NoticeIcon::Critical);
     MaintenanceDialog::reject();
 }

@@ -1,6 +1,7 @@
 #include "testing/test_support.h"
 #include "virtual_server/control_link.h"
 #include "virtual_server/server_program.h"
+#include "virtual_server/tcp_transport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace kvl {
 namespace {
@@ -77,7 +80,8 @@ TEST_F(ControlLinkTest, ExecuteStringsArriveLineByLineWithLinkEvents)
     // Two strings in one write, one split across writes, CR LF and UTF-8.
     raw.write("CLICK=Info\nFILE=/tmp/M\xc3\xbcller/A");
     raw.flush();
-    test::wait_until([] { return false; }, 50);
+    // The first line has arrived, and the start of the second with it.
+    ASSERT_TRUE(test::wait_until([&] { return executes.size() == 1; }, 2000));
     raw.write(".KVL\r\n");
     raw.flush();
     ASSERT_TRUE(test::wait_until([&] { return executes.size() == 2; }, 2000));
@@ -106,6 +110,79 @@ TEST_F(ControlLinkTest, StaleSocketIsReplacedButALiveServerKeepsItsName)
     QSignalSpy spy(&first, &ControlLinkServer::execute);
     EXPECT_TRUE(client.execute(QStringLiteral("WINCOM=Show")));
     EXPECT_TRUE(spy.wait(2000));
+}
+
+class ControlLinkHardening : public ControlLinkTest { };
+
+// Only the user running the server may drive it: a peer of another user, or one whose user the
+// system does not tell, is closed before it reads anything.
+TEST_F(ControlLinkHardening, AConnectionOfAnotherUserIsRefused)
+{
+    const qint64 me = qint64(::getuid());
+    const struct {
+        const char* peer;
+        std::optional<qint64> user;
+        bool accepted;
+    } cases[] = {{"other user", me + 1, false}, {"unknown", std::nullopt, false}, {"same user", me, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        ControlLinkServer server;
+        QList<qintptr> asked;
+        server.set_peer_user_reader([&](qintptr fd) {
+            asked << fd;
+            return c.user;
+        });
+        ASSERT_TRUE(server.listen(name()));
+        QStringList events, executes;
+        QObject::connect(&server, &ControlLinkServer::link_event, [&](const QString& t) { events << t; });
+        QObject::connect(&server, &ControlLinkServer::execute, [&](const QString& t) { executes << t; });
+
+        QLocalSocket raw;
+        raw.connectToServer(name());
+        ASSERT_TRUE(raw.waitForConnected(1000));
+        raw.write("WINCOM=Progend\n");
+        raw.flush();
+        if (c.accepted) {
+            ASSERT_TRUE(test::wait_until([&] { return executes.size() == 1; }, 2000));
+            EXPECT_EQ(events.value(0), QStringLiteral("DDE-Link open"));
+            raw.disconnectFromServer();
+        } else {
+            // The server drops it: the client sees the close.
+            ASSERT_TRUE(test::wait_until([&] { return raw.state() == QLocalSocket::UnconnectedState; }, 2000));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(events.isEmpty());
+            EXPECT_TRUE(executes.isEmpty());
+        }
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_GT(asked[0], 0);
+        server.close();
+        QLocalServer::removeServer(name());
+    }
+}
+
+// The real check of the peer: this process is its own peer.
+TEST_F(ControlLinkHardening, ThePeerUserIsReadFromTheSocket)
+{
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(name()));
+    QLocalSocket client;
+    client.connectToServer(name());
+    ASSERT_TRUE(client.waitForConnected(1000));
+    ASSERT_TRUE(server.waitForNewConnection(1000));
+    QLocalSocket* accepted = server.nextPendingConnection();
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_EQ(peer_user_of(accepted->socketDescriptor()), std::optional<qint64>(::getuid()));
+    EXPECT_EQ(peer_user_of(-1), std::nullopt);
+}
+
+// TCP stays open to every interface: a client on another loopback address than 127.0.0.1 is served.
+TEST(TcpTransportHardening, ListensOnAllInterfaces)
+{
+    TcpTransport transport;
+    ASSERT_TRUE(transport.listen(test::free_tcp_port()));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), transport.port());
+    EXPECT_TRUE(client.waitForConnected(2000)) << client.errorString().toStdString();
 }
 
 TEST(ServerCommandLineTest, QuoteRule)

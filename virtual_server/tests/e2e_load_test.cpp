@@ -18,7 +18,7 @@ TEST_F(TolvaneLoad, SteadyTwentyLinesPerSecondArePacedAndComplete)
     const int total = seconds * 20;
     start_with_project(1);
     LineClient c;
-    ASSERT_TRUE(c.connect_to(server_.port()));
+    ASSERT_TRUE(c.connect_served(server_.port()));
 
     int sent = 0;
     QTimer pace;
@@ -56,7 +56,7 @@ TEST_F(TolvaneLoad, BurstInOneWriteKeepsLinesWholeAndReportsDrops)
 {
     start_with_project(1);
     LineClient c;
-    ASSERT_TRUE(c.connect_to(server_.port()));
+    ASSERT_TRUE(c.connect_served(server_.port()));
     // 300 lines of 250 characters: more than the receive queue holds at once.
     QByteArray burst;
     QList<QByteArray> sent;
@@ -94,7 +94,7 @@ TEST_F(TolvaneLoad, ScansysOfTwoHundredSystemsArrivesWhole)
 {
     start_with_project(200);
     LineClient c;
-    ASSERT_TRUE(c.connect_to(server_.port()));
+    ASSERT_TRUE(c.connect_served(server_.port()));
     c.send("SCANSYS\r\n");
     ASSERT_TRUE(c.wait_lines(201, 20000)) << c.lines().size();
     EXPECT_EQ(c.lines()[0], QByteArray("FIND_SYSTEM[0]..IP=127.0.0.1/ID=virtual KAVELO"));

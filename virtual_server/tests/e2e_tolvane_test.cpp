@@ -12,7 +12,7 @@ TEST_F(TolvaneE2E, TwoLinesInOneSegmentAreAnsweredOneTickApart)
 {
     start_with_project(1);
     LineClient c;
-    ASSERT_TRUE(c.connect_to(server_.port()));
+    ASSERT_TRUE(c.connect_served(server_.port()));
     c.send("GETCLOCK[12]\r\nGETDATE[12]\r\n");
     ASSERT_TRUE(c.wait_lines(2));
     EXPECT_TRUE(c.lines()[0].startsWith("[12] CLOCK=")) << c.lines()[0].constData();
@@ -26,10 +26,10 @@ TEST_F(TolvaneE2E, LineFraming)
 {
     start_with_project(1);
     LineClient c;
-    ASSERT_TRUE(c.connect_to(server_.port()));
-    // A line split across two segments is one line.
+    ASSERT_TRUE(c.connect_served(server_.port()));
+    // A line split across two writes is one line (how the server's reads cut it is up to the
+    // system; the framing of every cut is checked on the interpreter itself).
     c.send("GETV");
-    wait_until([] { return false; }, 150);
     c.send("AR[12]VAR=1\r\n");
     ASSERT_TRUE(c.wait_lines(1));
     EXPECT_EQ(c.lines()[0], QByteArray("[12] VAR=1 VALUE=0"));
@@ -49,13 +49,15 @@ TEST_F(TolvaneE2E, UnfinishedTextOfALeavingClientIsNotJoinedToTheNextClient)
     start_with_project(1);
     {
         LineClient first;
-        ASSERT_TRUE(first.connect_to(server_.port()));
-        first.send("GETV");
-        wait_until([] { return false; }, 150);
+        ASSERT_TRUE(first.connect_served(server_.port()));
+        first.send("GETV"); // in the system's hands before the close that follows
     }
-    wait_until([] { return false; }, 150);
+    // The next client is served once the server has seen the first leave; had the unfinished
+    // text been kept, the greeting would have been joined to it and refused.
     LineClient next;
-    ASSERT_TRUE(next.connect_to(server_.port()));
+    QByteArray greeting;
+    ASSERT_TRUE(next.connect_served(server_.port(), &greeting));
+    EXPECT_EQ(greeting, QByteArray("[0].HALLO.BACK.from.virtual KVLServer"));
     next.send("AR[12]VAR=1\r\n");
     ASSERT_TRUE(next.wait_lines(1));
     EXPECT_EQ(next.lines()[0], QByteArray("E"));
@@ -65,7 +67,7 @@ TEST_F(TolvaneE2E, ShowSystemStartsWithAnEmptyLine)
 {
     start_with_project(1);
     LineClient c;
-    ASSERT_TRUE(c.connect_to(server_.port()));
+    ASSERT_TRUE(c.connect_served(server_.port()));
     c.send("SHOWSYSTEM[12]\r\n");
     ASSERT_TRUE(c.wait_lines(7));
     EXPECT_EQ(c.lines()[0], QByteArray());
@@ -79,7 +81,7 @@ TEST_F(TolvaneE2E, OneClientAtATime)
 {
     start_with_project(1);
     LineClient first;
-    ASSERT_TRUE(first.connect_to(server_.port()));
+    ASSERT_TRUE(first.connect_served(server_.port()));
     // The second client is closed at once.
     QTcpSocket second;
     second.connectToHost(QStringLiteral("127.0.0.1"), server_.port());
@@ -90,12 +92,10 @@ TEST_F(TolvaneE2E, OneClientAtATime)
     EXPECT_EQ(first.lines()[0], QByteArray("[0].HALLO.BACK.from.virtual KVLServer"));
     // After the first leaves, a new client is accepted and served.
     first.socket().disconnectFromHost();
-    wait_until([] { return false; }, 200);
     LineClient third;
-    ASSERT_TRUE(third.connect_to(server_.port()));
-    third.send("HALLO\r\n");
-    ASSERT_TRUE(third.wait_lines(1));
-    EXPECT_EQ(third.lines()[0], QByteArray("[0].HALLO.BACK.from.virtual KVLServer"));
+    QByteArray greeting;
+    ASSERT_TRUE(third.connect_served(server_.port(), &greeting));
+    EXPECT_EQ(greeting, QByteArray("[0].HALLO.BACK.from.virtual KVLServer"));
 }
 
 TEST_F(TolvaneE2E, TakenPortMovesToTheFallbackRange)
@@ -126,7 +126,7 @@ TEST_F(TolvaneE2E, QuotedProjectPathSplitAtBlanksIsJoined)
     ASSERT_TRUE(server_.start(quoted.split(QLatin1Char(' '))));
     ASSERT_TRUE(project_ready());
     LineClient c;
-    ASSERT_TRUE(c.connect_to(server_.port()));
+    ASSERT_TRUE(c.connect_served(server_.port()));
     c.send("GETVAR[13]VAR=2\r\n");
     ASSERT_TRUE(c.wait_lines(1));
     EXPECT_EQ(c.lines()[0], QByteArray("[13] VAR=2 VALUE=0"));
@@ -141,8 +141,12 @@ TEST_F(TolvaneE2E, ControlLinkLoadsProjectAndEndsTheProgram)
     ASSERT_TRUE(wait_until([&] { return link.link(server_.control_name(), 200); }, 5000));
     LineClient c;
     ASSERT_TRUE(c.connect_to(server_.port()));
-    c.send("GETVAR[40]VAR=1\r\n"); // no project yet: no reply
-    EXPECT_FALSE(c.wait_lines(1, 400));
+    // No project yet: no reply. Lines are answered in order, so the echo of a marker sent after
+    // it shows that none came.
+    c.send("GETVAR[40]VAR=1\r\nS_C MARK\r\n");
+    ASSERT_TRUE(c.wait_lines(1));
+    EXPECT_EQ(c.lines(), QList<QByteArray>{"S_C MARK"});
+    c.clear();
 
     EXPECT_TRUE(link.execute(QStringLiteral("CHECK=PROTOCOLON")));
     EXPECT_TRUE(link.execute(QStringLiteral("FILE=") + project_));
@@ -164,9 +168,11 @@ TEST_F(TolvaneE2E, OverlongLineWithoutEndIsDroppedAndTheServerGoesOn)
 {
     start_with_project(1);
     LineClient c;
-    ASSERT_TRUE(c.connect_to(server_.port()));
+    ASSERT_TRUE(c.connect_served(server_.port()));
     c.send(QByteArray(10 * 1024, 'A'));
-    wait_until([] { return false; }, 200);
+    // The server reports the line as dropped as soon as it is too long, before its end arrives.
+    ASSERT_TRUE(wait_until([&] { return server_.error_output().contains(QStringLiteral("dropped")); }, 5000))
+        << server_.error_output().toStdString();
     c.send("BBB\r\nHALLO\r\n"); // the tail of the long line ends here and is dropped with it
     ASSERT_TRUE(c.wait_lines(1));
     EXPECT_FALSE(c.wait_lines(2, 300));

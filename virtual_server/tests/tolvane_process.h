@@ -4,6 +4,7 @@
 #include "testing/test_support.h"
 #include "virtual_server/control_link.h"
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
@@ -28,19 +29,49 @@ inline bool write_fixture_project(const QString& path, int count, int first_devi
         project.append(s);
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return Projekt_speichern(project, path, name);
+    return Projekt_speichern(project, path, name).ok();
 }
 
 // A TCP client that collects the reply lines (without CR LF) with their arrival times.
 class LineClient {
 public:
-    LineClient() { clock_.start(); }
+    LineClient()
+    {
+        clock_.start();
+        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { read(); });
+    }
+    // True once connected; false as soon as the connection fails or is closed again.
     bool connect_to(quint16 port, int timeout_ms = 3000)
     {
         socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (!wait_until([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, timeout_ms)) return false;
-        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { read(); });
-        return true;
+        wait_until([&] { return socket_.state() == QAbstractSocket::ConnectedState ||
+                                socket_.state() == QAbstractSocket::UnconnectedState; },
+                   timeout_ms);
+        return socket_.state() == QAbstractSocket::ConnectedState;
+    }
+    // Connects and greets until the server serves this client: right after another client left,
+    // the server may not have seen that yet and closes a new one at once. `greeting` (when given)
+    // gets the server's answer to the greeting; the lines start empty afterwards.
+    bool connect_served(quint16 port, QByteArray* greeting = nullptr, int timeout_ms = 5000)
+    {
+        QDeadlineTimer deadline(timeout_ms);
+        while (!deadline.hasExpired()) {
+            socket_.abort();
+            clear();
+            rest_.clear();
+            if (!connect_to(port, int(deadline.remainingTime())))
+                continue; // closed at once: try again
+            send("HALLO\r\n");
+            wait_until([&] { return !lines_.isEmpty() || socket_.state() != QAbstractSocket::ConnectedState; },
+                       int(deadline.remainingTime()));
+            if (!lines_.isEmpty()) {
+                if (greeting)
+                    *greeting = lines_.first();
+                clear();
+                return true;
+            }
+        }
+        return false;
     }
     void send(const QByteArray& data)
     {
@@ -103,11 +134,13 @@ protected:
             return probe.wait_lines(1, 300);
         },
                                    5000);
-        // Let late replies of the probe leave before the test's own client connects.
-        wait_until([] { return false; }, 300);
+        // Lines are answered in order: once the echo of this marker is back, no late answer to an
+        // earlier greeting is on its way. (Test clients connect with connect_served, which waits
+        // until the server has seen this probe leave.)
+        probe.send("S_C READY\r\n");
+        const bool drained = wait_until([&] { return probe.lines().contains("S_C READY"); }, 5000);
         probe.socket().abort();
-        wait_until([] { return false; }, 150);
-        return ok;
+        return ok && drained;
     }
 
     QTemporaryDir dir_;

@@ -34,7 +34,7 @@ TEST(RecordFile, CountsReadsUpdatesAndAppends)
     for (qint64 n : {0, 3, -1}) {
         const WriteResult r = f.update(n, QByteArray(10, 'x'));
         EXPECT_FALSE(r) << n;
-        EXPECT_FALSE(r.reason.isEmpty());
+        EXPECT_FALSE(r.error().isEmpty());
     }
     EXPECT_EQ(f.count(), 2);
 
@@ -65,7 +65,7 @@ TEST(RecordFile, IdsPast32767AreRefusedWithAReason)
     const RecordFile::Appended a = f.append(QByteArray("abcd"));
     EXPECT_FALSE(a.result);
     EXPECT_EQ(a.number, 0);
-    EXPECT_TRUE(a.result.reason.contains(QStringLiteral("32767")));
+    EXPECT_TRUE(a.result.error().contains(QStringLiteral("32767")));
     EXPECT_EQ(f.count(), 32767);
 }
 
@@ -75,7 +75,7 @@ TEST(RecordFile, AFileThatCannotBeOpenedSaysWhy)
     RecordFile f(4);
     const WriteResult r = f.open(dir.filePath(QStringLiteral("missing/folder/X.DAT")));
     EXPECT_FALSE(r);
-    EXPECT_FALSE(r.reason.isEmpty());
+    EXPECT_FALSE(r.error().isEmpty());
     EXPECT_FALSE(f.is_open());
     EXPECT_EQ(f.count(), 0);
 }
@@ -127,7 +127,7 @@ TEST(PanelFiles, APageHoldsAtMost255Elements)
     TASTE_Typ b = TASTE_Typ::created(0, 1, QStringLiteral("zu viel"), 0, 0);
     const WriteResult r = files.append_button(b);
     EXPECT_FALSE(r);
-    EXPECT_TRUE(r.reason.contains(QStringLiteral("255")));
+    EXPECT_TRUE(r.error().contains(QStringLiteral("255")));
     EXPECT_EQ(files.Datei_Tasten().count(), 0); // nothing was written
     EXPECT_EQ(failed.count(), 1);
 }
@@ -193,7 +193,7 @@ TEST(ProjectFile, AFailedWriteKeepsTheOldFileAndSaysWhy)
     p.Name = QStringLiteral("Neu");
     const WriteResult r = PROJEKT_Datei_schreiben(path, p);
     EXPECT_FALSE(r);
-    EXPECT_TRUE(r.reason.contains(path));
+    EXPECT_TRUE(r.error().contains(path));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(read_project_record(path)->Name, QStringLiteral("Alt"));
     EXPECT_FALSE(PROJEKT_Datei_schreiben(dir.filePath(QStringLiteral("no/such/RVP_PROJECT.RVP")), p));

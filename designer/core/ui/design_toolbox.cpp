@@ -301,7 +301,8 @@ void Design_Toolbox::save_position()
     if (!isFloating() || isMinimized() || isMaximized())
         return;
     const QRect g = isVisible() ? geometry() : floating_geometry_;
-    ini_write_keys(st_.INI_Datei, kOptions,
+    // A lost toolbox position is not worth a message: it only falls back to the default place.
+    (void)ini_write_keys(st_.INI_Datei, kOptions,
                    {{QStringLiteral("Toolbox_Top"), number_text_single(float(pixels_to_twips(g.top())))},
                     {QStringLiteral("Toolbox_Left"), number_text_single(float(pixels_to_twips(g.left())))}});
 }

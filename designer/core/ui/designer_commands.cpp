@@ -8,6 +8,7 @@
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
 #include "designer/core/project_tree.h"
+#include "designer/core/ui/busy_cursor.h"
 #include "designer/core/ui/new_item_dialogs.h"
 #include "designer/core/ui/page_windows.h"
 #include "designer/core/ui/project_overview.h"
@@ -29,13 +30,6 @@
 namespace kvl::pandrel {
 
 namespace {
-
-// The hourglass while a command works.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QString file_text()
 {
@@ -163,7 +157,7 @@ void MDIForm1::Projekt_Neu()
     if (!written || !opened) {
         leave_project(st_);
         QDir().rmdir(folder); // still empty
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + input.name + QStringLiteral("   kann nicht angelegt werden !\r\n") + (written ? opened.reason : written.reason),
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + input.name + QStringLiteral("   kann nicht angelegt werden !\r\n") + (written ? opened.error() : written.error()),
                 QMessageBox::Critical);
         return;
     }
@@ -209,7 +203,7 @@ void MDIForm1::Projekt_Oeffnen()
         const WriteResult opened = enter_project(st_, QFileInfo(path).absolutePath(), *record);
         if (!opened) {
             leave_project(st_);
-            message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n") + opened.reason,
+            message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n") + opened.error(),
                     QMessageBox::Critical);
             return;
         }
@@ -234,7 +228,7 @@ void MDIForm1::Projekt_Speichern()
     if (r)
         message(head + text(287, QStringLiteral("gespeichert !")), QMessageBox::Information);
     else
-        message(head + QStringLiteral("nicht gespeichert !\r\n") + r.reason, QMessageBox::Critical);
+        message(head + QStringLiteral("nicht gespeichert !\r\n") + r.error(), QMessageBox::Critical);
 }
 
 void MDIForm1::Projekt_Schliessen()
@@ -299,7 +293,7 @@ void MDIForm1::StudioReferenz_laden(const QString& path)
     const WriteResult w = apply_studio_reference(st_, absolute, ref);
     studio_ref_->setText(ref.name);
     if (!w)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.reason,
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.error(),
                 QMessageBox::Critical);
     Q_EMIT studio_reference_loaded(absolute);
 }
@@ -393,7 +387,7 @@ void MDIForm1::transfer(DesignerCommand which)
     }
     const WriteResult w = take_smart_reference(st_, reference);
     if (!w)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.reason,
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.error(),
                 QMessageBox::Critical);
 }
 

@@ -168,6 +168,9 @@ MDIForm1::MDIForm1(PandrelState& st, QWidget* parent)
     top_holder_->addWidget(top_bar_);
     mdi_ = new QMdiArea(this);
     mdi_->setBackground(QColor(128, 128, 128));
+    // Page windows larger than the area stay reachable.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     build_status_bar();
     auto* status_bar = new QStatusBar(this);
@@ -483,6 +486,7 @@ void MDIForm1::build_context_menus()
                 QStringLiteral("..."));
     menu_elements_->addSeparator();
     QMenu* lock = menu_elements_->addMenu(QStringLiteral(" Tasten-Verriegelung"));
+    menu_lock_ = lock;
     texts_.remember(lock, 874, QStringLiteral(" "));
     make_action(lock, DesignerCommand::VerriegelungSetzen, QStringLiteral(" setzen..."), 875, QStringLiteral(" "),
                 QStringLiteral("..."));
@@ -511,6 +515,8 @@ CommandContext MDIForm1::command_context() const
     x.page_window = !key.isEmpty();
     x.popup_page = key.startsWith(QLatin1String("PP"));
     x.selection = pages_ && pages_->has_selection();
+    x.selection_count = pages_ ? pages_->selection_count() : 0;
+    x.element_is_button = !pages_ || pages_->pressed_is_button();
     for (const auto& [c, f] : commands_) {
         if (f)
             x.wired.insert(c);
@@ -544,6 +550,7 @@ void MDIForm1::update_enabling()
     ref_select_->setEnabled(command_enabled(DesignerCommand::StudioRefSelect, x));
     transfer_button_->setEnabled(command_enabled(DesignerCommand::TransferManuell, x) || command_enabled(DesignerCommand::TransferVoll, x) || command_enabled(DesignerCommand::TransferSmart, x));
     studio_start_->setEnabled(command_enabled(DesignerCommand::StudioStarten, x));
+    menu_lock_->setEnabled(command_enabled(DesignerCommand::VerriegelungAufheben, x));
 }
 
 QMdiSubWindow* MDIForm1::active_page_window() const
@@ -601,6 +608,10 @@ bool MDIForm1::load(const LoadOptions& o)
     toolbox_->ToolBox_Position(0); // floating at its saved place
     toolbox_->hide();
     connect(toolbox_, &Design_Toolbox::status_text, this, &MDIForm1::status);
+    connect(toolbox_, &Design_Toolbox::new_page_requested, this, [this] {
+        if (pages_ && st_.project_open())
+            pages_->new_page();
+    });
     // 11. settings
     if (!Designer_Initialisierung(st_, app)) {
         message(text(561, QStringLiteral("KVL_Studio.ini   -Datei fehlt oder ist fehlerhaft !!")), QMessageBox::Critical,

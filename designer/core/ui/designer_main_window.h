@@ -110,6 +110,7 @@ public:
     QMenu* MDImenuProjExplorer() const { return menu_tree_; }
     QMenu* MDImenuContext_Page() const { return menu_page_; }
     QMenu* MDImenuContext_ButtLev() const { return menu_elements_; }
+    QMenu* MDImenuContext_ButtLev_Verriegel() const { return menu_lock_; }
     QMenu* transfer_menu() const { return transfer_menu_; }
     QMenu* help_menu() const { return help_dropdown_; }
     // The active child window when it is a page editor window.
@@ -177,6 +178,7 @@ private:
     QMenu* menu_tree_ = nullptr;
     QMenu* menu_page_ = nullptr;
     QMenu* menu_elements_ = nullptr;
+    QMenu* menu_lock_ = nullptr;
     QMenu* transfer_menu_ = nullptr;
     QMenu* help_dropdown_ = nullptr;
 

@@ -17,6 +17,21 @@ QString page_key_of(const QMdiSubWindow* window)
     return w->property(kPageKeyProperty).toString();
 }
 
+void set_page_window_inner_size(QMdiSubWindow* window, const QSize& inner)
+{
+    if (!window)
+        return;
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (QWidget* w = window->widget())
+        w->setFixedSize(inner);
+    // The frame is the window's contents margins (title bar and borders).
+    window->ensurePolished();
+    const QMargins m = window->contentsMargins();
+    const QSize outer = inner + QSize(m.left() + m.right(), m.top() + m.bottom());
+    window->setFixedSize(outer);
+}
+
 void toggle_page_display(QMdiSubWindow* window, const SEITE_Typ& page)
 {
     if (!window || !window->widget())
@@ -26,18 +41,12 @@ void toggle_page_display(QMdiSubWindow* window, const SEITE_Typ& page)
     if (bordered) {
         window->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
         window->setWindowTitle(QString());
-        window->resize(inner);
     } else {
         window->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
         window->setWindowTitle(page.Name + QStringLiteral(" (ID=") + QString::number(page.ID) + QLatin1Char(')'));
-        // Outer size = inner size plus the frame.
-        const QSize frame = window->size() - window->widget()->size();
-        window->resize(inner + frame);
-        window->show();
-        const QSize real_frame = window->size() - window->widget()->size();
-        window->resize(inner + real_frame);
     }
     window->show();
+    set_page_window_inner_size(window, inner);
 }
 
 } // namespace kvl

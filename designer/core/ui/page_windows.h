@@ -4,6 +4,7 @@
 #include "designer/core/panel_records.h"
 
 class QMdiSubWindow;
+class QSize;
 class QWidget;
 
 namespace kvl {
@@ -28,9 +29,19 @@ public:
     virtual void delete_page(const QString& page_key, const QString& page_name) = 0;
     // Elements are selected on the active editor page (Aktive_Editorseite).
     virtual bool has_selection() const = 0;
+    // How many; the element context menu offers the properties for one and a group for more.
+    virtual int selection_count() const { return has_selection() ? 1 : 0; }
+    // The element pressed last is a button (the menu's interlock entries are for buttons only).
+    virtual bool pressed_is_button() const { return true; }
     // Clears the selection of the active editor page.
     virtual void clear_selection() = 0;
+    // EDIT_Page_erstellen (the toolbox's new-page button).
+    virtual void new_page() { }
 };
+
+// Gives a page window the outer size whose inner area is `inner` and keeps it there: the user
+// does not resize a page window (fixed single border).
+void set_page_window_inner_size(QMdiSubWindow* window, const QSize& inner);
 
 // Umschaltung Touchpanel / Windows: a window with a border loses border and caption and takes
 // the page's size; a borderless one gets its border and the caption "<name> (ID=<id>)" back,

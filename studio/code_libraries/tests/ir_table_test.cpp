@@ -180,9 +180,9 @@ TEST(IrTable, CloseQuestions)
         const char* caption;
         IrCloseQuestion q;
     } cases[] = {
-        {true, true, "Acme", "/lib/Acme.irc", IrCloseQuestion::SaveAsIrc},
-        {true, true, "Acme", "-?-", IrCloseQuestion::SaveAsIrc},
-        {true, true, "Acme", "/lib/Import.IRL", IrCloseQuestion::SaveAsIrc}, // another suffix is asked too
+        {true, true, "Acme", "/lib/Acme.irc", IrCloseQuestion::SaveAsLibrary},
+        {true, true, "Acme", "-?-", IrCloseQuestion::SaveAsLibrary},
+        {true, true, "Acme", "/lib/Import.IRL", IrCloseQuestion::SaveAsLibrary}, // another suffix is asked too
         {true, true, "Acme", "/proj/12_3.out", IrCloseQuestion::SaveProject},
         {false, true, "Acme", "/lib/Acme.irc", IrCloseQuestion::None},
         {true, false, "Acme", "/lib/Acme.irc", IrCloseQuestion::None},
@@ -319,8 +319,8 @@ TEST(IrTable, RowEditorTexts)
         {9999, " = 999.9 Sekunde(n)", " = 16.66 Minute(n)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ir_delay_seconds_text(c.tenths), QString::fromLatin1(c.sec));
-        EXPECT_EQ(ir_delay_minutes_text(c.tenths), QString::fromLatin1(c.min));
+        EXPECT_EQ(delay_seconds_text(c.tenths), QString::fromLatin1(c.sec));
+        EXPECT_EQ(delay_minutes_text(c.tenths), QString::fromLatin1(c.min));
     }
     EXPECT_EQ(ir_clamp_carrier(99, kLimits), 56);
     EXPECT_EQ(ir_clamp_carrier(0, kLimits), 0);

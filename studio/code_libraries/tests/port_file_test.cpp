@@ -323,7 +323,7 @@ TEST(PortFileLibraryName, FirstFreeNumberWithoutRegardToCase)
 TEST(PortFileLibraryName, ProjectPathFindsTheFileInAnyCase)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(ir_project_path(dir.path(), 12, 3), dir.filePath(QStringLiteral("12_3.out")));
+    EXPECT_EQ(project_port_file(dir.path(), 12, 3), dir.filePath(QStringLiteral("12_3.out")));
     ASSERT_TRUE(write_file_bytes(dir.filePath(QStringLiteral("12_3.OUT")), "x"));
-    EXPECT_EQ(ir_project_path(dir.path(), 12, 3), dir.filePath(QStringLiteral("12_3.OUT")));
+    EXPECT_EQ(project_port_file(dir.path(), 12, 3), dir.filePath(QStringLiteral("12_3.OUT")));
 }

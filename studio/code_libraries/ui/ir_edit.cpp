@@ -6,6 +6,7 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 #include "studio/code_libraries/ir_packet.h"
+#include "studio/code_libraries/library_table.h"
 #include "studio/code_libraries/ui/ir_dialog_layout.h"
 
 #include <QComboBox>
@@ -267,8 +268,8 @@ IrEditValues IR_Edit::values() const
 void IR_Edit::delay_changed()
 {
     const int v = int(leading_number(delay_->text()));
-    wait_sec_->setText(ir_delay_seconds_text(v));
-    wait_min_->setText(ir_delay_minutes_text(v));
+    wait_sec_->setText(delay_seconds_text(v));
+    wait_min_->setText(delay_minutes_text(v));
 }
 
 void IR_Edit::bound_carrier()

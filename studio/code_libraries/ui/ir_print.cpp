@@ -1,104 +1,20 @@
 #include "studio/code_libraries/ui/ir_print.h"
 
-#include "common/language.h"
-#include "common/text_utils.h"
-#include "common/ui/print_canvas.h"
 #include "studio/code_libraries/ir_table_model.h"
-
-#include <QLinearGradient>
-#include <QPainter>
+#include "studio/code_libraries/ui/library_print.h"
 
 namespace kvl {
 
-namespace {
-
-constexpr QLatin1String kPageGap("            (");
-
-} // namespace
-
 QImage ir_print_logo()
 {
-    QImage img(40, 120, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 0, img.height());
-    g.setColorAt(0, QColor(0, 60, 140));
-    g.setColorAt(1, QColor(120, 0, 0));
-    p.fillRect(img.rect(), g);
-    p.setPen(Qt::white);
-    QFont f(QStringLiteral("DejaVu Sans"), 14, QFont::Bold);
-    p.setFont(f);
-    p.translate(img.width() / 2.0, img.height() / 2.0);
-    p.rotate(-90);
-    p.drawText(QRectF(-img.height() / 2.0, -img.width() / 2.0, img.height(), img.width()), Qt::AlignCenter,
-               QStringLiteral("IR"));
-    p.end();
-    return img;
+    return library_print_logo(QStringLiteral("IR"), 40);
 }
 
 bool IR_IRCDaten_drucken(const Druck_Einstellungen& settings, int port, const IrTable& table, const QImage& logo,
                          QWidget* parent)
 {
-    PrintCanvas c(settings, parent);
-    if (!c.begin()) return false;
-    c.set_font_family(PrintCanvas::kDefaultFamily);
-    const QString maker = table.header.Hersteller;
-    const QString model = table.header.Modell;
-
-    c.set_font(8, false);
-    c.print_line(QStringLiteral(" "));
-    c.set_font(18, true);
-    if (!c.is_monochrome()) c.picture(logo, 170, 1, 5, 15);
-    QString title = QStringLiteral("Kavelo IRC");
-    if (port >= 1) title += QStringLiteral("   (Port: ") + QString::number(port) + QLatin1Char(')');
-    c.print_line(title);
-
-    c.set_font(12, true);
-    c.print_line();
-    c.print_line(maker);
-    c.print(model + kPageGap + text(1015, QStringLiteral("Seite")) + QLatin1Char(' ') + QString::number(c.page()) +
-            QLatin1Char(')'));
-    c.set_font(8, false);
-    c.print_line(QStringLiteral(" "));
-    c.print_line(QStringLiteral("Infotext:"));
-    c.print_line(table.header.Infotext);
-    c.print_line();
-
-    const int y0 = c.y_mm();
-    c.set_font(12, true);
-    c.text_at(0, y0, text(342, QStringLiteral("Nr :")));
-    c.text_at(20, y0, text(329, QStringLiteral("Funktions-Name :")));
-    c.text_at(90, y0, text(377, QStringLiteral("Verzögerung in 1/10 Sek.")));
-    c.text_at(150, y0, text(375, QStringLiteral("Zeiterfassung")));
-    c.line(0, y0 + 5, 190, y0 + 5);
-
-    // Later pages: maker and model with the page, always "Seite".
-    c.set_page_header([&maker, &model](PrintCanvas& p) {
-        p.set_font(12, true);
-        p.print_line(maker);
-        p.print(model + kPageGap + QStringLiteral("Seite ") + QString::number(p.page()) + QLatin1Char(')'));
-    });
-
-    int k = 0;
-    for (int r = 1; r <= table.array_size() && c.ok(); ++r) {
-        const Port_Zeile& row = table.row(r);
-        if (ir_cell_text(row, 4).isEmpty()) continue;
-        ++k;
-        double y;
-        if (k == 1) {
-            y = y0 + 7;
-        } else {
-            y = c.y_mm() + 1;
-            if (c.break_page_if_due(y)) y = 15;
-        }
-        c.set_font(10, true);
-        c.text_at(0, y, QString::number(k));
-        c.set_font(10, false);
-        c.text_at(20, y, trim_blanks(ir_cell_text(row, 1)));
-        c.text_at(110, y, trim_blanks(ir_cell_text(row, 4)));
-        c.text_at(165, y, trim_blanks(ir_cell_text(row, 3)));
-        c.print_line();
-    }
-    return c.end_doc();
+    return print_library_table(settings, table, LibraryPrint{QStringLiteral("Kavelo IRC"), port, logo, 5, false, ir_cell_text},
+                               parent);
 }
 
 } // namespace kvl

@@ -32,7 +32,7 @@ struct BigProject {
             p.append(s);
         }
         path = dir.filePath(QStringLiteral("Big.KVL"));
-        kvl::Projekt_speichern(p, path, QStringLiteral("Big"));
+        if (!kvl::Projekt_speichern(p, path, QStringLiteral("Big"))) path.clear();
     }
 };
 

@@ -49,7 +49,7 @@ TEST(KorvexState, InitialisationReadsTheSettingsAndKeepsUnfitNumbers)
     pf.set_ini(QStringLiteral("SYS_AUTO_IP"), QStringLiteral("AutoCascade"), QStringLiteral("1"));
     KorvexState st = state_for(pf);
     st.projekt.append(SYS_Datensatz{});
-    init_settings_file(st);
+    ASSERT_TRUE(init_settings_file(st));
     ASSERT_TRUE(read_link_and_catalogue_settings(st));
     read_folders_and_options(st);
     EXPECT_EQ(st.Init_Fehler, 0);
@@ -89,7 +89,7 @@ TEST(KorvexState, ExitWritesLinkAndPlacementOnlyAfterASuccessfulStart)
         st.Verbindungs_Param.IP_Addr = QStringLiteral(" 10.1.2.3 ");
         st.Verbindungs_Param.TCP_Port = 4711;
         const QByteArray before = test::read_file_bytes(pf.ini_file());
-        Einstellungen_speichern(st, c.window_state, 1500, 750.5, 9000, 12000);
+        ASSERT_TRUE(Einstellungen_speichern(st, c.window_state, 1500, 750.5, 9000, 12000));
         ini_forget(pf.ini_file());
         if (c.init_error != 0) {
             EXPECT_EQ(test::read_file_bytes(pf.ini_file()), before);

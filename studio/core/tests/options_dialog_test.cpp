@@ -325,6 +325,49 @@ TEST_F(OptionsDialogTest, FolderButtonsPreselectTheFolderInForceAndCancelChanges
     EXPECT_TRUE(script->all_used());
 }
 
+class OptionsDialogHardening : public OptionsDialogTest { };
+
+// OK with a settings file that refuses the write: the reason is shown and the dialog stays open.
+TEST_F(OptionsDialogHardening, AFailedWriteIsShownAndTheDialogStaysOpen)
+{
+    const QByteArray before = test::read_file_bytes(st.INI_Datei);
+    const QFileDevice::Permissions rw = QFile::permissions(st.INI_Datei);
+    const struct {
+        const char* fault;
+        const char* reason;
+    } cases[] = {{"read-only", "is read-only"}, {"disk full", "No space left on device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::unique_ptr<test::FailingWrites> full_disk;
+        if (QLatin1String(c.fault) == QLatin1String("read-only"))
+            ASSERT_TRUE(QFile::setPermissions(st.INI_Datei, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        else
+            full_disk = std::make_unique<test::FailingWrites>();
+        auto prompts = std::make_shared<ScriptedResponder>();
+        prompts->expect_message(QStringLiteral("Programm-Optionen nicht gespeichert !\n"));
+        ScopedResponder guard(prompts);
+        KVL_Studio_Optionen d(st);
+        d.show();
+        d.First_IP_Addr->setText(QStringLiteral("10.1.1.1"));
+        QTest::mouseClick(d.OK, Qt::LeftButton);
+        EXPECT_TRUE(prompts->all_used());
+        ASSERT_EQ(prompts->seen().size(), 1);
+        EXPECT_TRUE(prompts->seen()[0].text.contains(QLatin1String(c.reason))) << prompts->seen()[0].text.toStdString();
+        EXPECT_EQ(prompts->seen()[0].icon, QMessageBox::Warning);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(test::read_file_bytes(st.INI_Datei), before);
+        QFile::setPermissions(st.INI_Datei, rw);
+        full_disk.reset();
+        // Without the fault the same OK writes and closes.
+        QTest::mouseClick(d.OK, Qt::LeftButton);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(INI_lesen(st.INI_Datei, QStringLiteral("SYS_AUTO_IP"), QStringLiteral("IP")), QStringLiteral("10.1.1.1"));
+        ASSERT_TRUE(test::write_file_bytes(st.INI_Datei, before));
+        ini_forget(st.INI_Datei);
+    }
+}
+
 TEST(ProgramOptions, AppPathIsAppliedByACaseSensitivePrefixTest)
 {
     struct Case {
@@ -344,7 +387,7 @@ TEST(ProgramOptions, AppPathIsAppliedByACaseSensitivePrefixTest)
     for (const Case& c : cases) {
         ProgramOptions o = Initial_Options(st);
         o.paths[PathProjects] = QString::fromLatin1(c.path);
-        Save_Options(st, o);
+        ASSERT_TRUE(Save_Options(st, o));
         EXPECT_EQ(INI_lesen(st.INI_Datei, QStringLiteral("PROG_SUB_PATH"), QStringLiteral("Projects")),
                   QString::fromLatin1(c.stored))
             << c.path;

@@ -140,13 +140,13 @@ TEST(ProjectCommands, RecentList)
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("KVL_Studio.INI"));
     for (int i = 1; i <= 5; ++i)
-        RecentFiles_eintragen(ini, QStringLiteral("/p/P%1/P%1.KVL").arg(i));
+        ASSERT_TRUE(RecentFiles_eintragen(ini, QStringLiteral("/p/P%1/P%1.KVL").arg(i)));
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P3/P3.KVL", "/p/P2/P2.KVL", "/p/P1/P1.KVL"}));
-    RecentFiles_eintragen(ini, QStringLiteral(" /p/P3/P3.KVL ")); // at position 3: moves to the front
+    ASSERT_TRUE(RecentFiles_eintragen(ini, QStringLiteral(" /p/P3/P3.KVL "))); // at position 3: moves to the front
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/P3/P3.KVL", "/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P2/P2.KVL", "/p/P1/P1.KVL"}));
-    RecentFiles_eintragen(ini, QStringLiteral("/p/p2/p2.kvl")); // another case is another path
+    ASSERT_TRUE(RecentFiles_eintragen(ini, QStringLiteral("/p/p2/p2.kvl"))); // another case is another path
     EXPECT_EQ(read_recent_files(ini),
               (QStringList{"/p/p2/p2.kvl", "/p/P3/P3.KVL", "/p/P5/P5.KVL", "/p/P4/P4.KVL", "/p/P2/P2.KVL"}));
     // The settings file is CP1252 and reads at most 254 characters: other paths stay out, the list unchanged.
@@ -665,4 +665,175 @@ TEST(ProjectCommands, RemovingTwiceRemovesOnlyStillLiveMarkedSystems)
     EXPECT_EQ(s.w()->SYS_CollectionCounter->text(), QStringLiteral("0"));
     EXPECT_TRUE(s.prompts->all_used());
     s.st.Projekt_geaendert = 0;
+}
+
+namespace {
+
+// A save that fails in the save question ends the command that asked it: the project stays open
+// and changed, whether the folder is gone (a file took its name) or the disk fills up mid-write.
+enum class Fault { FolderIsAFile,
+                   DiskFull };
+enum class Command { Close,
+                     New,
+                     Open,
+                     OpenRecent,
+                     ExitFrame };
+
+class SaveQuestionHardening : public ::testing::TestWithParam<std::tuple<Fault, Command>> { };
+
+} // namespace
+
+TEST_P(SaveQuestionHardening, AFailedSaveKeepsTheProjectOpenAndChanged)
+{
+    const auto [fault, command] = GetParam();
+    Studio s;
+    s.frame.show();
+    s.new_project(QStringLiteral("Haus"));
+    s.add_system(0);
+    s.prompts->expect_message(QStringLiteral("gespeichert !"));
+    s.w()->on_menu_Projekt_Speichern();
+    const QString folder = s.st.project_folder();
+    const QString file = QDir(folder).filePath(QStringLiteral("Haus.KVL"));
+    const QByteArray saved = test::read_file_bytes(file);
+    ASSERT_FALSE(saved.isEmpty());
+    s.add_system(1);
+    ASSERT_EQ(s.st.Projekt_geaendert, 1);
+
+    std::unique_ptr<test::FailingWrites> full_disk;
+    QString reason;
+    if (fault == Fault::FolderIsAFile) {
+        // Holds for root too: nothing can be created below a file.
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".weg")));
+        touch(folder);
+        reason = QStringLiteral("cannot create the temporary file");
+    } else {
+        full_disk = std::make_unique<test::FailingWrites>(64);
+        reason = QStringLiteral("No space left on device");
+    }
+
+    s.prompts->expect_question(QStringLiteral("Halt !!"), QMessageBox::Yes);
+    s.prompts->expect_message(QStringLiteral("Projektspeicherung fehlgeschlagen !"));
+    bool closing = false;
+    QObject::connect(&s.frame, &MDIForm1::closing, [&] { closing = true; });
+    // A dialog the command shows after the failure would be a fault: it is noted and closed.
+    bool dialog_shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog_shown = true;
+            d->reject();
+        }
+    });
+    switch (command) {
+    case Command::Close: s.w()->menu_Projekt_Schliessen->trigger(); break;
+    case Command::New: s.w()->menu_Projekt_Neu->trigger(); break;
+    case Command::Open: s.w()->menu_Projekt_Oeffnen->trigger(); break;
+    case Command::OpenRecent:
+        s.w()->RecentFile_Auswahl = file;
+        s.w()->on_menu_Projekt_Oeffnen();
+        EXPECT_TRUE(s.w()->RecentFile_Auswahl.isEmpty());
+        break;
+    case Command::ExitFrame: EXPECT_FALSE(s.frame.close()); break;
+    }
+    QApplication::processEvents();
+
+    EXPECT_TRUE(s.prompts->all_used()) << s.prompts->unused().toStdString();
+    ASSERT_EQ(s.prompts->seen().size(), 3); // the first save, the question, 288
+    const QString message = s.prompts->seen()[2].text;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Projektspeicherung fehlgeschlagen !\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(reason)) << message.toStdString();
+    EXPECT_FALSE(dialog_shown);
+    EXPECT_EQ(s.st.Projekt_geaendert, 1);
+    EXPECT_TRUE(s.st.project_open);
+    EXPECT_FALSE(s.w()->Form_Top->isHidden());
+    EXPECT_EQ(s.st.projekt.upper(), 2);
+    EXPECT_EQ(s.st.project_folder(), folder);
+    EXPECT_TRUE(s.w()->menu_Projekt_Speichern->isEnabled());
+    EXPECT_TRUE(s.frame.isVisible());
+    EXPECT_FALSE(closing);
+    const QString kept = fault == Fault::FolderIsAFile ? folder + QStringLiteral(".weg/Haus.KVL") : file;
+    EXPECT_EQ(test::read_file_bytes(kept), saved);
+
+    // Once the fault is gone the same project saves.
+    full_disk.reset();
+    if (fault == Fault::FolderIsAFile) {
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".weg"), folder));
+    }
+    s.prompts->expect_message(QStringLiteral("gespeichert !"));
+    s.w()->on_menu_Projekt_Speichern();
+    EXPECT_EQ(s.st.Projekt_geaendert, 0);
+    EXPECT_NE(test::read_file_bytes(file), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SaveQuestionHardening,
+                         ::testing::Combine(::testing::Values(Fault::FolderIsAFile, Fault::DiskFull),
+                                            ::testing::Values(Command::Close, Command::New, Command::Open,
+                                                              Command::OpenRecent, Command::ExitFrame)));
+
+// Settings writes that fail do not stop what the user asked for: opening a project goes on
+// (the recent list is a convenience) and the studio still ends; the status text says why.
+TEST(SettingsWriteHardening, AFailedRecentListOrExitWriteIsReportedAndTheCommandGoesOn)
+{
+    Studio s;
+    s.frame.show();
+    s.new_project(QStringLiteral("Laden"));
+    s.add_system(0);
+    s.prompts->expect_message(QStringLiteral("gespeichert !"));
+    s.w()->on_menu_Projekt_Speichern();
+    const QString file = QDir(s.st.project_folder()).filePath(QStringLiteral("Laden.KVL"));
+    s.w()->on_menu_Projekt_Schliessen();
+
+    const QString ini = s.pf.ini_file();
+    const QByteArray before = test::read_file_bytes(ini);
+    const QFileDevice::Permissions rw = QFile::permissions(ini);
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    s.prompts->expect_file(QStringLiteral("Kavelo Projekt laden"), file);
+    s.w()->menu_Projekt_Oeffnen->trigger();
+    EXPECT_EQ(s.w()->Project_Name->text(), QStringLiteral("Laden"));
+    EXPECT_TRUE(s.st.project_open);
+    const QString status = s.frame.RS_Progr_InfoLabel->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Liste der zuletzt geöffneten Projekte nicht gespeichert: ")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("is read-only"))) << status.toStdString();
+    EXPECT_EQ(test::read_file_bytes(ini), before);
+
+    // At exit the settings cannot be written either: told, and the studio ends all the same.
+    s.frame.RS_Progr_InfoLabel->clear();
+    bool closing = false;
+    QObject::connect(&s.frame, &MDIForm1::closing, [&] { closing = true; });
+    EXPECT_TRUE(s.frame.close());
+    EXPECT_TRUE(closing);
+    EXPECT_FALSE(s.frame.isVisible());
+    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel->text().startsWith(QStringLiteral("Einstellungen nicht gespeichert: ")));
+    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel->text().contains(QStringLiteral("is read-only")));
+    EXPECT_EQ(test::read_file_bytes(ini), before);
+    EXPECT_TRUE(s.prompts->all_used());
+    QFile::setPermissions(ini, rw);
+}
+
+// An export that cannot replace one of its files says which and why; the other files are copied.
+TEST(ExportHardening, AFailedCopyIsReportedWithItsReason)
+{
+    Studio s;
+    s.new_project(QStringLiteral("Quelle"));
+    s.add_system(0);
+    const QString src = s.st.project_folder();
+    touch(QDir(src).filePath(QStringLiteral("5_1.out")), "neu");
+    touch(QDir(src).filePath(QStringLiteral("5_2.in")), "neu");
+    QTemporaryDir target;
+    const QString locked = target.filePath(QStringLiteral("5_1.out"));
+    touch(locked, "alt");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    s.prompts->expect_file(QStringLiteral("Kavelo Projekt Export speichern unter..."),
+                           target.filePath(QStringLiteral("Kopie.KVL")));
+    s.prompts->expect_message(QStringLiteral("Export fehlgeschlagen !\n"));
+    s.w()->on_menu_Projekt_Projekt_Export();
+    ASSERT_TRUE(s.prompts->all_used()) << s.prompts->unused().toStdString();
+    const QString message = s.prompts->seen().last().text;
+    EXPECT_TRUE(message.endsWith(QDir::toNativeSeparators(locked) + QStringLiteral(": the file is read-only")))
+        << message.toStdString();
+    EXPECT_EQ(test::read_file_bytes(locked), QByteArray("alt"));
+    EXPECT_EQ(test::read_file_bytes(target.filePath(QStringLiteral("5_2.in"))), QByteArray("neu"));
+    EXPECT_TRUE(QFile::exists(target.filePath(QStringLiteral("Kopie.KVL"))));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -956,23 +956,29 @@ void KVL_Studio_Mainform::build_page4()
 // Load
 void KVL_Studio_Mainform::status_text(int n, const QString& german)
 {
-    frame_.RS_Progr_InfoLabel->setText(text(n, german));
+    show_status(text(n, german));
+}
+
+void KVL_Studio_Mainform::show_status(const QString& t)
+{
+    frame_.RS_Progr_InfoLabel->setText(t);
     frame_.RS_Progr_InfoLabel->repaint();
 }
 
 bool KVL_Studio_Mainform::Programm_Initialisierung()
 {
     st_.Programm_Version = korvex_version();
-    init_settings_file(st_);
+    const WriteResult made = init_settings_file(st_);
     status_text(570, QStringLiteral("Initialisierung"));
-    auto fatal = [this](int n, const QString& german) {
+    auto fatal = [this](const QString& message) {
         if (QWidget* s = frame_.splash())
             s->close();
-        PromptService::message(&frame_, text(n, german), text(562, QStringLiteral("Programm Initialisierungs-Fehler")),
+        PromptService::message(&frame_, message, text(562, QStringLiteral("Programm Initialisierungs-Fehler")),
                                QMessageBox::Critical);
     };
     if (!read_link_and_catalogue_settings(st_)) {
-        fatal(561, QStringLiteral("KVL_Studio.ini   -Datei fehlt oder ist fehlerhaft !!"));
+        // A settings file that could not be made from the template says why.
+        fatal(with_reason(text(561, QStringLiteral("KVL_Studio.ini   -Datei fehlt oder ist fehlerhaft !!")), made));
         return false;
     }
     status_text(569, QStringLiteral("lade Geräteliste"));
@@ -983,7 +989,7 @@ bool KVL_Studio_Mainform::Programm_Initialisierung()
     }
     if (DEV_SYSTEM_List->count() == 0) {
         st_.Init_Fehler = 2;
-        fatal(563, QStringLiteral("KVL_List.dev   -Datei fehlt oder ist fehlerhaft !!"));
+        fatal(text(563, QStringLiteral("KVL_List.dev   -Datei fehlt oder ist fehlerhaft !!")));
         return false;
     }
     DEV_SYSTEM_List->setCurrentRow(0);

@@ -222,8 +222,9 @@ public Q_SLOTS:
     void on_transfer_command(int which);
 
 public:
-    // Save question of new, open, close and the close request.
-    void save_question();
+    // Save question of new, open, close and the close request. False when the user chose to save
+    // and the save failed (288 shown): the command that asked ends and the project stays open.
+    bool save_question();
     // Save command; true when the file was written.
     bool save_project();
 
@@ -244,6 +245,10 @@ private:
     void Sprachtexte_setzen();
     bool Programm_Initialisierung();
     void status_text(int n, const QString& german);
+    void show_status(const QString& text);
+    // Puts path at the top of the recent list. A path the settings file cannot hold is left out
+    // and a failed write is reported, both in the status text.
+    void enter_recent_file(const QString& path);
     void fill_choosers();
     void chooser_clicked(int i);
     void wire_chooser(int i);
@@ -256,8 +261,6 @@ private:
     void port_scroll(bool up);
     int last_port_row() const; // the row before the first hidden one
     void update_command_entries();
-    // RecentFiles_eintragen; a path the settings file cannot hold is left out, and the status text says so.
-    void enter_recent_file(const QString& path);
     // The transfer modes the chosen system allows (transfer page), shown enabled once wired.
     std::array<bool, 3> transfer_allowed_{};
     QPixmap step_picture(int index, const QString& label) const;

@@ -1,4 +1,5 @@
 // Project and system list commands of the main window.
+#include "common/ini_file.h"
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/prompt.h"
@@ -41,27 +42,26 @@ bool entry_exists_nocase(const QString& path)
 }
 } // namespace
 
-void KVL_Studio_Mainform::save_question()
+bool KVL_Studio_Mainform::save_question()
 {
     if (st_.Projekt_geaendert <= 0)
-        return;
+        return true;
     beep();
     const auto answer = PromptService::ask(
         this, text(204, QStringLiteral("Halt !!  Sollen diese Projektdaten im KVL-Format gespeichert werden ?")),
         text(205, QStringLiteral("Projektdaten geändert ?")), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
-    if (answer == QMessageBox::Yes)
-        save_project();
+    return answer != QMessageBox::Yes || save_project();
 }
 
 bool KVL_Studio_Mainform::save_project()
 {
     const QString file = path_join(st_.project_folder(), project_file_name(Project_Name->text()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = Projekt_speichern(st_.projekt, file, Project_Name->text());
+    const WriteResult saved = Projekt_speichern(st_.projekt, file, Project_Name->text());
     QApplication::restoreOverrideCursor();
-    if (!ok) {
-        PromptService::message(this, text(288, QStringLiteral("Projektspeicherung fehlgeschlagen !")), kTitle,
-                               QMessageBox::Warning);
+    if (!saved) {
+        PromptService::message(this, with_reason(text(288, QStringLiteral("Projektspeicherung fehlgeschlagen !")), saved),
+                               kTitle, QMessageBox::Warning);
         return false;
     }
     st_.Projekt_geaendert = 0;
@@ -78,7 +78,8 @@ void KVL_Studio_Mainform::on_menu_Projekt_Speichern()
 
 void KVL_Studio_Mainform::on_menu_Projekt_Neu()
 {
-    save_question();
+    if (!save_question())
+        return;
     KVL_Studio_ProjektName dlg(this);
     dlg.exec();
     const QString name = trim_blanks(dlg.Project_Name->text());
@@ -111,7 +112,10 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
 void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
 {
     const QString cwd = QDir::currentPath();
-    save_question();
+    if (!save_question()) {
+        RecentFile_Auswahl.clear();
+        return;
+    }
     QString path;
     if (!trim_blanks(RecentFile_Auswahl).isEmpty()) {
         path = trim_blanks(RecentFile_Auswahl);
@@ -157,8 +161,14 @@ void KVL_Studio_Mainform::on_mnuRecentFile(int i)
 void KVL_Studio_Mainform::enter_recent_file(const QString& path)
 {
     // The settings file is CP1252: a path beyond it would come back broken after a restart.
-    if (!RecentFiles_eintragen(st_.INI_Datei, path))
+    if (!ini_value_fits(trim_blanks(path))) {
         status_text(0, QStringLiteral("Nicht in die Projektliste: der Pfad passt nicht in KVL_Studio.INI"));
+        return;
+    }
+    // The list is a convenience: a failed write is told in the status text, the command goes on.
+    const WriteResult r = RecentFiles_eintragen(st_.INI_Datei, path);
+    if (!r)
+        show_status(QStringLiteral("Liste der zuletzt geöffneten Projekte nicht gespeichert: ") + r.error());
 }
 
 void KVL_Studio_Mainform::RecentFiles_Menue_aufbauen()
@@ -179,7 +189,8 @@ void KVL_Studio_Mainform::RecentFiles_Menue_aufbauen()
 
 void KVL_Studio_Mainform::on_menu_Projekt_Schliessen()
 {
-    save_question();
+    if (!save_question())
+        return;
     set_project_open(false);
     st_.projekt.clear();
     st_.SYS_Anzeige_Start = 1;
@@ -208,14 +219,16 @@ void KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = export_project(st_.projekt, Project_Name->text(), st_.project_folder(), trim_blanks(target));
+    const WriteResult exported =
+        export_project(st_.projekt, Project_Name->text(), st_.project_folder(), trim_blanks(target));
     QApplication::restoreOverrideCursor();
     beep();
-    if (ok)
+    if (exported)
         PromptService::message(this, text(285, QStringLiteral("Export erfolgreich abgeschlossen !")), kTitle,
                                QMessageBox::Warning);
     else
-        PromptService::message(this, QStringLiteral("Export fehlgeschlagen !"), kTitle, QMessageBox::Warning);
+        PromptService::message(this, with_reason(QStringLiteral("Export fehlgeschlagen !"), exported), kTitle,
+                               QMessageBox::Warning);
     QDir::setCurrent(cwd);
 }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -174,7 +175,7 @@ bool MDIForm1::load(const LoadOptions& o)
     st_.Kommandozeile = command_line_project(o.arguments);
     // 5. second instance
     if (o.single_instance) {
-        guard_ = Task_Check(windowTitle().trimmed(), QStringLiteral(" already is loaded !"), QStringLiteral("korvex"),
+        guard_ = Task_Check(trim_blanks(windowTitle()), QStringLiteral(" already is loaded !"), QStringLiteral("korvex"),
                             this);
         if (!guard_)
             return false;
@@ -235,16 +236,26 @@ void MDIForm1::write_settings()
         return;
     const int state = isMinimized() ? 1 : (isMaximized() ? 2 : 0);
     const QRect g = geometry();
-    Einstellungen_speichern(st_, state, double(g.top()) * kTwipsPerPixel, double(g.left()) * kTwipsPerPixel,
-                            double(g.height()) * kTwipsPerPixel, double(g.width()) * kTwipsPerPixel);
+    const WriteResult r =
+        Einstellungen_speichern(st_, state, double(g.top()) * kTwipsPerPixel, double(g.left()) * kTwipsPerPixel,
+                                double(g.height()) * kTwipsPerPixel, double(g.width()) * kTwipsPerPixel);
+    if (!r) {
+        // Reported, but the program still ends: no project data is lost by it.
+        const QString t = QStringLiteral("Einstellungen nicht gespeichert: ") + r.error();
+        RS_Progr_InfoLabel->setText(t);
+        qWarning().noquote() << t;
+    }
 }
 
 void MDIForm1::closeEvent(QCloseEvent* e)
 {
-    // Query-unload: settings first, then the main window's save question.
+    // Query-unload: settings first, then the main window's save question. A save that
+    // fails there keeps the studio open with its project.
     write_settings();
-    if (main_form_)
-        main_form_->save_question();
+    if (main_form_ && !main_form_->save_question()) {
+        e->ignore();
+        return;
+    }
     Q_EMIT closing();
     if (splash_)
         splash_->close();

@@ -3,6 +3,8 @@
 #include "common/ui/folder_picker.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/language_ui.h"
+#include "common/ui/prompt.h"
+#include "common/text_utils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -394,7 +396,13 @@ void KVL_Studio_Optionen::choose_folder(int row)
 
 void KVL_Studio_Optionen::ok_clicked()
 {
-    Save_Options(st_, values());
+    // A settings file that refuses the write: say why and stay open (the values are in force).
+    const WriteResult saved = Save_Options(st_, values());
+    if (!saved) {
+        PromptService::message(this, with_reason(QStringLiteral("Programm-Optionen nicht gespeichert !"), saved),
+                               trim_blanks(windowTitle()), QMessageBox::Warning);
+        return;
+    }
     accept();
 }
 

@@ -86,7 +86,7 @@ TEST_F(SystemFiles, RelayFileWithoutAFileBeforeHasTheHeaderAndOneRowPerRelay)
     EXPECT_EQ(shown.kind, RelayFileKind::Missing);
     EXPECT_EQ(shown.names, (QStringList{"Relais 1", "Relais 2", "Relais 3"}));
 
-    ASSERT_TRUE(write_relay_names(p, {"Licht", "", "Pumpe Garten"}, false).ok);
+    ASSERT_TRUE(write_relay_names(p, {"Licht", "", "Pumpe Garten"}, false).ok());
     const QByteArray bytes = read_file_bytes(p);
     EXPECT_EQ(bytes, relay_header_bytes(3) + relay_row_bytes("Licht") + relay_row_bytes("") +
                          relay_row_bytes("Pumpe Garten"));
@@ -102,7 +102,7 @@ TEST_F(SystemFiles, RelayPortWithoutRelaysGetsTheHeaderAlone)
 {
     const QString p = path("5_9.out");
     EXPECT_TRUE(read_relay_names(p, 0).names.isEmpty());
-    ASSERT_TRUE(write_relay_names(p, {}, false).ok);
+    ASSERT_TRUE(write_relay_names(p, {}, false).ok());
     EXPECT_EQ(read_file_bytes(p), relay_header_bytes(0));
 }
 
@@ -110,19 +110,19 @@ TEST_F(SystemFiles, RelayFileLengthsAndKinds)
 {
     // A short file: the missing rows show empty, the write gives all n.
     const QString p = path("5_9.out");
-    ASSERT_TRUE(write_relay_names(p, {"A", "B"}, false).ok);
+    ASSERT_TRUE(write_relay_names(p, {"A", "B"}, false).ok());
     RelayNames r = read_relay_names(p, 4);
     EXPECT_EQ(r.kind, RelayFileKind::Relay);
     EXPECT_EQ(r.names, (QStringList{"A", "B", "", ""}));
-    ASSERT_TRUE(write_relay_names(p, r.names, true).ok);
+    ASSERT_TRUE(write_relay_names(p, r.names, true).ok());
     EXPECT_EQ(record_count(p, 273), 5);
 
     // A longer file keeps its records behind n + 1.
-    ASSERT_TRUE(write_relay_names(p, {"1", "2", "3", "4", "5", "6"}, false).ok);
+    ASSERT_TRUE(write_relay_names(p, {"1", "2", "3", "4", "5", "6"}, false).ok());
     const QByteArray before = read_file_bytes(p);
     r = read_relay_names(p, 3);
     EXPECT_EQ(r.names, (QStringList{"1", "2", "3"}));
-    ASSERT_TRUE(write_relay_names(p, {"x", "y", "z"}, true).ok);
+    ASSERT_TRUE(write_relay_names(p, {"x", "y", "z"}, true).ok());
     const QByteArray after = read_file_bytes(p);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(after.left(4 * 273), relay_header_bytes(3) + relay_row_bytes("x") + relay_row_bytes("y") +
@@ -145,14 +145,14 @@ TEST_F(SystemFiles, RelayFileLengthsAndKinds)
 TEST_F(SystemFiles, FailedRelayWriteSaysWhyAndKeepsTheFile)
 {
     const QString p = path("5_9.out");
-    ASSERT_TRUE(write_relay_names(p, {"A"}, false).ok);
+    ASSERT_TRUE(write_relay_names(p, {"A"}, false).ok());
     const QByteArray before = read_file_bytes(p);
     ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner));
-    const FileWrite w = write_relay_names(p, {"B"}, true);
-    EXPECT_FALSE(w.ok);
-    EXPECT_FALSE(w.reason.isEmpty());
+    const WriteResult w = write_relay_names(p, {"B"}, true);
+    EXPECT_FALSE(w.ok());
+    EXPECT_FALSE(w.error().isEmpty());
     EXPECT_EQ(read_file_bytes(p), before);
-    EXPECT_FALSE(write_relay_names(path("nope/5_9.out"), {"B"}, false).ok);
+    EXPECT_FALSE(write_relay_names(path("nope/5_9.out"), {"B"}, false).ok());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,7 +167,7 @@ TEST_F(SystemFiles, VariableRecordsAreSixtyBlankPaddedCp1252Bytes)
     EXPECT_EQ(VARI_Satz::read(QByteArray("  Licht ") + blanks(52)).Variablenname, "Licht");
 
     const QString p = path("12_VARI.DAT");
-    ASSERT_TRUE(VARI_Datei_speichern(p, {"Licht", "Küche", ""}).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(p, {"Licht", "Küche", ""}).ok());
     EXPECT_EQ(read_file_bytes(p), padded("Licht", 60) + padded("K\xFC"
                                                                "che",
                                                                60) +
@@ -179,19 +179,19 @@ TEST_F(SystemFiles, VariableFileLengths)
     const QString p = path("12_VARI.DAT");
     // No file: the defaults; exactly the count: the names.
     EXPECT_EQ(variable_names_for_editor(p, 2), (QStringList{"Variable-No  1", "Variable-No  2"}));
-    ASSERT_TRUE(VARI_Datei_speichern(p, {"a", "b", "c"}).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(p, {"a", "b", "c"}).ok());
     EXPECT_EQ(variable_names_for_editor(p, 3), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(VARI_Datei_laden(p, 3), (QStringList{"a", "b", "c"}));
 
     // A longer file: its first names show, the write keeps its tail.
     EXPECT_EQ(variable_names_for_editor(p, 2), (QStringList{"a", "b"}));
-    ASSERT_TRUE(VARI_Datei_speichern(p, {"x", "y"}).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(p, {"x", "y"}).ok());
     EXPECT_EQ(read_file_bytes(p), padded("x", 60) + padded("y", 60) + padded("c", 60));
 
     // A shorter file: its names and the defaults for the rest; the write gives the count.
     EXPECT_EQ(variable_names_for_editor(p, 5),
               (QStringList{"x", "y", "c", "Variable-No  4", "Variable-No  5"}));
-    ASSERT_TRUE(VARI_Datei_speichern(p, variable_names_for_editor(p, 5)).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(p, variable_names_for_editor(p, 5)).ok());
     EXPECT_EQ(record_count(p, 60), 5);
 
     // The import keeps its length check.
@@ -201,7 +201,7 @@ TEST_F(SystemFiles, VariableFileLengths)
 
     // Count 0 writes nothing: a missing file is made empty.
     const QString empty = path("13_VARI.DAT");
-    ASSERT_TRUE(VARI_Datei_speichern(empty, {}).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(empty, {}).ok());
     EXPECT_TRUE(QFileInfo(empty).isFile());
     EXPECT_EQ(QFileInfo(empty).size(), 0);
 }
@@ -209,9 +209,9 @@ TEST_F(SystemFiles, VariableFileLengths)
 TEST_F(SystemFiles, NamingOneVariableMakesTheDefaultsFirst)
 {
     const QString p = path("12_VARI.DAT");
-    ASSERT_TRUE(VARI_Name_setzen(p, 4, 2, "  Dimmer Flur ").ok);
+    ASSERT_TRUE(VARI_Name_setzen(p, 4, 2, "  Dimmer Flur ").ok());
     EXPECT_EQ(read_variable_names(p), (QStringList{"Variable-No  1", "Dimmer Flur", "Variable-No  3", "Variable-No  4"}));
-    ASSERT_TRUE(VARI_Name_setzen(p, 4, 6, "Sechs").ok); // behind the count: a blank record between
+    ASSERT_TRUE(VARI_Name_setzen(p, 4, 6, "Sechs").ok()); // behind the count: a blank record between
     EXPECT_EQ(read_variable_names(p).mid(4), (QStringList{"", "Sechs"}));
     EXPECT_EQ(variable_name_file(dir_.path(), 12), p);
 }
@@ -225,16 +225,18 @@ TEST_F(SystemFiles, EightInputsCloseThreeOpenEight)
     rows.set_line(input_close_row(3), "  SETVAR [12] VAR=3 VAL=1~ ");
     rows.set_line(input_open_row(8, 8), "MACRO [12] 4~");
     const QString p = path("12_INPUT.mac");
-    ASSERT_TRUE(IMAC_Datei_speichern(p, rows).ok);
+    ASSERT_TRUE(IMAC_Datei_speichern(p, rows).ok());
 
     const QByteArray bytes = read_file_bytes(p);
     ASSERT_EQ(bytes.size(), 17 * 273);
     EXPECT_EQ(record(bytes, 1), event_header_bytes("INPUT-Events", 16, "IMAC", "System-Input"));
     EXPECT_EQ(record(bytes, 4), event_row_bytes("Input", "SETVAR [12] VAR=3 VAL=1~"));
     EXPECT_EQ(record(bytes, 17), event_row_bytes("Input", "MACRO [12] 4~"));
-    for (int r = 2; r <= 17; ++r)
-        if (r != 4 && r != 17)
+    for (int r = 2; r <= 17; ++r) {
+        if (r != 4 && r != 17) {
             EXPECT_EQ(record(bytes, r), event_row_bytes("Input", "")) << r;
+        }
+    }
 
     EventRows back(16);
     ASSERT_TRUE(IMAC_Datei_laden(p, back));
@@ -252,7 +254,7 @@ TEST_F(SystemFiles, RadioRemoteTwoKeyFive)
     rows.set_line(radio_press_row(c), "RELAIS [12] 1 ON~");
     rows.set_line(radio_release_row(c), "RELAIS [12] 1 OFF~");
     const QString p = path("12_FUNK.mac");
-    ASSERT_TRUE(FMAC_Datei_speichern(p, rows).ok);
+    ASSERT_TRUE(FMAC_Datei_speichern(p, rows).ok());
 
     const QByteArray bytes = read_file_bytes(p);
     ASSERT_EQ(bytes.size(), 257 * 273);
@@ -269,11 +271,11 @@ TEST_F(SystemFiles, EventFilesAreWrittenWithExactlyTheirRows)
     EventRows sixteen(32);
     for (int r = 1; r <= 32; ++r)
         sixteen.set_line(r, QStringLiteral("ROW %1~").arg(r));
-    ASSERT_TRUE(IMAC_Datei_speichern(p, sixteen).ok);
+    ASSERT_TRUE(IMAC_Datei_speichern(p, sixteen).ok());
     EventRows eight(16);
     ASSERT_TRUE(IMAC_Datei_laden(p, eight));
     EXPECT_EQ(eight.line(16), "ROW 16~");
-    ASSERT_TRUE(IMAC_Datei_speichern(p, eight).ok);
+    ASSERT_TRUE(IMAC_Datei_speichern(p, eight).ok());
     EXPECT_EQ(record_count(p, 273), 17);
     EXPECT_EQ(QFileInfo(p).size(), 17 * 273);
 
@@ -286,9 +288,9 @@ TEST_F(SystemFiles, EventFilesAreWrittenWithExactlyTheirRows)
 
     // All rows empty: the file goes; a missing file is no error.
     eight.clear_all();
-    ASSERT_TRUE(IMAC_Datei_speichern(p, eight).ok);
+    ASSERT_TRUE(IMAC_Datei_speichern(p, eight).ok());
     EXPECT_FALSE(QFileInfo::exists(p));
-    ASSERT_TRUE(IMAC_Datei_speichern(p, eight).ok);
+    ASSERT_TRUE(IMAC_Datei_speichern(p, eight).ok());
     EXPECT_FALSE(FMAC_Datei_laden(path("missing.mac"), eight));
 }
 

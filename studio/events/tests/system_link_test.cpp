@@ -44,7 +44,7 @@ protected:
         EventRows rows(16);
         rows.set_line(input_close_row(2), "CLOSE 2~");
         rows.set_line(input_open_row(8, 2), "OPEN 2~");
-        ASSERT_TRUE(IMAC_Datei_speichern(project("12_INPUT.mac"), rows).ok);
+        ASSERT_TRUE(IMAC_Datei_speichern(project("12_INPUT.mac"), rows).ok());
     }
 
     std::unique_ptr<KVL_Studio_Input_config> input_window()
@@ -177,7 +177,7 @@ TEST_F(SystemLink, RfCodeOffFollowsALineStillWaitingWhenTheWindowCloses)
     ASSERT_TRUE(connect_link());
     EventRows rows(kRadioRows);
     rows.set_line(radio_press_row(1), "PRESS~");
-    ASSERT_TRUE(FMAC_Datei_speichern(project("12_FUNK.mac"), rows).ok);
+    ASSERT_TRUE(FMAC_Datei_speichern(project("12_FUNK.mac"), rows).ok());
     auto f = radio_window();
     f->simulation_check()->setChecked(true);
     QTest::mousePress(f->key_button(1), Qt::LeftButton);

@@ -41,7 +41,7 @@ TEST_F(SystemPrint, RelayNamesNumberedOverPages)
     for (int k = 1; k <= 40; ++k)
         names << (k == 2 ? QString() : QStringLiteral("Kreis %1").arg(k));
     const QString file = project("12_9.out");
-    ASSERT_TRUE(write_relay_names(file, names, false).ok);
+    ASSERT_TRUE(write_relay_names(file, names, false).ok());
     print_.Hoehe = 120;
     KVL_Studio_RelaisNames f(ctx_);
     f.set_RelaisCount("40");
@@ -62,7 +62,7 @@ TEST_F(SystemPrint, RelayNamesNumberedOverPages)
 
 TEST_F(SystemPrint, VariableNames)
 {
-    ASSERT_TRUE(VARI_Datei_speichern(project("12_VARI.DAT"), {"Helligkeit", "Küche Temperatur"}).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(project("12_VARI.DAT"), {"Helligkeit", "Küche Temperatur"}).ok());
     KVL_Studio_VariableName f(ctx_);
     f.set_VariableCount("3");
     activate(f);
@@ -78,7 +78,7 @@ TEST_F(SystemPrint, EveryInputWithItsTwoLines)
         if (i != 5)
             rows.set_line(i, QStringLiteral("CLOSE %1~").arg(i));
     rows.set_line(16 + 16, "OPEN 16~");
-    ASSERT_TRUE(IMAC_Datei_speichern(project("12_INPUT.mac"), rows).ok);
+    ASSERT_TRUE(IMAC_Datei_speichern(project("12_INPUT.mac"), rows).ok());
     print_.Hoehe = 120;
     KVL_Studio_Input_config f(ctx_);
     f.IMAC_Push_Count = 16;
@@ -101,7 +101,7 @@ TEST_F(SystemPrint, RadioKeysWithALineOnly)
 {
     EventRows rows(kRadioRows);
     rows.set_line(radio_release_row(radio_key_number(4, 32)), "RELAIS [12] 2 OFF~");
-    ASSERT_TRUE(FMAC_Datei_speichern(project("12_FUNK.mac"), rows).ok);
+    ASSERT_TRUE(FMAC_Datei_speichern(project("12_FUNK.mac"), rows).ok());
     KVL_Studio_Funk_config f(ctx_);
     f.FMAC_Push_Count = 128;
     f.FMAC_Release_Count = 128;

@@ -1,6 +1,7 @@
 // The relay, variable, input and radio windows, offscreen.
 #include "command_designer/ui/protokoll_main_form.h"
 #include "command_designer/ui/studio_designer.h"
+#include "common/atomic_file.h"
 #include "common/language.h"
 #include "common/records.h"
 #include "events_fixture.h"
@@ -110,7 +111,7 @@ TEST_F(SystemWindows, RelayNamesAreEditedAndWritten)
 
 TEST_F(SystemWindows, RelayCloseBoxDiscards)
 {
-    ASSERT_TRUE(write_relay_names(relay_file(), {"A", "B"}, false).ok);
+    ASSERT_TRUE(write_relay_names(relay_file(), {"A", "B"}, false).ok());
     const QByteArray before = read_file_bytes(relay_file());
     KVL_Studio_RelaisNames f(ctx_);
     f.set_RelaisCount("2");
@@ -157,6 +158,77 @@ TEST_F(SystemWindows, RelayWriteFailureSaysSoAndStaysOpen)
     script().expect_message("konnte nicht gespeichert werden");
     f.ok_button()->click();
     EXPECT_TRUE(f.isVisible());
+}
+
+// Every window of this kind: a failed write names its reason, the window stays open with the
+// edits, and OK writes them once the disk takes them again.
+TEST_F(SystemWindows, FailedSavesSayWhyAndKeepTheEdits)
+{
+    const auto failing = [] {
+        return std::make_unique<ScopedAtomicWriteSeam>([](QIODevice&, const QByteArray&, QString* error) {
+            *error = QStringLiteral("Datenträger voll");
+            return false;
+        });
+    };
+    const auto save_fails_then_works = [&](QDialog& f, QPushButton* ok) {
+        {
+            const auto seam = failing();
+            script().expect_message("Datenträger voll");
+            ok->click();
+        }
+        ASSERT_TRUE(script().all_used()) << script().unused().toStdString();
+        EXPECT_TRUE(script().seen().last().text.contains("konnte nicht gespeichert werden"));
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_NE(f.result(), QDialog::Accepted);
+        ok->click();
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    };
+
+    {
+        KVL_Studio_RelaisNames f(ctx_);
+        f.set_RelaisCount("2");
+        f.set_RelaisFile(relay_file());
+        activate(f);
+        f.edit_field()->setText("Licht");
+        key(f.edit_field(), Qt::Key_Return);
+        save_fails_then_works(f, f.ok_button());
+        EXPECT_EQ(read_relay_names(relay_file(), 2).names, (QStringList{"Licht", "Relais 2"}));
+    }
+    {
+        KVL_Studio_VariableName f(ctx_);
+        f.set_VariableCount("3");
+        activate(f);
+        f.edit_field()->setText("Helligkeit");
+        key(f.edit_field(), Qt::Key_Return);
+        save_fails_then_works(f, f.ok_button());
+        EXPECT_EQ(read_variable_names(project("12_VARI.DAT")).value(0), "Helligkeit");
+    }
+    {
+        KVL_Studio_Input_config f(ctx_);
+        f.IMAC_Push_Count = 8;
+        f.IMAC_Release_Count = 8;
+        f.IMAC_DeviceNumber = 12;
+        ASSERT_TRUE(f.load());
+        activate(f);
+        type(f.close_box(), "MACRO [12] 1~");
+        save_fails_then_works(f, f.ok_button());
+        const std::optional<MacroFileContent> c = read_macro_file(project("12_INPUT.mac"));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->rows[0].command(), "MACRO [12] 1~");
+    }
+    {
+        KVL_Studio_Funk_config f(ctx_);
+        f.FMAC_Push_Count = 128;
+        f.FMAC_Release_Count = 128;
+        f.FMAC_DeviceNumber = 12;
+        ASSERT_TRUE(f.load());
+        activate(f);
+        type(f.close_box(), "PRESS 1:1~");
+        save_fails_then_works(f, f.ok_button());
+        const std::optional<MacroFileContent> c = read_macro_file(project("12_FUNK.mac"));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->rows[0].command(), "PRESS 1:1~");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -211,7 +283,7 @@ TEST_F(SystemWindows, VariableNamesEditJumpAndSave)
 
 TEST_F(SystemWindows, VariableFileOfAnotherLengthShowsItsNames)
 {
-    ASSERT_TRUE(VARI_Datei_speichern(project("12_VARI.DAT"), {"Eins", "Zwei", "Drei", "Vier"}).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(project("12_VARI.DAT"), {"Eins", "Zwei", "Drei", "Vier"}).ok());
     KVL_Studio_VariableName f(ctx_);
     f.set_VariableCount("3");
     activate(f);
@@ -226,7 +298,7 @@ TEST_F(SystemWindows, VariableFileOfAnotherLengthShowsItsNames)
 TEST_F(SystemWindows, VariableImportChecksTheLength)
 {
     const QString other = dir_.filePath("Anderes_VARI.DAT");
-    ASSERT_TRUE(VARI_Datei_speichern(other, {"a", "b"}).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(other, {"a", "b"}).ok());
     KVL_Studio_VariableName f(ctx_);
     f.set_VariableCount("3");
     activate(f);
@@ -234,7 +306,7 @@ TEST_F(SystemWindows, VariableImportChecksTheLength)
     f.import_button()->click();
     EXPECT_EQ(items(f.name_list()), (QStringList{"Variable-No  1", "Variable-No  2", "Variable-No  3"}));
 
-    ASSERT_TRUE(VARI_Datei_speichern(other, {"a", "b", "c"}).ok);
+    ASSERT_TRUE(VARI_Datei_speichern(other, {"a", "b", "c"}).ok());
     script().expect_file("Variablen Datei laden", other);
     f.import_button()->click();
     EXPECT_EQ(items(f.name_list()), (QStringList{"a", "b", "c"}));
@@ -317,7 +389,7 @@ TEST_F(SystemWindows, SixteenInputsAndTheFileOnOpening)
     EventRows rows(32);
     rows.set_line(16, "CLOSE 16~");
     rows.set_line(32, "OPEN 16~");
-    ASSERT_TRUE(IMAC_Datei_speichern(project("12_Input.mac"), rows).ok); // found without case
+    ASSERT_TRUE(IMAC_Datei_speichern(project("12_Input.mac"), rows).ok()); // found without case
     KVL_Studio_Input_config f(ctx_);
     f.IMAC_Push_Count = 16;
     f.IMAC_Release_Count = 16;
@@ -382,7 +454,7 @@ TEST_F(SystemWindows, RadioRemotesKeysAndClearing)
     EventRows rows(kRadioRows);
     for (int r = 1; r <= kRadioRows; ++r)
         rows.set_line(r, QStringLiteral("L%1~").arg(r));
-    ASSERT_TRUE(FMAC_Datei_speichern(project("12_FUNK.mac"), rows).ok);
+    ASSERT_TRUE(FMAC_Datei_speichern(project("12_FUNK.mac"), rows).ok());
     KVL_Studio_Funk_config f(ctx_);
     f.FMAC_Push_Count = 128;
     f.FMAC_Release_Count = 128;

@@ -333,7 +333,7 @@ bool email_Form::EML_Datei_laden(const QString& path)
     return true;
 }
 
-bool email_Form::write_file(const QString& path)
+WriteResult email_Form::write_file(const QString& path)
 {
     return kvl::EML_Datei_speichern(path, data());
 }

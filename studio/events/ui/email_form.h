@@ -62,7 +62,7 @@ public:
 
 protected:
     bool check_input() override { return EML_Daten_pruefen(); }
-    bool write_file(const QString& path) override;
+    WriteResult write_file(const QString& path) override;
     QString project_file() const override;
     std::optional<QString> library_file(const QString& folder) const override;
     QString library_folder() const override;

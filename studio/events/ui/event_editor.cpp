@@ -40,13 +40,11 @@ void show_input_error(QWidget* parent, int text_no, const QString& german, QWidg
         focus->setFocus();
 }
 
-void report_write_failure(QWidget* parent, const QString& path, const QString& reason)
+void report_write_failure(QWidget* parent, const QString& path, const WriteResult& result)
 {
-    QString message = text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + path + QStringLiteral("\"\n") +
-                      QStringLiteral("konnte nicht gespeichert werden !");
-    if (!reason.isEmpty())
-        message += QStringLiteral("\n(") + reason + QLatin1Char(')');
-    PromptService::message(parent, message, kStudioTitle, QMessageBox::Critical);
+    const QString message = text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + path + QStringLiteral("\"\n") +
+                            QStringLiteral("konnte nicht gespeichert werden !");
+    PromptService::message(parent, with_reason(message, result), kStudioTitle, QMessageBox::Critical);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,10 +239,10 @@ bool EventEditor::write_to(const QString& path)
 {
     const QString target = trim_blanks(path);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = write_file(target);
+    const WriteResult written = write_file(target);
     QApplication::restoreOverrideCursor();
-    if (!ok) {
-        report_write_failure(this, target);
+    if (!written) {
+        report_write_failure(this, target, written);
         return false;
     }
     setWindowTitle(target);

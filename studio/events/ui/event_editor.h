@@ -1,4 +1,5 @@
 #pragma once
+#include "common/atomic_file.h"
 #include "common/ui/text_registry.h"
 #include "studio/events/ui/events_context.h"
 
@@ -23,8 +24,8 @@ extern const QString kStudioTitle;
 void show_input_error(QWidget* parent, int text_no, const QString& german, QWidget* focus);
 
 // A file that could not be written: "Datei: "<path>"", "konnte nicht gespeichert werden !" and
-// the reason when one is known; error icon, the studio's title.
-void report_write_failure(QWidget* parent, const QString& path, const QString& reason = {});
+// the reason on a line of its own; error icon, the studio's title.
+void report_write_failure(QWidget* parent, const QString& path, const WriteResult& result);
 
 // Keeps a multi-line box within `max` characters as the file counts them (a line break two):
 // typed and pasted text is cut where it reaches the limit. Text put in while suspended (a file
@@ -104,7 +105,7 @@ protected:
     // The input checks (messages shown by the window); true when the data may be saved.
     virtual bool check_input() = 0;
     // Writes the window's data to the file; false when the file could not be written.
-    virtual bool write_file(const QString& path) = 0;
+    virtual WriteResult write_file(const QString& path) = 0;
     // The fixed file of "in Projekt"; "" when the item has no number.
     virtual QString project_file() const = 0;
     // The next free library file ("in Datei").

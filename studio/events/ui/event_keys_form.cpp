@@ -183,10 +183,10 @@ void EventKeysForm::ok_clicked()
 {
     const QString path = event_file();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const FileWrite w = save(path);
+    const WriteResult w = save(path);
     QApplication::restoreOverrideCursor();
     if (!w) {
-        report_write_failure(this, path, w.reason);
+        report_write_failure(this, path, w);
         return;
     }
     accept();

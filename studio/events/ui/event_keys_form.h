@@ -74,7 +74,7 @@ protected:
     // Rows of key k's close (press) and open (release) line.
     virtual int close_row(int k) const = 0;
     virtual int open_row(int k) const = 0;
-    virtual FileWrite save(const QString& path) = 0;
+    virtual WriteResult save(const QString& path) = 0;
     virtual void print_events() = 0;
     // Key k became the selected one (after the boxes were filled).
     virtual void key_selected(int) { }

@@ -52,7 +52,7 @@ public:
 protected:
     int close_row(int k) const override { return radio_press_row(radio_key_number(remote_, k)); }
     int open_row(int k) const override { return radio_release_row(radio_key_number(remote_, k)); }
-    FileWrite save(const QString& path) override { return FMAC_Datei_speichern(path, rows_); }
+    WriteResult save(const QString& path) override { return FMAC_Datei_speichern(path, rows_); }
     void print_events() override { FMAC_Daten_drucken(); }
     void key_selected(int k) override;
     void closing() override;

@@ -27,7 +27,7 @@ public:
 protected:
     int close_row(int k) const override { return input_close_row(k); }
     int open_row(int k) const override { return input_open_row(IMAC_Push_Count, k); }
-    FileWrite save(const QString& path) override { return IMAC_Datei_speichern(path, rows_); }
+    WriteResult save(const QString& path) override { return IMAC_Datei_speichern(path, rows_); }
     void print_events() override { IMAC_Daten_drucken(); }
 
 private:

@@ -417,7 +417,7 @@ bool MAC_MainForm::MAC_Datei_laden(const QString& path)
     return true;
 }
 
-bool MAC_MainForm::write_file(const QString& path)
+WriteResult MAC_MainForm::write_file(const QString& path)
 {
     return kvl::MAC_Datei_speichern(path, data());
 }
@@ -650,30 +650,13 @@ bool MAC_MainForm::eventFilter(QObject* watched, QEvent* e)
         }
         return false;
     }
-    if (watched == grid_) {
-        if (is_enter(key)) {
-            row_into_boxes(row_);
-            kommandobez_->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_F6) {
-            delete_row();
-            return true;
-        }
-        if (key == Qt::Key_F7) {
-            move_row_up();
-            return true;
-        }
-        if (key == Qt::Key_F8) {
-            move_row_down();
-            return true;
-        }
-        if (key == Qt::Key_Up && (k->modifiers() & Qt::ShiftModifier)) {
-            syntax_->setFocus();
-            return true;
-        }
-        return false;
-    }
+    if (watched == grid_)
+        return grid_row_key(k, {[this] {
+                                    row_into_boxes(row_);
+                                    kommandobez_->setFocus();
+                                },
+                                [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
+                                [this] { syntax_->setFocus(); }});
     if (watched == btn_take_ && !k->text().isEmpty() && k->text().at(0).isPrint()) {
         take_over();
         return true;

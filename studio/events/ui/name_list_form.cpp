@@ -88,10 +88,10 @@ void NameListForm::fix_size(int width_twips, int height_twips)
     fix_dialog_size(this, width_twips, height_twips);
 }
 
-void NameListForm::close_after(const QString& path, const FileWrite& written)
+void NameListForm::close_after(const QString& path, const WriteResult& written)
 {
     if (!written) {
-        report_write_failure(this, path, written.reason);
+        report_write_failure(this, path, written);
         return;
     }
     select_entry(0);

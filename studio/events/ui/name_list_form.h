@@ -51,7 +51,7 @@ protected:
     // The design size in twips; the window keeps it (or what its controls need at least).
     void fix_size(int width_twips, int height_twips);
     // After OK's write: closes, or says why the file could not be written and stays open.
-    void close_after(const QString& path, const FileWrite& written);
+    void close_after(const QString& path, const WriteResult& written);
     // The names, numbered, under the title and the page header of the system `dev`.
     void print_list(const QString& title, qint16 dev);
 

@@ -297,12 +297,17 @@ TEST(Dialog, SendTickOpensOneDialogAtATime)
     probe.start();
     f.link->set_timers_running(true);
     EXPECT_TRUE(wait_until([&] { return dialogs_seen == 2 && !f.link->connection_dialog_showing(); }, 5000));
-    wait_until([] { return false; }, 400);
     f.link->set_timers_running(false);
     probe.stop();
     EXPECT_EQ(max_open, 1);
     EXPECT_EQ(dialogs_seen, 2);
-    EXPECT_TRUE(f.link->Sende_Puffer().isEmpty());
+    ASSERT_TRUE(f.link->Sende_Puffer().isEmpty());
+    // Abbrechen dropped the text: later ticks open no further dialog.
+    f.link->send_tick();
+    f.link->send_tick();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(f.link->connection_dialog_showing());
 }
 
 TEST(Dialog, SettingsFileRoundTrip)

@@ -150,29 +150,38 @@ TEST(SerialLink, DefaultDevicePathFollowsPortNumber)
     EXPECT_EQ(com_device_path(ini, 4), "/dev/ttyUSB0");
 }
 
-TEST(SerialLink, FailedWriteEmptiesSlotsAndReportsBrokenLink)
+// The far side of the port vanishes: the very next send fails, not a later one.
+TEST(SerialLinkHardening, AWriteToAVanishedPortFailsAtOnceAndBreaksTheLink)
 {
     kvl::test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     SerialFixture f;
     f.map_com(1, pty.a());
     QStringList failures;
+    QList<LedState> leds;
     QObject::connect(f.link.get(), &DeviceLink::write_failed, [&](const QString& r) { failures << r; });
+    QObject::connect(f.link.get(), &DeviceLink::serial_led_changed, [&](LedState s) { leds << s; });
     f.link->Verbindung_herstellen();
     ASSERT_TRUE(f.link->serial_open());
     f.link->receive_tick();
-    pty.stop(); // the far side vanishes
-    wait_until([] { return false; }, 100);
-    // Writes to a pty without its other side fail at once or on the next write.
-    for (int i = 0; i < 5 && failures.isEmpty(); ++i) {
-        f.link->put_line(QByteArray(4096, 'x'));
-        f.link->send_tick();
-        EXPECT_TRUE(f.link->Sende_Puffer().isEmpty());
-        wait_until([] { return false; }, 20);
-    }
-    if (failures.isEmpty())
-        GTEST_SKIP() << "the platform accepted writes to a pty without its other side";
+    ASSERT_EQ(f.link->serial_led(), LedState::Green);
+    pty.stop(); // socat has ended: the other side of the pseudo terminal is closed
+    f.link->put_line("HALLO\r\n");
+    f.link->put_ir_packet("\x01\x02", 12, 3);
+    f.link->send_tick();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_FALSE(failures[0].isEmpty());
+    EXPECT_TRUE(f.link->Sende_Puffer().isEmpty());
+    EXPECT_TRUE(f.link->IR_Sende_Puffer().isEmpty());
+    EXPECT_EQ(f.link->Sende_Roh(), 0);
     EXPECT_FALSE(f.link->serial_open());
     EXPECT_EQ(f.link->serial_led(), LedState::Red);
-    EXPECT_TRUE(f.link->RS_Progr_InfoLabel().startsWith("Verbindungs-Fehler: "));
+    EXPECT_EQ(leds.value(leds.size() - 1), LedState::Red);
+    EXPECT_EQ(f.link->RS_Progr_InfoLabel(), "Verbindungs-Fehler: " + failures[0]);
+    // Nothing further is reported by the events that follow; the next text asks for the dialog.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.size(), 1);
+    f.link->put_line("x\r\n");
+    f.link->send_tick();
+    EXPECT_EQ(f.dialog_requests, 1);
 }

@@ -1,7 +1,10 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 #include "studio/link/device_link.h"
 #include "testing/test_support.h"
@@ -115,6 +118,38 @@ TEST(TcpLink, PeerCloseIsReportedOnceOnTheNextTick)
     EXPECT_EQ(f.dialog_requests, 0);
 }
 
+// The peer resets the connection; the link has not noticed yet when the next line goes out:
+// that write fails at once and breaks the link.
+TEST(TcpLinkHardening, AWriteToAResetPeerFailsAtOnceAndBreaksTheLink)
+{
+    TcpFixture f;
+    ASSERT_TRUE(f.listen());
+    ASSERT_TRUE(f.connect_link());
+    ASSERT_EQ(f.link->tcp_led(), LedState::Green);
+    QStringList failures;
+    QObject::connect(f.link.get(), &DeviceLink::write_failed, [&](const QString& r) { failures << r; });
+    // Closing with a zero linger time sends a reset instead of an orderly close.
+    const linger reset{1, 0};
+    ASSERT_EQ(::setsockopt(int(f.controller.peer()->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    f.controller.peer()->abort();
+    f.link->put_line("HALLO\r\n");
+    f.link->put_ir_packet("\x01", 12, 3);
+    f.link->send_tick();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_FALSE(failures[0].isEmpty());
+    EXPECT_TRUE(f.link->Sende_Puffer().isEmpty());
+    EXPECT_TRUE(f.link->IR_Sende_Puffer().isEmpty());
+    EXPECT_EQ(f.link->tcp_led(), LedState::Red);
+    EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
+    EXPECT_TRUE(f.link->Verbindung_Daten().isEmpty());
+    EXPECT_EQ(f.link->RS_Progr_InfoLabel(), "Verbindungs-Fehler: " + failures[0]);
+    // Reported once: the ticks and events that follow add nothing.
+    QCoreApplication::processEvents();
+    f.link->send_tick();
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
 TEST(TcpLink, RefusedConnectShowsStatusThenInterruptedOnce)
 {
     TcpFixture f;
@@ -144,7 +179,11 @@ TEST(TcpLink, ConnectTimeoutShowsNotPossibleThenInterrupted)
         fillers.push_back(std::make_unique<QTcpSocket>());
         fillers.back()->connectToHost(QHostAddress::LocalHost, f.params.TCP_Port);
     }
-    wait_until([] { return false; }, 300);
+    // Full once the queue's one place is taken.
+    ASSERT_TRUE(wait_until([&] {
+        return std::any_of(fillers.begin(), fillers.end(),
+                           [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    }));
 
     f.link->set_connect_timeout_ms(400);
     f.link->put_line("x\r\n");
@@ -212,19 +251,26 @@ TEST(SendTick, ClosedLinkOpensOneDialogAndKeepsTheText)
         TcpFixture f;
         f.params.Selektion = kind;
         f.link->put_line("x\r\n");
-        // The dialog runs its own event loop while the send timer keeps firing.
+        // The dialog runs its own event loop, for several send ticks, while the send timer keeps firing.
+        int depth = 0, max_depth = 0, ticks_inside = 0;
         QObject::connect(f.link.get(), &DeviceLink::connection_dialog_requested, [&] {
+            max_depth = std::max(max_depth, ++depth);
             QEventLoop loop;
-            QTimer::singleShot(500, &loop, &QEventLoop::quit);
+            QTimer tick_counter;
+            QObject::connect(&tick_counter, &QTimer::timeout, [&] {
+                if (++ticks_inside % 3 == 0)
+                    loop.quit();
+            });
+            tick_counter.start(DeviceLink::kSendTickMs);
             loop.exec();
+            --depth;
         });
         f.link->set_timers_running(true);
-        wait_until([&] { return f.dialog_requests > 0; }, 2000);
-        wait_until([] { return false; }, 550);
+        // The next tick after the first dialog closed opens the second.
+        ASSERT_TRUE(wait_until([&] { return f.dialog_requests >= 2; }, 5000));
         f.link->set_timers_running(false);
-        // One dialog per tick that finds the link closed, never nested: after ~1 s at most two, in sequence.
-        EXPECT_GE(f.dialog_requests, 1);
-        EXPECT_LE(f.dialog_requests, 2);
+        // One dialog per tick that finds the link closed, never nested, the text kept.
+        EXPECT_EQ(max_depth, 1);
         EXPECT_EQ(f.link->Sende_Puffer(), "x\r\n");
 
         // While a dialog shows, the tick opens none.

@@ -216,7 +216,7 @@ void RS_EINGABE::load_values()
     handshake_->setCurrentIndex(p.Handshake == 0 ? 0 : -1);
 
     port_->setText(QString::number(p.TCP_Port));
-    host_->setText(p.IP_Addr.trimmed());
+    host_->setText(trim_blanks(p.IP_Addr));
     if (p.Selektion == 1)
         opt_serial_->setChecked(true);
     else if (p.Selektion == 2)
@@ -331,7 +331,7 @@ void RS_EINGABE::on_cancel()
 void RS_EINGABE::on_ok()
 {
     // The port number must fit a TCP port.
-    const double port = Val(port_->text().trimmed());
+    const double port = Val(trim_blanks(port_->text()));
     if (port > 65535) {
         PromptService::message(this, text(559, QStringLiteral("Kommunikations-Error !! / Bitte alle Einstellungen prüfen !!")),
                                text(556, QStringLiteral("Achtung Kommunikations-Fehler")), QMessageBox::Information);
@@ -354,7 +354,7 @@ void RS_EINGABE::on_ok()
     if (handshake_->currentIndex() == 0)
         p.Handshake = 0;
     p.TCP_Port = qint32(port);
-    p.IP_Addr = host_->text().trimmed();
+    p.IP_Addr = trim_blanks(host_->text());
     p.Selektion = opt_serial_->isChecked() ? 1 : 2;
 
     link_.Verbindung_herstellen();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "common/cp1252.h"
+#include "common/text_utils.h"
 #include "common/ui/language_ui.h"
 #include "common/vb_number.h"
 #include "studio/link/device_link.h"
@@ -181,13 +182,13 @@ void KVL_Studio_Terminal::send_button(int i)
 void KVL_Studio_Terminal::send_command()
 {
     const QString t = command_->currentText();
-    if (t.trimmed().isEmpty()) {
+    if (trim_blanks(t).isEmpty()) {
         typed_.clear();
         return;
     }
     bool known = false;
     for (int i = 0; i < command_->count() && !known; ++i)
-        known = command_->itemText(i).trimmed() == t.trimmed();
+        known = trim_blanks(command_->itemText(i)) == trim_blanks(t);
     if (!known) {
         command_->addItem(t);
         command_->setEditText(t);

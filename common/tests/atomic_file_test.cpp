@@ -1,0 +1,137 @@
+// Whole-file writes fail without harm: the old file stays byte for byte, and the caller learns why.
+#include "common/atomic_file.h"
+#include "common/ini_file.h"
+#include "common/records.h"
+#include "testing/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace kvl;
+using kvl::test::FailingWrites;
+using kvl::test::read_file_bytes;
+using kvl::test::write_file_bytes;
+
+namespace {
+
+class AtomicWriteHardening : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+};
+
+// The writers that replace a whole file, each with the file it writes and what it writes there.
+struct Writer {
+    const char* what;
+    const char* name;
+    std::function<WriteResult(const QString&)> write;
+};
+
+const QByteArray kOld = QByteArray("[A]\r\nk=old value of the file, longer than the part that is written\r\n")
+                            .repeated(8);
+
+const Writer kWriters[] = {
+    {"whole file", "data.bin", [](const QString& f) { return write_file_atomic(f, QByteArray(4096, 'n')); }},
+    {"INI key", "KVL_Studio.INI", [](const QString& f) { return ini_write(f, "A", "k", QString(300, 'n')); }},
+    {"INI keys", "KVL_Studio.INI",
+     [](const QString& f) { return ini_write_keys(f, "B", {{"x", "1"}, {"y", QString(200, 'n')}}); }},
+    {"record file", "12_10.out",
+     [](const QString& f) { return write_records_file(f, 273, {QByteArray(273, 'a'), QByteArray(273, 'b')}); }},
+};
+
+} // namespace
+
+TEST_F(AtomicWriteHardening, AWriteFailingPartWayKeepsTheOldFileByteForByteAndSaysWhy)
+{
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.what);
+        const QString target = file(w.name);
+        ASSERT_TRUE(write_file_bytes(target, kOld));
+        ini_forget(target);
+        FailingWrites full_disk(40);
+        const WriteResult r = w.write(target);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(full_disk.failures(), 1);
+        // The write had begun: part of the new content stood in a file beside the target.
+        EXPECT_EQ(full_disk.partial_size(), 40);
+        EXPECT_FALSE(full_disk.wrote_into_target());
+        EXPECT_EQ(read_file_bytes(target), kOld);
+        EXPECT_TRUE(r.error().contains(QStringLiteral("No space left on device"))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QDir::toNativeSeparators(target))) << r.error().toStdString();
+        EXPECT_EQ(entries(), QStringList{QString::fromLatin1(w.name)}) << "no temporary file is left";
+        QFile::remove(target);
+    }
+    // Without the failure the same writes go through.
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(write_file_bytes(file(w.name), kOld));
+        ini_forget(file(w.name));
+        EXPECT_TRUE(w.write(file(w.name)).ok());
+        EXPECT_NE(read_file_bytes(file(w.name)), kOld);
+    }
+}
+
+TEST_F(AtomicWriteHardening, AFileSizeLimitMidWayFailsTheWriteAlsoForRoot)
+{
+    // The kernel refuses to grow any file past the limit (root included) with EFBIG once
+    // SIGXFSZ is ignored: a real write failure after the temporary file was partly written.
+    const QString target = file("limit.bin");
+    const QByteArray old(8192, 'o');
+    ASSERT_TRUE(write_file_bytes(target, old));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteResult r = write_file_atomic(target, QByteArray(64 * 1024, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("File too large"))) << r.error().toStdString();
+    EXPECT_EQ(read_file_bytes(target), old);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("limit.bin")});
+}
+
+TEST_F(AtomicWriteHardening, RefusedTargetsNameTheirReason)
+{
+    const QString ro = file("ro.INI");
+    ASSERT_TRUE(write_file_bytes(ro, "[A]\r\nk=1\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {ro, "is read-only"},
+        {file("folder"), "not a file"},
+        {file("missing/x.bin"), "cannot create the temporary file"},
+        {QString(), "no file name"},
+    };
+    for (const auto& c : cases) {
+        const WriteResult r = write_file_atomic(c.path, "new");
+        EXPECT_FALSE(r.ok()) << c.path.toStdString();
+        EXPECT_TRUE(r.error().contains(QLatin1String(c.reason))) << r.error().toStdString();
+    }
+    // The INI layer passes the reason on and still answers "nok" where the old interface asks.
+    EXPECT_EQ(INI_schreiben(ro, "A", "k", "2"), "nok");
+    EXPECT_TRUE(ini_write(ro, "A", "k", "2").error().contains(QStringLiteral("is read-only")));
+    EXPECT_EQ(read_file_bytes(ro), "[A]\r\nk=1\r\n");
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST(WriteResultHardening, ReasonFollowsTheMessageOnItsOwnLine)
+{
+    EXPECT_EQ(with_reason(QStringLiteral("Fehler !"), WriteResult::failure(QStringLiteral("disk full"))),
+              QStringLiteral("Fehler !\ndisk full"));
+    EXPECT_EQ(with_reason(QStringLiteral("Fehler !"), WriteResult()), QStringLiteral("Fehler !"));
+    EXPECT_TRUE(WriteResult().ok());
+    EXPECT_FALSE(bool(WriteResult::failure(QString())));
+}

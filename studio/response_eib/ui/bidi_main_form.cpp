@@ -1,0 +1,1194 @@
+#include "studio/response_eib/ui/bidi_main_form.h"
+
+#include "command_designer/ui/studio_designer.h"
+#include "common/language.h"
+#include "common/text_utils.h"
+#include "common/ui/input_filters.h"
+#include "common/ui/print_canvas.h"
+#include "common/ui/print_setup.h"
+#include "common/ui/prompt.h"
+#include "common/utilities.h"
+#include "common/vb_number.h"
+#include "platform/sound.h"
+#include "studio/core/catalogue.h"
+#include "studio/core/korvex_state.h"
+#include "studio/events/event_rules.h"
+#include "studio/events/ui/event_editor.h"
+#include "studio/link/device_link.h"
+#include "studio/response_eib/rin_table_model.h"
+#include "studio/response_eib/ui/bidi_analysis.h"
+#include "studio/response_eib/ui/bidi_dialogs.h"
+#include "studio/response_eib/ui/bidi_strip.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kvl {
+
+namespace {
+
+constexpr int kDesignWidth = 10790; // twips
+constexpr int kDesignHeight = 9020;
+constexpr int kBlinkMs = 500;
+
+bool is_enter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QPushButton* plain_button(const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* red_star(QWidget* parent)
+{
+    auto* l = new QLabel(QStringLiteral("*"), parent);
+    l->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    return l;
+}
+
+// The field a failed check puts the focus into.
+RinField first_field_of(int level, int option3)
+{
+    if (level == 1)
+        return {RinField::FirstCheck, 0};
+    if (level == 2)
+        return {RinField::SecondCheck, 0};
+    static const RinField of_option[kRinOptions] = {
+        {RinField::ThirdCheck, 0}, {RinField::ThirdCheck, 1}, {RinField::ValPos, 1}, {RinField::ThirdCheck, 2}, {RinField::ValPos, 2}, {RinField::ThirdCheck, 3}, {RinField::ValPos, 8}};
+    return option3 >= 0 && option3 < kRinOptions ? of_option[option3] : RinField{};
+}
+
+} // namespace
+
+ResponseEibContext response_eib_context(KorvexState& st, DeviceLink* link, QWidget* parent, StudioDesigner* designer)
+{
+    return ResponseEibContext{st.Prog_Pfad, st.Druck_Einst, link, parent, designer};
+}
+
+void show_response_editor(ResponseEibContext& ctx, qint16 dev, qint16 port, const QString& file, qint16 row_limit)
+{
+    BIDI_MainForm form(ctx, dev, port, row_limit, ctx.parent);
+    form.RIN_LWPathFile_Uebergabe = file;
+    form.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BIDI_MainForm::BIDI_MainForm(ResponseEibContext& ctx, qint16 dev, qint16 port, qint16 row_limit, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      ctx_(ctx), dev_(dev), port_(port), limit_(qMax<qint16>(row_limit, 0)), table_(limit_)
+{
+    setObjectName(QStringLiteral("BIDI_MainForm"));
+    setProperty("Tag", QStringLiteral("BIDI_MainForm"));
+    setWindowTitle(RinTable::kNoFile);
+    link_guard_ = std::make_unique<ResponseEditorOpen>(ctx_.link);
+    if (ctx_.link) {
+        ctx_.link->clear_Empfang_Antwort();
+        connect(ctx_.link, &DeviceLink::monitor_marker, this, [this](bool on) { strip_->set_monitor(on); });
+    }
+    build();
+    strip_->FLXGrid_formatieren();
+    KVL_Tabelle_formatieren();
+    Sprachtexte_setzen();
+    Analyse_reset();
+    Anzeige_Tasten(0);
+    resize(twips_to_pixels(kDesignWidth), twips_to_pixels(kDesignHeight));
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    blink_ = new QTimer(this);
+    blink_->setInterval(kBlinkMs);
+    connect(blink_, &QTimer::timeout, this, [this] { RIN_Blink_Timer_tick(); });
+    blink_->start();
+    RIN_Blink_Timer_tick();
+    table_.changed = false;
+}
+
+BIDI_MainForm::~BIDI_MainForm()
+{
+    unload();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building.
+
+void BIDI_MainForm::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 2, 6, 6);
+    outer->setSpacing(3);
+    build_menus(outer);
+    outer->addWidget(build_header());
+
+    strip_ = new BidiTestStrip(texts_, this);
+    outer->addWidget(strip_);
+
+    auto* analysis_frame = new QFrame(this);
+    analysis_frame->setFrameShape(QFrame::StyledPanel);
+    auto* af = new QVBoxLayout(analysis_frame);
+    af->setContentsMargins(4, 3, 4, 3);
+    af->setSpacing(2);
+    auto* name_row = new QHBoxLayout;
+    auto* l_name = new QLabel(QStringLiteral("Kurzbeschreibung :"), analysis_frame);
+    texts_.remember(l_name, 456);
+    name_ = new QLineEdit(analysis_frame);
+    name_->setMaxLength(RIN_Zeile::kNameWidth);
+    name_->setMaximumWidth(twips_to_pixels(4200));
+    select_all_on_focus(name_);
+    name_row->addWidget(l_name);
+    name_row->addWidget(name_, 1);
+    name_row->addStretch();
+    af->addLayout(name_row);
+    analysis_ = new BidiAnalysis(texts_, analysis_frame);
+    af->addWidget(analysis_);
+    outer->addWidget(analysis_frame);
+    outer->addWidget(build_command_area());
+
+    model_ = new RinTableModel(table_, this);
+    grid_ = new QTableView(this);
+    grid_->setModel(model_);
+    grid_->verticalHeader()->hide();
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
+    grid_->setTextElideMode(Qt::ElideRight);
+    grid_->setMinimumHeight(twips_to_pixels(1500));
+    grid_->setEnabled(has_rows());
+    outer->addWidget(grid_, 1);
+
+    // Signals.
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!filling_ && current.isValid())
+                    select_row(current.row() + 1);
+            });
+    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { select_row(i.row() + 1); });
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        select_row(i.row() + 1);
+        load_current_row();
+    });
+    connect(analysis_, &BidiAnalysis::level_shown, this, [this] { Anzeige_Tasten(0); });
+    connect(analysis_, &BidiAnalysis::pos1_entered, this, [this] { syntax_->setFocus(); });
+    connect(analysis_, &BidiAnalysis::picker_requested, this, [this](int k) { open_picker(k); });
+    connect(strip_, &BidiTestStrip::toggle_clicked, this, [this] { toggle_strip(); });
+    connect(strip_, &BidiTestStrip::send_clicked, this, [this] { send_selected(); });
+    connect(strip_, &BidiTestStrip::monitor_clicked, this, [this] { toggle_monitor(); });
+    connect(strip_, &BidiTestStrip::inputs_requested, this, [this] { open_manual_entry(); });
+    connect(strip_, &BidiTestStrip::taught, this, [this](const QString& hex, int start) {
+        for (const auto& [field, text] : teach_in(analysis_->shown_level(), analysis_->option3(), hex, start))
+            analysis_->set_field(field, text);
+    });
+
+    for (QLineEdit* e : {maker_, model_box_, protocol_, category_})
+        connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
+    connect(info_, &QPlainTextEdit::textChanged, this, [this] { mark_changed(); });
+    // The mandatory fields are checked by the timer, and at once when they change.
+    for (QLineEdit* e : {maker_, model_box_})
+        connect(e, &QLineEdit::textChanged, this, [this] { check_mandatory(); });
+    watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10, Qt::Key_F5});
+
+    QList<QWidget*> watched{maker_, model_box_, protocol_, category_, info_, name_, syntax_, grid_, btn_save_};
+    watched << analysis_->entry_controls() << strip_->focus_controls();
+    for (QWidget* w : watched)
+        w->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
+}
+
+void BIDI_MainForm::build_menus(QVBoxLayout* outer)
+{
+    auto* bar = new QMenuBar(this);
+    outer->setMenuBar(bar);
+    file_menu_ = bar->addMenu(QStringLiteral("Datei"));
+    texts_.remember(file_menu_, 3);
+    act_new_ = file_menu_->addAction(QStringLiteral("Neu"));
+    texts_.remember(act_new_, 11);
+    act_open_ = file_menu_->addAction(QStringLiteral("Öffnen"));
+    texts_.remember(act_open_, 12);
+    save_menu_ = file_menu_->addMenu(QStringLiteral("Speichern"));
+    texts_.remember(save_menu_, 13);
+    act_save_menu_ = save_menu_->menuAction();
+    act_library_ = save_menu_->addAction(QStringLiteral("in Datei"));
+    act_project_ = save_menu_->addAction(QStringLiteral("in Projekt"));
+    act_save_as_ = file_menu_->addAction(QStringLiteral("Speichern unter ..."));
+    file_menu_->addSeparator();
+    act_print_ = file_menu_->addAction(QStringLiteral("Drucken"));
+    texts_.remember(act_print_, 889);
+    file_menu_->addSeparator();
+    act_close_ = file_menu_->addAction(QStringLiteral("Beenden"));
+    texts_.remember(act_close_, 365);
+    mandatory_actions_ = {act_save_menu_, act_save_as_, act_print_};
+
+    // mnu_Datei2: the pop-up of the button "Speichern".
+    save_popup_ = new QMenu(this);
+    QAction* p_project = save_popup_->addAction(QStringLiteral("in Projekt"));
+    QAction* p_library = save_popup_->addAction(QStringLiteral("in Datei"));
+    QAction* p_save_as = save_popup_->addAction(QStringLiteral("Speichern unter ..."));
+    for (QAction* a : {act_project_, p_project}) {
+        texts_.remember(a, 363);
+        connect(a, &QAction::triggered, this, [this] { save_in_project(); });
+    }
+    for (QAction* a : {act_library_, p_library}) {
+        texts_.remember(a, 362);
+        connect(a, &QAction::triggered, this, [this] { save_in_library(); });
+    }
+    for (QAction* a : {act_save_as_, p_save_as}) {
+        texts_.remember(a, 364);
+        connect(a, &QAction::triggered, this, [this] { save_as(); });
+    }
+    connect(act_new_, &QAction::triggered, this, [this] { mnu_Datei_Neu(); });
+    connect(act_open_, &QAction::triggered, this, [this] { mnu_Datei_Oeffnen(); });
+    connect(act_print_, &QAction::triggered, this, [this] { mnu_Drucken(); });
+    connect(act_close_, &QAction::triggered, this, [this] { close(); });
+    connect(file_menu_, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
+
+    send_menu_ = bar->addMenu(QStringLiteral("RSC-Sendedatei"));
+    texts_.remember(send_menu_, 1045);
+    act_send_library_ = send_menu_->addAction(QStringLiteral("aus Bibliothek laden"));
+    texts_.remember(act_send_library_, 1046);
+    act_send_project_ = send_menu_->addAction(QStringLiteral("aus aktuellem Projekt laden"));
+    texts_.remember(act_send_project_, 1047);
+    send_name_menu_ = bar->addMenu(QString());
+    act_send_info_ = send_name_menu_->addAction(QStringLiteral("Info"));
+    send_name_menu_->menuAction()->setVisible(false);
+    connect(act_send_library_, &QAction::triggered, this, [this] { load_send_file_from_library(); });
+    connect(act_send_project_, &QAction::triggered, this, [this] { load_send_file_from_project(); });
+    connect(act_send_info_, &QAction::triggered, this, [this] { open_send_file_info(); });
+    for (QMenu* m : {send_menu_, send_name_menu_})
+        connect(m, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
+}
+
+QWidget* BIDI_MainForm::build_header()
+{
+    auto* w = new QWidget(this);
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    auto label = [&](const QString& caption, int text_no) {
+        auto* l = new QLabel(caption, w);
+        texts_.remember(l, text_no);
+        return l;
+    };
+    auto line = [&](int max) {
+        auto* e = new QLineEdit(w);
+        e->setMaxLength(max);
+        select_all_on_focus(e);
+        return e;
+    };
+    maker_ = line(30);
+    model_box_ = line(30);
+    protocol_ = line(30);
+    category_ = line(20);
+    QFont bold = maker_->font();
+    bold.setBold(true);
+    maker_->setFont(bold);
+    model_box_->setFont(bold);
+    star_maker_ = red_star(w);
+    star_model_ = red_star(w);
+    star_category_ = red_star(w);
+    grid->addWidget(label(QStringLiteral("Hersteller :"), 352), 0, 0);
+    grid->addWidget(maker_, 0, 1);
+    grid->addWidget(star_maker_, 0, 2);
+    grid->addWidget(label(QStringLiteral("Geräte-Modell :"), 353), 1, 0);
+    grid->addWidget(model_box_, 1, 1);
+    grid->addWidget(star_model_, 1, 2);
+    grid->addWidget(label(QStringLiteral("Protokoll :"), 354), 2, 0);
+    grid->addWidget(protocol_, 2, 1);
+    grid->addWidget(label(QStringLiteral("Benutzer-Kategorie :"), 355), 3, 0);
+    grid->addWidget(category_, 3, 1);
+    grid->addWidget(star_category_, 3, 2);
+
+    auto* info_labels = new QVBoxLayout;
+    info_labels->addWidget(label(QStringLiteral("Infotext"), 356));
+    info_labels->addWidget(label(QStringLiteral("(max.80-Zeichen)"), 357));
+    info_labels->addStretch();
+    info_ = new QPlainTextEdit(w);
+    info_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    info_->setTabChangesFocus(true);
+    new TextLimit(info_, 512);
+    grid->addLayout(info_labels, 0, 3, 3, 1);
+    grid->addWidget(info_, 0, 4, 3, 1);
+
+    auto* bottom = new QHBoxLayout;
+    mandatory_ = label(QStringLiteral("Pflichteintragungen"), 358);
+    mandatory_->setStyleSheet(QStringLiteral("color: red"));
+    btn_save_ = plain_button(QStringLiteral("Speichern"), w);
+    texts_.remember(btn_save_, 13);
+    connect(btn_save_, &QPushButton::clicked, this,
+            [this] { save_popup_->popup(QCursor::pos() - QPoint(save_popup_->sizeHint().width() / 2, 0)); });
+    bottom->addWidget(mandatory_);
+    bottom->addStretch();
+    bottom->addWidget(btn_save_);
+    grid->addLayout(bottom, 3, 3, 1, 2);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(4, 3);
+    return w;
+}
+
+QWidget* BIDI_MainForm::build_command_area()
+{
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(4, 3, 4, 3);
+    v->setSpacing(2);
+    syntax_ = new QLineEdit(frame);
+    syntax_->setMaxLength(kRinSyntaxWidth);
+    QFont bold = syntax_->font();
+    bold.setBold(true);
+    syntax_->setFont(bold);
+    QPalette pal = syntax_->palette();
+    pal.setColor(QPalette::Text, QColor(0xff, 0, 0));
+    pal.setColor(QPalette::Base, QColor(0xff, 0xff, 0xe0));
+    syntax_->setPalette(pal);
+    select_all_on_focus(syntax_);
+    v->addWidget(syntax_);
+
+    auto* row = new QHBoxLayout;
+    btn_take_ = plain_button(QStringLiteral("Übernehmen  (F5)"), frame);
+    btn_take_->setToolTip(QStringLiteral("Übernahme in aktive Zeile der Tabelle"));
+    texts_.remember_custom(450, [this](const QString& t) { btn_take_->setText(t + QStringLiteral(" (F5)")); });
+    btn_designer_ = plain_button(QStringLiteral("Protokoll-Designer Hilfe  (F10)"), frame);
+    texts_.remember_custom(150, [this](const QString& t) { btn_designer_->setText(t + QStringLiteral(" (F10)")); });
+    btn_delete_ = plain_button(QStringLiteral("Löschen  (F6)"), frame);
+    texts_.remember_custom(369, [this](const QString& t) { btn_delete_->setText(t + QStringLiteral(" (F6)")); });
+    btn_up_ = plain_button(QStringLiteral("nach oben (F7)"), frame);
+    texts_.remember_custom(453, [this](const QString& t) { btn_up_->setText(t + QStringLiteral(" (F7)")); });
+    btn_down_ = plain_button(QStringLiteral("nach unten  (F8)"), frame);
+    texts_.remember_custom(454, [this](const QString& t) { btn_down_->setText(t + QStringLiteral(" (F8)")); });
+    for (QPushButton* b : {btn_take_, btn_designer_, btn_delete_, btn_up_, btn_down_})
+        row->addWidget(b);
+    for (QPushButton* b : {btn_take_, btn_delete_, btn_up_, btn_down_})
+        b->setEnabled(has_rows());
+    row->addStretch();
+    auto* l_row = new QLabel(QStringLiteral("Zeile ="), frame);
+    texts_.remember(l_row, 451);
+    row_label_ = new QLabel(has_rows() ? QStringLiteral("1") : QString(), frame);
+    row_label_->setMinimumWidth(twips_to_pixels(500));
+    auto_row_ = new QCheckBox(QStringLiteral("autom. Tabelle"), frame);
+    auto_row_->setChecked(true);
+    texts_.remember(auto_row_, 452);
+    row->addWidget(l_row);
+    row->addWidget(row_label_);
+    row->addWidget(auto_row_);
+    v->addLayout(row);
+    // The buttons keep their place while hidden, so the row does not jump.
+    for (QPushButton* b : {btn_take_, btn_designer_, btn_delete_, btn_up_, btn_down_}) {
+        QSizePolicy sp = b->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(sp);
+    }
+
+    connect(btn_take_, &QPushButton::clicked, this, [this] { take_over(); });
+    connect(btn_designer_, &QPushButton::clicked, this, [this] { open_designer(); });
+    connect(btn_delete_, &QPushButton::clicked, this, [this] { delete_row(); });
+    connect(btn_up_, &QPushButton::clicked, this, [this] { move_row_up(); });
+    connect(btn_down_, &QPushButton::clicked, this, [this] { move_row_down(); });
+    return frame;
+}
+
+void BIDI_MainForm::KVL_Tabelle_formatieren()
+{
+    QStringList h;
+    h << QStringLiteral("\n") + text(459, QStringLiteral("Zeile"));
+    h << QStringLiteral("\n") + text(456, QStringLiteral("Kurzbeschreibung"));
+    h << QStringLiteral("!");
+    h << text(1050, QStringLiteral("nach erfolgreicher Analyse => Empfangs-Ereignis")) + QStringLiteral("   (") +
+             text(458, QStringLiteral("Protokoll-Design")) + QLatin1Char(')');
+    h << QStringLiteral("FirstCheck") << QStringLiteral("Pos1") << QStringLiteral("Option1")
+      << QStringLiteral("SecondCheck") << QStringLiteral("Pos2") << QStringLiteral("Option2")
+      << QStringLiteral("ThirdCheck");
+    for (int i = 1; i <= 6; ++i)
+        h << QStringLiteral("ValPos%1").arg(i);
+    for (int i = 1; i <= 6; ++i)
+        h << QStringLiteral("ValNo%1").arg(i);
+    h << QStringLiteral("Option3") << QStringLiteral("Option4");
+    model_->set_headings(h);
+
+    QFont f = grid_->font();
+    f.setPointSizeF(8.25);
+    grid_->setFont(f);
+    QHeaderView* head = grid_->horizontalHeader();
+    head->setMinimumHeight(qMax(twips_to_pixels(520), 2 * QFontMetrics(head->font()).height() + 6));
+    head->setSectionResizeMode(QHeaderView::Fixed);
+    head->setHighlightSections(false);
+    grid_->verticalHeader()->setDefaultSectionSize(qMax(twips_to_pixels(260), QFontMetrics(f).height() + 3));
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    size_columns();
+    filling_ = true;
+    grid_->scrollToTop();
+    filling_ = false;
+    select_row(1);
+}
+
+void BIDI_MainForm::size_columns()
+{
+    // The value columns are 30 twips: they carry the row's values without showing them. (The
+    // header's own minimum comes back with a change of style or font.)
+    QHeaderView* head = grid_->horizontalHeader();
+    head->setMinimumSectionSize(1);
+    const double w = pixels_to_twips(grid_->viewport()->width());
+    // Column 0 keeps 460 twips, or the width of its title where the font needs more.
+    const int title = head->fontMetrics().horizontalAdvance(text(459, QStringLiteral("Zeile"))) +
+                      2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 4;
+    grid_->setColumnWidth(0, qMax(twips_to_pixels(460), title));
+    grid_->setColumnWidth(1, qMax(20, twips_to_pixels(std::nearbyint((w - 960) / 6200.0 * 2000))));
+    grid_->setColumnWidth(2, twips_to_pixels(250));
+    grid_->setColumnWidth(3, qMax(20, twips_to_pixels(std::nearbyint((w - 960) / 6200.0 * 4100))));
+    for (int c = 4; c <= kRinColumns; ++c)
+        grid_->setColumnWidth(c, twips_to_pixels(30));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows and the entry fields.
+
+void BIDI_MainForm::select_row(int row)
+{
+    if (!table_.in_table(row))
+        return;
+    row_ = row;
+    row_label_->setText(QString::number(row));
+    filling_ = true;
+    grid_->setCurrentIndex(model_->index_of(row, 1));
+    grid_->selectRow(row - 1);
+    filling_ = false;
+}
+
+RinEntry BIDI_MainForm::entry() const
+{
+    RinEntry e = analysis_->entry();
+    e.name = name_->text();
+    e.syntax = syntax_->text();
+    return e;
+}
+
+void BIDI_MainForm::set_entry(const RinEntry& e)
+{
+    analysis_->set_entry(e);
+    name_->setText(e.name);
+    syntax_->setText(e.syntax);
+}
+
+PortHeaderTexts BIDI_MainForm::header_texts() const
+{
+    return PortHeaderTexts{maker_->text(), protocol_->text(), model_box_->text(), to_crlf(info_->toPlainText()),
+                           category_->text()};
+}
+
+void BIDI_MainForm::set_header_texts(const PortHeaderTexts& t)
+{
+    maker_->setText(t.Hersteller);
+    model_box_->setText(t.Modell);
+    protocol_->setText(t.Fernbedienung);
+    category_->setText(t.Kategorie);
+    info_->setPlainText(to_lf(t.Infotext));
+}
+
+void BIDI_MainForm::Analyse_reset()
+{
+    analysis_->Analyse_reset();
+}
+
+void BIDI_MainForm::Anzeige_Tasten(int mode)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    btn_take_->setVisible(mode == 1);
+    btn_designer_->setVisible(mode == 1);
+    for (QPushButton* b : {btn_delete_, btn_up_, btn_down_})
+        b->setVisible(mode == 2);
+}
+
+bool BIDI_MainForm::RIN_Tabelle_pruefen()
+{
+    const RinEntry e = entry();
+    const RinCheck check = kvl::RIN_Tabelle_pruefen(e);
+    if (check.ok())
+        return true;
+    analysis_->show_level(check.level);
+    show_input_error(this, check.text_no, check.german, analysis_->field(first_field_of(check.level, e.option3)));
+    return false;
+}
+
+void BIDI_MainForm::take_over()
+{
+    if (!has_rows())
+        return;
+    const int r = row_;
+    select_row(r);
+    if (!RIN_Tabelle_pruefen())
+        return;
+    table_.take_over(r, entry());
+    model_->rows_changed(r, r);
+    if (auto_row_->isChecked() && r < limit_) {
+        select_row(r + 1);
+        if (!trim_blanks(table_.row(r + 1)[1]).isEmpty())
+            load_current_row();
+    }
+    name_->setFocus();
+    table_.changed = true;
+}
+
+void BIDI_MainForm::load_current_row()
+{
+    if (!has_rows())
+        return;
+    const int r = row_;
+    select_row(r);
+    Analyse_reset();
+    set_entry(table_.load_row(r));
+    analysis_->show_level(1);
+    select_row(r);
+}
+
+void BIDI_MainForm::delete_row()
+{
+    if (!has_rows())
+        return;
+    table_.delete_row(row_);
+    model_->rows_changed(row_, row_);
+    table_.changed = true;
+}
+
+void BIDI_MainForm::move_row_up()
+{
+    if (!has_rows())
+        return;
+    const int from = row_;
+    const int to = table_.move_up(from);
+    model_->rows_changed(to, from);
+    select_row(to);
+    table_.changed = true;
+}
+
+void BIDI_MainForm::move_row_down()
+{
+    if (!has_rows())
+        return;
+    const int from = row_;
+    const int to = table_.move_down(from);
+    model_->rows_changed(from, to);
+    select_row(to);
+    table_.changed = true;
+}
+
+void BIDI_MainForm::open_designer()
+{
+    if (!ctx_.designer || ctx_.designer->busy())
+        return;
+    const QString line = ctx_.designer->run(syntax_->text(), ctx_.project_folder(), kRinSyntaxWidth);
+    if (!line.isEmpty())
+        syntax_->setText(line);
+    syntax_->setFocus();
+}
+
+QString BIDI_MainForm::table_tooltip(int row, int column) const
+{
+    if (!table_.in_table(row) || column < 1 || column > kRinColumns || column == 2)
+        return {};
+    const QString t = table_.row(row)[column];
+    const QFontMetrics fm(grid_->font());
+    // The cell's text margins on both sides.
+    const int room = grid_->columnWidth(column) - 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    return fm.horizontalAdvance(t) > room ? t : QString();
+}
+
+void BIDI_MainForm::mark_changed()
+{
+    if (!filling_)
+        table_.changed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files.
+
+bool BIDI_MainForm::RIN_Datei_laden(const QString& path)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RinFileLoad load = kvl::RIN_Datei_laden(path, limit_);
+    QApplication::restoreOverrideCursor();
+    if (!load.ok) {
+        PromptService::message(this, rin_bad_file_text(path), kStudioTitle, QMessageBox::Critical);
+        return false;
+    }
+    filling_ = true;
+    Analyse_reset();
+    table_.take_file(load);
+    set_header_texts(load.texts);
+    name_->clear();
+    syntax_->clear();
+    model_->reload();
+    grid_->scrollToTop();
+    filling_ = false;
+    select_row(1);
+    setWindowTitle(trim_blanks(path));
+    if (!load.rows.empty())
+        load_current_row();
+    maker_->setFocus();
+    table_.changed = false;
+    if (load.dropped > 0)
+        PromptService::message(this,
+                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
+                                   QStringLiteral("\"\n\n") +
+                                   QStringLiteral("%1 Tabellenzeile(n) nach Zeile %2 wurden nicht geladen (Zeilen-Limit "
+                                                  "des Ports). Beim Speichern fehlen sie in der Datei.")
+                                       .arg(load.dropped)
+                                       .arg(limit_),
+                               kStudioTitle, QMessageBox::Warning);
+    return true;
+}
+
+bool BIDI_MainForm::RIN_Datei_speichern(const QString& path)
+{
+    const QString target = trim_blanks(path);
+    table_.header = header_texts();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RinFileWrite w = table_.save(target);
+    QApplication::restoreOverrideCursor();
+    if (!w.ok) {
+        PromptService::message(this,
+                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + target +
+                                   QStringLiteral("\"\nkonnte nicht gespeichert werden (") + w.reason +
+                                   QStringLiteral(") !"),
+                               kStudioTitle, QMessageBox::Critical);
+        return false;
+    }
+    setWindowTitle(target);
+    table_.changed = false;
+    return true;
+}
+
+bool BIDI_MainForm::RIN_Daten_pruefen()
+{
+    table_.header = header_texts();
+    const RinDataCheck check = table_.RIN_Daten_pruefen();
+    if (check.ok())
+        return true;
+    QWidget* focus = check.focus == RinDataField::Maker   ? static_cast<QWidget*>(maker_)
+                     : check.focus == RinDataField::Model ? static_cast<QWidget*>(model_box_)
+                                                          : nullptr;
+    show_input_error(this, check.text_no, check.german, focus);
+    return false;
+}
+
+bool BIDI_MainForm::ask_discard()
+{
+    beep();
+    return PromptService::ask(this, text(441, QStringLiteral("Bereits eingegebene Daten löschen ?")), kStudioTitle,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                              QMessageBox::No) == QMessageBox::Yes;
+}
+
+void BIDI_MainForm::mnu_Datei_Neu()
+{
+    if (ask_discard()) {
+        filling_ = true;
+        Analyse_reset();
+        set_header_texts(PortHeaderTexts{});
+        name_->clear();
+        syntax_->clear();
+        table_.clear_rows();
+        model_->reload();
+        grid_->scrollToTop();
+        filling_ = false;
+        select_row(1);
+        table_.changed = false;
+    }
+    // Answered No the data stays, and so does its changed flag: closing still asks.
+    setWindowTitle(RinTable::kNoFile);
+    maker_->setFocus();
+}
+
+void BIDI_MainForm::mnu_Datei_Oeffnen()
+{
+    if (table_.changed && !ask_discard())
+        return;
+    const QString path = PromptService::open_file(
+        this, QStringLiteral("Kavelo BIDI Datei laden"), trim_blanks(ctx_.folders.RSC),
+        QStringLiteral("Kavelo BIDI-Bibliothek      *.RIN|*.rin|Kavelo BIDI-Projektdatei   *.IN|*.IN"));
+    if (trim_blanks(path).isEmpty())
+        return;
+    if (RIN_Datei_laden(path))
+        table_.changed = false;
+}
+
+void BIDI_MainForm::save_in_project()
+{
+    RIN_Datei_speichern(rin_port_file(ctx_.project_folder(), dev_, port_));
+}
+
+void BIDI_MainForm::save_in_library()
+{
+    if (!RIN_Daten_pruefen())
+        return;
+    QString folder = ctx_.folders.RSC;
+    if (!Verzeichnis_existiert(folder)) {
+        PromptService::message(
+            this,
+            text(388, QStringLiteral("Programm-Pfad zur Speicherung existiert nicht.")) + QLatin1Char('\n') +
+                text(389, QStringLiteral("Keine Speicherung möglich!")) + QStringLiteral("\n\n") +
+                text(390, QStringLiteral("Siehe Menue= Optionen/Programm Optionen/Programm-Pfade")),
+            text(391, QStringLiteral("Programm-Options Fehler")), QMessageBox::Critical);
+        save_as();
+        return;
+    }
+    const QString title = text(1071, QStringLiteral("Kavelo BIDI-Datei speichern"));
+    if (rin_library_route(caption(), ctx_.project_folder()) == RinLibrarySave::AskOverwrite) {
+        raise();
+        activateWindow();
+        beep();
+        const QString question = text(3, QStringLiteral("Datei")) + QStringLiteral(" = ") + caption() +
+                                 QStringLiteral("\n\n ") +
+                                 text(429, QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?"));
+        if (PromptService::ask(this, question, title) == QMessageBox::Yes)
+            RIN_Datei_speichern(caption());
+        return;
+    }
+    const std::optional<QString> path = rin_library_file(folder, maker_->text(), model_box_->text());
+    if (!path) {
+        PromptService::message(this,
+                               QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts "
+                                              "gespeichert !")
+                                   .arg(kRinLastVersion)
+                                   .arg(library_base_name(maker_->text(), model_box_->text()), folder),
+                               title, QMessageBox::Critical);
+        return;
+    }
+    if (RIN_Datei_speichern(*path))
+        PromptService::message(this,
+                               text(3, QStringLiteral("Datei")) + QStringLiteral(":  \"") + trim_blanks(*path) +
+                                   QStringLiteral("\"  ") +
+                                   text(392, QStringLiteral("automatisch generiert und gespeichert !!")),
+                               title, QMessageBox::Critical);
+}
+
+void BIDI_MainForm::save_as()
+{
+    if (!RIN_Daten_pruefen())
+        return;
+    const QString preset = rin_save_as_preset(caption());
+    const bool full_path = preset != QLatin1String("*.RIN");
+    const QString folder = full_path ? Pfad_aus_Dateipfad(preset) : trim_blanks(ctx_.folders.RSC);
+    const QString name = full_path ? Dateiname_aus_Pfad(preset) : preset;
+    const QString path = PromptService::save_file(this, QStringLiteral("Kavelo RIN Datei speichern unter..."), folder,
+                                                  QStringLiteral("Kavelo BIDI-Bibliothek        *.RIN|*.rin"),
+                                                  QStringLiteral("RIN"), name);
+    if (!trim_blanks(path).isEmpty())
+        RIN_Datei_speichern(path);
+}
+
+void BIDI_MainForm::take_handover()
+{
+    const QString file = trim_blanks(RIN_LWPathFile_Uebergabe);
+    if (file.isEmpty())
+        return;
+    RIN_LWPathFile_Uebergabe.clear();
+    RIN_Datei_laden(file);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print-out.
+
+void BIDI_MainForm::mnu_Drucken()
+{
+    if (!run_print_setup(ctx_.print, this))
+        return;
+    QApplication::processEvents();
+    BIDI_Daten_drucken();
+}
+
+void BIDI_MainForm::BIDI_Daten_drucken()
+{
+    PrintCanvas c(ctx_.print, this);
+    if (!c.begin())
+        return;
+    const QString family = PrintCanvas::kDefaultFamily;
+    const QString maker = trim_blanks(maker_->text());
+    const QString model = trim_blanks(model_box_->text());
+    const QString heading = maker + QStringLiteral(" / ") + model + QStringLiteral("            (");
+
+    c.set_font(family, 8);
+    c.print_line();
+    c.set_font(family, 18, true);
+    c.print_line(QStringLiteral("Kavelo BIDI-Port =  [") + QString::number(dev_) + QLatin1Char(':') +
+                 QString::number(port_) + QLatin1Char(']'));
+    c.set_font(family, 12, true);
+    c.print_line();
+    c.print_line(heading + text(1015, QStringLiteral("Seite")) + QLatin1Char(' ') + QString::number(c.page()) +
+                 QLatin1Char(')'));
+    c.set_font(family, 8);
+    c.print_line();
+    c.print_line(QStringLiteral("Infotext:"));
+    c.print_line(info_->toPlainText());
+    c.print_line();
+
+    double y = c.y_mm();
+    c.set_font(family, 12, true);
+    c.text_at(0, y, text(342, QStringLiteral("Nr :")));
+    c.text_at(20, y, text(329, QStringLiteral("Funktions-Name :")));
+    y += 5;
+    c.line(0, y, 190, y);
+    c.set_page_header([&](PrintCanvas& p) {
+        p.set_font(family, 12, true);
+        p.print(heading + QStringLiteral("Seite ") + QString::number(p.page()) + QLatin1Char(')'));
+    });
+
+    int i = 0;
+    for (int r = 1; r <= table_.limit(); ++r) {
+        const RinRow& row = table_.row(r);
+        if (row[6].isEmpty())
+            continue;
+        ++i;
+        if (i == 1) {
+            y += 2;
+        } else {
+            y = c.y_mm() + 1;
+            if (c.break_page_if_due(y))
+                y = 15;
+        }
+        c.set_font(family, 10, true);
+        c.text_at(0, y, QString::number(i));
+        c.set_font(family, 10);
+        c.text_at(20, y, trim_blanks(row[1]));
+        c.set_font(QStringLiteral("MS Serif"), 6);
+        c.move_to(25, y + 5);
+        c.print_line(trim_blanks(row[3]));
+        c.set_font_family(family);
+    }
+    c.end_doc();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Test strip.
+
+void BIDI_MainForm::RSC_Sendedatei_laden(const QString& path)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<SendFile> f = kvl::RSC_Sendedatei_laden(path);
+    QApplication::restoreOverrideCursor();
+    if (!f) {
+        PromptService::message(this, port_file_bad_text(path, kRscTag), kStudioTitle, QMessageBox::Critical);
+        return;
+    }
+    send_file_ = std::move(f);
+    QComboBox* list = strip_->send_list();
+    list->clear();
+    list->addItems(send_file_->names);
+    if (list->count() > 0)
+        list->setCurrentIndex(0);
+    strip_->send_button()->setEnabled(list->count() > 0);
+    send_name_menu_->setTitle(Dateiname_aus_Pfad(trim_blanks(path)));
+    send_name_menu_->menuAction()->setVisible(true);
+}
+
+void BIDI_MainForm::load_send_file_from_library()
+{
+    const QString path = PromptService::open_file(this, QStringLiteral(" Brasko RS Code-Datei laden "),
+                                                  trim_blanks(ctx_.folders.RSC),
+                                                  QStringLiteral("Brasko           *.RSC|*.RSC"));
+    if (!trim_blanks(path).isEmpty())
+        RSC_Sendedatei_laden(path);
+}
+
+void BIDI_MainForm::load_send_file_from_project()
+{
+    const QString existing = existing_port_file(ctx_.project_folder(), dev_, port_, false);
+    if (!existing.isEmpty()) {
+        RSC_Sendedatei_laden(existing);
+        return;
+    }
+    const QString path = port_file_path(ctx_.project_folder(), dev_, port_, false);
+    const QString missing = Sprachtext_lesen(1072);
+    PromptService::message(this,
+                           text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + path + QStringLiteral("\"") +
+                               (missing.isEmpty() ? QStringLiteral(" nicht vorhanden !!")
+                                                  : QLatin1Char(' ') + missing + QStringLiteral(" !!")),
+                           kStudioTitle, QMessageBox::Critical);
+}
+
+void BIDI_MainForm::send_selected()
+{
+    const int i = strip_->send_list()->currentIndex();
+    if (!send_file_ || i < 0 || i >= int(send_file_->rows.size()))
+        return;
+    const QByteArray line = rs_send_line(send_file_->rows[size_t(i)], send_file_->params, dev_, port_);
+    if (line.isEmpty()) {
+        PromptService::message(this, text(395, QStringLiteral("Keine RS-Sendedaten vorhanden !")), kStudioTitle,
+                               QMessageBox::Critical);
+        return;
+    }
+    if (ctx_.link)
+        ctx_.link->put_line(line);
+}
+
+void BIDI_MainForm::toggle_monitor()
+{
+    if (!ctx_.link)
+        return;
+    switch (strip_->monitor()) {
+    case BidiTestStrip::Monitor::Off: ctx_.link->put_line(kMonitorOn); break;
+    case BidiTestStrip::Monitor::On: ctx_.link->put_line(kMonitorOff); break;
+    case BidiTestStrip::Monitor::Other: break;
+    }
+}
+
+void BIDI_MainForm::toggle_strip()
+{
+    strip_->set_open(!strip_->is_open());
+}
+
+void BIDI_MainForm::RIN_Blink_Timer_tick()
+{
+    check_mandatory();
+    if (!strip_->is_open() || !ctx_.link || ctx_.link->Empfang_Antwort().size() <= 4)
+        return;
+    const QByteArray answer = ctx_.link->Empfang_Antwort();
+    ctx_.link->clear_Empfang_Antwort();
+    show_response(answer);
+}
+
+void BIDI_MainForm::check_mandatory()
+{
+    const bool ok = !trim_blanks(maker_->text()).isEmpty() && !trim_blanks(model_box_->text()).isEmpty();
+    for (QAction* a : mandatory_actions_)
+        a->setEnabled(ok);
+    btn_save_->setEnabled(ok);
+    star_category_->setVisible(!ok);
+    mandatory_->setVisible(!ok);
+    star_maker_->setVisible(trim_blanks(maker_->text()).isEmpty());
+    star_model_->setVisible(trim_blanks(model_box_->text()).isEmpty());
+}
+
+void BIDI_MainForm::show_response(const QByteArray& answer)
+{
+    const ResponseBlock block = extract_response(answer, dev_, port_);
+    if (block.kind == ResponseBlock::Shown)
+        strip_->show_cells(response_cells(block.bytes));
+}
+
+void BIDI_MainForm::teach(int press_column, int release_column)
+{
+    strip_->teach(press_column, release_column);
+}
+
+void BIDI_MainForm::open_picker(int button)
+{
+    frmHex_Asc_Tabelle picker(this);
+    picker.exec();
+    const RinField field = picker_field(button);
+    const QString result = picker_text_for(field, picker.HEX_TextvonASC_HEX_Tabelle);
+    if (!result.isEmpty())
+        analysis_->set_field(field, result);
+}
+
+void BIDI_MainForm::open_manual_entry()
+{
+    if (!manual_) {
+        manual_ = new BIDI_manuellProtocol(this, [this](QWidget* d) { place_manual(d); });
+        connect(manual_, &BIDI_manuellProtocol::taken_over, this, [this](const QString& hex) { fill_manual(hex); });
+    }
+    manual_->exec();
+}
+
+void BIDI_MainForm::place_manual(QWidget* dialog)
+{
+    const QPoint below = strip_->mapToGlobal(QPoint(0, strip_->height()));
+    const QRect frame = frameGeometry();
+    dialog->move(frame.x() + (frame.width() - dialog->frameGeometry().width()) / 2, below.y());
+}
+
+void BIDI_MainForm::fill_manual(const QString& hex)
+{
+    strip_->show_cells(manual_cells(hex));
+}
+
+void BIDI_MainForm::open_send_file_info()
+{
+    if (!send_file_)
+        return;
+    BIDI_RSC_InfoForm info(
+        send_name_menu_->title(), send_file_->texts,
+        [this](const PortHeaderTexts& t) { set_header_texts(t); }, this);
+    info.adjustSize();
+    const QRect frame = frameGeometry();
+    info.move(frame.x() + (frame.width() - info.width()) / 2, frame.y() + frame.height() / 4 - info.height() / 2);
+    info.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events.
+
+bool BIDI_MainForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == grid_->viewport()) {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            const QModelIndex i = grid_->indexAt(help->pos());
+            const QString tip = i.isValid() ? table_tooltip(i.row() + 1, i.column()) : QString();
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, grid_->viewport(), grid_->visualRect(i));
+            return true;
+        }
+        if (e->type() == QEvent::Resize)
+            size_columns();
+        return false;
+    }
+    if (e->type() == QEvent::FocusIn) {
+        if (watched == info_)
+            info_->moveCursor(QTextCursor::End);
+        if (watched == syntax_)
+            Anzeige_Tasten(1);
+        else if (watched == grid_)
+            Anzeige_Tasten(2);
+        else
+            Anzeige_Tasten(0);
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int key = k->key();
+    const struct {
+        QWidget* from;
+        QWidget* to;
+    } enter_chain[] = {{maker_, model_box_}, {model_box_, protocol_}, {protocol_, category_}, {category_, info_}, {info_, name_}};
+    for (const auto& step : enter_chain) {
+        if (watched == step.from && is_enter(key)) {
+            step.to->setFocus();
+            return true;
+        }
+    }
+    if (watched == name_ && is_enter(key)) {
+        analysis_->show_level(1);
+        if (analysis_->shown_level() == 1)
+            analysis_->field({RinField::FirstCheck, 0})->setFocus();
+        return true;
+    }
+    if (watched == syntax_) {
+        if (is_enter(key) || key == Qt::Key_F5) {
+            take_over();
+            return true;
+        }
+        if (key == Qt::Key_Down) {
+            grid_->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            name_->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (watched == grid_)
+        return grid_row_key(k, {[this] {
+                                    load_current_row();
+                                    name_->setFocus();
+                                },
+                                [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
+                                [this] { syntax_->setFocus(); }});
+    return false;
+}
+
+void BIDI_MainForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    size_columns();
+    take_handover();
+}
+
+void BIDI_MainForm::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        take_handover();
+}
+
+void BIDI_MainForm::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    size_columns();
+}
+
+void BIDI_MainForm::reject()
+{
+    close();
+}
+
+void BIDI_MainForm::closeEvent(QCloseEvent* e)
+{
+    if (table_.changed) {
+        raise();
+        activateWindow();
+        beep();
+        if (PromptService::ask(this,
+                               text(1069, QStringLiteral("Halt !!  Sollen diese Daten im RIN-Format gespeichert werden ?")),
+                               text(1070, QStringLiteral("BIDI-Daten geändert"))) == QMessageBox::Yes) {
+            // The window stays open whatever the save dialog gives; the user closes again.
+            save_as();
+            e->ignore();
+            return;
+        }
+    }
+    e->accept();
+    done(QDialog::Rejected);
+}
+
+void BIDI_MainForm::done(int r)
+{
+    unload();
+    QDialog::done(r);
+}
+
+void BIDI_MainForm::unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    if (blink_)
+        blink_->stop();
+    delete manual_;
+    manual_ = nullptr;
+    if (ctx_.link) {
+        ctx_.link->clear_Empfang_Antwort();
+        // Whatever the indicator shows: the controller stops its monitor for this editor.
+        if (ctx_.link->is_open())
+            ctx_.link->put_line(kMonitorOff);
+    }
+    link_guard_.reset();
+}
+
+} // namespace kvl
