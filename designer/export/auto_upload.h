@@ -84,8 +84,8 @@ private:
     Lamp lamp_ = Lamp::Red;
     int step_ = 0;
     int counter_ = 0;
-    bool pending_ = false;  // an operation of the session runs
-    bool failed_ = false;   // the login (or what followed) failed
+    bool pending_ = false; // an operation of the session runs
+    bool failed_ = false;  // the login (or what followed) failed
     bool cancelled_ = false;
     bool done_ = false;
     bool in_tick_ = false;

@@ -37,49 +37,6 @@ QString ratio_text(double ratio)
     return QString::number(ratio, 'g', 15);
 }
 
-QString digits_only(const QString& text, int max_len)
-{
-    QString out;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out += c;
-    return out.left(max_len);
-}
-
-QString device_number_field(const QString& digits)
-{
-    const double v = Val(digits);
-    if (v > 32000)
-        return QStringLiteral("32000");
-    if (v < 1)
-        return QStringLiteral("225");
-    return QString::number(static_cast<long long>(v));
-}
-
-QString server_port_field(const QString& digits)
-{
-    const double v = Val(digits);
-    if (v > 32000 || v < 1)
-        return QStringLiteral("8010");
-    return QString::number(static_cast<long long>(v));
-}
-
-bool ip_text_acceptable(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() > 4)
-        return false;
-    for (const QString& part : parts) {
-        if (part.isEmpty())
-            return true;
-        bool ok = false;
-        const int v = part.toInt(&ok);
-        if (!ok || v < 0 || v > 255)
-            return false;
-    }
-    return true;
-}
-
 float snapped_twips(float twips, double ratio, int twips_per_pixel)
 {
     return static_cast<float>(whole_part(double(twips) * ratio / twips_per_pixel) * twips_per_pixel);

@@ -16,15 +16,6 @@ long long derived_size(double ratio, double source_size);
 // A ratio as the ratio labels show it ("1", "0.5", "1.28").
 QString ratio_text(double ratio);
 
-// Field rules of the export windows, applied after the digits filter.
-QString device_number_field(const QString& digits); // above 32000 "32000", below 1 "225"
-QString server_port_field(const QString& digits);   // outside 1..32000 "8010"
-// Digits only, at most `max_len` characters.
-QString digits_only(const QString& text, int max_len = 5);
-// IP input: a comma becomes a point; false when the text has more than four parts or one of
-// the first four is outside 0 to 255 (the last typed character is then taken back).
-bool ip_text_acceptable(const QString& text);
-
 // The snap rule of the scaled copy: twips x ratio, cut down to whole pixels, back in twips.
 float snapped_twips(float twips, double ratio, int twips_per_pixel);
 // The coordinate rule of the page files: twips to pixels times the ratio, whole part.

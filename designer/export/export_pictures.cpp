@@ -86,7 +86,7 @@ PictureRunResult convert_all_pictures(const PictureRunInput& in,
         QString target_path = path_join(in.destination, target_name);
         // A target named without regard to case is the same file on the panel's store.
         if (const QString existing = find_file_nocase(in.destination, target_name); !existing.isEmpty())
-            target_path = path_join(in.destination, existing);
+            target_path = existing;
         if (progress)
             progress(target_name, -1);
         QString refused;

@@ -33,7 +33,7 @@ struct PictureRunInput {
 struct PictureRunResult {
     // 0 every picture converted or left in place, 2 some refused, 1 no writer for the format.
     int result = 0;
-    QStringList refused;  // source names of the pictures that could not be written, with the reason
+    QStringList refused; // source names of the pictures that could not be written, with the reason
     int converted = 0;
 };
 

@@ -17,14 +17,15 @@ QByteArray read_whole(const QString& folder, const QString& name)
     const QString found = find_file_nocase(folder, name);
     if (found.isEmpty())
         return {};
-    QFile f(path_join(folder, found));
+    QFile f(found);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 } // namespace
 
-ExportProject::ExportProject(const QString& folder) : folder_(folder)
+ExportProject::ExportProject(const QString& folder)
+    : folder_(folder)
 {
     const QByteArray project = read_whole(folder, PanelFiles::kProjectFile);
     if (project.size() >= PROJEKT_Typ::kSize) {

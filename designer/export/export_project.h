@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "common/atomic_file.h"

@@ -24,7 +24,8 @@ QString html_start_page_name(const QString& name)
     return name.indexOf(QLatin1String(".htm")) >= 1 ? name : QStringLiteral("index.htm");
 }
 
-HtmlExportRun::HtmlExportRun(QObject* parent) : QObject(parent), timer_(new QTimer(this))
+HtmlExportRun::HtmlExportRun(QObject* parent)
+    : QObject(parent), timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
     timer_->setInterval(0);

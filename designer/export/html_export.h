@@ -15,9 +15,9 @@ class ExportProject;
 
 // What the HTML export window hands to a run.
 struct HtmlExportSettings {
-    QString source;       // project folder
-    QString destination;  // RVPtoJava_DestPath
-    bool sub_dir = true;  // Check_SubDir
+    QString source;        // project folder
+    QString destination;   // RVPtoJava_DestPath
+    bool sub_dir = true;   // Check_SubDir
     bool overwrite = true; // Check_OverwriteFiles
     double ratio_h = 1;
     double ratio_v = 1;

@@ -12,10 +12,10 @@ QString markup_value(const QString& value);
 
 // Values of the start page.
 struct IndexHtmValues {
-    QString name;         // Project_Name field (made file-safe here)
-    QString number;       // System_No field
-    QString address;      // Server_IP field
-    QString port;         // Server_Port field
+    QString name;    // Project_Name field (made file-safe here)
+    QString number;  // System_No field
+    QString address; // Server_IP field
+    QString port;    // Server_Port field
     qint32 start_page = 0;
     QString start_command;
 };

@@ -55,9 +55,9 @@ struct AutoTextInput {
     QDate today;
     QString project_name;
     PROJEKT_Typ project;
-    QString page_name;                   // the chosen entry's name
-    std::optional<SEITE_Typ> page;       // none for the "-ohne-" entry
-    QList<SEITE_Typ> popups;             // ticked popups, in list order
+    QString page_name;             // the chosen entry's name
+    std::optional<SEITE_Typ> page; // none for the "-ohne-" entry
+    QList<SEITE_Typ> popups;       // ticked popups, in list order
 };
 QString auto_text(const AutoTextInput& in);
 

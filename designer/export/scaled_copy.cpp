@@ -82,7 +82,8 @@ QByteArray scaled_slider(const QByteArray& record, double rh, double rv)
     return scaled_geometry<REGLER_Typ>(record, rh, rv);
 }
 
-ScaledCopyRun::ScaledCopyRun(QObject* parent) : QObject(parent), timer_(new QTimer(this))
+ScaledCopyRun::ScaledCopyRun(QObject* parent)
+    : QObject(parent), timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
     timer_->setInterval(0);
