@@ -62,6 +62,11 @@ AutoUpload::AutoUpload(const FtpUploadPresets& presets, const QString& user, con
 
 AutoUpload::~AutoUpload() = default;
 
+void AutoUpload::set_tick_ms(int ms)
+{
+    timer_->setInterval(ms > 0 ? ms : kTickMs);
+}
+
 QString AutoUpload::caption() const
 {
     return QStringLiteral(" ") + text(991, QStringLiteral("FTP-Files")) + QStringLiteral(" = ") +

@@ -36,6 +36,8 @@ public:
     ~AutoUpload() override;
 
     void set_idle_limit_ms(int ms) { session_.set_idle_limit_ms(ms); }
+    // The step interval (kTickMs unless set; tests run faster).
+    void set_tick_ms(int ms);
     // Lists the files and starts the timer.
     void start();
     // Cancel_FTP: the file under way is finished, no other is started; the new reference stays "".
