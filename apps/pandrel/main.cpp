@@ -3,6 +3,7 @@
 #include "designer/core/pandrel_state.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/page_editor.h"
+#include "designer/export/ui/designer_exports.h"
 #include "designer/properties/ui/property_dialogs.h"
 
 #include "common/ui/qt_texts.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     kvl::PageEditor pages(state, frame);
     kvl::PropertyDialogs properties(state, frame);
     properties.set_page_windows(&pages);
+    kvl::DesignerExports exports(state, frame);
     kvl::pandrel::MDIForm1::LoadOptions options;
     options.arguments = app.arguments().mid(1);
     if (!frame.load(options))
