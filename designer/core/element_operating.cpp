@@ -108,32 +108,44 @@ QString slider_command_tooltip(const REGLER_Typ& r)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-bool reset_all_elements(PanelFiles& files)
+namespace {
+
+// Every record of a file read, changed by `change` (true when it changed it) and written back in
+// one piece when any changed.
+template <typename Record, typename Change>
+WriteResult change_all(RecordFile& file, Change change)
 {
-    bool ok = true;
-    RecordFile& buttons = files.Datei_Tasten();
-    for (qint64 n = 1, count = buttons.count(); n <= count; ++n) {
-        const auto bytes = buttons.read(n);
-        if (!bytes)
+    QByteArray all = file.read_all();
+    const int size = file.record_size();
+    bool changed = false;
+    for (qsizetype at = 0; at + size <= all.size(); at += size) {
+        Record r = Record::read(all.mid(at, size));
+        if (!change(r))
             continue;
-        TASTE_Typ t = TASTE_Typ::read(*bytes);
+        const QByteArray bytes = r.write();
+        all.replace(at, size, bytes.left(size).leftJustified(size, '\0'));
+        changed = true;
+    }
+    return changed ? file.update_all(all) : WriteResult{};
+}
+
+} // namespace
+
+WriteResult reset_all_elements(PanelFiles& files)
+{
+    const WriteResult buttons = change_all<TASTE_Typ>(files.Datei_Tasten(), [](TASTE_Typ& t) {
         if (t.State == 0)
-            continue; // the record already holds it
+            return false;
         t.State = 0;
-        ok = bool(buttons.update(n, t.write())) && ok;
-    }
-    RecordFile& sliders = files.Datei_Regler();
-    for (qint64 n = 1, count = sliders.count(); n <= count; ++n) {
-        const auto bytes = sliders.read(n);
-        if (!bytes)
-            continue;
-        REGLER_Typ r = REGLER_Typ::read(*bytes);
+        return true;
+    });
+    const WriteResult sliders = change_all<REGLER_Typ>(files.Datei_Regler(), [](REGLER_Typ& r) {
         if (r.Value == 0)
-            continue;
+            return false;
         r.Value = 0;
-        ok = bool(sliders.update(n, r.write())) && ok;
-    }
-    return ok;
+        return true;
+    });
+    return buttons ? sliders : buttons;
 }
 
 // ---- buttons ----

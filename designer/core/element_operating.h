@@ -38,8 +38,8 @@ QString button_command_tooltip(const TASTE_Typ& t);
 QString slider_command_tooltip(const REGLER_Typ& r);
 
 // Simulation_Bedienelemente_zuruecksetzen: every button record State 0, every slider record
-// Value 0, deleted records included. False when a record could not be written.
-bool reset_all_elements(PanelFiles& files);
+// Value 0, deleted records included; each file is written in one piece.
+[[nodiscard]] WriteResult reset_all_elements(PanelFiles& files);
 
 // A window whose elements are operated: a page editor window or a simulation window.
 class OperatedWindow {

@@ -481,8 +481,13 @@ void PanelSimulation::Simulation_Regler_Wert_setzen(qint32 id, qint16 value)
 
 void PanelSimulation::Simulation_Bedienelemente_zuruecksetzen()
 {
-    BusyCursor busy;
-    (void)reset_all_elements(st_.Dateien); // a failed write is announced by the files
+    WriteResult r;
+    {
+        BusyCursor busy;
+        r = reset_all_elements(st_.Dateien);
+    }
+    if (!r)
+        PromptService::message(&main_, r.error(), kDesignerCaption, QMessageBox::Warning);
 }
 
 bool PanelSimulation::close_page(const QString& page_key)
