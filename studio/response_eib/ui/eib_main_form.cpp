@@ -255,7 +255,7 @@ QWidget* EIB_MainForm::build_header()
     auto* right = new QVBoxLayout;
     right->addWidget(file_label_);
     right->addStretch();
-    right->addWidget(btn_save_);
+    right->addWidget(btn_save_, 0, Qt::AlignRight);
     grid->addLayout(right, 0, 4, 3, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -422,8 +422,7 @@ QWidget* EIB_MainForm::build_input_area()
     btn_preset_ = plain_button(QStringLiteral("(F3)"), frame);
     preset_list_ = new QComboBox(frame);
     preset_list_->setEditable(false);
-    for (QWidget* b : std::initializer_list<QWidget*>{btn_take_, btn_designer_, btn_delete_, btn_up_, btn_down_,
-                                                      preset_label_, btn_preset_, preset_list_}) {
+    for (QWidget* b : std::initializer_list<QWidget*>{btn_take_, btn_designer_, btn_delete_, btn_up_, btn_down_}) {
         keep_place_when_hidden(b);
         row->addWidget(b);
     }
@@ -437,6 +436,13 @@ QWidget* EIB_MainForm::build_input_area()
     texts_.remember(auto_row_, 452);
     row->addWidget(auto_row_);
     v->addLayout(row);
+    auto* presets = new QHBoxLayout;
+    for (QWidget* b : std::initializer_list<QWidget*>{preset_label_, btn_preset_, preset_list_}) {
+        keep_place_when_hidden(b);
+        presets->addWidget(b);
+    }
+    presets->addStretch();
+    v->addLayout(presets);
 
     connect(btn_take_, &QPushButton::clicked, this, [this] { take_over(); });
     connect(btn_designer_, &QPushButton::clicked, this, [this] { open_designer(); });
