@@ -378,3 +378,52 @@ TEST_F(EibEditor, PrintOutToPdf)
     EXPECT_EQ(images(), 0);
     EXPECT_EQ(pdf_pages(print_.Pdf_Datei).size(), pages.size());
 }
+
+TEST_F(EibEditor, KeysAndButtonsByFocus)
+{
+    auto w = editor();
+    // Enter walks the input area; the buttons follow the focus.
+    w->short_name_box()->setFocus();
+    QTest::keyClicks(w->short_name_box(), "Licht");
+    EXPECT_TRUE(w->changed());
+    key(w->short_name_box(), Qt::Key_Return);
+    EXPECT_TRUE(w->type_list()->hasFocus());
+    key(w->type_list(), Qt::Key_Return);
+    ASSERT_TRUE(w->syntax_box()->hasFocus());
+    EXPECT_TRUE(w->take_over_button()->isVisible());
+    EXPECT_TRUE(w->preset_button()->isVisible());
+    EXPECT_FALSE(w->delete_button()->isVisible());
+    QTest::keyClicks(w->syntax_box(), "an");
+    key(w->syntax_box(), Qt::Key_F5);
+    EXPECT_EQ(w->table().row(1)[3], "AN~");
+    EXPECT_EQ(w->current_row(), 2);
+    EXPECT_TRUE(w->short_name_box()->hasFocus());
+
+    // F3 applies the selected preset for the edited row.
+    w->syntax_box()->setFocus();
+    w->preset_list()->setCurrentIndex(1);
+    on_next_modal<EIB_SubForm_Preset>([](EIB_SubForm_Preset* d) {
+        EXPECT_EQ(d->element_label()->text(), "Regler-ID :");
+        d->ok_button()->click();
+    });
+    key(w->syntax_box(), Qt::Key_F3);
+    EXPECT_EQ(w->syntax_box()->text(),
+              "TO_SETVAR[0:1]2VAR=2~SETVAR[0]VAR=500VAL=10~VARDIVI=2[0]VAR1=2VAR2=500~SEND_COMMAND[128]LEVEL=1VAL_VV="
+              "2DEV=12~");
+
+    // In the table: F7 and F8 move, F6 deletes, Shift+Up goes back to the command line.
+    activate(*w);
+    w->select_row(1);
+    w->grid()->setFocus();
+    EXPECT_TRUE(w->delete_button()->isVisible());
+    EXPECT_FALSE(w->take_over_button()->isVisible());
+    key(w->grid(), Qt::Key_F8);
+    EXPECT_EQ(w->current_row(), 2);
+    EXPECT_EQ(w->table().row(2)[3], "AN~");
+    key(w->grid(), Qt::Key_F7);
+    EXPECT_EQ(w->current_row(), 1);
+    key(w->grid(), Qt::Key_F6);
+    EXPECT_FALSE(w->table().row(1).used());
+    key(w->grid(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_TRUE(w->syntax_box()->hasFocus());
+}
