@@ -1,6 +1,9 @@
 // The EIB editor as a user drives it: rows, triggers, presets with variable names, saves, closing,
 // the test telegram through a loopback controller and the print-out read back from a PDF.
 #include "bidi_fixture.h"
+#include "command_designer/ui/protokoll_main_form.h"
+#include "command_designer/ui/studio_designer.h"
+#include "common/language.h"
 #include "common/tests/print_test_pdf.h"
 #include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/ui/eib_dialogs.h"
@@ -426,4 +429,41 @@ TEST_F(EibEditor, KeysAndButtonsByFocus)
     EXPECT_FALSE(w->table().row(1).used());
     key(w->grid(), Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_TRUE(w->syntax_box()->hasFocus());
+}
+
+TEST_F(EibEditor, DesignerAndLanguageTexts)
+{
+    StudioDesigner designer([] { return std::vector<SYS_Datensatz>(1); }, QString());
+    ctx_->designer = &designer;
+    auto w = editor();
+    w->syntax_box()->setText(QStringLiteral("  macro [12] 1  "));
+    bool shown = false;
+    on_next_modal<Protokoll_Main_Form>(
+        [&](Protokoll_Main_Form* d) {
+            EXPECT_EQ(d->Protok_Rueckwaerts_Aufloesung, "macro [12] 1");
+            EXPECT_EQ(d->Protok_Max_Zeichen_Laenge, 230);
+            // A second call while it is open is refused.
+            w->open_designer();
+            d->Protok_Syntax_Rueckgabe = QStringLiteral(" HALLO~ ");
+            d->hide();
+        },
+        &shown);
+    w->syntax_box()->setFocus();
+    key(w->syntax_box(), Qt::Key_F10);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w->syntax_box()->text(), "HALLO~");
+    EXPECT_FALSE(designer.busy());
+
+    test::ProgramFolder pf;
+    ASSERT_TRUE(pf.ok());
+    const QString lang = pf.write_language_file({{450, "Take over"}, {902, "Switch"}, {362, "to file"}, {459, "Row"}});
+    ASSERT_TRUE(Sprachdatei_oeffnen(lang));
+    EIB_MainForm other(*ctx_, 12, 0);
+    Sprachdatei_schliessen();
+    EXPECT_EQ(other.take_over_button()->text(), "Take over (F5)");
+    EXPECT_EQ(other.type_list()->itemText(0), "Switch");
+    EXPECT_EQ(other.type_list()->itemData(0).toInt(), 10);
+    EXPECT_EQ(other.action_library()->text(), "to file");
+    EXPECT_EQ(other.grid()->model()->headerData(0, Qt::Horizontal).toString(), "\nRow");
+    EXPECT_EQ(other.test_button()->text(), "Prüfe -EIB-");
 }
