@@ -3,6 +3,7 @@
 #include "designer/core/pandrel_state.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/page_editor.h"
+#include "designer/properties/ui/property_dialogs.h"
 
 #include "common/ui/qt_texts.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     kvl::PandrelState state;
     kvl::pandrel::MDIForm1 frame(state);
     kvl::PageEditor pages(state, frame);
+    kvl::PropertyDialogs properties(state, frame);
+    properties.set_page_windows(&pages);
     kvl::pandrel::MDIForm1::LoadOptions options;
     options.arguments = app.arguments().mid(1);
     if (!frame.load(options))

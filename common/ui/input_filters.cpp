@@ -1,5 +1,6 @@
 #include "common/ui/input_filters.h"
 
+#include "common/vb_number.h"
 #include "platform/sound.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
 #include <limits>
 
 namespace kvl {
@@ -272,22 +274,103 @@ bool ip_address_text_ok(const QString& text)
         if (!kDigitsDot.contains(c))
             return false;
     }
+    return ip_backspaces(text) == 0;
+}
+
+int ip_backspaces(const QString& text)
+{
     const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() > 4)
-        return false;
-    for (const QString& part : parts) {
-        if (part.isEmpty())
+    int count = parts.size() > 4 ? 1 : 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i >= 4) {
+            ++count;
+            continue;
+        }
+        const QString& part = parts[i];
+        const bool number = !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
+            return c.unicode() >= '0' && c.unicode() <= '9';
+        });
+        if (!number)
             break;
         if (leading_number(part) > 255)
-            return false;
+            ++count;
     }
-    return true;
+    return count;
 }
 
 void filter_ip_address(QLineEdit* edit)
 {
     if (edit)
         edit->setValidator(new IpAddressValidator(edit));
+}
+
+namespace {
+
+// The IP rule of filter_ip_backspacing; a child of the field.
+class IpBackspacing : public QObject {
+public:
+    explicit IpBackspacing(QLineEdit* edit)
+        : QObject(edit), edit_(edit)
+    {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] { check(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false; // shortcuts (copy, paste, undo)
+        const QString t = k->text();
+        if (t.size() != 1 || !t[0].isPrint())
+            return false; // Backspace, Enter, arrows and the like
+        const QChar c = t[0];
+        if (c == QLatin1Char(','))
+            edit_->insert(QStringLiteral("."));
+        else if (c.isDigit() && c.unicode() < 128)
+            return false;
+        else if (c == QLatin1Char('.'))
+            return false;
+        return true;
+    }
+
+private:
+    void check()
+    {
+        if (busy_)
+            return;
+        busy_ = true;
+        // Pasted text: the characters a key could not have typed go first.
+        FieldRule digits_and_dots;
+        digits_and_dots.keep = kDigitsDot;
+        const QString kept =
+            filtered_text(QString(edit_->text()).replace(QLatin1Char(','), QLatin1Char('.')), digits_and_dots);
+        if (kept != edit_->text()) {
+            edit_->setText(kept);
+            edit_->setCursorPosition(int(kept.size()));
+        }
+        for (int n = ip_backspaces(edit_->text()); n > 0; --n) {
+            if (edit_->hasSelectedText())
+                edit_->del();
+            else
+                edit_->backspace();
+        }
+        busy_ = false;
+    }
+
+    QLineEdit* edit_;
+    bool busy_ = false;
+};
+
+} // namespace
+
+void filter_ip_backspacing(QLineEdit* edit)
+{
+    if (edit)
+        new IpBackspacing(edit);
 }
 
 void enter_moves_focus(QWidget* from, QWidget* to)
@@ -329,6 +412,15 @@ bool grid_row_key(const QKeyEvent* key, const GridRowKeys& keys)
     case Qt::Key_Up: return (key->modifiers() & Qt::ShiftModifier) && run(keys.back);
     default: return false;
     }
+}
+
+QLineEdit* text_field(QWidget* parent, int max_length, int width_twips)
+{
+    auto* e = new QLineEdit(parent);
+    e->setMaxLength(max_length);
+    e->setMinimumWidth(twips_to_pixels(width_twips));
+    select_all_on_focus(e);
+    return e;
 }
 
 } // namespace kvl

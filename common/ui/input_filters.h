@@ -52,12 +52,22 @@ void filter_ip_part(QLineEdit* edit);                        // 0-9 and "." (IP 
 void filter_signed_number(QLineEdit* edit, qint64 max = -1); // 0-9 and "-"
 void filter_value(QLineEdit* edit);                          // digits, "+", "-", ".", ":", "e"
 
-// IP address fields: only digits and "." go in ("," is taken as "."); a change that would give
-// more than four parts or a part above 255 is refused and the text stays as it was. The check
-// stops at the first part that is not a number (an empty part between two dots).
+// The IP address rule: how many Backspaces the text of an IP field calls for. More than four
+// parts (split at ".") count one; then, in order, each part after the fourth counts one, and
+// each of the first four that is a number above 255 counts one; the check ends at the first of
+// the first four parts that is not a number (an empty part while typing).
+// "1.256" gives 1, "1.2.3.4." gives 2 (the dot and the last digit of the fourth part).
+int ip_backspaces(const QString& text);
+
+// IP address fields: only digits and "." go in ("," is taken as "."); a change that breaks the
+// rule above is refused and the text stays as it was (takes back the one keystroke).
 void filter_ip_address(QLineEdit* edit);
-// The rule alone, after "," became ".".
+// The rule alone, after "," became ".": digits and dots only, no Backspace called for.
 bool ip_address_text_ok(const QString& text);
+// IP address fields of the project and options dialogs: typed digits, "." and "," (taken as
+// ".") pass, other typed characters are dropped; after every change the field takes as many
+// Backspaces at the caret as ip_backspaces counts.
+void filter_ip_backspacing(QLineEdit* edit);
 
 // Enter (and Return) in `from` is swallowed and moves the focus to `to`.
 void enter_moves_focus(QWidget* from, QWidget* to);
@@ -65,6 +75,9 @@ void enter_moves_focus(QWidget* from, QWidget* to);
 void on_enter(QWidget* from, std::function<void()> action);
 // Receiving the focus selects the whole text.
 void select_all_on_focus(QLineEdit* edit);
+// A text field of at most `max_length` characters, at least `width_twips` wide, that selects its
+// whole text when it gets the focus.
+QLineEdit* text_field(QWidget* parent, int max_length, int width_twips);
 
 // The keys of a table editor's grid: Enter loads the current row, F6 deletes it, F7 and F8 move
 // it up and down, Shift+Up goes back to the command line. True when the key was one of them

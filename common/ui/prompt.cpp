@@ -1,9 +1,11 @@
 #include "common/ui/prompt.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QRegularExpression>
 #include <QStringList>
 #include <utility>
@@ -38,6 +40,8 @@ QString kind_name(PromptKind k)
     case PromptKind::OpenFile: return QStringLiteral("open-file dialog");
     case PromptKind::SaveFile: return QStringLiteral("save-file dialog");
     case PromptKind::Folder: return QStringLiteral("folder dialog");
+    case PromptKind::Colour: return QStringLiteral("colour dialog");
+    case PromptKind::Font: return QStringLiteral("font dialog");
     }
     return {};
 }
@@ -65,9 +69,18 @@ PromptAnswer refusal(const PromptRequest& r)
     return a;
 }
 
-bool is_file_kind(PromptKind k)
+// Prompts whose scripts match the title (they have no text of their own).
+PromptAnswer make_answer(QMessageBox::StandardButton button, const QString& path = {})
 {
-    return k == PromptKind::OpenFile || k == PromptKind::SaveFile || k == PromptKind::Folder;
+    PromptAnswer a;
+    a.button = button;
+    a.path = path;
+    return a;
+}
+
+bool is_titled_kind(PromptKind k)
+{
+    return k != PromptKind::Message && k != PromptKind::Question;
 }
 
 QString case_variants(const QString& patterns)
@@ -213,6 +226,18 @@ PromptAnswer DialogResponder::respond(QWidget* parent, const PromptRequest& r)
         a.path = QFileDialog::getExistingDirectory(parent, r.title, r.directory);
         a.button = a.path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok;
         break;
+    case PromptKind::Colour: {
+        const QColor c = QColorDialog::getColor(r.colour, parent, r.title);
+        a.colour = c;
+        a.button = c.isValid() ? QMessageBox::Ok : QMessageBox::Cancel;
+        break;
+    }
+    case PromptKind::Font: {
+        bool ok = false;
+        a.font = QFontDialog::getFont(&ok, r.font, parent, r.title);
+        a.button = ok ? QMessageBox::Ok : QMessageBox::Cancel;
+        break;
+    }
     }
     return a;
 }
@@ -225,25 +250,43 @@ PromptAnswer FailingResponder::respond(QWidget*, const PromptRequest& r)
 
 ScriptedResponder& ScriptedResponder::expect_message(const QString& contains)
 {
-    expected_.append({PromptKind::Message, contains, {QMessageBox::Ok, {}}});
+    expected_.append({PromptKind::Message, contains, make_answer(QMessageBox::Ok)});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::expect_question(const QString& contains, QMessageBox::StandardButton answer)
 {
-    expected_.append({PromptKind::Question, contains, {answer, {}}});
+    expected_.append({PromptKind::Question, contains, make_answer(answer)});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::expect_file(const QString& contains, const QString& path)
 {
-    expected_.append({PromptKind::OpenFile, contains, {path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path}});
+    expected_.append({PromptKind::OpenFile, contains, make_answer(path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path)});
     return *this;
 }
 
 ScriptedResponder& ScriptedResponder::expect_folder(const QString& contains, const QString& path)
 {
-    expected_.append({PromptKind::Folder, contains, {path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path}});
+    expected_.append({PromptKind::Folder, contains, make_answer(path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path)});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::expect_colour(const QColor& answer, const QString& contains)
+{
+    PromptAnswer a;
+    a.colour = answer;
+    a.button = answer.isValid() ? QMessageBox::Ok : QMessageBox::Cancel;
+    expected_.append({PromptKind::Colour, contains, a});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::expect_font(const std::optional<QFont>& answer, const QString& contains)
+{
+    PromptAnswer a;
+    a.font = answer.value_or(QFont());
+    a.button = answer ? QMessageBox::Ok : QMessageBox::Cancel;
+    expected_.append({PromptKind::Font, contains, a});
     return *this;
 }
 
@@ -256,7 +299,7 @@ PromptAnswer ScriptedResponder::respond(QWidget*, const PromptRequest& r)
     }
     const Expected& e = expected_[next_];
     const bool kind_ok = e.kind == r.kind || (e.kind == PromptKind::OpenFile && r.kind == PromptKind::SaveFile);
-    const QString& where = is_file_kind(r.kind) ? r.title : r.text;
+    const QString& where = is_titled_kind(r.kind) ? r.title : r.text;
     if (!kind_ok || (!e.contains.isEmpty() && !where.contains(e.contains))) {
         report_prompt_failure(QStringLiteral("expected %1 containing \"%2\", got %3")
                                   .arg(kind_name(e.kind), e.contains, describe(r)));
@@ -344,6 +387,32 @@ QString PromptService::choose_folder(QWidget* parent, const QString& title, cons
     r.directory = directory;
     auto responder = current_responder();
     return responder->respond(parent, r).path;
+}
+
+std::optional<QColor> PromptService::choose_colour(QWidget* parent, const QColor& initial, const QString& title)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Colour;
+    r.title = title;
+    r.colour = initial;
+    auto responder = current_responder();
+    const PromptAnswer a = responder->respond(parent, r);
+    if (a.button != QMessageBox::Ok || !a.colour.isValid())
+        return std::nullopt;
+    return a.colour;
+}
+
+std::optional<QFont> PromptService::choose_font(QWidget* parent, const QFont& initial, const QString& title)
+{
+    PromptRequest r;
+    r.kind = PromptKind::Font;
+    r.title = title;
+    r.font = initial;
+    auto responder = current_responder();
+    const PromptAnswer a = responder->respond(parent, r);
+    if (a.button != QMessageBox::Ok)
+        return std::nullopt;
+    return a.font;
 }
 
 QString ScriptedResponder::unused() const

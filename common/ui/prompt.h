@@ -1,9 +1,12 @@
 #pragma once
+#include <QColor>
+#include <QFont>
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kvl {
 
@@ -11,7 +14,9 @@ enum class PromptKind { Message,
                         Question,
                         OpenFile,
                         SaveFile,
-                        Folder };
+                        Folder,
+                        Colour,
+                        Font };
 
 // Reports a prompt that a test did not expect. The test main() routes it to the
 // running test as a failure; the default only writes a warning.
@@ -36,11 +41,15 @@ struct PromptRequest {
     QString filter;    // file dialogs
     QString default_suffix;
     QString file_name; // save dialog: the name offered in the start folder
+    QColor colour;     // colour dialog: the initial colour
+    QFont font;        // font dialog: the initial font
 };
 
 struct PromptAnswer {
     QMessageBox::StandardButton button = QMessageBox::NoButton;
-    QString path; // chosen file or folder; empty = cancelled
+    QString path;  // chosen file or folder; empty = cancelled
+    QColor colour; // chosen colour; invalid = cancelled
+    QFont font;    // chosen font (button Ok), else cancelled
 };
 
 // Answers prompts. The default responder shows real dialogs.
@@ -72,6 +81,9 @@ public:
     ScriptedResponder& expect_question(const QString& contains, QMessageBox::StandardButton answer);
     ScriptedResponder& expect_file(const QString& contains, const QString& path); // open or save
     ScriptedResponder& expect_folder(const QString& contains, const QString& path);
+    // Colour and font dialogs (`contains` matches the title); an invalid colour or no font cancels.
+    ScriptedResponder& expect_colour(const QColor& answer, const QString& contains = {});
+    ScriptedResponder& expect_font(const std::optional<QFont>& answer, const QString& contains = {});
     PromptAnswer respond(QWidget* parent, const PromptRequest& request) override;
     // Prompts shown so far (for assertions) and whether every expectation was used.
     const QList<PromptRequest>& seen() const { return seen_; }
@@ -110,6 +122,9 @@ public:
     static QString save_file(QWidget* parent, const QString& title, const QString& directory, const QString& filter,
                              const QString& default_suffix = {}, const QString& file_name = {});
     static QString choose_folder(QWidget* parent, const QString& title, const QString& directory);
+    // Colour and font dialogs opened on the initial value; nullopt when cancelled.
+    static std::optional<QColor> choose_colour(QWidget* parent, const QColor& initial, const QString& title = {});
+    static std::optional<QFont> choose_font(QWidget* parent, const QFont& initial, const QString& title = {});
 };
 
 // A file filter in either form, "Text|*.a;*.b|..." or Qt's "Text (*.a *.b);;...",

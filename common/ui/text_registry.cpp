@@ -54,6 +54,11 @@ void TextRegistry::remember(QObject* target, int text_no, const QString& prefix)
     add(target, text_no, [prefix](QObject* o, const QString& t) { set_caption(o, prefix + t); });
 }
 
+void TextRegistry::remember(QObject* target, int text_no, const QString& prefix, const QString& suffix)
+{
+    add(target, text_no, [prefix, suffix](QObject* o, const QString& t) { set_caption(o, prefix + t + suffix); });
+}
+
 void TextRegistry::remember_tooltip(QWidget* target, int text_no)
 {
     add(target, text_no, [](QObject* o, const QString& t) { static_cast<QWidget*>(o)->setToolTip(t); });

@@ -23,6 +23,8 @@ public:
     void remember(QObject* target, int text_no);
     // The same with a prefix put before the language text (menu entries with two blanks).
     void remember(QObject* target, int text_no, const QString& prefix);
+    // The same with an ending too (labels "Name :" take text n and " :").
+    void remember(QObject* target, int text_no, const QString& prefix, const QString& suffix);
     void remember_tooltip(QWidget* target, int text_no);
     void remember_title(QWidget* window, int text_no);
     void remember_tab(QTabWidget* tabs, int index, int text_no);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/settings_records.h"
+#include "designer/core/link_queue.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/panel_records.h"
 #include "studio/core/project_file.h"
@@ -62,6 +63,13 @@ struct Designer_Optionen {
     qint16 ED_ToolboxDock = 0;  // 0 floating, 1 docked left, 2 docked right
 };
 
+// Hand-over values of the property dialogs that outlive them for the rest of the run.
+struct Eigenschaften_Uebergabe {
+    qint16 Design_LWPath_SearchMode = 0;  // picture search: 0 starts in Pfad_Bilder, else in Pfad_Bilder_temp
+    QString Design_SelPicture_LWPathFile; // its last result: a full path or "_Abbrechen"
+    qint32 Popup_Hintergrund_Index = 0;   // popup positioning: list index of the background page chosen last
+};
+
 // The designer's program state: one object owned by the program, handed to its windows.
 struct PandrelState {
     QString App_Pfad;         // program folder
@@ -95,6 +103,8 @@ struct PandrelState {
     PageEditorState Editor;
     QList<Popup_Timer_Eintrag> Popup_Timer_Liste;
     qint32 Regler_in_Bedienung = 0; // ID of the slider whose knob is being dragged
+    LinkQueue* Sendepuffer = nullptr; // the device link's queue; none: lines are dropped
+    Eigenschaften_Uebergabe Eigenschaften;
 
     bool project_open() const { return !PROJEKT_Name.isEmpty(); }
     // The device catalogue: <program folder>/<DEV>.

@@ -391,3 +391,30 @@ TEST_F(PageEditorWindow, ContextMenusEnableByPageAndElementAndKeepTheSelection)
     QApplication::sendEvent(w->surface(), &elsewhere);
     EXPECT_EQ(w->page().selection_count(), 0);
 }
+
+// The property dialogs reach the open windows of one page through the editor; others stay.
+TEST_F(PageEditorWindow, PageChangesReachOnlyTheWindowsOfThatPage)
+{
+    const qint32 a = add_page(QStringLiteral("PA"), 400, 300, QStringLiteral("Start"));
+    const qint32 b = add_page(QStringLiteral("PP"), 200, 100, QStringLiteral("Auswahl"));
+    picture(QStringLiteral("P_1.BMP"), Qt::blue, QSize(50, 40));
+    RVPForm* wa = open(a);
+    RVPForm* wb = open(b);
+    ASSERT_TRUE(wa && wb);
+
+    PageWindowChange change;
+    change.caption = QStringLiteral("Haupt (ID=1)");
+    change.inner = QSize(320, 240);
+    change.back_colour = QColor(Qt::yellow);
+    change.picture = PageWindowChange::Picture::Clear;
+    editor->page_changed(QStringLiteral("PA%1").arg(a), change);
+    EXPECT_EQ(wa->windowTitle(), change.caption);
+    EXPECT_EQ(wa->surface()->size(), change.inner);
+    EXPECT_EQ(wa->back_color(), QColor(Qt::yellow));
+    EXPECT_TRUE(wa->background().isNull());
+    EXPECT_EQ(wb->windowTitle(), QStringLiteral("Auswahl (ID=2)"));
+
+    editor->popup_resized(QStringLiteral("PP%1").arg(b), QSize(150, 90));
+    EXPECT_EQ(wb->surface()->size(), QSize(150, 90));
+    EXPECT_EQ(wa->surface()->size(), change.inner);
+}

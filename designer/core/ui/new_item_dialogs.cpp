@@ -28,15 +28,6 @@ QLabel* affixed_label(TextRegistry& texts, const QString& german, int n, QWidget
     return l;
 }
 
-QLineEdit* text_field(QWidget* parent, int max_length, int width_twips)
-{
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(max_length);
-    e->setMinimumWidth(twips_to_pixels(width_twips));
-    select_all_on_focus(e);
-    return e;
-}
-
 // Digits only; above max and below min (or empty) become the given texts at once.
 void digit_rule(QLineEdit* e, qint64 max, const QString& above, qint64 min, const QString& below)
 {
@@ -47,28 +38,6 @@ void digit_rule(QLineEdit* e, qint64 max, const QString& above, qint64 min, cons
     r.min = min;
     r.below_min_text = below;
     install_filter(e, r);
-}
-
-// The two style previews: a borderless panel or a window with a caption.
-QPixmap style_picture(bool touch)
-{
-    QPixmap pm(96, 72);
-    pm.fill(QColor(0xC0, 0xC0, 0xC0));
-    QPainter p(&pm);
-    p.setPen(Qt::black);
-    if (touch) {
-        p.fillRect(QRect(8, 8, 80, 56), QColor(40, 40, 40));
-        p.fillRect(QRect(14, 14, 68, 44), QColor(90, 140, 210));
-        p.fillRect(QRect(22, 22, 22, 12), QColor(230, 230, 230));
-        p.fillRect(QRect(52, 22, 22, 12), QColor(230, 230, 230));
-    } else {
-        p.fillRect(QRect(8, 8, 80, 56), Qt::white);
-        p.drawRect(QRect(8, 8, 79, 55));
-        p.fillRect(QRect(9, 9, 78, 10), QColor(0, 0, 128));
-        p.fillRect(QRect(20, 28, 22, 12), QColor(0xD0, 0xD0, 0xD0));
-        p.fillRect(QRect(52, 28, 22, 12), QColor(0xD0, 0xD0, 0xD0));
-    }
-    return pm;
 }
 
 QPixmap slider_symbol(bool vertical)
@@ -91,6 +60,28 @@ QPixmap slider_symbol(bool vertical)
 }
 
 } // namespace
+
+// The two style previews: a borderless panel or a window with a caption.
+QPixmap display_style_picture(bool touch)
+{
+    QPixmap pm(96, 72);
+    pm.fill(QColor(0xC0, 0xC0, 0xC0));
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    if (touch) {
+        p.fillRect(QRect(8, 8, 80, 56), QColor(40, 40, 40));
+        p.fillRect(QRect(14, 14, 68, 44), QColor(90, 140, 210));
+        p.fillRect(QRect(22, 22, 22, 12), QColor(230, 230, 230));
+        p.fillRect(QRect(52, 22, 22, 12), QColor(230, 230, 230));
+    } else {
+        p.fillRect(QRect(8, 8, 80, 56), Qt::white);
+        p.drawRect(QRect(8, 8, 79, 55));
+        p.fillRect(QRect(9, 9, 78, 10), QColor(0, 0, 128));
+        p.fillRect(QRect(20, 28, 22, 12), QColor(0xD0, 0xD0, 0xD0));
+        p.fillRect(QRect(52, 28, 22, 12), QColor(0xD0, 0xD0, 0xD0));
+    }
+    return pm;
+}
 
 // ---- common ----
 
@@ -273,7 +264,7 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
     options->addWidget(mouse_[0], 2, 1);
     options->addWidget(mouse_[1], 3, 1);
     style_select_ = new QLabel(this);
-    style_select_->setPixmap(style_picture(true));
+    style_select_->setPixmap(display_style_picture(true));
     options->addWidget(style_select_, 0, 2, 4, 1, Qt::AlignRight);
     connect(style_[1], &QRadioButton::clicked, this, [this] { show_style(true); });
     connect(style_[0], &QRadioButton::clicked, this, [this] { show_style(false); });
@@ -297,7 +288,7 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
 
 void Design_New_Project::show_style(bool touch)
 {
-    style_select_->setPixmap(style_picture(touch));
+    style_select_->setPixmap(display_style_picture(touch));
 }
 
 void Design_New_Project::fill_from_options()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPixmap>
 #include <array>
 
 #include "common/ui/text_registry.h"
@@ -11,6 +12,9 @@ class QPushButton;
 class QRadioButton;
 
 namespace kvl {
+
+// The two display styles as pictures: a borderless panel or a window with a caption.
+QPixmap display_style_picture(bool touch);
 
 // Common ground of the four new-item dialogs: centred 600 twips above the middle of the
 // screen, "Abbrechen" and the window's close box empty the name (= cancelled), the create

@@ -88,6 +88,18 @@ QList<RVPForm*> PageEditor::editor_windows() const
     return out;
 }
 
+void PageEditor::page_changed(const QString& page_key, const PageWindowChange& change)
+{
+    for (RVPForm* w : windows_of(page_key))
+        w->apply_page_change(change);
+}
+
+void PageEditor::popup_resized(const QString& page_key, const QSize& inner)
+{
+    for (RVPForm* w : windows_of(page_key))
+        w->set_inner_size(inner);
+}
+
 QList<RVPForm*> PageEditor::windows_of(const QString& page_key) const
 {
     QList<RVPForm*> out;

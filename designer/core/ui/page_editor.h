@@ -21,7 +21,7 @@ class MDIForm1;
 // The page editor: opens page windows, changes elements shown on them from outside, and runs
 // the element operations so that records, page slots, project tree and open windows agree.
 // It is the main window's page-window interface and wires the element context menu.
-class PageEditor : public QObject, public PageWindowCommands {
+class PageEditor : public QObject, public PageWindowCommands, public PageWindowUpdates {
     Q_OBJECT
 public:
     PageEditor(PandrelState& st, pandrel::MDIForm1& main, QObject* parent = nullptr);
@@ -36,6 +36,10 @@ public:
     bool pressed_is_button() const override;
     void clear_selection() override;
     void new_page() override { EDIT_Page_erstellen(); }
+
+    // --- what the property dialogs change on a page's open windows ---
+    void page_changed(const QString& page_key, const PageWindowChange& change) override;
+    void popup_resized(const QString& page_key, const QSize& inner) override;
 
     // --- opener and setters ---
     // A new editor window for the page (nothing for page 0, past the file or deleted).

@@ -237,7 +237,22 @@ void RVPForm::set_page(const SEITE_Typ& page, const QImage& background)
     setWindowTitle(page.Name + QStringLiteral(" (ID=") + QString::number(page.ID) + QLatin1Char(')'));
     back_ = color_from_vb(quint32(qint64(round_half_even(page.BackColor)) & 0xFFFFFF));
     background_ = background.isNull() ? QImage() : background.convertToFormat(QImage::Format_RGB32);
-    const QSize inner(std::max(0, twips_to_pixels(page.Width)), std::max(0, twips_to_pixels(page.Height)));
+    set_inner_size(QSize(std::max(0, twips_to_pixels(page.Width)), std::max(0, twips_to_pixels(page.Height))));
+}
+
+void RVPForm::apply_page_change(const PageWindowChange& change)
+{
+    setWindowTitle(change.caption);
+    back_ = change.back_colour;
+    if (change.picture == PageWindowChange::Picture::Set)
+        background_ = change.image.isNull() ? QImage() : change.image.convertToFormat(QImage::Format_RGB32);
+    else if (change.picture == PageWindowChange::Picture::Clear)
+        background_ = QImage();
+    set_inner_size(change.inner);
+}
+
+void RVPForm::set_inner_size(const QSize& inner)
+{
     model_.set_page_size(inner);
     set_page_window_inner_size(this, inner);
     layer_->setGeometry(QRect(QPoint(0, 0), inner));

@@ -1,4 +1,5 @@
 #pragma once
+#include "designer/core/ui/page_window_updates.h"
 #include <QColor>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -49,6 +50,10 @@ public:
     // --- filling (Seite_im_Editor_oeffnen, creation and paste) ---
     // Caption, key, back colour, background picture and the client size of the page.
     void set_page(const SEITE_Typ& page, const QImage& background);
+    // The page dialog's changes: caption, client size, back colour and picture.
+    void apply_page_change(const PageWindowChange& change);
+    // A popup's new client size (its positioning dialog).
+    void set_inner_size(const QSize& inner);
     QString page_key() const { return key_; }
     qint32 page_id() const;
     QColor back_color() const { return back_; }

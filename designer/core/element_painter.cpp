@@ -1,0 +1,134 @@
+#include "designer/core/element_painter.h"
+
+#include "common/utilities.h"
+#include "common/vb_number.h"
+
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kvl {
+
+QColor stored_colour(float colour)
+{
+    const double v = std::nearbyint(double(colour));
+    if (!(v >= 0) || v > 0xFFFFFFFF)
+        return QColor(Qt::black);
+    return color_from_vb(quint32(v));
+}
+
+QRect scaled_pixels(double left, double top, double width, double height, double scale)
+{
+    const int x1 = twips_to_pixels(left * scale);
+    const int y1 = twips_to_pixels(top * scale);
+    const int x2 = twips_to_pixels((left + width) * scale);
+    const int y2 = twips_to_pixels((top + height) * scale);
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+ElementPainter::ElementPainter(PanelFiles& files, QString folder)
+    : files_(files), folder_(std::move(folder))
+{
+}
+
+void ElementPainter::draw_button(QPainter& p, const TASTE_Typ& b, double scale) const
+{
+    QImage picture = load_project_picture(folder_, button_picture(b.ID, b.State == 1 ? 1 : 0));
+    if (picture.isNull())
+        picture = default_picture(DefaultPicture::Button);
+    draw_stretched(p, scaled_pixels(b.Left, b.Top, b.Width, b.Height, scale), picture);
+}
+
+void ElementPainter::draw_slider(QPainter& p, const REGLER_Typ& s, double scale) const
+{
+    if (!s.horizontal() && !s.vertical())
+        return;
+    const bool vertical = s.vertical();
+    QImage track = load_project_picture(folder_, track_picture(s.ID));
+    if (track.isNull())
+        track = default_picture(vertical ? DefaultPicture::VerticalTrack : DefaultPicture::HorizontalTrack);
+    draw_stretched(p, scaled_pixels(s.Left, s.Top, s.Width, s.Height, scale), track);
+
+    QImage knob = load_project_picture(folder_, knob_picture(s.ID));
+    if (knob.isNull())
+        knob = default_picture(vertical ? DefaultPicture::VerticalKnob : DefaultPicture::HorizontalKnob);
+    const double width = vertical ? s.Width : s.Width / 6.1;
+    const double height = vertical ? s.Height / 6.1 : s.Height;
+    draw_stretched(p, scaled_pixels(s.Left, s.Top, width, height, scale), knob);
+}
+
+// pass 0: every element; pass 1: sliders and buttons of ZOrder >= 1; pass 2: buttons of ZOrder 0.
+void ElementPainter::draw_slot(QPainter& p, const Element_Slot_Typ& slot, double scale, int pass) const
+{
+    if (!slot.used())
+        return;
+    if (slot.Kind == QLatin1String("BU")) {
+        const auto b = files_.read_button(slot.ID);
+        if (!b || b->Deleted != 0)
+            return;
+        if ((pass == 1 && b->ZOrder < 1) || (pass == 2 && b->ZOrder != 0))
+            return;
+        draw_button(p, *b, scale);
+    } else {
+        if (pass == 2)
+            return;
+        const auto s = files_.read_slider(slot.ID);
+        if (!s || s->Deleted != 0)
+            return;
+        draw_slider(p, *s, scale);
+    }
+}
+
+void ElementPainter::Backgrd_Paint_Controls(QPainter& p, const SEITE_Typ& page, double scale) const
+{
+    for (const Element_Slot_Typ& slot : page.Slots)
+        draw_slot(p, slot, scale, 0);
+}
+
+void ElementPainter::paint_z_order(QPainter& p, const SEITE_Typ& page, double scale) const
+{
+    for (int pass = 1; pass <= 2; ++pass)
+        for (const Element_Slot_Typ& slot : page.Slots)
+            draw_slot(p, slot, scale, pass);
+}
+
+QImage ElementPainter::page_surface(const SEITE_Typ& page, double scale, QSize size) const
+{
+    if (size.isEmpty())
+        size = scaled_pixels(0, 0, page.Width, page.Height, scale).size();
+    QImage surface(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    surface.fill(stored_colour(page.BackColor));
+    const QImage picture = load_project_picture(folder_, page_picture(page.ID));
+    if (!picture.isNull()) {
+        QPainter p(&surface);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize own = scale == 1.0 ? picture.size()
+                                       : scaled_pixels(0, 0, pixels_to_twips(picture.width()),
+                                                       pixels_to_twips(picture.height()), scale)
+                                             .size();
+        draw_stretched(p, QRect(QPoint(0, 0), own), picture);
+    }
+    return surface;
+}
+
+QImage ElementPainter::background_picture(const SEITE_Typ& page) const
+{
+    QImage surface = page_surface(page, 1.0);
+    QPainter p(&surface);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    Backgrd_Paint_Controls(p, page, 1.0);
+    return surface;
+}
+
+QImage ElementPainter::popup_picture(const SEITE_Typ& popup, double scale, QSize size) const
+{
+    QImage canvas = page_surface(popup, scale, size);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    paint_z_order(p, popup, scale);
+    return canvas;
+}
+
+} // namespace kvl

@@ -1,0 +1,96 @@
+#pragma once
+#include <QDialog>
+#include <QImage>
+#include <array>
+
+#include "common/ui/text_registry.h"
+#include "designer/core/panel_records.h"
+#include "designer/properties/ui/property_context.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kvl {
+
+class ColourButton;
+
+// " Seiten-Eigenschaften": name, display style, size and position, back colour and picture of
+// one standard page ("PA") or popup ("PP"), for popups also the bound flag and the popup timer.
+// Ok writes the page record, renames the page's tree node and brings the page's open editor
+// windows up to date; "Abbrechen" and the close box write nothing.
+class Design_Page_Eigenschaften : public QDialog {
+    Q_OBJECT
+public:
+    // `page_key` is IDDatSatz_Str: "PA" or "PP" and the page ID.
+    Design_Page_Eigenschaften(PropertyContext& context, const QString& page_key, QWidget* parent = nullptr);
+
+    QLabel* DatSatzNo() const { return key_label_; }
+    QLineEdit* PageName() const { return name_; }
+    QRadioButton* Action_Style(int i) const { return style_[size_t(i)]; } // 0 Windows, 1 Touchpanel
+    QLineEdit* Resolution(int i) const { return resolution_[size_t(i)]; } // width, height, left, top
+    ColourButton* BackgrdColor() const { return colour_; }
+    QPushButton* BackgrdPicture() const { return picture_button_; }
+    QPushButton* Clipb_copy() const { return clipboard_; }
+    QPushButton* Pic_delete() const { return delete_; }
+    QGroupBox* Popup_Frame() const { return popup_frame_; }
+    QRadioButton* Modal_Unmodal(int i) const { return bound_[size_t(i)]; } // 0 Gebunden, 1 Ungebunden
+    QLineEdit* PopupTime() const { return popup_time_; }
+    QPushButton* ok_button() const { return ok_; }
+    QPushButton* cancel_button() const { return cancel_; }
+    QLabel* Backgrd_Picture() const { return preview_; }
+
+    // The picture the preview shows (null: the placeholder) and the picture state.
+    QImage preview_image() const { return picture_; }
+    QString Bild_Pfad() const { return bild_pfad_; }
+    bool Bild_aus_Zwischenablage() const { return from_clipboard_; }
+    int help_context() const { return help_context_; }
+
+    // The buttons, as their clicks run them.
+    void choose_picture(); // "Hintergrund Bild"
+    void take_clipboard(); // "Zw.-Ablage"
+    void delete_picture(); // "Löschen"
+    void ok_clicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void build();
+    void Sprachtexte_setzen() { texts_.apply(); }
+    void load();
+    void show_picture(const QImage& picture);
+
+    PropertyContext& ctx_;
+    TextRegistry texts_;
+    QString key_;
+    qint32 id_ = 0;
+    bool popup_ = false;
+    SEITE_Typ page_;
+    QString bild_pfad_ = QStringLiteral("_Abbrechen");
+    bool from_clipboard_ = false;
+    QImage picture_;
+    int help_context_ = 15;
+
+    QLabel* key_label_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    std::array<QRadioButton*, 2> style_{};
+    std::array<QLineEdit*, 4> resolution_{};
+    ColourButton* colour_ = nullptr;
+    QPushButton* picture_button_ = nullptr;
+    QPushButton* clipboard_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QGroupBox* popup_frame_ = nullptr;
+    std::array<QRadioButton*, 2> bound_{};
+    QLineEdit* popup_time_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// The placeholder the preview shows for a page without a picture.
+QImage no_picture_placeholder();
+
+} // namespace kvl

@@ -1,0 +1,40 @@
+#pragma once
+#include <QObject>
+#include <memory>
+
+#include "designer/core/ui/page_window_updates.h"
+#include "designer/properties/ui/property_context.h"
+
+namespace kvl {
+
+namespace pandrel {
+class MDIForm1;
+}
+
+// Wires the page, popup positioning, project and program-options dialogs into the designer's
+// main window: its page context menu, its project tool bar and its "Optionen" menu.
+class PropertyDialogs : public QObject {
+    Q_OBJECT
+public:
+    PropertyDialogs(PandrelState& st, pandrel::MDIForm1& main);
+    ~PropertyDialogs() override;
+
+    // The page editor's windows take the dialogs' changes; until it connects its own, the
+    // windows found in the window registry are changed directly.
+    void set_page_windows(PageWindowUpdates* windows);
+    PropertyContext& context() { return context_; }
+
+    // The commands, as the menus run them.
+    void page_properties(const QString& page_key);
+    void popup_position(const QString& popup_key);
+    // The toolbox opens it with the start page list first (a simulation without start page).
+    void project_properties(bool start_page_first = false);
+    void program_options();
+
+private:
+    pandrel::MDIForm1& main_;
+    RegistryPageWindows registry_windows_;
+    PropertyContext context_;
+};
+
+} // namespace kvl

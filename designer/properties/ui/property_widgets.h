@@ -1,0 +1,67 @@
+#pragma once
+#include <QColor>
+#include <QPushButton>
+#include <array>
+#include <utility>
+
+#include "common/ui/input_filters.h"
+
+class QBoxLayout;
+class QDialog;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+
+namespace kvl {
+
+class TextRegistry;
+
+// A label that takes language text n between `before` and `after` (" :", "-").
+QLabel* numbered_label(TextRegistry& texts, const QString& german, int n, QWidget* parent, const QString& before = {},
+                       const QString& after = {});
+
+// The frame of the property dialogs: a caption and a close box, no resizing.
+inline constexpr Qt::WindowFlags kPropertyDialogFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// The two rows of a page size and position in `grid` from `row` on (labels in column 0, fields
+// after them): "<caption> : [width] x [height] Pixel" and "-Position : Horizontal- [left]
+// Vertikal-Pixel [top]". The fields keep digits only; returned as width, height, left, top.
+std::array<QLineEdit*, 4> add_size_rows(TextRegistry& texts, QGridLayout* grid, int row, const QString& caption,
+                                        int caption_no, int max_digits, QWidget* parent);
+
+// The closing buttons at the right of a row added to `layout`: ok (accept after the caller's
+// action) and "Abbrechen" (reject), neither a default button.
+std::pair<QPushButton*, QPushButton*> add_closing_buttons(TextRegistry& texts, QBoxLayout* layout,
+                                                          const QString& ok_text, QDialog* dialog);
+
+// Digits with a range: above `max` the field shows `above`, below 1 or empty `below`, at once.
+FieldRule range_rule(qint64 max, const QString& above, const QString& below);
+// The device number (above 32000 "32000", below 1 "128") and server port (outside 1..32000 "8010")
+// of the project and options dialogs.
+QLineEdit* device_number_field(QWidget* parent);
+QLineEdit* server_port_field(QWidget* parent);
+
+// A field keeping digits only (every other character is removed after each change, the caret
+// goes to the end); `rule` adds range rules.
+QLineEdit* digit_field(QWidget* parent, int max_length, int width_twips, FieldRule rule = {});
+
+// A button whose face shows a colour. A click opens the colour dialog on that colour; its
+// cancel changes nothing.
+class ColourButton : public QPushButton {
+    Q_OBJECT
+public:
+    ColourButton(const QString& text, QWidget* parent = nullptr);
+    QColor colour() const { return colour_; }
+    void set_colour(const QColor& c);
+    // The colour dialog (through the prompt service).
+    void choose();
+
+Q_SIGNALS:
+    void colour_changed(const QColor& c);
+
+private:
+    QColor colour_;
+};
+
+} // namespace kvl
