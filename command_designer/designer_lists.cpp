@@ -1,4 +1,5 @@
 #include "command_designer/designer_lists.h"
+#include "studio/events/variables_file.h"
 
 #include "command_designer/command_builder.h"
 #include "common/language.h"
@@ -16,7 +17,6 @@ namespace kvl {
 
 namespace {
 
-constexpr int kVariRecord = 60;
 
 // Catalogue values of the port keys "1", "2", ... up to the first empty one.
 QStringList port_values(const QString& catalogue, int katalog_nr)
@@ -176,13 +176,8 @@ QStringList variable_names(const QString& project_folder, const QString& prefix)
     QStringList names;
     if (!project_folder.isEmpty()) {
         const QString path = find_file_nocase(project_folder, prefix + QStringLiteral("VARI.DAT"));
-        if (!path.isEmpty() && record_count(path, kVariRecord) == kVariableCount) {
-            for (const QByteArray& rec : read_all_records(path, kVariRecord))
-                names << trim_blanks(RecordReader(rec).text_raw(kVariRecord));
-            if (names.size() == kVariableCount)
-                return names;
-            names.clear();
-        }
+        if (auto read = read_variables_file(path))
+            return *read;
     }
     for (int n = 1; n <= kVariableCount; ++n)
         names << default_variable_name(n);

@@ -3,6 +3,8 @@
 #include "designer/core/pandrel_state.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/page_editor.h"
+#include "designer/link/ui/designer_link_windows.h"
+#include "designer/link/ui/page_editor_actions.h"
 #include "designer/properties/ui/property_dialogs.h"
 
 #include "common/ui/qt_texts.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
     options.arguments = app.arguments().mid(1);
     if (!frame.load(options))
         return 1;
+    kvl::PageEditorActions panel(pages);
+    kvl::DesignerLinkWindows link(state, frame, panel);
     frame.show_restored();
     return app.exec();
 }
