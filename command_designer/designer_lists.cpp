@@ -1,5 +1,4 @@
 #include "command_designer/designer_lists.h"
-#include "studio/events/variables_file.h"
 
 #include "command_designer/command_builder.h"
 #include "common/language.h"
@@ -16,7 +15,6 @@
 namespace kvl {
 
 namespace {
-
 
 // Catalogue values of the port keys "1", "2", ... up to the first empty one.
 QStringList port_values(const QString& catalogue, int katalog_nr)
@@ -166,22 +164,15 @@ QList<ListEntry> email_entries(const QString& project_folder, const QString& pre
     return entries;
 }
 
-QString default_variable_name(int n)
-{
-    return QStringLiteral("Variable-No  ") + QString::number(n);
-}
-
 QStringList variable_names(const QString& project_folder, const QString& prefix)
 {
-    QStringList names;
     if (!project_folder.isEmpty()) {
         const QString path = find_file_nocase(project_folder, prefix + QStringLiteral("VARI.DAT"));
-        if (auto read = read_variables_file(path))
-            return *read;
+        if (!path.isEmpty())
+            if (std::optional<QStringList> names = VARI_Datei_laden(path, kVariableCount))
+                return *names;
     }
-    for (int n = 1; n <= kVariableCount; ++n)
-        names << default_variable_name(n);
-    return names;
+    return default_variable_names(kVariableCount);
 }
 
 } // namespace kvl

@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         PageEditorFixture::SetUp();
-        actions = std::make_unique<PageEditorActions>(*editor);
+        actions = std::make_unique<PageEditorActions>(st, *editor);
         links = std::make_unique<DesignerLinkWindows>(st, *window, *actions);
     }
     void TearDown() override

@@ -33,6 +33,7 @@ DesignerLinkWindows::DesignerLinkWindows(PandrelState& st, pandrel::MDIForm1& ma
     });
     link_->set_line_handler([this](const QByteArray& line) { dispatcher_->Empfangszeile_auswerten(line); });
     st_.Sendepuffer = link_.get();
+    st_.Popup_Countdown_extern = true; // the link's 100 ms timer counts the timed popups down
 
     DesignerLink* l = link_.get();
     connect(l, &DesignerLink::connection_dialog_requested, this, [this] { show_connection_dialog(); });
@@ -161,6 +162,7 @@ void DesignerLinkWindows::unload()
     link_->close_all();
     if (st_.Sendepuffer == link_.get())
         st_.Sendepuffer = nullptr;
+    st_.Popup_Countdown_extern = false;
     delete terminal_;
 }
 

@@ -34,7 +34,7 @@
 #include "common/ui/status_fields.h"
 #include "common/vb_number.h"
 #include "designer/link/designer_link.h"
-#include "studio/events/variables_file.h"
+#include "studio/events/variable_file.h"
 
 namespace kvl::pandrel {
 
@@ -845,7 +845,7 @@ void KVL_Studio_Terminal::table_down()
 
 void KVL_Studio_Terminal::VARI_Datei_laden(const QString& file)
 {
-    const auto names = read_variables_file(file);
+    const auto names = kvl::VARI_Datei_laden(file, 512);
     if (!names) {
         message(QStringLiteral(" ") + text(1031, QStringLiteral("Variablen-Datei fehlerhaft")) + QStringLiteral(" !!"));
         return;
