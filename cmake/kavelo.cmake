@@ -13,9 +13,17 @@
 function(kvl_folder NAME)
   cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS;LABELS;SUITE_LABELS" ${ARGN})
   file(GLOB model_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(kvl_${NAME} STATIC ${model_src})
+  # The fuzz build compiles a model library only when a fuzz target links it.
+  set(exclude "")
+  if(KVL_FUZZ)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_library(kvl_${NAME} STATIC ${exclude} ${model_src})
   target_include_directories(kvl_${NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(kvl_${NAME} PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::SerialPort ${A_DEPS})
+  if(KVL_FUZZ)
+    return()
+  endif()
 
   set(test_libs kvl_${NAME})
   file(GLOB ui_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
