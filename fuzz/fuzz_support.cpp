@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -19,7 +20,11 @@ void init_qt()
 
 QString scratch_dir()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kvl_fuzz_XXXXXX"));
+    // A memory file system where there is one: readers that take a path run at memory speed.
+    static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir dir(base + QStringLiteral("/kvl_fuzz_XXXXXX"));
+    if (!dir.isValid())
+        std::abort();
     return dir.path();
 }
 
