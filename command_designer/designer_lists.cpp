@@ -16,8 +16,6 @@ namespace kvl {
 
 namespace {
 
-constexpr int kVariRecord = 60;
-
 // Catalogue values of the port keys "1", "2", ... up to the first empty one.
 QStringList port_values(const QString& catalogue, int katalog_nr)
 {
@@ -166,27 +164,15 @@ QList<ListEntry> email_entries(const QString& project_folder, const QString& pre
     return entries;
 }
 
-QString default_variable_name(int n)
-{
-    return QStringLiteral("Variable-No  ") + QString::number(n);
-}
-
 QStringList variable_names(const QString& project_folder, const QString& prefix)
 {
-    QStringList names;
     if (!project_folder.isEmpty()) {
         const QString path = find_file_nocase(project_folder, prefix + QStringLiteral("VARI.DAT"));
-        if (!path.isEmpty() && record_count(path, kVariRecord) == kVariableCount) {
-            for (const QByteArray& rec : read_all_records(path, kVariRecord))
-                names << trim_blanks(RecordReader(rec).text_raw(kVariRecord));
-            if (names.size() == kVariableCount)
-                return names;
-            names.clear();
-        }
+        if (!path.isEmpty())
+            if (std::optional<QStringList> names = VARI_Datei_laden(path, kVariableCount))
+                return *names;
     }
-    for (int n = 1; n <= kVariableCount; ++n)
-        names << default_variable_name(n);
-    return names;
+    return default_variable_names(kVariableCount);
 }
 
 } // namespace kvl

@@ -1,5 +1,6 @@
 #pragma once
 #include "studio/core/project_file.h"
+#include "studio/events/variable_file.h"
 
 #include <QList>
 #include <QString>
@@ -53,9 +54,9 @@ QList<ListEntry> macro_entries(const QString& project_folder, const QString& pre
 // E-mail list: the e-mails of scan_email_files in name order; placeholder when none.
 QList<ListEntry> email_entries(const QString& project_folder, const QString& prefix);
 
-// 512 variable names of "<prefix>VARI.DAT" when it holds exactly 512 records, else the default names.
+// 512 variable names of "<prefix>VARI.DAT" when it holds exactly 512 records, else the default
+// names (default_variable_name of studio/events/variable_file.h).
 constexpr int kVariableCount = 512;
 QStringList variable_names(const QString& project_folder, const QString& prefix);
-QString default_variable_name(int n);
 
 } // namespace kvl

@@ -153,6 +153,21 @@ QString macro_project_file(const QString& project_folder, qint16 dev, int nr)
     return project_file(project_folder, name);
 }
 
+QString input_event_file(const QString& project_folder, qint16 dev)
+{
+    return project_file(project_folder, device_prefix(dev) + QStringLiteral("INPUT.mac"));
+}
+
+QString radio_event_file(const QString& project_folder, qint16 dev)
+{
+    return project_file(project_folder, device_prefix(dev) + QStringLiteral("FUNK.mac"));
+}
+
+QString variable_name_file(const QString& project_folder, qint16 dev)
+{
+    return project_file(project_folder, device_prefix(dev) + QStringLiteral("VARI.DAT"));
+}
+
 QString email_project_file(const QString& project_folder, qint16 dev, int nr)
 {
     if (nr < 0 || nr > kMaxEventNumber)

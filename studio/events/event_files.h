@@ -43,6 +43,11 @@ QString device_prefix(qint16 dev);
 // "<dev>_<nr>.mac"; an existing file whose name differs only in case is taken instead. "" when
 // nr names no macro (outside 0..32002).
 QString macro_project_file(const QString& project_folder, qint16 dev, int nr);
+// The other files of a system, an existing file whose name differs only in case taken instead:
+// "<dev>_INPUT.mac", "<dev>_FUNK.mac" and "<dev>_VARI.DAT".
+QString input_event_file(const QString& project_folder, qint16 dev);
+QString radio_event_file(const QString& project_folder, qint16 dev);
+QString variable_name_file(const QString& project_folder, qint16 dev);
 // "<dev>_<nr>.cml" likewise; "" outside 0..32000.
 QString email_project_file(const QString& project_folder, qint16 dev, int nr);
 // The lowest n in 0..last (32000) for which "<dev>_<n>.<extension>" does not exist (case

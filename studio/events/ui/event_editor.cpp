@@ -26,9 +26,10 @@ namespace kvl {
 
 const QString kStudioTitle = QStringLiteral("Kavelo Studio");
 
-EventsContext events_context(KorvexState& st, StudioDesigner* designer, const QString& project_name)
+EventsContext events_context(KorvexState& st, StudioDesigner* designer, const QString& project_name,
+                             DeviceLink* link)
 {
-    return EventsContext{st.events, st.Prog_Pfad, st.Druck_Einst, st.INI_Datei, project_name, designer};
+    return EventsContext{st.events, st.Prog_Pfad, st.Druck_Einst, st.INI_Datei, project_name, designer, link};
 }
 
 void show_input_error(QWidget* parent, int text_no, const QString& german, QWidget* focus)
@@ -37,6 +38,13 @@ void show_input_error(QWidget* parent, int text_no, const QString& german, QWidg
                            QMessageBox::Warning);
     if (focus)
         focus->setFocus();
+}
+
+void report_write_failure(QWidget* parent, const QString& path, const WriteResult& result)
+{
+    const QString message = text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + path + QStringLiteral("\"\n") +
+                            QStringLiteral("konnte nicht gespeichert werden !");
+    PromptService::message(parent, with_reason(message, result), kStudioTitle, QMessageBox::Critical);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,11 +242,7 @@ bool EventEditor::write_to(const QString& path)
     const WriteResult written = write_file(target);
     QApplication::restoreOverrideCursor();
     if (!written) {
-        PromptService::message(this,
-                               with_reason(text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + target +
-                                               QStringLiteral("\"\n") + QStringLiteral("konnte nicht gespeichert werden !"),
-                                           written),
-                               kStudioTitle, QMessageBox::Critical);
+        report_write_failure(this, target, written);
         return false;
     }
     setWindowTitle(target);

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/atomic_file.h"
 #include "common/ui/text_registry.h"
 #include "studio/events/ui/events_context.h"
 
@@ -21,6 +22,10 @@ extern const QString kStudioTitle;
 
 // Input-check message: exclamation icon, title 343 "Eingabefehler", then the focus to `focus`.
 void show_input_error(QWidget* parent, int text_no, const QString& german, QWidget* focus);
+
+// A file that could not be written: "Datei: "<path>"", "konnte nicht gespeichert werden !" and
+// the reason on a line of its own; error icon, the studio's title.
+void report_write_failure(QWidget* parent, const QString& path, const WriteResult& result);
 
 // Keeps a multi-line box within `max` characters as the file counts them (a line break two):
 // typed and pasted text is cut where it reaches the limit. Text put in while suspended (a file

@@ -9,7 +9,11 @@
 #include "studio/events/macro_file.h"
 #include "studio/events/ui/email_form.h"
 #include "studio/events/ui/event_list_form.h"
+#include "studio/events/ui/funk_config.h"
+#include "studio/events/ui/input_config.h"
 #include "studio/events/ui/mac_main_form.h"
+#include "studio/events/ui/relais_names.h"
+#include "studio/events/ui/variable_name.h"
 
 #include <QApplication>
 #include <QFile>
@@ -307,6 +311,48 @@ bool system_macro_from_library(EventsContext& ctx, QWidget* parent, qint16 dev, 
     if (file.isEmpty())
         return false;
     open_macro_editor(ctx, parent, file);
+    return true;
+}
+
+void open_variable_names(EventsContext& ctx, QWidget* parent, qint16 dev, int variable_count)
+{
+    set_system(ctx, dev);
+    KVL_Studio_VariableName form(ctx, parent);
+    form.set_VariableCount(QString::number(variable_count));
+    form.exec();
+}
+
+void open_relay_names(EventsContext& ctx, QWidget* parent, const QString& relais_count, const QString& relais_file,
+                      qint16 dev)
+{
+    KVL_Studio_RelaisNames form(ctx, parent);
+    form.set_RelaisCount(relais_count);
+    form.set_RelaisFile(relais_file);
+    form.Uebergabe_DevNr = dev;
+    form.exec();
+}
+
+bool open_input_events(EventsContext& ctx, QWidget* parent, qint16 dev, qint16 push_count, qint16 release_count)
+{
+    KVL_Studio_Input_config form(ctx, parent);
+    form.IMAC_Push_Count = push_count;
+    form.IMAC_Release_Count = release_count;
+    form.IMAC_DeviceNumber = dev;
+    if (!form.load())
+        return false;
+    form.exec();
+    return true;
+}
+
+bool open_radio_events(EventsContext& ctx, QWidget* parent, qint16 dev, qint16 push_count, qint16 release_count)
+{
+    KVL_Studio_Funk_config form(ctx, parent);
+    form.FMAC_Push_Count = push_count;
+    form.FMAC_Release_Count = release_count;
+    form.FMAC_DeviceNumber = dev;
+    if (!form.load())
+        return false;
+    form.exec();
     return true;
 }
 

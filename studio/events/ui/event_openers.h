@@ -7,8 +7,8 @@ class QWidget;
 
 namespace kvl {
 
-// What the studio's main window opens for a system's macros and e-mails. Every window is modal
-// and works on the hand-over values of ctx.events.
+// What the studio's main window opens for a system's macros, e-mails, variables, relays, inputs
+// and radio remotes. Every window is modal and works on the hand-over values of ctx.events.
 
 // The editors; `file` is read when the window shows ("" = new data), `new_file` only handed on.
 void open_macro_editor(EventsContext& ctx, QWidget* parent, const QString& file = {}, const QString& new_file = {});
@@ -37,5 +37,17 @@ bool edit_system_macro(EventsContext& ctx, QWidget* parent, qint16 dev, SystemMa
 bool delete_system_macro(EventsContext& ctx, QWidget* parent, qint16 dev, SystemMacro which);
 // A library macro in the editor; "in Projekt" stores it as the start or end macro.
 bool system_macro_from_library(EventsContext& ctx, QWidget* parent, qint16 dev, SystemMacro which);
+
+// Variable names of the device `dev` ("Liste bearbeiten"): Makro_System_Nr and Email_System_Nr
+// become dev, VariableCount the system's number of variables (catalogue key "103").
+void open_variable_names(EventsContext& ctx, QWidget* parent, qint16 dev, int variable_count);
+// Relay names of a relay port: RelaisCount the port's number of relays, RelaisFile its port file
+// ("<dev>_<port>.out", ".in" in the IN mode), the device number for the print-out.
+void open_relay_names(EventsContext& ctx, QWidget* parent, const QString& relais_count, const QString& relais_file,
+                      qint16 dev);
+// Input and radio events of the device `dev` with the two numbers of catalogue key "202" / "201".
+// False when the numbers do not suit (the message was shown, no editor).
+bool open_input_events(EventsContext& ctx, QWidget* parent, qint16 dev, qint16 push_count, qint16 release_count);
+bool open_radio_events(EventsContext& ctx, QWidget* parent, qint16 dev, qint16 push_count, qint16 release_count);
 
 } // namespace kvl

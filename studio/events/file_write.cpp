@@ -1,0 +1,30 @@
+#include "studio/events/file_write.h"
+
+#include "common/text_utils.h"
+
+#include <QFile>
+
+namespace kvl {
+
+WriteResult write_system_file(const QString& path, const QByteArray& bytes)
+{
+    return write_file_atomic(trim_blanks(path), bytes);
+}
+
+WriteResult remove_file_if_present(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists() || f.remove())
+        return WriteResult();
+    return WriteResult::failure(path + QStringLiteral(": ") + f.errorString());
+}
+
+QByteArray file_tail(const QString& path, qint64 keep_from)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() <= keep_from || !f.seek(keep_from))
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace kvl
