@@ -33,8 +33,15 @@ void records(Input& in)
         case 0: r.text(arg); break;
         case 1: r.text_trimmed(arg); break;
         case 2: r.text_raw(arg); break;
-        case 3: r.u8(); r.i16(); r.u16(); break;
-        case 4: r.i32(); r.f32(); break;
+        case 3:
+            r.u8();
+            r.i16();
+            r.u16();
+            break;
+        case 4:
+            r.i32();
+            r.f32();
+            break;
         case 5: check(r.raw(arg).size() == std::max(arg, 0)); break;
         case 6: r.skip(arg); break;
         case 7: r.seek(arg); break;

@@ -1,10 +1,11 @@
 // Answers of a controller: the device link's collector (distribute_chunk) with and without
 // the response editor, the response editor's block rules and grid cells, and the answer
-// tests of the maintenance windows and the firmware update.
+// tests of the maintenance windows and the firmware update, and the radio editor's code reports.
 #include "common/cp1252.h"
 #include "common/settings_records.h"
 #include "fuzz/fuzz_support.h"
 #include "studio/link/device_link.h"
+#include "studio/events/radio_receive.h"
 #include "studio/response_eib/response_monitor.h"
 #include "transfer/firmware_update.h"
 #include "transfer/maintenance_lines.h"
@@ -35,6 +36,10 @@ void answer_rules(const QByteArray& answer, qint16 dev, qint16 port)
     Device_VER_pruefen(text);
     check(manual_cells(text).size() <= kResponseColumns);
     HEX_to_ASC(text);
+    const int code = rf_button_code(answer);
+    check(code >= 0 && code <= 65535);
+    if (const auto key = radio_key_of_code(code))
+        (void)key;
 }
 
 } // namespace
@@ -64,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         answer_rules(in.rest(), dev, port);
         return 0;
     }
+    RfCodeReceiver radio;
     while (!in.empty()) {
         // A few large chunks now and then test the collector caps.
         const int len = in.byte();
@@ -76,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(link.Empfang_Lernpuffer().size() <= DeviceLink::kCollectorCap);
         if (!last_answer.isEmpty())
             answer_rules(last_answer, dev, port);
+        radio.tick(link.RF_Empfangstext());
     }
     compare_versions(from_cp1252(link.Empfang_Letzter()), QStringLiteral("1.10.2"));
     return 0;

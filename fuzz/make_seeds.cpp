@@ -6,7 +6,9 @@
 #include "studio/code_libraries/tests/ir_import_files.h"
 #include "studio/core/project_file.h"
 #include "studio/events/email_file.h"
+#include "studio/events/input_events.h"
 #include "studio/events/macro_file.h"
+#include "studio/events/relay_file.h"
 #include "studio/response_eib/rin_file.h"
 #include "designer/core/panel_records.h"
 #include <QCoreApplication>
@@ -220,8 +222,19 @@ int main(int argc, char** argv)
     seed("studio_files", "macro_list", sel(8, 0) + macro_file());
     seed("studio_files", "email_list", sel(9, 0) + email_file());
     seed("studio_files", "fwq", sel(10, 0) + "[INFOS]\r\nKENNUNG=Kavelo-Firmware-File\r\nFILE_NAME=fw.bin\r\nDEST_NAME=/fw.bin\r\n"
-                                               "DESCRIPTION=Test\r\n[PROG_SUB_PATH]\r\nFWQ=<App_Path>\\Firmware\r\n"
-                                               "[RecentFiles]\r\nFile1=C:\\a.KVL\r\n");
+                                             "DESCRIPTION=Test\r\n[PROG_SUB_PATH]\r\nFWQ=<App_Path>\\Firmware\r\n"
+                                             "[RecentFiles]\r\nFile1=C:\\a.KVL\r\n");
+
+    if (!write_relay_names(temp("rel.out"), {QStringLiteral("Door"), QStringLiteral("Gate")}, false))
+        std::exit(1);
+    seed("studio_files", "relay", sel(11, 4) + file_bytes(temp("rel.out")));
+    seed("studio_files", "variable_file", sel(12, 3) + vari.left(3 * 60));
+    EventRows rows(16);
+    rows.set_line(1, QStringLiteral("SETVAR [12] VAR=1 VAL=1"));
+    rows.set_line(9, QStringLiteral("MACRO [12] 1"));
+    if (!IMAC_Datei_speichern(temp("12_INPUT.mac"), rows))
+        std::exit(1);
+    seed("studio_files", "input_events", sel(13, 16) + file_bytes(temp("12_INPUT.mac")));
 
     // imports
     const QByteArray amx = amx_file("Acme", "RC 9", "TV 5", "Info",
@@ -232,26 +245,43 @@ int main(int argc, char** argv)
     block.timings = {100, 200, 300};
     block.index = QByteArray("\x01\x02\x01\x02", 4);
     seed("imports", "crestron", sel(1, 10) + char(3) + crestron_file({"Power", "Mute"}, {crestron_block(block)}));
-    seed("imports", "ccf", sel(2, 7) + char(56) + lit("Power\0" "4\0") +
+    seed("imports", "ccf", sel(2, 7) + char(56) + lit("Power\0"
+                                                      "4\0") +
                                "0000 006D 0000 0022 0157 00AC 0015 0016 0015 0041 0015 0016 0015 05ED");
     seed("imports", "rs_txt", sel(3, 0) + "Hersteller\tAcme\r\nModell\tTV 5\r\nPower On\t50 57 52 0D\r\nOff\t4F46460D\r\n");
     seed("imports", "rs_csv", sel(4, 2) + "Acme;RC;TV 5;RS;TV\r\nPower;50 57 52;\r\nMute;4d;\r\nVol;56,4f;\r\n");
 
     // device link answers
     seed("device_link", "answer", sel(0, 12) + char(1) + QByteArray("\x13[12] VAR=1 VAL=5\r\n\x0d[12] OK\r\n", 32));
-    seed("device_link", "response", sel(1, 12) + char(1) + QByteArray("\x10" "BIDIMONITOR=ON\r\n" "\x20" "[12:1] BIDI-RESPONSE=VOL50!!!\r\n", 50));
-    seed("device_link", "learn", sel(2, 12) + char(3) + QByteArray("\x08LEARN 1\n\xff" "0123456789", 20));
+    seed("device_link", "response", sel(1, 12) + char(1) + QByteArray("\x10"
+                                                                      "BIDIMONITOR=ON\r\n"
+                                                                      "\x20"
+                                                                      "[12:1] BIDI-RESPONSE=VOL50!!!\r\n",
+                                                                      50));
+    seed("device_link", "learn", sel(2, 12) + char(3) + QByteArray("\x08LEARN 1\n\xff"
+                                                                   "0123456789",
+                                                                   20));
     seed("device_link", "rules", sel(8, 12) + char(1) + "[12:1] BIDI-RESPONSE=\x06!!!\r\n");
+    seed("device_link", "radio", sel(0, 12) + char(0) + QByteArray("\x0f"
+                                                                   "RFCODE=ON\r\n"
+                                                                   "\x16"
+                                                                   "[12] RFBUTTONCODE=37\r\n",
+                                                                   40));
     seed("device_link", "version", sel(8, 3) + char(0) + "[3] Version=KVLC1 S2.10.4 HALLO BACK OK\r\n");
 
     // FTP
-    seed("ftp", "replies", sel(0) + QByteArray("\x20" "220-Welcome\r\n220 ready\r\n331 pw\r\n" "\x30" "227 Entering Passive Mode (127,0,0,1,200,10)\r\n\x0d" "257 \"/a\"\"b\"\r\n", 100));
+    seed("ftp", "replies", sel(0) + QByteArray("\x20"
+                                               "220-Welcome\r\n220 ready\r\n331 pw\r\n"
+                                               "\x30"
+                                               "227 Entering Passive Mode (127,0,0,1,200,10)\r\n\x0d"
+                                               "257 \"/a\"\"b\"\r\n",
+                                               100));
     seed("ftp", "pasv", sel(1) + "227 Entering Passive Mode (192,168,1,5,19,137).");
     seed("ftp", "listing", sel(2) + lit("12_*\0") + "total 3\r\n-rw-r--r--   1 kvl      kvl          1234 Jan 05 12:30 12_VARI.DAT\r\n"
-                                               "drwxr-xr-x 2 u g 4096 Mar 01 10:00 my folder\r\n"
-                                               "drwxr-xr-x 2 u g 4096 Mar 01 10:00 ..\r\n"
-                                               "-rw-r--r-- 1 u g 3 Jan 01 00:00 ../../x\n"
-                                               "-rw-r--r-- 1 u g 40 Jan 05 12:30 last.htm");
+                                                    "drwxr-xr-x 2 u g 4096 Mar 01 10:00 my folder\r\n"
+                                                    "drwxr-xr-x 2 u g 4096 Mar 01 10:00 ..\r\n"
+                                                    "-rw-r--r-- 1 u g 3 Jan 01 00:00 ../../x\n"
+                                                    "-rw-r--r-- 1 u g 40 Jan 05 12:30 last.htm");
 
     // designer files
     PROJEKT_Typ p;
@@ -278,8 +308,8 @@ int main(int argc, char** argv)
 
     // virtual server
     seed("server_lines", "commands", sel(0) + lit("SETVAR [12] VAR=1 VAL=5\0GETVAR [12] VAR=1\0IF [12] VAR=1 VAL=5 {GETVAR [20] VAR=0}\0"
-                                              "WAIT 5 [12] SETVAL++ [12] VAR=1\0MACRO [12] 1\0SETCLOCK [12] CLOCK=09.30\0"
-                                              "SETTIMER [12] TIMER=1 VAL=20\0STARTTIMER [12] TIMER=1\0GETTIMER [12] TIMER=1\0SCANSYS"));
+                                                  "WAIT 5 [12] SETVAL++ [12] VAR=1\0MACRO [12] 1\0SETCLOCK [12] CLOCK=09.30\0"
+                                                  "SETTIMER [12] TIMER=1 VAL=20\0STARTTIMER [12] TIMER=1\0GETTIMER [12] TIMER=1\0SCANSYS"));
     seed("server_lines", "framed", sel(3) + QByteArray("HALLO~GETDATE [12]\r\nSETDATE [12] DATE=1.1.2020~SHOWSYSTEM\n\0VARADD=", 65));
     seed("server_project", "project", sel(1) + chunk(project) + chunk(macro_file()) + email_file());
     seed("server_project", "control", sel(0) + "FILE=/p/Demo.KVL");

@@ -1,6 +1,7 @@
 // Files the studio reads: the project file, the device catalogue, IR and RS-232 port files,
 // response tables, macro-family and e-mail files, the command designer's file lists, variable
-// names, firmware information files and the recent-file list. The first byte chooses the
+// names, relay names, input and radio event files, firmware information files and the
+// recent-file list. The first byte chooses the
 // reader, the second gives sizes and limits.
 #include "command_designer/designer_lists.h"
 #include "fuzz/fuzz_support.h"
@@ -10,7 +11,10 @@
 #include "studio/core/project_file.h"
 #include "studio/events/email_file.h"
 #include "studio/events/event_files.h"
+#include "studio/events/input_events.h"
 #include "studio/events/macro_file.h"
+#include "studio/events/relay_file.h"
+#include "studio/events/variable_file.h"
 #include "studio/response_eib/response_monitor.h"
 #include "studio/response_eib/rin_file.h"
 #include "transfer/firmware_update.h"
@@ -52,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init_qt();
     Input in(data, size);
-    const int which = in.byte() % 11;
+    const int which = in.byte() % 14;
     const int n = in.byte();
     switch (which) {
     case 0: {
@@ -136,6 +140,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FWQ_lesen(path, &info);
         read_fwq_folder(path, QStringLiteral("/opt/kvl"));
         read_recent_files(path);
+        break;
+    }
+    case 11: {
+        const QString path = file_of(QStringLiteral("12_REL1.OUT"), in);
+        check(read_relay_names(path, n).names.size() == n);
+        break;
+    }
+    case 12: {
+        const QString path = file_of(QStringLiteral("12_VARI.DAT"), in);
+        read_variable_names(path);
+        if (const auto names = VARI_Datei_laden(path, n))
+            check(names->size() == n);
+        check(variable_names_for_editor(path, n).size() == n);
+        break;
+    }
+    case 13: {
+        const QString path = file_of(QStringLiteral("12_INPUT.mac"), in);
+        EventRows rows(n);
+        IMAC_Datei_laden(path, rows);
+        FMAC_Datei_laden(path, rows);
+        check(rows.count() == n);
         break;
     }
     }

@@ -15,7 +15,10 @@
 #include "studio/core/project_commands.h"
 #include "studio/core/project_file.h"
 #include "studio/events/email_file.h"
+#include "studio/events/input_events.h"
 #include "studio/events/macro_file.h"
+#include "studio/events/relay_file.h"
+#include "studio/events/variable_file.h"
 #include "studio/response_eib/rin_file.h"
 #include "transfer/card_transfer.h"
 #include <QDir>
@@ -157,6 +160,24 @@ const QList<WriterRow>& writers()
              EmailFileContent m;
              m.name = QStringLiteral("mail");
              return from(EML_Datei_speichern(p, m));
+         }},
+        {"relay names", "12_REL1.OUT",
+         [](const QString& p, const QString&) {
+             return from(write_relay_names(p, {QStringLiteral("Door")}, false));
+         }},
+        {"variable names", "12_VARI.DAT",
+         [](const QString& p, const QString&) { return from(VARI_Datei_speichern(p, {QStringLiteral("Light")})); }},
+        {"input events", "12_INPUT.mac",
+         [](const QString& p, const QString&) {
+             EventRows rows(16);
+             rows.set_line(1, QStringLiteral("MACRO [12] 1"));
+             return from(IMAC_Datei_speichern(p, rows));
+         }},
+        {"radio events", "12_FUNK.mac",
+         [](const QString& p, const QString&) {
+             EventRows rows(256);
+             rows.set_line(1, QStringLiteral("MACRO [12] 1"));
+             return from(FMAC_Datei_speichern(p, rows));
          }},
         {"CompactFlash copy", "1.MAC",
          [](const QString& p, const QString& src) {
