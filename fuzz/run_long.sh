@@ -16,7 +16,7 @@ cmake --build build-fuzz
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in build-fuzz/fuzz/kvl_fuzz_*; do
-    [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^kvl_fuzz_//')")
+    [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^kvl_fuzz_//')")
   done
 fi
 
