@@ -3,12 +3,19 @@
 #include "designer/core/pandrel_state.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/page_editor.h"
+#include "designer/export/ui/designer_exports.h"
+#include "designer/core/ui/panel_simulation.h"
 #include "designer/properties/ui/property_dialogs.h"
 
 #include "common/ui/qt_texts.h"
 
 int main(int argc, char** argv)
 {
+    // Pages, popups and the toolbox place their own top-level windows, which Wayland does not
+    // allow: under Wayland the designer runs through XWayland when it is there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pandrel"));
     QApplication::setApplicationVersion(kvl::pandrel_version());
@@ -17,8 +24,11 @@ int main(int argc, char** argv)
     kvl::PandrelState state;
     kvl::pandrel::MDIForm1 frame(state);
     kvl::PageEditor pages(state, frame);
+    // The simulation; the device link is handed this object for the simulated panel.
+    kvl::PanelSimulation simulation(state, frame, &pages);
     kvl::PropertyDialogs properties(state, frame);
     properties.set_page_windows(&pages);
+    kvl::DesignerExports exports(state, frame);
     kvl::pandrel::MDIForm1::LoadOptions options;
     options.arguments = app.arguments().mid(1);
     if (!frame.load(options))

@@ -11,6 +11,7 @@
 #include "designer/core/link_queue.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/panel_records.h"
+#include "designer/core/popup_timers.h"
 #include "studio/core/project_file.h"
 
 namespace kvl {
@@ -39,14 +40,6 @@ struct PageEditorState {
     bool Raster_aussetzen = false;  // the next snap leaves the first selected element alone
     int Aktives_Element_Index = 0;  // array index of the element pressed last on any editor window
     QImage Bedien_SelectPic;        // the picture of the element whose background was copied (for the kit)
-};
-
-// A timed popup of the simulation.
-struct Popup_Timer_Eintrag {
-    QPointer<QObject> Fenster;
-    QString Seite;        // page key
-    qint32 Rest = -1;     // tenths of a second left; -1 = free
-    qint32 Startwert = 0; // reload value
 };
 
 // The designer's defaults and options of [RVP_OPTIONS] (the ED_ keys).
@@ -101,7 +94,9 @@ struct PandrelState {
     EDIT_Modus_Typ EDIT_Modus;
     QList<Kopie_Eintrag> Kopie_Puffer;
     PageEditorState Editor;
-    QList<Popup_Timer_Eintrag> Popup_Timer_Liste;
+    PopupTimerList Popup_Timer_Liste;
+    // The device link counts the popups down with its own timer: the simulation's timer stays still.
+    bool Popup_Countdown_extern = false;
     qint32 Regler_in_Bedienung = 0; // ID of the slider whose knob is being dragged
     LinkQueue* Sendepuffer = nullptr; // the device link's queue; none: lines are dropped
     Eigenschaften_Uebergabe Eigenschaften;

@@ -100,6 +100,17 @@ WriteResult RecordFile::update(qint64 n, const QByteArray& record)
     return write_at(n, record);
 }
 
+WriteResult RecordFile::update_all(const QByteArray& records)
+{
+    if (!file_.isOpen())
+        return WriteResult::failure(QStringLiteral("Keine Projektdatei geöffnet"));
+    if (records.size() % size_ != 0 || records.size() > count() * size_)
+        return WriteResult::failure(file_problem(file_, QStringLiteral("Datensätze passen nicht in die Datei")));
+    if (!file_.seek(0) || file_.write(records) != records.size() || !file_.flush())
+        return WriteResult::failure(file_problem(file_, QStringLiteral("Datensätze nicht geschrieben")));
+    return {};
+}
+
 RecordFile::Appended RecordFile::append(const QByteArray& record)
 {
     Appended a;

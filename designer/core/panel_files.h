@@ -41,6 +41,8 @@ public:
     QByteArray read_all();
     // Rewrites record n (1..count).
     WriteResult update(qint64 n, const QByteArray& record);
+    // Rewrites whole records from record 1 on in one write (a walk over every record).
+    WriteResult update_all(const QByteArray& records);
     // Appends a record as number count + 1; refused past kMaxRecordId.
     struct Appended {
         qint64 number = 0;

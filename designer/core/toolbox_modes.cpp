@@ -45,6 +45,19 @@ ToolboxState toolbox_tool_pressed(const ToolboxState& in, int tool)
     return s;
 }
 
+ToolboxState toolbox_simulation_started(const ToolboxState& in)
+{
+    ToolboxState s = in;
+    s.mode.Action = 5;
+    s.mode.ControlsActive = 1;
+    s.mode.SendFlag = 1;
+    s.pressed_tool = 5;
+    s.senden_checked = true;
+    s.status_text = 851;
+    s.status_german = QStringLiteral("Funktion =  Simulation (Senden)");
+    return s;
+}
+
 ToolboxState toolbox_senden_clicked(const ToolboxState& in, bool checked)
 {
     ToolboxState s = in;

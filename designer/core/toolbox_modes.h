@@ -18,6 +18,9 @@ struct ToolboxState {
 // Pressing tool 0..4 (edit, button, vertical slider, horizontal slider, operate elements).
 // Other tools leave the state unchanged.
 ToolboxState toolbox_tool_pressed(const ToolboxState& s, int tool);
+// Tool 5, the simulation started: Action 5 with the elements active and sending, "Senden"
+// checked, status text 851. Ending it is tool 0 again (toolbox_tool_pressed).
+ToolboxState toolbox_simulation_started(const ToolboxState& s);
 // A click on "Senden" (only while operating elements).
 ToolboxState toolbox_senden_clicked(const ToolboxState& s, bool checked);
 // The state of a fresh toolbox, and the one the main window resets to when no project is open

@@ -184,7 +184,7 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
     sv->setContentsMargins(4, 4, 4, 4);
     sv->addWidget(tools_[5], 0, Qt::AlignHCenter);
     v->addWidget(simu);
-    // The simulation and its end come with the simulation windows.
+    // Tool 6 lives in the simulation's own frame; tool 5 works once a simulation is offered.
     tools_[5]->setEnabled(false);
     tools_[6]->hide();
     v->addStretch(1);
@@ -209,11 +209,35 @@ Design_Toolbox::~Design_Toolbox() = default;
 
 void Design_Toolbox::press_tool(int i)
 {
-    if (i < 0 || i > 4) {
-        tools_[size_t(i)]->setChecked(false);
+    if (i == 5 || i == 6) {
+        tools_[size_t(i)]->setChecked(i == state_.pressed_tool);
+        if (i == 5 && state_.mode.Action != 5 && tools_[5]->isEnabled())
+            Q_EMIT simulation_start_requested();
+        else if (i == 6 && state_.mode.Action == 5)
+            Q_EMIT simulation_end_requested();
         return;
     }
+    if (i < 0 || i > 4)
+        return;
+    if (state_.mode.Action == 5)
+        return; // the simulation ends by tool 6
     apply(toolbox_tool_pressed(state_, i));
+}
+
+void Design_Toolbox::set_simulation_available(bool available)
+{
+    tools_[5]->setEnabled(available);
+}
+
+void Design_Toolbox::enter_simulation()
+{
+    apply(toolbox_simulation_started(state_));
+}
+
+void Design_Toolbox::leave_simulation()
+{
+    ToolboxState s = toolbox_tool_pressed(state_, 0);
+    apply(s);
 }
 
 void Design_Toolbox::reset_mode()

@@ -28,8 +28,14 @@ public:
     QCheckBox* Check_Senden() const { return senden_; }
     const ToolboxState& state() const { return state_; }
 
-    // Pressing tool i (0..4); the simulation tools come with the simulation.
+    // Pressing tool i: 0..4 set the mode; 5 and 6 ask for the start and the end of the
+    // simulation (while one is offered, set_simulation_available).
     void press_tool(int i);
+    void set_simulation_available(bool available);
+    // The mode of a running simulation, and back to the editor mode at its end (or when
+    // its start was refused).
+    void enter_simulation();
+    void leave_simulation();
     // Back to the editor mode with "Senden" unchecked (no project open).
     void reset_mode();
     // Sides of ToolBox_Dock and ToolBox_Position.
@@ -52,6 +58,9 @@ Q_SIGNALS:
     void status_text(const QString& text);
     // "Seite / Popupseite hinzufügen".
     void new_page_requested();
+    // Tools 5 and 6.
+    void simulation_start_requested();
+    void simulation_end_requested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

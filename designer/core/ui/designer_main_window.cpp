@@ -680,7 +680,10 @@ void MDIForm1::Program_Timer_tick()
         setWindowTitle(*a.caption);
     if (a.page_count)
         page_count_->setText(QString::number(*a.page_count));
-    if (toolbox_) {
+    if (a.simulation_frame_colour)
+        Q_EMIT simulation_blink(*a.simulation_frame_colour);
+    // During a simulation the toolbox rests: the simulation's own frame stands in for it.
+    if (toolbox_ && !in.simulation) {
         if (a.dock_side) {
             toolbox_->ToolBox_Dock(*a.dock_side == 2 ? Design_Toolbox::kRight : Design_Toolbox::kLeft);
             Toolbox_Dock_Stand = *a.dock_side;

@@ -124,6 +124,8 @@ Q_SIGNALS:
     // A reference studio project was loaded (the virtual server link takes "FILE=" from it).
     void studio_reference_loaded(const QString& path);
     void closing();
+    // The blinking colour of the simulation frame (every tick while a simulation runs).
+    void simulation_blink(const QColor& colour);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

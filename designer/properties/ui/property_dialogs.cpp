@@ -4,10 +4,17 @@
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/page_windows.h"
 #include "designer/core/ui/project_overview.h"
+#include "designer/properties/ui/button_kit_window.h"
+#include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/designer_options_dialog.h"
+#include "designer/properties/ui/element_windows.h"
 #include "designer/properties/ui/page_properties_dialog.h"
 #include "designer/properties/ui/popup_position_dialog.h"
 #include "designer/properties/ui/project_properties_dialog.h"
+#include "designer/properties/ui/slider_properties_dialog.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QTreeWidget>
 
@@ -32,6 +39,8 @@ PropertyDialogs::PropertyDialogs(PandrelState& st, pandrel::MDIForm1& main)
                      [this] { popup_position(page_key_of(main_.active_page_window())); });
     main.set_command(DesignerCommand::ProjektEigenschaften, [this] { project_properties(); });
     main.set_command(DesignerCommand::ProgrammOptionen, [this] { program_options(); });
+    main.set_command(DesignerCommand::ElementEigenschaften, [this] { element_properties(); });
+    main.set_command(DesignerCommand::Baukasten, [this] { button_kit(); });
 }
 
 PropertyDialogs::~PropertyDialogs() = default;
@@ -69,6 +78,48 @@ void PropertyDialogs::program_options()
 {
     Design_Progr_Optionen dialog(context_, &main_);
     dialog.exec();
+}
+
+void PropertyDialogs::element_properties()
+{
+    const auto e = first_selected_element(main_.active_page_window());
+    if (!e)
+        return;
+    if (e->kind == QLatin1String("BU"))
+        button_properties(e->id);
+    else
+        slider_properties(e->id);
+}
+
+void PropertyDialogs::button_properties(qint32 id)
+{
+    Design_Button_Eigenschaften dialog(context_, QString::number(id), &main_);
+    dialog.exec();
+}
+
+void PropertyDialogs::slider_properties(qint32 id)
+{
+    Design_Leveler_Eigenschaften dialog(context_, QString::number(id), &main_);
+    dialog.exec();
+}
+
+Design_Button_Baukasten* PropertyDialogs::button_kit()
+{
+    if (!kit_) {
+        kit_ = new Design_Button_Baukasten(context_.st, context_.show_help);
+        QMdiSubWindow* sub = main_.mdi_area()->addSubWindow(kit_, Qt::Dialog | Qt::WindowTitleHint |
+                                                                      Qt::WindowCloseButtonHint |
+                                                                      Qt::WindowMinimizeButtonHint);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(main_.windowIcon());
+    }
+    auto* sub = qobject_cast<QMdiSubWindow*>(kit_->parentWidget());
+    if (sub) {
+        sub->showNormal();
+        main_.mdi_area()->setActiveSubWindow(sub);
+    }
+    kit_->setFocus();
+    return kit_;
 }
 
 } // namespace kvl

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 #include "designer/core/ui/page_window_updates.h"
@@ -11,8 +12,11 @@ namespace pandrel {
 class MDIForm1;
 }
 
-// Wires the page, popup positioning, project and program-options dialogs into the designer's
-// main window: its page context menu, its project tool bar and its "Optionen" menu.
+// Wires the page, popup positioning, project, program-options, button and slider dialogs and the
+// construction kit into the designer's main window: its page and element context menus, its
+// project tool bar and its "Optionen" menu.
+class Design_Button_Baukasten;
+
 class PropertyDialogs : public QObject {
     Q_OBJECT
 public:
@@ -30,11 +34,19 @@ public:
     // The toolbox opens it with the start page list first (a simulation without start page).
     void project_properties(bool start_page_first = false);
     void program_options();
+    // " Eigenschaften..." of the element menu: the first selected element of the active editor
+    // page, in control order; nothing selected: nothing.
+    void element_properties();
+    void button_properties(qint32 id);
+    void slider_properties(qint32 id);
+    // "Baukasten öffnen": shows the kit (one at a time) in the normal state with the focus.
+    Design_Button_Baukasten* button_kit();
 
 private:
     pandrel::MDIForm1& main_;
     RegistryPageWindows registry_windows_;
     PropertyContext context_;
+    QPointer<Design_Button_Baukasten> kit_;
 };
 
 } // namespace kvl

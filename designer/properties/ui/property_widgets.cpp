@@ -4,13 +4,16 @@
 #include "common/vb_number.h"
 
 #include "common/ui/text_registry.h"
+#include "designer/properties/element_properties.h"
 #include "designer/properties/project_properties.h"
 
 #include <QBoxLayout>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace kvl {
 
@@ -96,6 +99,57 @@ QLineEdit* device_number_field(QWidget* parent)
 QLineEdit* server_port_field(QWidget* parent)
 {
     return digit_field(parent, 5, 900, range_rule(kMaxServerPort, kDefaultServerPort, kDefaultServerPort));
+}
+
+namespace {
+
+// Refuses typed text beyond a length; text set by the program is not validated.
+class TypedLength : public QValidator {
+public:
+    TypedLength(int max, QObject* parent)
+        : QValidator(parent), max_(max) { }
+    State validate(QString& input, int&) const override { return input.size() <= max_ ? Acceptable : Invalid; }
+
+private:
+    int max_;
+};
+
+// Appends "~" when the field loses the focus.
+class TildeOnLeave : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                const QString t = command_left(edit->text());
+                if (t != edit->text())
+                    edit->setText(t);
+            }
+        return false;
+    }
+};
+
+} // namespace
+
+QLineEdit* command_field(QWidget* parent, int width_twips, bool tilde_on_leave)
+{
+    auto* e = new QLineEdit(parent);
+    e->setValidator(new TypedLength(TASTE_Typ::kCommandWidth, e));
+    e->setMinimumWidth(twips_to_pixels(width_twips));
+    select_all_on_focus(e);
+    if (tilde_on_leave)
+        e->installEventFilter(new TildeOnLeave(e));
+    return e;
+}
+
+QLabel* picture_preview(QWidget* parent, int width_twips, int height_twips)
+{
+    auto* l = new QLabel(parent);
+    l->setFixedSize(twips_to_pixels(width_twips), twips_to_pixels(height_twips));
+    l->setScaledContents(true);
+    l->setFrameShape(QFrame::Box);
+    return l;
 }
 
 ColourButton::ColourButton(const QString& text, QWidget* parent)

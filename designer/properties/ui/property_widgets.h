@@ -46,6 +46,14 @@ QLineEdit* server_port_field(QWidget* parent);
 // goes to the end); `rule` adds range rules.
 QLineEdit* digit_field(QWidget* parent, int max_length, int width_twips, FieldRule rule = {});
 
+// A command line field of the element dialogs: typing stops at 100 characters, but the program
+// may put a "~" after them; the whole text is selected on focus; leaving it appends "~" to a
+// text that does not end in one (blanks only stay as they are).
+QLineEdit* command_field(QWidget* parent, int width_twips, bool tilde_on_leave = true);
+
+// A bordered picture preview of a fixed size in twips, showing its picture stretched.
+QLabel* picture_preview(QWidget* parent, int width_twips, int height_twips);
+
 // A button whose face shows a colour. A click opens the colour dialog on that colour; its
 // cancel changes nothing.
 class ColourButton : public QPushButton {

@@ -1,0 +1,88 @@
+#include "designer/export/export_project.h"
+
+#include "common/utilities.h"
+#include "common/vb_number.h"
+#include "designer/core/panel_files.h"
+#include "designer/export/export_numbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSize>
+
+namespace kvl {
+
+namespace {
+QByteArray read_whole(const QString& folder, const QString& name)
+{
+    const QString found = find_file_nocase(folder, name);
+    if (found.isEmpty())
+        return {};
+    QFile f(found);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+} // namespace
+
+ExportProject::ExportProject(const QString& folder)
+    : folder_(folder)
+{
+    const QByteArray project = read_whole(folder, PanelFiles::kProjectFile);
+    if (project.size() >= PROJEKT_Typ::kSize) {
+        project_ = PROJEKT_Typ::read(project.left(PROJEKT_Typ::kSize));
+        has_project_ = true;
+    }
+    pages_ = read_whole(folder, PanelFiles::kPageFile);
+    buttons_ = read_whole(folder, PanelFiles::kButtonFile);
+    sliders_ = read_whole(folder, PanelFiles::kSliderFile);
+    for (const QString& n : QDir(folder).entryList(QDir::Files))
+        pictures_ << n.toUpper();
+}
+
+QByteArray ExportProject::record(const QByteArray& file, int size, qint64 id)
+{
+    if (id < 1 || id > file.size() / size)
+        return {};
+    return file.mid((id - 1) * size, size);
+}
+
+std::optional<SEITE_Typ> ExportProject::page(qint64 id) const
+{
+    const QByteArray r = page_bytes(id);
+    if (r.isEmpty())
+        return std::nullopt;
+    return SEITE_Typ::read(r);
+}
+
+std::optional<TASTE_Typ> ExportProject::button(qint64 id) const
+{
+    const QByteArray r = button_bytes(id);
+    if (r.isEmpty())
+        return std::nullopt;
+    return TASTE_Typ::read(r);
+}
+
+std::optional<REGLER_Typ> ExportProject::slider(qint64 id) const
+{
+    const QByteArray r = slider_bytes(id);
+    if (r.isEmpty())
+        return std::nullopt;
+    return REGLER_Typ::read(r);
+}
+
+bool ExportProject::has_picture(const QString& name) const
+{
+    return pictures_.contains(name.toUpper());
+}
+
+QSize export_source_size(const ExportProject& p, int default_width, int default_height)
+{
+    if (p.project().StartPage <= 0)
+        return {default_width, default_height};
+    const auto page = p.page(p.project().StartPage);
+    if (!page)
+        return {default_width, default_height};
+    return {int(whole_part(page->Width / kTwipsPerPixel)), int(whole_part(page->Height / kTwipsPerPixel))};
+}
+
+} // namespace kvl

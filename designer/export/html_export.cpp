@@ -1,0 +1,176 @@
+#include "designer/export/html_export.h"
+
+#include "common/atomic_file.h"
+#include "common/utilities.h"
+#include "designer/export/export_project.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace kvl {
+
+QString html_destination(const QString& destination, bool sub_dir)
+{
+    if (!sub_dir || destination.endsWith(QLatin1String("HTTP")) || destination.endsWith(QLatin1String("HTTP\\")) ||
+        destination.endsWith(QLatin1String("HTTP/")))
+        return destination;
+    return path_join(destination, QStringLiteral("HTTP"));
+}
+
+QString html_start_page_name(const QString& name)
+{
+    return name.indexOf(QLatin1String(".htm")) >= 1 ? name : QStringLiteral("index.htm");
+}
+
+HtmlExportRun::HtmlExportRun(QObject* parent)
+    : QObject(parent), timer_(new QTimer(this))
+{
+    timer_->setSingleShot(true);
+    timer_->setInterval(0);
+    connect(timer_, &QTimer::timeout, this, &HtmlExportRun::tick);
+}
+
+HtmlExportRun::~HtmlExportRun() = default;
+
+void HtmlExportRun::start(const HtmlExportSettings& settings)
+{
+    settings_ = settings;
+    pictures_ = {};
+    unwritten_pages_.clear();
+    failure_ = Failure::None;
+    failure_detail_.clear();
+    start_page_reset_ = false;
+    step_ = 0;
+    page_ = 0;
+    timer_->start();
+}
+
+void HtmlExportRun::run_to_end()
+{
+    timer_->stop();
+    while (step())
+        ;
+}
+
+bool HtmlExportRun::complete() const
+{
+    return failure_ == Failure::None && step_ < 0 && pictures_.result == 0 && unwritten_pages_.isEmpty();
+}
+
+void HtmlExportRun::tick()
+{
+    if (step())
+        timer_->start();
+}
+
+void HtmlExportRun::fail(Failure f, const QString& detail)
+{
+    failure_ = f;
+    failure_detail_ = detail;
+    step_ = -1;
+    Q_EMIT finished();
+}
+
+bool HtmlExportRun::step()
+{
+    switch (step_) {
+    case 0: {
+        const QString name = html_start_page_name(settings_.start_page_name);
+        start_page_reset_ = name != settings_.start_page_name;
+        settings_.start_page_name = name;
+        settings_.destination = html_destination(settings_.destination, settings_.sub_dir);
+        if (!QFileInfo(settings_.destination).isDir() && !QDir().mkdir(settings_.destination)) {
+            fail(Failure::Destination, settings_.destination);
+            return false;
+        }
+        project_ = std::make_unique<ExportProject>(settings_.source);
+        step_ = 1;
+        return true;
+    }
+    case 1: {
+        PictureRunInput in{settings_.source, settings_.destination, settings_.ratio_h, settings_.ratio_v,
+                           settings_.overwrite, PictureTarget::Png};
+        pictures_ = convert_all_pictures(in, [this](const QString& name, int percent) {
+            if (percent < 0)
+                Q_EMIT file_started(name);
+            else
+                Q_EMIT progress(percent);
+        });
+        if (pictures_.result == 1) {
+            fail(Failure::NoConverter, {});
+            return false;
+        }
+        step_ = 2;
+        return true;
+    }
+    case 2: {
+        const QString path = path_join(settings_.destination, settings_.start_page_name);
+        if (settings_.overwrite || !QFileInfo::exists(path)) {
+            Q_EMIT file_started(settings_.start_page_name);
+            IndexHtmValues v = settings_.index;
+            v.start_page = project_->project().StartPage;
+            v.start_command = project_->project().StartCommand;
+            const WriteResult w = write_file_atomic(path, index_htm_text(v));
+            if (!w) {
+                fail(Failure::StartPage, w.error());
+                return false;
+            }
+        }
+        step_ = 3;
+        return true;
+    }
+    case 3: {
+        const QDir applet(settings_.applet_folder);
+        if (!applet.exists()) {
+            fail(Failure::AppletFiles, settings_.applet_folder);
+            return false;
+        }
+        for (const QString& name : applet.entryList(QDir::Files)) {
+            QFile f(applet.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) {
+                fail(Failure::AppletFiles, f.fileName() + QStringLiteral(": ") + f.errorString());
+                return false;
+            }
+            Q_EMIT file_started(name);
+            const WriteResult w = write_file_atomic(path_join(settings_.destination, name), f.readAll());
+            if (!w) {
+                fail(Failure::AppletFiles, w.error());
+                return false;
+            }
+        }
+        Q_EMIT progress(0);
+        step_ = 4;
+        page_ = 0;
+        return true;
+    }
+    case 4: {
+        const qint64 count = project_->page_count();
+        if (page_ >= count) {
+            Q_EMIT file_started(QStringLiteral("#..."));
+            step_ = -1;
+            Q_EMIT finished();
+            return false;
+        }
+        ++page_;
+        const auto page = project_->page(page_);
+        if (page && page->Deleted == 0) {
+            const QString name = page_file_name(*page);
+            const QString path = path_join(settings_.destination, name);
+            if (settings_.overwrite || !QFileInfo::exists(path)) {
+                Q_EMIT file_started(name);
+                const WriteResult w =
+                    write_file_atomic(path, page_xml(*project_, *page, {settings_.ratio_h, settings_.ratio_v}));
+                if (!w)
+                    unwritten_pages_ << w.error();
+            }
+        }
+        Q_EMIT progress(int(100.0 / double(count) * double(page_)));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+} // namespace kvl

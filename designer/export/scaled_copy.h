@@ -1,0 +1,92 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "designer/export/export_pictures.h"
+
+class QTimer;
+
+namespace kvl {
+
+class ExportProject;
+struct PROJEKT_Typ;
+struct SEITE_Typ;
+struct TASTE_Typ;
+struct REGLER_Typ;
+
+// What the scaled-copy window hands to a run.
+struct ScaledCopySettings {
+    QString source;
+    QString destination;
+    bool overwrite = true; // pictures only
+    double ratio_h = 1;
+    double ratio_v = 1;
+    QString name;
+    QString device_number;
+    QString panel_ip;
+    QString server_ip;
+    QString server_port;
+};
+
+// The default destination: the project folder's "Export -RVP-".
+QString scaled_copy_default_destination(const QString& source);
+// The destination of a chosen folder: chosen + " -RVP-"; nullopt when the chosen folder or
+// that one is the project folder itself (compared as canonical paths).
+std::optional<QString> scaled_copy_destination(const QString& source, const QString& chosen);
+// True when the two paths name the same folder (canonical paths; a missing folder by its clean path).
+bool same_folder(const QString& a, const QString& b);
+
+// The records of the copy: geometry by the snap rule, the project's own fields replaced.
+PROJEKT_Typ scaled_project(const PROJEKT_Typ& p, const ScaledCopySettings& s);
+QByteArray scaled_page(const QByteArray& record, double ratio_h, double ratio_v);
+QByteArray scaled_button(const QByteArray& record, double ratio_h, double ratio_v);
+QByteArray scaled_slider(const QByteArray& record, double ratio_h, double ratio_v);
+
+// The run of RVPExport_Mainform: destination, pictures, then the project file and each
+// element file, each written whole with exactly its source's records.
+class ScaledCopyRun : public QObject {
+    Q_OBJECT
+public:
+    enum class Failure { None,
+                         Destination, // 1013
+                         NoConverter, // 1010
+                         ProjectFiles // a file of the copy could not be written
+    };
+    explicit ScaledCopyRun(QObject* parent = nullptr);
+    ~ScaledCopyRun() override;
+
+    void start(const ScaledCopySettings& settings);
+    void run_to_end();
+    bool running() const { return step_ >= 0; }
+
+    Failure failure() const { return failure_; }
+    QString failure_detail() const { return failure_detail_; }
+    int picture_result() const { return pictures_.result; }
+    const QStringList& refused_pictures() const { return pictures_.refused; }
+    // Every step reported 0: the success message follows.
+    bool complete() const { return step_ < 0 && failure_ == Failure::None && pictures_.result == 0; }
+
+Q_SIGNALS:
+    void file_started(const QString& name);
+    void progress(int percent);
+    void finished();
+
+private:
+    void tick();
+    bool step();
+    void fail(Failure f, const QString& detail);
+    bool write_records(const QString& name, qint64 count, const std::function<QByteArray(qint64)>& record);
+
+    ScaledCopySettings settings_;
+    std::unique_ptr<ExportProject> project_;
+    PictureRunResult pictures_;
+    Failure failure_ = Failure::None;
+    QString failure_detail_;
+    int step_ = -1;
+    QTimer* timer_ = nullptr;
+};
+
+} // namespace kvl

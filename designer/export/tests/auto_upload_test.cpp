@@ -1,0 +1,181 @@
+// The unattended upload against a loopback FTP server: the export uploaded into HTTP (twice),
+// the smart rule, a refused file, a refused login or port, and cancel.
+#include "designer/export/auto_upload.h"
+#include "designer/export/html_export.h"
+#include "designer/export/ui/upload_window.h"
+#include "export_fixture.h"
+#include "testing/test_support.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+namespace kvl::test {
+namespace {
+
+void make_file(const QString& folder, const QString& name, const QByteArray& data, const QDateTime& when = {})
+{
+    const QString path = path_join(folder, name);
+    ASSERT_TRUE(write_file_atomic(path, data));
+    if (when.isValid()) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+}
+
+class AutoUploadTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.log().toStdString(); }
+
+    FtpUploadPresets presets(const QString& folder, const QString& patterns, const QString& mkd = {},
+                             const QString& reference = {})
+    {
+        FtpUploadPresets p;
+        p.FTP_local_LWPath = folder;
+        p.FTP_Remote_IP = QStringLiteral("127.0.0.1");
+        p.FTP_Remote_PORT = QString::number(server.port());
+        p.FTP_File_Pattern = patterns;
+        p.FTP_MAKE_Directory = mkd;
+        p.FTP_TransferEndDelay = 0.6;
+        p.FTP_SmartRefDateTime = reference;
+        return p;
+    }
+
+    // Runs the machine to its end (bounded); false when it did not end in time.
+    bool run(AutoUpload& up)
+    {
+        QSignalSpy done(&up, &AutoUpload::done);
+        up.set_tick_ms(50);
+        up.start();
+        return done.wait(30000);
+    }
+
+    FtpServer server;
+    QTemporaryDir local;
+};
+
+TEST_F(AutoUploadTest, ExportUploadedIntoHttpTwice)
+{
+    PanelProjectOnDisk disk;
+    disk.write_project();
+    disk.page(QStringLiteral("PA"), 80, 60, QStringLiteral("A"));
+    write_bmp(disk.file(QStringLiteral("P_1.BMP")), 80, 60);
+    const QString applet = path_join(local.path(), QStringLiteral("RVP_Java"));
+    QDir().mkpath(applet);
+    make_file(applet, QStringLiteral("powered.gif"), "GIF89a");
+    HtmlExportSettings s;
+    s.source = disk.folder;
+    s.destination = local.path();
+    s.applet_folder = applet;
+    HtmlExportRun exp;
+    exp.start(s);
+    exp.run_to_end();
+    ASSERT_TRUE(exp.complete());
+
+    for (int round = 0; round < 2; ++round) { // the second MKD gets 550 and the run goes on
+        DesignerFtpWindows windows(local.path(), local.path() + QStringLiteral("/none.ini"), nullptr);
+        QElapsedTimer t;
+        t.start();
+        const QString ref = windows.run_with_login(
+            presets(exp.destination(), QStringLiteral("*.htm;*.png;*.xml;*.gif;*.jar"), QStringLiteral("HTTP")),
+            server.user(), server.password());
+        EXPECT_LT(t.elapsed(), 30000);
+        EXPECT_FALSE(ref.isEmpty()); // blank reference: the newest confirmed file
+        for (const char* name : {"index.htm", "PA1.xml", "P1.PNG", "powered.gif"}) {
+            const QString n = QString::fromLatin1(name);
+            EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("HTTP/") + n)), read_bytes(path_join(exp.destination(), n)))
+                << name << " round " << round;
+        }
+    }
+    EXPECT_TRUE(server.log().contains(QStringLiteral("MKD")));
+}
+
+TEST_F(AutoUploadTest, SmartRuleSendsFilesAtOrAfterTheReference)
+{
+    const QDate d(2024, 5, 1);
+    make_file(local.path(), QStringLiteral("A.BMP"), "a", QDateTime(d, QTime(9, 59)));
+    make_file(local.path(), QStringLiteral("B.BMP"), "b", QDateTime(d, QTime(10, 0)));
+    make_file(local.path(), QStringLiteral("C.DAT"), "c", QDateTime(d, QTime(10, 1)));
+    make_file(local.path(), QStringLiteral("D.TXT"), "d", QDateTime(d, QTime(11, 0))); // no pattern matches
+    AutoUpload up(presets(local.path(), QStringLiteral("*.bmp;*.RVP;*.dat"), {}, QStringLiteral("2024-05-01/10:00")),
+                  server.user(), server.password());
+    ASSERT_TRUE(run(up));
+    EXPECT_EQ(up.files(), (QStringList{QStringLiteral("A.BMP"), QStringLiteral("B.BMP"), QStringLiteral("C.DAT")}));
+    EXPECT_FALSE(QFileInfo::exists(path_join(server.root(), QStringLiteral("A.BMP"))));
+    EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("B.BMP"))), QByteArray("b"));
+    EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("C.DAT"))), QByteArray("c"));
+    EXPECT_EQ(up.new_reference(), QStringLiteral("2024-05-01/10:01"));
+
+    // A file at the reference alone is sent but gives no new reference.
+    QFile::remove(path_join(local.path(), QStringLiteral("C.DAT")));
+    AutoUpload again(presets(local.path(), QStringLiteral("*.BMP"), {}, QStringLiteral("2024-05-01/10:00")), server.user(),
+                     server.password());
+    ASSERT_TRUE(run(again));
+    EXPECT_EQ(again.batch().results().size(), 1);
+    EXPECT_EQ(again.new_reference(), QString());
+}
+
+TEST_F(AutoUploadTest, RefusedStoreSkipsThatFileAndTheReferenceIgnoresIt)
+{
+    const QDate d(2024, 5, 1);
+    make_file(local.path(), QStringLiteral("A.png"), "a", QDateTime(d, QTime(10, 0)));
+    make_file(local.path(), QStringLiteral("B.png"), "b", QDateTime(d, QTime(12, 0))); // the newest, refused
+    make_file(local.path(), QStringLiteral("C.png"), "c", QDateTime(d, QTime(10, 1)));
+    QDir(server.root()).mkdir(QStringLiteral("B.png"));
+    AutoUpload up(presets(local.path(), QStringLiteral("*.png")), server.user(), server.password());
+    ASSERT_TRUE(run(up));
+    ASSERT_EQ(up.batch().results().size(), 3);
+    EXPECT_FALSE(up.batch().results()[1].ok());
+    EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("A.png"))), QByteArray("a"));
+    EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("C.png"))), QByteArray("c"));
+    EXPECT_EQ(up.new_reference(), QStringLiteral("2024-05-01/10:01"));
+}
+
+TEST_F(AutoUploadTest, WrongPasswordAndClosedPortSendNothing)
+{
+    make_file(local.path(), QStringLiteral("A.BMP"), "a");
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closed_port = closed.serverPort();
+    closed.close();
+    const struct {
+        const char* what;
+        QString password;
+        quint16 port;
+    } cases[] = {{"wrong password", QStringLiteral("wrong"), server.port()}, {"closed port", server.password(), closed_port}};
+    for (const auto& c : cases) {
+        FtpUploadPresets p = presets(local.path(), QStringLiteral("*.BMP"));
+        p.FTP_Remote_PORT = QString::number(c.port);
+        AutoUpload up(p, server.user(), c.password);
+        ASSERT_TRUE(run(up)) << c.what;
+        EXPECT_TRUE(up.finished()) << c.what;
+        EXPECT_TRUE(up.batch().results().isEmpty()) << c.what;
+        EXPECT_EQ(up.new_reference(), QString()) << c.what;
+        EXPECT_EQ(up.lamp(), AutoUpload::Lamp::Red) << c.what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path_join(server.root(), QStringLiteral("A.BMP"))));
+}
+
+TEST_F(AutoUploadTest, CancelFinishesTheFileUnderWayAndStartsNoOther)
+{
+    const QByteArray big(4 * 1024 * 1024, 'x');
+    make_file(local.path(), QStringLiteral("A.DAT"), big);
+    make_file(local.path(), QStringLiteral("B.DAT"), "b");
+    AutoUpload up(presets(local.path(), QStringLiteral("*.DAT")), server.user(), server.password());
+    QObject::connect(&up.batch(), &FtpBatchUpload::file_started, &up, [&up](int index) {
+        if (index == 0)
+            up.cancel();
+    });
+    ASSERT_TRUE(run(up));
+    EXPECT_TRUE(up.cancelled());
+    ASSERT_EQ(up.batch().results().size(), 1);
+    EXPECT_TRUE(up.batch().results()[0].ok());
+    EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("A.DAT"))).size(), big.size());
+    EXPECT_FALSE(QFileInfo::exists(path_join(server.root(), QStringLiteral("B.DAT"))));
+    EXPECT_EQ(up.new_reference(), QString());
+}
+
+} // namespace
+} // namespace kvl::test

@@ -1,0 +1,131 @@
+// The export windows as a user drives them: fields, ratios, the run, its messages.
+#include "common/ui/prompt.h"
+#include "designer/core/pandrel_state.h"
+#include "designer/export/ui/html_export_window.h"
+#include "designer/export/ui/scaled_copy_window.h"
+#include "export_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace kvl::test {
+namespace {
+
+class ExportWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        disk.project.Name = QStringLiteral("Demo");
+        disk.project.DevNr = 128;
+        disk.project.ServerIP = QStringLiteral("10.0.0.1");
+        disk.project.ServerPort = 8010;
+        disk.project.PanelIP = QStringLiteral("10.0.0.5");
+        disk.project.StartPage = 1;
+        disk.write_project();
+        disk.page(QStringLiteral("PA"), 800, 600, QStringLiteral("Start"));
+        write_bmp(disk.file(QStringLiteral("P_1.BMP")), 80, 60);
+        st.App_Pfad = program.path();
+        st.INI_Datei = program.filePath(QStringLiteral("KVL_Studio.INI"));
+        QDir(program.path()).mkdir(QStringLiteral("RVP_Java"));
+    }
+    static void type(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+
+    PanelProjectOnDisk disk;
+    QTemporaryDir program;
+    PandrelState st;
+};
+
+TEST_F(ExportWindows, HtmlExportFieldsRatiosAndACompleteRun)
+{
+    RVPtoJava_Mainform w(st, nullptr);
+    w.RVPtoJava_SourcePath = disk.folder;
+    w.RVPtoJava_Initial();
+    w.show();
+    EXPECT_EQ(w.sizes().org_H_Pixel()->text(), QStringLiteral("800"));
+    EXPECT_EQ(w.project_fields().Project_Name->text(), QStringLiteral("Demo"));
+    EXPECT_FALSE(w.FTP_Transfer()->isEnabled());
+    type(w.sizes().new_H_Pixel(), QStringLiteral("400"));
+    w.sizes().leave_h();
+    EXPECT_EQ(w.sizes().Ratio_H()->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(w.sizes().Ratio_V()->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(w.sizes().new_V_Pixel()->text(), QStringLiteral("300"));
+    w.project_fields().System_No->clear();
+    EXPECT_EQ(w.project_fields().System_No->text(), QStringLiteral("225"));
+    type(w.project_fields().Server_Port, QStringLiteral("40000"));
+    EXPECT_EQ(w.project_fields().Server_Port->text(), QStringLiteral("8010"));
+    EXPECT_EQ(w.FTP_Password()->echoMode(), QLineEdit::Password);
+
+    QSignalSpy done(&w, &RVPtoJava_Mainform::export_finished);
+    w.convert_butt()->click();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(w.FTP_Transfer()->isEnabled());
+    EXPECT_EQ(w.Msg_Label()->text(), QStringLiteral("#..."));
+    EXPECT_TRUE(w.dest_path()->text().endsWith(QStringLiteral("HTTP")));
+    const QByteArray index = read_bytes(path_join(w.RVPtoJava_DestPath, QStringLiteral("index.htm")));
+    EXPECT_TRUE(index.contains("value=\"225\"")) << index.constData();
+    EXPECT_TRUE(index.contains("value=\"PA1.xml\""));
+    w.FTP_Transfer()->click();
+    EXPECT_TRUE(w.FTP_Frame()->isVisible());
+    EXPECT_EQ(w.FTP_IPaddr()->text(), QStringLiteral("10.0.0.1"));
+    EXPECT_FALSE(w.project_fields().Project_Name->isEnabled());
+}
+
+TEST_F(ExportWindows, HtmlExportNamesWhatItCouldNotWrite)
+{
+    ASSERT_TRUE(write_file_atomic(disk.file(QStringLiteral("B_0_9.BMP")), "broken"));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("B_0_9.BMP"));
+    ScopedResponder responder(script);
+    RVPtoJava_Mainform w(st, nullptr);
+    w.RVPtoJava_SourcePath = disk.folder;
+    w.RVPtoJava_Initial();
+    QSignalSpy done(&w, &RVPtoJava_Mainform::export_finished);
+    w.convert_butt()->click();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_FALSE(w.FTP_Transfer()->isEnabled());
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+}
+
+TEST_F(ExportWindows, ScaledCopyRefusesTheProjectFolderThenCopies)
+{
+    QTemporaryDir target;
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_folder({}, disk.folder)
+        .expect_message(QStringLiteral("Zuweisungsfehler: Quell- und Zielpfad"))
+        .expect_folder({}, target.filePath(QStringLiteral("Panels")))
+        .expect_message(QStringLiteral("Export erfolgreich abgeschlossen !"));
+    ScopedResponder responder(script);
+    RVPExport_Mainform w(st);
+    w.RVPExport_SourcePath = disk.folder;
+    w.RVPExport_Initial();
+    EXPECT_EQ(w.dest_path()->text(), path_join(disk.folder, QStringLiteral("Export -RVP-")));
+    EXPECT_EQ(w.ownIPAddr()->text(), QStringLiteral("10.0.0.5"));
+    w.DestPath_select()->click();
+    EXPECT_EQ(w.dest_path()->text(), path_join(disk.folder, QStringLiteral("Export -RVP-")));
+    w.DestPath_select()->click();
+    EXPECT_EQ(w.dest_path()->text(), target.filePath(QStringLiteral("Panels -RVP-")));
+    type(w.sizes().new_H_Pixel(), QStringLiteral("1024"));
+    w.sizes().leave_h();
+    EXPECT_EQ(w.sizes().Ratio_V()->text(), QStringLiteral("1.28"));
+    EXPECT_EQ(w.sizes().new_V_Pixel()->text(), QStringLiteral("768"));
+    QSignalSpy done(&w, &RVPExport_Mainform::copy_finished);
+    w.convert_butt()->click();
+    ASSERT_TRUE(done.wait(10000));
+    const PROJEKT_Typ copy =
+        PROJEKT_Typ::read(read_bytes(target.filePath(QStringLiteral("Panels -RVP-/RVP_PROJECT.RVP"))));
+    EXPECT_EQ(copy.Name, QStringLiteral("Demo"));
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+}
+
+} // namespace
+} // namespace kvl::test

@@ -1,0 +1,140 @@
+// The scaled copy: files written whole over an older, larger copy, the snap rule, pictures,
+// and the refusal of the project folder.
+#include "designer/export/scaled_copy.h"
+#include "export_fixture.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace kvl::test {
+namespace {
+
+class ScaledCopyFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& p = disk.project;
+        p.Name = QStringLiteral("Demo");
+        p.PageWidth = 800;
+        p.PageHeight = 600;
+        p.SmartDate = QStringLiteral("2024-05-01/10:00");
+        p.PanelIP = QStringLiteral("10.0.0.5");
+        p.StartCommand = QStringLiteral("START~");
+        disk.write_project();
+        const qint32 a = disk.page(QStringLiteral("PA"), 800, 600, QStringLiteral("A"), 1510, 1510);
+        const qint32 b = disk.page(QStringLiteral("PA"), 800, 600, QStringLiteral("B"));
+        auto deleted = *disk.files.read_page(b);
+        deleted.Deleted = 1;
+        ASSERT_TRUE(disk.files.write_page(deleted));
+        disk.button(a, 1510, 1510, 975, 810);
+        disk.slider(a, false, 300, 300, 3450, 720);
+        write_bmp(disk.file(QStringLiteral("P_1.BMP")), 101, 75);
+        write_bmp(disk.file(QStringLiteral("B_0_1.BMP")), 64, 54);
+        dest = disk.folder + QStringLiteral("/Export -RVP-");
+    }
+
+    ScaledCopySettings settings(double ratio)
+    {
+        ScaledCopySettings s;
+        s.source = disk.folder;
+        s.destination = dest;
+        s.ratio_h = s.ratio_v = ratio;
+        s.name = QStringLiteral("Kopie");
+        s.device_number = QStringLiteral("129");
+        s.panel_ip = QStringLiteral("10.0.0.6");
+        s.server_ip = QStringLiteral("10.0.0.1");
+        s.server_port = QStringLiteral("8011");
+        return s;
+    }
+
+    PanelProjectOnDisk disk;
+    QString dest;
+};
+
+TEST_F(ScaledCopyFixture, HalfSizeOverALargerOlderCopy)
+{
+    // An older copy with more records in every file.
+    QDir().mkpath(dest);
+    for (const auto& [name, size] : {std::pair{PanelFiles::kPageFile, SEITE_Typ::kSize}, {PanelFiles::kButtonFile, TASTE_Typ::kSize}, {PanelFiles::kSliderFile, REGLER_Typ::kSize}, {PanelFiles::kProjectFile, PROJEKT_Typ::kSize}})
+        ASSERT_TRUE(write_file_atomic(path_join(dest, name), QByteArray(size * 5, 'x')));
+
+    ScaledCopyRun run;
+    run.start(settings(0.5));
+    run.run_to_end();
+    ASSERT_EQ(run.failure(), ScaledCopyRun::Failure::None);
+    EXPECT_TRUE(run.complete());
+
+    EXPECT_EQ(read_bytes(path_join(dest, PanelFiles::kPageFile)).size(), 2 * SEITE_Typ::kSize);
+    EXPECT_EQ(read_bytes(path_join(dest, PanelFiles::kButtonFile)).size(), 1 * TASTE_Typ::kSize);
+    EXPECT_EQ(read_bytes(path_join(dest, PanelFiles::kSliderFile)).size(), 1 * REGLER_Typ::kSize);
+    EXPECT_EQ(read_bytes(path_join(dest, PanelFiles::kProjectFile)).size(), PROJEKT_Typ::kSize);
+
+    PanelFiles copy;
+    ASSERT_TRUE(copy.open(dest));
+    const auto a = copy.read_page(1);
+    const auto b = copy.read_page(2);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Top, 750.0f); // 1510 x 0.5 = 50.33 px -> 50 px
+    EXPECT_EQ(a->Width, 6000.0f);
+    EXPECT_EQ(b->Deleted, 1); // deleted pages are copied with their flag
+    EXPECT_EQ(a->Slots, disk.files.read_page(1)->Slots);
+    const auto t = copy.read_button(1);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Left, 750.0f);
+    EXPECT_EQ(t->Width, 480.0f); // 975 x 0.5 = 32.5 px -> 32
+    const auto r = copy.read_slider(1);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Width, 1725.0f);
+    copy.close();
+
+    const PROJEKT_Typ p = PROJEKT_Typ::read(read_bytes(path_join(dest, PanelFiles::kProjectFile)));
+    EXPECT_EQ(p.Name, QStringLiteral("Kopie"));
+    EXPECT_EQ(p.DevNr, 129);
+    EXPECT_EQ(p.PanelIP, QStringLiteral("10.0.0.6"));
+    EXPECT_EQ(p.ServerIP, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(p.ServerPort, 8011);
+    EXPECT_TRUE(p.SmartDate.isEmpty());
+    EXPECT_EQ(p.PageWidth, 400.0f);
+    EXPECT_EQ(p.StartCommand, QStringLiteral("START~"));
+    EXPECT_TRUE(p.valid());
+
+    EXPECT_EQ(QImageReader(path_join(dest, QStringLiteral("P_1.BMP"))).size(), QSize(50, 38));
+    EXPECT_EQ(QImageReader(path_join(dest, QStringLiteral("B_0_1.BMP"))).format(), QByteArray("bmp"));
+}
+
+TEST_F(ScaledCopyFixture, RatioOneStillSnapsToWholePixels)
+{
+    ScaledCopyRun run;
+    run.start(settings(1.0));
+    run.run_to_end();
+    ASSERT_TRUE(run.complete());
+    PanelFiles copy;
+    ASSERT_TRUE(copy.open(dest));
+    EXPECT_EQ(copy.read_page(1)->Top, 1500.0f);
+    EXPECT_EQ(QImageReader(path_join(dest, QStringLiteral("P_1.BMP"))).size(), QSize(101, 75));
+}
+
+TEST_F(ScaledCopyFixture, RefusedPictureIsNamedAndTheProjectFolderIsRefused)
+{
+    ASSERT_TRUE(write_file_atomic(disk.file(QStringLiteral("B_1_1.BMP")), "broken"));
+    ScaledCopyRun run;
+    run.start(settings(0.5));
+    run.run_to_end();
+    EXPECT_EQ(run.failure(), ScaledCopyRun::Failure::None);
+    EXPECT_EQ(run.picture_result(), 2);
+    ASSERT_EQ(run.refused_pictures().size(), 1);
+    EXPECT_TRUE(run.refused_pictures()[0].startsWith(QStringLiteral("B_1_1.BMP")));
+    EXPECT_FALSE(run.complete());
+    EXPECT_TRUE(QFileInfo::exists(path_join(dest, PanelFiles::kPageFile)));
+
+    const QByteArray before = read_bytes(disk.file(PanelFiles::kPageFile));
+    ScaledCopySettings into_project = settings(0.5);
+    into_project.destination = disk.folder + QStringLiteral("/.");
+    run.start(into_project);
+    run.run_to_end();
+    EXPECT_EQ(run.failure(), ScaledCopyRun::Failure::Destination);
+    EXPECT_EQ(read_bytes(disk.file(PanelFiles::kPageFile)), before);
+}
+
+} // namespace
+} // namespace kvl::test

@@ -1,0 +1,180 @@
+#include "designer/export/ui/export_fields.h"
+
+#include "common/ui/input_filters.h"
+#include "common/ui/text_registry.h"
+#include "common/vb_number.h"
+#include "designer/export/export_numbers.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace kvl {
+
+SizeRatioFields::SizeRatioFields(QWidget* parent, QGridLayout* grid, int row, TextRegistry& texts, bool html)
+    : QObject(parent)
+{
+    auto* horz = new QLabel(QStringLiteral("Horz."), parent);
+    auto* vert = new QLabel(QStringLiteral("Vert."), parent);
+    texts.remember(horz, 796);
+    texts.remember(vert, 797);
+    grid->addWidget(horz, row, 1);
+    grid->addWidget(vert, row, 2);
+    org_h_ = new QLabel(parent);
+    org_v_ = new QLabel(parent);
+    new_h_ = new QLineEdit(parent);
+    new_v_ = new QLineEdit(parent);
+    ratio_h_label_ = new QLabel(QStringLiteral("1"), parent);
+    ratio_v_label_ = new QLabel(QStringLiteral("1"), parent);
+    for (QLineEdit* e : {new_h_, new_v_}) {
+        FieldRule rule;
+        rule.keep = kDigits;
+        install_filter(e, rule);
+        e->setMaxLength(5);
+        e->installEventFilter(this);
+    }
+    const QString start = QStringLiteral("Startseite =");
+    auto* org = new QLabel(html ? start : QStringLiteral("org. Startseite ="), parent);
+    auto* neu = new QLabel(html ? start : QStringLiteral("neue Startseite ="), parent);
+    auto* ratio = new QLabel(QStringLiteral("Pixel-Verhältnis ="), parent);
+    texts.remember(org, html ? 765 : 1016, {}, QStringLiteral(" ="));
+    texts.remember(neu, html ? 765 : 1017, {}, QStringLiteral(" ="));
+    texts.remember(ratio, 1000, {}, QStringLiteral(" ="));
+    grid->addWidget(org, row + 1, 0);
+    grid->addWidget(org_h_, row + 1, 1);
+    grid->addWidget(org_v_, row + 1, 2);
+    grid->addWidget(neu, row + 2, 0);
+    grid->addWidget(new_h_, row + 2, 1);
+    grid->addWidget(new_v_, row + 2, 2);
+    auto* pixel = new QLabel(QStringLiteral("Pixel"), parent);
+    texts.remember(pixel, 741);
+    grid->addWidget(pixel, row + 2, 3);
+    grid->addWidget(ratio, row + 3, 0);
+    grid->addWidget(ratio_h_label_, row + 3, 1);
+    grid->addWidget(ratio_v_label_, row + 3, 2);
+}
+
+void SizeRatioFields::set_source(QSize pixels)
+{
+    source_ = pixels;
+    org_h_->setText(QString::number(pixels.width()));
+    org_v_->setText(QString::number(pixels.height()));
+    new_h_->setText(QString::number(pixels.width()));
+    new_v_->setText(QString::number(pixels.height()));
+    ratio_h_ = ratio_v_ = 1;
+    show_ratios();
+}
+
+void SizeRatioFields::show_ratios()
+{
+    ratio_h_label_->setText(ratio_text(ratio_h_));
+    ratio_v_label_->setText(ratio_text(ratio_v_));
+}
+
+void SizeRatioFields::leave_h()
+{
+    if (source_.width() <= 0)
+        return; // no ratio from a zero source size
+    ratio_h_ = size_ratio(Val(new_h_->text()), source_.width());
+    ratio_v_ = ratio_h_;
+    new_v_->setText(QString::number(derived_size(ratio_h_, source_.height())));
+    show_ratios();
+}
+
+void SizeRatioFields::leave_v()
+{
+    if (source_.height() <= 0)
+        return;
+    ratio_v_ = size_ratio(Val(new_v_->text()), source_.height());
+    show_ratios();
+}
+
+void SizeRatioFields::set_enabled(bool on)
+{
+    new_h_->setEnabled(on);
+    new_v_->setEnabled(on);
+}
+
+bool SizeRatioFields::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut) {
+        if (watched == new_h_)
+            leave_h();
+        else if (watched == new_v_)
+            leave_v();
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void install_ip_rule(QLineEdit* edit)
+{
+    filter_ip_part(edit);
+    edit->setMaxLength(15);
+}
+
+void install_project_rules(const ProjectFields& f)
+{
+    f.Project_Name->setMaxLength(60);
+    FieldRule dev;
+    dev.keep = kDigits;
+    dev.max = 32000;
+    dev.above_max_text = QStringLiteral("32000");
+    dev.min = 1;
+    dev.below_min_text = QStringLiteral("225");
+    install_filter(f.System_No, dev);
+    f.System_No->setMaxLength(5);
+    install_ip_rule(f.Server_IP);
+    FieldRule port;
+    port.keep = kDigits;
+    port.max = 32000;
+    port.above_max_text = QStringLiteral("8010");
+    port.min = 1;
+    port.below_min_text = QStringLiteral("8010");
+    install_filter(f.Server_Port, port);
+    f.Server_Port->setMaxLength(5);
+}
+
+QProgressBar* make_export_bar(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(true);
+    bar->setAlignment(Qt::AlignCenter);
+    bar->setFormat(QStringLiteral("%p%"));
+    bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(0,0,255); }"));
+    return bar;
+}
+
+namespace {
+class EnterChain : public QObject {
+public:
+    EnterChain(QWidget* from, QWidget* to)
+        : QObject(from), to_(to) { }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                to_->setFocus();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* to_;
+};
+} // namespace
+
+void chain_enter(const QList<QWidget*>& chain)
+{
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        chain[i]->installEventFilter(new EnterChain(chain[i], chain[i + 1]));
+}
+
+} // namespace kvl

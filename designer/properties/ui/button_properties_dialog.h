@@ -1,0 +1,97 @@
+#pragma once
+#include <QDialog>
+#include <QImage>
+#include <array>
+
+#include "common/ui/text_registry.h"
+#include "designer/core/panel_records.h"
+#include "designer/properties/ui/property_context.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace kvl {
+
+// "Bedientasten-Eigenschaften": name, size and position, mode, state, interlock, the two
+// command lines and the two pictures (AUS, AN) of one button. Ok writes the button record, the
+// pictures B_0_/B_1_<id>.BMP that were given anew, the button on the page's open editor windows
+// and the tree node; "Abbrechen" and the close box write nothing.
+class Design_Button_Eigenschaften : public QDialog {
+    Q_OBJECT
+public:
+    // `id_str` is IDDatSatz_Str: the button's ID in decimal.
+    Design_Button_Eigenschaften(PropertyContext& context, const QString& id_str, QWidget* parent = nullptr);
+
+    QLabel* DatSatzNo() const { return id_label_; }
+    QLineEdit* ButtonName() const { return name_; }
+    QLineEdit* Resolution(int i) const { return resolution_[size_t(i)]; } // width, height, left, top
+    QComboBox* Button_Mode() const { return mode_; }
+    QRadioButton* Status_Opt(int i) const { return state_[size_t(i)]; } // 0 AUS, 1 AN
+    QLineEdit* Verriegelung_txt() const { return interlock_; }
+    QLineEdit* Kommando(int i) const { return command_[size_t(i)]; }
+    QPushButton* Protok_Design(int i) const { return designer_[size_t(i)]; }
+    // 0, 1 "Bild aus Bibliothek" (AUS, AN); 2, 3 "Bild (temporär)" (AUS, AN).
+    QPushButton* Button_Picture(int i) const { return picture_buttons_[size_t(i)]; }
+    QPushButton* Clipb_copy(int i) const { return clipboard_[size_t(i)]; }
+    QToolButton* Changer_Button() const { return changer_; }
+    QLabel* Button_Image(int i) const { return previews_[size_t(i)]; }
+    QPushButton* ok_button() const { return ok_; }
+    QPushButton* cancel_button() const { return cancel_; }
+
+    QString Bild_Quelle(int i) const { return quelle_[size_t(i)]; }
+    QString Bild_Ziel(int i) const { return ziel_[size_t(i)]; }
+    QImage preview_image(int i) const { return pictures_[size_t(i)]; }
+    bool Designer_laeuft() const { return designer_running_; }
+
+    // The buttons, as their clicks run them.
+    void choose_picture(int button);
+    void take_clipboard(int row);
+    void swap_pictures();
+    void protocol_designer(int row);
+    void ok_clicked();
+
+private:
+    void build();
+    void Sprachtexte_setzen() { texts_.apply(); }
+    void load();
+    void show_picture(int row, const QImage& picture);
+
+    PropertyContext& ctx_;
+    TextRegistry texts_;
+    QString id_str_;
+    qint32 id_ = 0;
+    TASTE_Typ button_;
+    std::array<QString, 2> quelle_;
+    std::array<QString, 2> ziel_;
+    std::array<QImage, 2> pictures_;
+    bool designer_running_ = false;
+
+    QLabel* id_label_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    std::array<QLineEdit*, 4> resolution_{};
+    QComboBox* mode_ = nullptr;
+    std::array<QRadioButton*, 2> state_{};
+    QLineEdit* interlock_ = nullptr;
+    std::array<QLineEdit*, 2> command_{};
+    std::array<QPushButton*, 2> designer_{};
+    std::array<QPushButton*, 4> picture_buttons_{};
+    std::array<QPushButton*, 2> clipboard_{};
+    std::array<QLabel*, 2> previews_{};
+    QToolButton* changer_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// The clipboard's bitmap; null when it holds none.
+QImage clipboard_bitmap();
+// Loads a picture file; null when it is no picture.
+QImage load_picture(const QString& path);
+// Writes the pictures ok gives anew; returns the reasons of the files it could not write.
+QStringList write_element_pictures(const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,
+                                   const std::array<QImage, 2>& pictures);
+
+} // namespace kvl

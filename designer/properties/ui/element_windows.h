@@ -1,0 +1,36 @@
+#pragma once
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+class QMdiSubWindow;
+
+namespace kvl {
+
+struct PandrelState;
+class RVPForm;
+
+// The element dialogs reach the controls of an element on the open page editor windows by the
+// page key and the element ID (window registry), never through "the active window".
+
+// The editor windows showing the page with this ID, in load order.
+QList<RVPForm*> editor_windows_of_page(PandrelState& st, qint32 page_id);
+
+// The first selected element of an editor window in control order: its slot kind ("BU" or
+// "LE") and ID; none when the window is no editor window or nothing is selected.
+struct SelectedElement {
+    QString kind;
+    qint32 id = 0;
+};
+std::optional<SelectedElement> first_selected_element(QMdiSubWindow* window);
+
+// A button's new geometry (twips) and picture (null: the picture stays).
+void show_button_change(PandrelState& st, qint32 page_id, qint32 id, const QRectF& twips, const QImage& picture);
+
+// A slider's track and knob (twips) and their pictures (null: stays).
+void show_slider_change(PandrelState& st, qint32 page_id, qint32 id, bool vertical, const QRectF& track,
+                        const QRectF& knob, const QImage& track_picture, const QImage& knob_picture);
+
+} // namespace kvl

@@ -1,0 +1,206 @@
+#pragma once
+#include "common/ui/text_registry.h"
+#include "studio/response_eib/eib_table.h"
+#include "studio/response_eib/ui/response_context.h"
+
+#include <QDialog>
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kvl {
+
+class EibTableModel;
+struct EibPrintData;
+struct EibTelegramSource;
+
+// The editor of one EIB group-address table: header fields, the input area of one row
+// (short name, the address in three forms, type, start poll, trigger, command line) and the
+// table of 250 rows. Modal.
+class EIB_MainForm : public QDialog {
+    Q_OBJECT
+public:
+    // `variable_count`: the system's number of variables (catalogue key "103"); the names the
+    // presets give go into this system's variable-name file.
+    EIB_MainForm(ResponseEibContext& ctx, qint16 dev, int variable_count, QWidget* parent = nullptr);
+    ~EIB_MainForm() override;
+
+    // File to read when the window is activated (emptied once read).
+    QString EIB_LWPathFile_Uebergabe;
+    qint16 EIB_ownDevNr_Uebergabe() const { return dev_; }
+
+    // ---- files ----
+    // Reads a file; false (message 940 shown, nothing changed) when it is no EIB table.
+    bool EIB_Datei_laden(const QString& path);
+    // Writes the table; false (message shown, caption and mark kept) when the write failed.
+    bool EIB_Datei_speichern(const QString& path);
+    bool EIB_Daten_pruefen();
+    void mnu_Datei_Neu();
+    void mnu_Datei_Oeffnen();
+    void save_in_project();
+    void save_in_library();
+    void save_as();
+    void mnu_Drucken();
+    EibPrintData print_data() const;
+
+    // ---- rows ----
+    void EIB_Initial();
+    void take_over();        // F5
+    void load_current_row(); // double click, Enter in the table
+    void delete_row();       // F6
+    void move_row_up();      // F7
+    void move_row_down();    // F8
+    void open_designer();    // F10
+    void apply_preset();     // F3
+    void open_test_telegram();
+    void select_row(int row);
+    // A click on a table row (also serves the trigger choice).
+    void click_row(int row);
+    int current_row() const { return row_; }
+    void Anzeige_Tasten(int mode);
+    EibEntry entry() const;
+    EibTelegramSource telegram_source() const;
+
+    // ---- state ----
+    bool changed() const { return table_.changed; }
+    bool preset_pending() const { return preset_merker_; }
+    QString caption() const { return windowTitle(); }
+    const EibTable& table() const { return table_; }
+    const EibAddress& address() const { return address_; }
+    void Sprachtexte_setzen() { texts_.apply(); }
+
+    // ---- controls for tests ----
+    QLineEdit* name_box() const { return name_; }
+    QLineEdit* revision_box() const { return revision_; }
+    QPlainTextEdit* info_box() const { return info_; }
+    QLineEdit* phys_box() const { return phys_; }
+    QLabel* file_label() const { return file_label_; }
+    QLineEdit* short_name_box() const { return short_name_; }
+    QLineEdit* address_box(int i) const { return addr_[size_t(i)]; }
+    QToolButton* up_arrow() const { return arrow_up_; }
+    QToolButton* down_arrow() const { return arrow_down_; }
+    QCheckBox* auto_increment_check() const { return auto_updn_; }
+    QComboBox* type_list() const { return type_list_; }
+    QCheckBox* start_poll_check() const { return start_poll_; }
+    QLineEdit* trigger_box() const { return trigger_; }
+    QPushButton* trigger_clear_button() const { return trigger_clear_; }
+    QPushButton* trigger_from_table_button() const { return trigger_pick_; }
+    QLabel* trigger_row_label() const { return trigger_row_; }
+    QPushButton* test_button() const { return btn_test_; }
+    QLineEdit* syntax_box() const { return syntax_; }
+    QLabel* row_label() const { return row_label_; }
+    QCheckBox* auto_row_check() const { return auto_row_; }
+    QComboBox* preset_list() const { return preset_list_; }
+    QPushButton* preset_button() const { return btn_preset_; }
+    QTableView* grid() const { return grid_; }
+    QPushButton* take_over_button() const { return btn_take_; }
+    QPushButton* designer_button() const { return btn_designer_; }
+    QPushButton* delete_button() const { return btn_delete_; }
+    QPushButton* up_button() const { return btn_up_; }
+    QPushButton* down_button() const { return btn_down_; }
+    QPushButton* save_button() const { return btn_save_; }
+    QMenu* save_popup() const { return save_popup_; }
+    QMenu* file_menu() const { return file_menu_; }
+    QAction* action_new() const { return act_new_; }
+    QAction* action_open() const { return act_open_; }
+    QAction* action_project() const { return act_project_; }
+    QAction* action_library() const { return act_library_; }
+    QAction* action_save_as() const { return act_save_as_; }
+    QAction* action_print() const { return act_print_; }
+    QAction* action_close() const { return act_close_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void reject() override;
+
+private:
+    void build();
+    void build_menus(QVBoxLayout* outer);
+    QWidget* build_header();
+    QWidget* build_input_area();
+    void EIB_Tabelle_formatieren();
+    void size_columns();
+    void take_handover();
+    void mark_changed();
+    void show_address();
+    void address_edited(int i);
+    void set_header(const EibHeaderTexts& t);
+    EibHeaderTexts header() const;
+    void select_type(int code);
+    void name_variable(int r);
+    bool write_to(const QString& path);
+
+    ResponseEibContext& ctx_;
+    qint16 dev_ = 0;
+    int variable_count_ = 0;
+    EibTable table_;
+    EibAddress address_;
+    EibTableModel* model_ = nullptr;
+    int row_ = 1;
+    int trigger_return_row_ = 0; // Trigger_Rueckzeile
+    bool preset_merker_ = false; // Preset_Merker
+    bool filling_ = false;
+    bool showing_address_ = false;
+    TextRegistry texts_;
+
+    QLineEdit* name_ = nullptr;
+    QLineEdit* revision_ = nullptr;
+    QPlainTextEdit* info_ = nullptr;
+    QLineEdit* phys_ = nullptr;
+    QLabel* file_label_ = nullptr;
+    QLineEdit* short_name_ = nullptr;
+    std::array<QLineEdit*, 6> addr_{};
+    QToolButton* arrow_up_ = nullptr;
+    QToolButton* arrow_down_ = nullptr;
+    QCheckBox* auto_updn_ = nullptr;
+    QComboBox* type_list_ = nullptr;
+    QCheckBox* start_poll_ = nullptr;
+    QLineEdit* trigger_ = nullptr;
+    QPushButton* trigger_clear_ = nullptr;
+    QPushButton* trigger_pick_ = nullptr;
+    QLabel* trigger_row_ = nullptr;
+    QPushButton* btn_test_ = nullptr;
+    QLineEdit* syntax_ = nullptr;
+    QLabel* row_label_ = nullptr;
+    QCheckBox* auto_row_ = nullptr;
+    QLabel* preset_label_ = nullptr;
+    QPushButton* btn_preset_ = nullptr;
+    QComboBox* preset_list_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QPushButton* btn_take_ = nullptr;
+    QPushButton* btn_designer_ = nullptr;
+    QPushButton* btn_delete_ = nullptr;
+    QPushButton* btn_up_ = nullptr;
+    QPushButton* btn_down_ = nullptr;
+    QPushButton* btn_save_ = nullptr;
+    QMenu* file_menu_ = nullptr;
+    QMenu* save_popup_ = nullptr;
+    QAction* act_new_ = nullptr;
+    QAction* act_open_ = nullptr;
+    QAction* act_project_ = nullptr;
+    QAction* act_library_ = nullptr;
+    QAction* act_save_as_ = nullptr;
+    QAction* act_print_ = nullptr;
+    QAction* act_close_ = nullptr;
+};
+
+// Shows the EIB editor of system `dev` modally: `file` is read when the window is activated
+// ("" = a new table named `new_table_name`); `variable_count` is the system's number of variables.
+void show_eib_editor(ResponseEibContext& ctx, qint16 dev, const QString& file, const QString& new_table_name,
+                     int variable_count);
+
+} // namespace kvl
