@@ -9,6 +9,7 @@
 #include "studio/events/input_events.h"
 #include "studio/events/macro_file.h"
 #include "studio/events/relay_file.h"
+#include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/rin_file.h"
 #include "designer/core/panel_records.h"
 #include <QCoreApplication>
@@ -235,6 +236,16 @@ int main(int argc, char** argv)
     if (!IMAC_Datei_speichern(temp("12_INPUT.mac"), rows))
         std::exit(1);
     seed("studio_files", "input_events", sel(13, 16) + file_bytes(temp("12_INPUT.mac")));
+
+    EibHeaderTexts eib;
+    eib.name = QStringLiteral("House");
+    eib.revision = QStringLiteral("1");
+    eib.phys = QStringLiteral("1.1.1");
+    std::vector<EibRow> eib_rows(2);
+    eib_rows[0] = eib_row_from_record(EIB_Zeile{});
+    if (!EIB_Datei_speichern(temp("12_1.out"), eib, eib_rows).ok())
+        std::exit(1);
+    seed("studio_files", "eib", sel(14, 0) + file_bytes(temp("12_1.out")));
 
     // imports
     const QByteArray amx = amx_file("Acme", "RC 9", "TV 5", "Info",

@@ -1,5 +1,5 @@
 // Files the studio reads: the project file, the device catalogue, IR and RS-232 port files,
-// response tables, macro-family and e-mail files, the command designer's file lists, variable
+// response and EIB tables, macro-family and e-mail files, the command designer's file lists, variable
 // names, relay names, input and radio event files, firmware information files and the
 // recent-file list. The first byte chooses the
 // reader, the second gives sizes and limits.
@@ -15,6 +15,7 @@
 #include "studio/events/macro_file.h"
 #include "studio/events/relay_file.h"
 #include "studio/events/variable_file.h"
+#include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/response_monitor.h"
 #include "studio/response_eib/rin_file.h"
 #include "transfer/firmware_update.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init_qt();
     Input in(data, size);
-    const int which = in.byte() % 14;
+    const int which = in.byte() % 15;
     const int n = in.byte();
     switch (which) {
     case 0: {
@@ -161,6 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         IMAC_Datei_laden(path, rows);
         FMAC_Datei_laden(path, rows);
         check(rows.count() == n);
+        break;
+    }
+    case 14: {
+        const QString path = file_of(QStringLiteral("12_1.out"), in);
+        const EibFileLoad load = EIB_Datei_laden(path);
+        check(load.rows.size() <= 250);
+        for (const EibRow& row : load.rows)
+            eib_record_from_row(row);
+        Portdatei_Name_lesen(path, QStringLiteral("EIB_"));
         break;
     }
     }

@@ -19,6 +19,7 @@
 #include "studio/events/macro_file.h"
 #include "studio/events/relay_file.h"
 #include "studio/events/variable_file.h"
+#include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/rin_file.h"
 #include "transfer/card_transfer.h"
 #include <QDir>
@@ -148,6 +149,13 @@ const QList<WriterRow>& writers()
              std::vector<RinRow> rows(1);
              rows[0][1] = QStringLiteral("Vol");
              return from_struct(RIN_Datei_speichern(p, header(), rows));
+         }},
+        {"EIB table", "12_1.out",
+         [](const QString& p, const QString&) {
+             EibHeaderTexts t;
+             t.name = QStringLiteral("House");
+             const EibFileWrite w = EIB_Datei_speichern(p, t, {});
+             return Outcome{w.ok(), w.result.error()};
          }},
         {"macro", "12_2.MAC",
          [](const QString& p, const QString&) {
