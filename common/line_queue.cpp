@@ -9,7 +9,10 @@ QList<QByteArray> LineFramer::feed(const QByteArray& data)
     qsizetype start = 0;
     for (qsizetype i = 0; i < rest_.size(); ++i) {
         const char c = rest_[i];
-        if (c == '\n') {
+        if (ends_ == Ends::CrLf && (c == '\n' || c == '~')) {
+            lines.append(c == '\n' ? rest_.mid(start, i + 1 - start) : rest_.mid(start, i - start) + "\r\n");
+            start = i + 1;
+        } else if (c == '\n') {
             qsizetype end = i;
             if (end > start && rest_[end - 1] == '\r') --end;
             if (end > start) lines.append(rest_.mid(start, end - start));

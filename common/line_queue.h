@@ -8,11 +8,15 @@ namespace kvl {
 
 // Splits a byte stream into lines: LF ends a line (a CR before it is dropped),
 // and so does "~" (kept at the end of the line). Empty lines are not returned.
+// With CrLf ends a line keeps its LF (and a CR before it), a "~" is replaced by CR LF and
+// empty lines are returned too.
 // The unfinished rest is capped at max_rest bytes: a longer rest is dropped whole.
 class LineFramer {
 public:
-    explicit LineFramer(int max_rest = 4096)
-        : max_rest_(max_rest) { }
+    enum class Ends { Strip,
+                      CrLf };
+    explicit LineFramer(int max_rest = 4096, Ends ends = Ends::Strip)
+        : max_rest_(max_rest), ends_(ends) { }
     // Appends data and returns the complete lines found.
     QList<QByteArray> feed(const QByteArray& data);
     const QByteArray& rest() const { return rest_; }
@@ -23,6 +27,7 @@ public:
 private:
     QByteArray rest_;
     int max_rest_;
+    Ends ends_;
     int overflows_ = 0;
 };
 

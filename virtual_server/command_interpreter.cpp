@@ -65,26 +65,6 @@ QDate SystemServerLocale::read_date(const QString& text) const
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
-QByteArray Zeile_Leerzeichen_entfernen(const QByteArray& line)
-{
-    QByteArray out(line.size(), Qt::Uninitialized);
-    char* o = out.data();
-    const char* s = line.constData();
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < line.size(); ++i)
-        if (s[i] != ' ')
-            o[n++] = s[i];
-    out.truncate(n);
-    return out;
-}
-
-QString Zeile_Leerzeichen_entfernen(const QString& line)
-{
-    QString out = line;
-    out.remove(QLatin1Char(' '));
-    return out;
-}
-
 namespace {
 
 struct UpperTable {
@@ -111,10 +91,6 @@ const UpperTable& upper_table()
     return t;
 }
 
-bool is_skipped(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n';
-}
 
 } // namespace
 
@@ -132,52 +108,7 @@ QByteArray server_upper(const QByteArray& line)
 namespace {
 double number_at(QByteArrayView text, qsizetype pos, qsizetype width = -1)
 {
-    const char* s = text.data();
-    const qsizetype n = text.size();
-    if (pos < 0)
-        pos = 0;
-    const qsizetype end = width < 0 ? n : std::min(n, pos + width);
-    qsizetype i = pos;
-    auto skip = [&] {
-        while (i < end && is_skipped(s[i]))
-            ++i;
-    };
-    skip();
-    bool negative = false;
-    if (i < end && (s[i] == '-' || s[i] == '+')) {
-        negative = s[i] == '-';
-        ++i;
-    }
-    double whole = 0;
-    for (;;) {
-        skip();
-        if (i < end && s[i] >= '0' && s[i] <= '9') {
-            whole = whole * 10 + (s[i] - '0');
-            ++i;
-        } else {
-            break;
-        }
-    }
-    if (i < end && s[i] == '.') {
-        ++i;
-        int first = -1;
-        bool rest = false;
-        for (;;) {
-            skip();
-            if (i < end && s[i] >= '0' && s[i] <= '9') {
-                if (first < 0)
-                    first = s[i] - '0';
-                else if (s[i] != '0')
-                    rest = true;
-                ++i;
-            } else {
-                break;
-            }
-        }
-        if (first > 5 || (first == 5 && rest) || (first == 5 && std::fmod(whole, 2.0) == 1.0))
-            whole += 1;
-    }
-    return negative ? -whole : whole;
+    return line_number(text, pos, width);
 }
 } // namespace
 

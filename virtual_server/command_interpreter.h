@@ -1,4 +1,5 @@
 #pragma once
+#include "common/text_utils.h"
 #include "common/line_queue.h"
 #include <QByteArray>
 #include <QDate>
@@ -213,10 +214,6 @@ private:
     QByteArray queue_rest_;   // Server_Einreihrest
     int dropped_lines_ = 0;
 };
-
-// Every blank (character 32) removed, all other characters kept in order.
-QByteArray Zeile_Leerzeichen_entfernen(const QByteArray& line);
-QString Zeile_Leerzeichen_entfernen(const QString& line);
 
 // Upper case as the system's code page does it (CP1252 letters included).
 QByteArray server_upper(const QByteArray& line);

@@ -13,13 +13,6 @@
 
 namespace kvl {
 
-QString control_link_socket_name()
-{
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    return QDir(dir).filePath(QString::fromLatin1(kControlTopic));
-}
-
 ControlCommand parse_control_command(const QString& s)
 {
     using K = ControlCommand::Kind;
@@ -162,41 +155,6 @@ void ControlLinkServer::on_ready_read(QLocalSocket* s)
         emit execute(QString::fromUtf8(line));
     }
     if (guard && s->isOpen() && s->bytesAvailable() > kMaxExecute) s->readAll();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ControlLinkClient::ControlLinkClient(QObject* parent)
-    : QObject(parent), socket_(new QLocalSocket(this)) { }
-
-ControlLinkClient::~ControlLinkClient() = default;
-
-bool ControlLinkClient::link(const QString& name, int timeout_ms)
-{
-    if (linked()) return true;
-    socket_->abort();
-    socket_->connectToServer(name.isEmpty() ? control_link_socket_name() : name);
-    return socket_->waitForConnected(timeout_ms);
-}
-
-bool ControlLinkClient::linked() const
-{
-    return socket_->state() == QLocalSocket::ConnectedState;
-}
-
-bool ControlLinkClient::execute(const QString& text)
-{
-    if (!linked()) return false;
-    QByteArray line = text.toUtf8();
-    line.replace('\n', ' ');
-    line.append('\n');
-    if (socket_->write(line) != line.size()) return false;
-    return socket_->waitForBytesWritten(1000) || socket_->bytesToWrite() == 0;
-}
-
-void ControlLinkClient::unlink()
-{
-    socket_->disconnectFromServer();
 }
 
 } // namespace kvl

@@ -7,17 +7,12 @@
 #include <functional>
 #include <optional>
 
+#include "platform/control_link.h"
+
 class QLocalServer;
 class QLocalSocket;
 
 namespace kvl {
-
-// The server's control topic. The designer sends execute strings over a per-user local socket
-// named after the topic, one string per line (UTF-8, LF); the server gives no reply.
-inline constexpr char kControlTopic[] = "KVLDDETalk";
-
-// Full path of the local socket: the user's runtime folder (private to the user) + the topic.
-QString control_link_socket_name();
 
 // One execute string, read with the matching rules of the topic: the keyword must stand at the
 // first character and is case-sensitive; the value is compared in upper case; anything else
@@ -80,23 +75,6 @@ private:
     QLocalServer* server_ = nullptr;
     QString error_;
     PeerUserReader peer_user_ = peer_user_of;
-};
-
-// A client of the topic (the designer's side; also used by tests).
-class ControlLinkClient : public QObject {
-    Q_OBJECT
-public:
-    explicit ControlLinkClient(QObject* parent = nullptr);
-    ~ControlLinkClient() override;
-    // Connects within timeout_ms; false when no server answers.
-    bool link(const QString& name = QString(), int timeout_ms = 1000);
-    bool linked() const;
-    // Sends one execute string; false when the link is down.
-    bool execute(const QString& text);
-    void unlink();
-
-private:
-    QLocalSocket* socket_ = nullptr;
 };
 
 } // namespace kvl

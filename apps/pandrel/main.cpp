@@ -5,6 +5,8 @@
 #include "designer/core/ui/page_editor.h"
 #include "designer/export/ui/designer_exports.h"
 #include "designer/core/ui/panel_simulation.h"
+#include "designer/link/ui/designer_link_windows.h"
+#include "designer/link/ui/page_editor_actions.h"
 #include "designer/properties/ui/property_dialogs.h"
 
 #include "common/ui/qt_texts.h"
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
     options.arguments = app.arguments().mid(1);
     if (!frame.load(options))
         return 1;
+    kvl::PageEditorActions panel(state, pages, &simulation);
+    kvl::DesignerLinkWindows link(state, frame, panel);
     frame.show_restored();
     return app.exec();
 }

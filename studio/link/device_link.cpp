@@ -20,24 +20,6 @@ QByteArray number_bytes(qint64 v)
     return QByteArray::number(v);
 }
 
-// Winsock-style numbers for the socket errors the link reports.
-int socket_error_number(QAbstractSocket::SocketError e)
-{
-    switch (e) {
-    case QAbstractSocket::ConnectionRefusedError: return 10061;
-    case QAbstractSocket::RemoteHostClosedError: return 10054;
-    case QAbstractSocket::HostNotFoundError: return 11001;
-    case QAbstractSocket::SocketAccessError: return 10013;
-    case QAbstractSocket::SocketResourceError: return 10055;
-    case QAbstractSocket::SocketTimeoutError: return 10060;
-    case QAbstractSocket::NetworkError: return 10051;
-    case QAbstractSocket::AddressInUseError: return 10048;
-    case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
-    case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
-    default: return 10000 + int(e);
-    }
-}
-
 } // namespace
 
 QByteArray hex_upper(const QByteArray& bytes)
@@ -64,15 +46,6 @@ QByteArray frame_rs_code(const QByteArray& payload, const Sende_Ziel& z)
     line += " S=" + number_bytes(z.Stop).left(1);
     line += '"' + hex_upper(payload) + '"' + kCrLf;
     return line;
-}
-
-QString com_device_path(const QString& ini_file, int n)
-{
-    const QString key = QStringLiteral("COM%1_Device").arg(n);
-    const QString v = trim_blanks(INI_lesen(ini_file, QStringLiteral("Schnittstelle"), key));
-    if (!v.isEmpty())
-        return v;
-    return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
 
 DeviceLink::DeviceLink(Schnittstellen_Parameter& params, const QString& ini_file, QObject* parent)
@@ -267,88 +240,17 @@ void DeviceLink::close_all()
     }
 }
 
-DeviceLink::OpenError DeviceLink::open_serial(QString* detail)
+SerialOpenError DeviceLink::open_serial(QString* detail)
 {
-    if (serial_->isOpen())
-        serial_->close();
-
-    const int n = int(Val(params_.Comport));
-    const QString baud = trim_blanks(params_.Baud);
-    const QString parity = trim_blanks(params_.Parity).toUpper();
-    const QString data = trim_blanks(params_.DataBit);
-    const QString stop = trim_blanks(params_.StopBit);
-
-    // Values no serial port can take.
-    bool baud_ok = false;
-    const qint32 baud_rate = baud.toInt(&baud_ok);
-    static const QStringList parities = {"N", "E", "O", "M", "S"};
-    static const QStringList datas = {"5", "6", "7", "8"};
-    static const QStringList stops = {"1", "1.5", "2"};
-    if (n < 1 || !baud_ok || baud_rate <= 0 || !parities.contains(parity) || !datas.contains(data) ||
-        !stops.contains(stop)) {
-        *detail = QStringLiteral("invalid setting");
-        return OpenError::InvalidSetting;
-    }
-
-    serial_->setPortName(com_device_path(ini_file_, n));
-    if (!serial_->open(QIODevice::ReadWrite)) {
-        const auto e = serial_->error();
-        *detail = serial_->errorString();
-        serial_->clearError();
-        if (e == QSerialPort::DeviceNotFoundError || e == QSerialPort::PermissionError ||
-            e == QSerialPort::OpenError)
-            return OpenError::Unavailable;
-        return OpenError::Other;
-    }
-
-    // Settings the device refuses are warnings, not a failed open.
-    auto check = [this](bool ok, const QString& what) {
-        if (!ok) {
-            warnings_ << what + QStringLiteral(": ") + serial_->errorString();
-            serial_->clearError();
-        }
-    };
-    check(serial_->setBaudRate(baud_rate), QStringLiteral("baud rate"));
-    QSerialPort::Parity p = QSerialPort::NoParity;
-    if (parity == QLatin1String("E")) p = QSerialPort::EvenParity;
-    else if (parity == QLatin1String("O")) p = QSerialPort::OddParity;
-    else if (parity == QLatin1String("M")) p = QSerialPort::MarkParity;
-    else if (parity == QLatin1String("S")) p = QSerialPort::SpaceParity;
-    check(serial_->setParity(p), QStringLiteral("parity"));
-    check(serial_->setDataBits(QSerialPort::DataBits(data.toInt())), QStringLiteral("data bits"));
-    QSerialPort::StopBits sb = QSerialPort::OneStop;
-    if (stop == QLatin1String("1.5")) sb = QSerialPort::OneAndHalfStop;
-    else if (stop == QLatin1String("2")) sb = QSerialPort::TwoStop;
-    check(serial_->setStopBits(sb), QStringLiteral("stop bits"));
-    switch (params_.Handshake) {
-    case 0:
-        check(serial_->setFlowControl(QSerialPort::NoFlowControl), QStringLiteral("handshake"));
-        check(serial_->setRequestToSend(false), QStringLiteral("RTS"));
-        break;
-    case 1:
-        check(serial_->setFlowControl(QSerialPort::SoftwareControl), QStringLiteral("handshake"));
-        check(serial_->setRequestToSend(false), QStringLiteral("RTS"));
-        break;
-    case 2:
-    case 3: // RTS/CTS (with XON/XOFF: the port takes one kind only)
-        check(serial_->setFlowControl(QSerialPort::HardwareControl), QStringLiteral("handshake"));
-        break;
-    default:
-        break;
-    }
-    if (serial_->write(kCrLf) < 0) {
-        warnings_ << QStringLiteral("write: ") + serial_->errorString();
-        serial_->clearError();
-    }
-    return OpenError::None;
+    return open_serial_port(*serial_, params_, ini_file_, detail, &warnings_);
 }
 
-DeviceLink::OpenError DeviceLink::start_tcp(QString* detail)
+SerialOpenError DeviceLink::start_tcp(QString* detail)
 {
     const QString host = trim_blanks(params_.IP_Addr);
     if (host.isEmpty() || params_.TCP_Port < 1 || params_.TCP_Port > 65535) {
         *detail = QStringLiteral("invalid setting");
-        return OpenError::InvalidSetting;
+        return SerialOpenError::InvalidSetting;
     }
     blink_ = false;
     set_tcp_state(TcpState::Connecting);
@@ -356,7 +258,7 @@ DeviceLink::OpenError DeviceLink::start_tcp(QString* detail)
     // The socket may already have failed (e.g. an unusable address).
     if (tcp_state_ == TcpState::Connecting)
         connect_timer_->start(connect_timeout_ms_);
-    return OpenError::None;
+    return SerialOpenError::None;
 }
 
 void DeviceLink::Verbindung_herstellen()
@@ -366,12 +268,12 @@ void DeviceLink::Verbindung_herstellen()
 
     close_all();
 
-    OpenError err = OpenError::None;
+    SerialOpenError err = SerialOpenError::None;
     QString detail;
     if (params_.Selektion == 1) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
             err = open_serial(&detail);
-            if (err == OpenError::Unavailable && attempt == 1) {
+            if (err == SerialOpenError::Unavailable && attempt == 1) {
                 if (params_.Comport == QLatin1String("1"))
                     params_.Comport = QStringLiteral("2");
                 else if (params_.Comport == QLatin1String("2"))
@@ -380,23 +282,21 @@ void DeviceLink::Verbindung_herstellen()
             }
             break;
         }
-        if (err == OpenError::None)
-            set_verbindung_daten(QStringLiteral("COM ") + trim_blanks(params_.Comport) + QStringLiteral("  ") +
-                                 trim_blanks(params_.Baud) + '/' + trim_blanks(params_.DataBit) + '/' +
-                                 trim_blanks(params_.Parity) + '/' + trim_blanks(params_.StopBit));
+        if (err == SerialOpenError::None)
+            set_verbindung_daten(serial_connection_text(params_));
     } else if (params_.Selektion == 2) {
         err = start_tcp(&detail);
-        if (err == OpenError::None)
+        if (err == SerialOpenError::None)
             set_verbindung_daten(QStringLiteral("IP= ") + tcp_peer_text());
     }
 
-    if (err != OpenError::None) {
+    if (err != SerialOpenError::None) {
         QString msg;
         switch (err) {
-        case OpenError::Unavailable:
+        case SerialOpenError::Unavailable:
             msg = text(558, QStringLiteral("Kommunikationsport-Auswahl ergibt Kommunikations-Fehler !! ( COM1 - COM8 )"));
             break;
-        case OpenError::InvalidSetting:
+        case SerialOpenError::InvalidSetting:
             msg = text(559, QStringLiteral("Kommunikations-Error !! / Bitte alle Einstellungen prüfen !!"));
             break;
         default:

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "common/link_transport.h"
 #include "common/settings_records.h"
 
 class QSerialPort;
@@ -12,24 +13,6 @@ class QTcpSocket;
 class QTimer;
 
 namespace kvl {
-
-// Socket states as the link reports them (0 closed .. 9 error).
-enum class TcpState : int {
-    Closed = 0,
-    Open = 1,
-    Listening = 2,
-    ConnectionPending = 3,
-    ResolvingHost = 4,
-    HostResolved = 5,
-    Connecting = 6,
-    Connected = 7,
-    Closing = 8, // the peer closed the connection
-    Error = 9,
-};
-
-// The two link indicators: red (&HFF) while down, green (&HFF00) while up.
-enum class LedState { Red,
-                      Green };
 
 // Address and serial-parameter list positions a writer hands over with its text.
 // The positions are 0-based: baud 0..11 = 300 .. 115200, data 0 = 7 / 1 = 8,
@@ -51,9 +34,6 @@ QByteArray frame_rs_code(const QByteArray& payload, const Sende_Ziel& ziel);
 // Upper-case hex, two digits per byte, no separators.
 QByteArray hex_upper(const QByteArray& bytes);
 
-// COM port n -> device path: INI key COM<n>_Device of [Schnittstelle], default /dev/ttyS<n-1>.
-QString com_device_path(const QString& ini_file, int n);
-
 // The studio's connection to a controller: a serial port or a TCP socket.
 // Writers fill the send slots; the 150 ms send tick frames and sends; replies
 // arrive by the 200 ms serial receive tick or the socket's data event and are
@@ -64,7 +44,7 @@ class DeviceLink : public QObject {
 public:
     static constexpr int kSendTickMs = 150;
     static constexpr int kReceiveTickMs = 200;
-    static constexpr int kConnectTimeoutMs = 10000;
+    static constexpr int kConnectTimeoutMs = kLinkConnectTimeoutMs;
     static constexpr qsizetype kCollectorCap = 64 * 1024;
 
     // `params` is the settings record the link works on (the dialog edits it,
@@ -172,19 +152,14 @@ Q_SIGNALS:
     void write_failed(const QString& reason);
 
 private:
-    enum class OpenError { None,
-                           Unavailable,
-                           InvalidSetting,
-                           Other };
-
     void set_serial_led(LedState s);
     void set_tcp_led(LedState s);
     void set_tcp_state(TcpState s);
     void set_info_label(const QString& t);
     void set_verbindung_daten(const QString& t);
     void empty_slots();
-    OpenError open_serial(QString* detail);
-    OpenError start_tcp(QString* detail);
+    SerialOpenError open_serial(QString* detail);
+    SerialOpenError start_tcp(QString* detail);
     void close_socket();
     void show_message(const QString& text, const QString& title, bool beep);
     void report_peer_loss(const QString& why);

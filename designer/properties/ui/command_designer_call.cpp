@@ -1,5 +1,6 @@
 #include "designer/properties/ui/command_designer_call.h"
 
+#include "command_designer/caller_protocol.h"
 #include "command_designer/ui/protokoll_main_form.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
@@ -10,7 +11,8 @@ namespace kvl {
 
 QString run_command_designer(PandrelState& st, const QString& line, qint16 device_number, QWidget* parent)
 {
-    Protokoll_Main_Form form(designer_command_sources(st), nullptr, parent);
+    // "Senden" puts the line into the link's direct command when the link takes one.
+    Protokoll_Main_Form form(designer_command_sources(st), dynamic_cast<CommandSender*>(st.Sendepuffer), parent);
     form.Protok_Rueckwaerts_Aufloesung = trim_blanks(line);
     form.Protok_Max_Zeichen_Laenge = 100;
     form.Protok_Projekt_LW_Path = Pfad_aus_Dateipfad(trim_blanks(st.PROJEKT_Daten.StudioRef));

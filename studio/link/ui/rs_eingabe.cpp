@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,9 +18,9 @@
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/language_ui.h"
+#include "common/ui/link_dialog_fields.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
-#include "platform/sound.h"
 #include "studio/link/device_link.h"
 
 namespace kvl {
@@ -106,7 +105,6 @@ RS_EINGABE::RS_EINGABE(DeviceLink& link, QWidget* parent)
         lists_labels_[i] = list_label(captions[i], this);
         grid->addWidget(lists_labels_[i], i, 0);
         grid->addWidget(lists[i], i, 1);
-        lists[i]->installEventFilter(this);
     }
     top->addLayout(grid);
 
@@ -125,10 +123,8 @@ RS_EINGABE::RS_EINGABE(DeviceLink& link, QWidget* parent)
     port_ = new QLineEdit(this);
     port_->setObjectName(QStringLiteral("editPortNr"));
     port_->setMaxLength(10);
-    for (QLineEdit* e : {host_, port_}) {
+    for (QLineEdit* e : {host_, port_})
         e->setProperty("Tag", QStringLiteral("OL"));
-        e->installEventFilter(this);
-    }
     tcp->addWidget(host_label_, 0, 0);
     tcp->addWidget(host_, 0, 1);
     tcp->addWidget(port_label_, 1, 0);
@@ -150,7 +146,8 @@ RS_EINGABE::RS_EINGABE(DeviceLink& link, QWidget* parent)
     connect(ok_, &QPushButton::clicked, this, &RS_EINGABE::on_ok);
     connect(cancel_, &QPushButton::clicked, this, &RS_EINGABE::on_cancel);
     connect(host_, &QLineEdit::textChanged, this, &RS_EINGABE::filter_host_text);
-    connect(port_, &QLineEdit::textChanged, this, &RS_EINGABE::filter_port_text);
+    fields_ = new LinkDialogFields(this, opt_serial_, opt_tcp_, {comport_, baud_, databit_, stopbit_, parity_, handshake_},
+                                   host_, port_, ok_, {ok_, cancel_});
 
     setFixedSize(twips_to_pixels(kWidthTwips), twips_to_pixels(kHeightTwips));
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -248,63 +245,11 @@ void RS_EINGABE::filter_host_text()
     filtering_ = false;
 }
 
-void RS_EINGABE::filter_port_text()
-{
-    if (filtering_)
-        return;
-    const QString t = port_->text();
-    QString kept;
-    for (QChar c : t)
-        if (c.isDigit() && c.unicode() < 128)
-            kept += c;
-    if (kept == t)
-        return;
-    filtering_ = true;
-    port_->setText(kept);
-    port_->setCursorPosition(int(kept.size()));
-    filtering_ = false;
-}
-
-bool RS_EINGABE::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool is_edit = watched == host_ || watched == port_;
-    if (event->type() == QEvent::FocusIn) {
-        if (is_edit) {
-            auto* e = static_cast<QLineEdit*>(watched);
-            opt_tcp_->setChecked(true);
-            // After the mouse press has placed the caret.
-            QTimer::singleShot(0, e, [e] { e->selectAll(); });
-            e->selectAll();
-        } else {
-            opt_serial_->setChecked(true);
-        }
-    } else if (event->type() == QEvent::KeyPress && is_edit) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        switch (k->key()) {
-        case Qt::Key_Space:
-            beep();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (watched == host_)
-                port_->setFocus(Qt::TabFocusReason);
-            else
-                ok_->setFocus(Qt::TabFocusReason);
-            return true;
-        case Qt::Key_Escape:
-            return true;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void RS_EINGABE::showEvent(QShowEvent* e)
 {
     link_.set_connection_dialog_showing(true);
     QDialog::showEvent(e);
-    ok_->setFocus(Qt::ActiveWindowFocusReason);
+    fields_->activated();
 }
 
 void RS_EINGABE::hideEvent(QHideEvent* e)

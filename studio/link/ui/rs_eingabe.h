@@ -10,6 +10,7 @@ class QLabel;
 namespace kvl {
 
 class DeviceLink;
+class LinkDialogFields;
 
 // "Schnittstellen - Parameter": serial port and line settings or a TCP address
 // and port for the link. OK stores them in the link's settings and opens the link.
@@ -40,7 +41,6 @@ public:
     void Sprachtexte_setzen();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -50,7 +50,6 @@ private:
     void on_ok();
     void on_cancel();
     void filter_host_text();
-    void filter_port_text();
 
     DeviceLink& link_;
     QRadioButton* opt_serial_ = nullptr;
@@ -68,6 +67,7 @@ private:
     QLineEdit* port_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    LinkDialogFields* fields_ = nullptr;
     bool filtering_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "studio/link/ui/terminal_window.h"
 
+#include "common/ui/link_dialog_fields.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -212,12 +214,8 @@ void KVL_Studio_Terminal::on_text_changed()
 {
     if (trimming_)
         return;
-    const QString all = text_->toPlainText();
-    if (all.size() <= kTextLimit)
-        return;
     trimming_ = true;
-    text_->setPlainText(all.right(kTextKeep));
-    text_->moveCursor(QTextCursor::End);
+    cut_terminal_text(text_, kTextLimit, kTextKeep);
     trimming_ = false;
 }
 

@@ -1,0 +1,104 @@
+#include "common/ui/link_dialog_fields.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "platform/sound.h"
+
+namespace kvl {
+
+LinkDialogFields::LinkDialogFields(QDialog* dialog, QRadioButton* serial, QRadioButton* tcp,
+                                   const QList<QComboBox*>& lists, QLineEdit* host, QLineEdit* port,
+                                   QPushButton* ok, const QList<QPushButton*>& buttons)
+    : QObject(dialog), dialog_(dialog), serial_(serial), tcp_(tcp), lists_(lists), host_(host), port_(port), ok_(ok)
+{
+    for (QComboBox* c : lists_)
+        c->installEventFilter(this);
+    for (QPushButton* b : buttons)
+        b->installEventFilter(this);
+    host_->installEventFilter(this);
+    port_->installEventFilter(this);
+    connect(port_, &QLineEdit::textChanged, this, &LinkDialogFields::filter_port_text);
+}
+
+void LinkDialogFields::activated()
+{
+    ok_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void LinkDialogFields::filter_port_text()
+{
+    if (filtering_)
+        return;
+    const QString t = port_->text();
+    QString kept;
+    for (QChar c : t)
+        if (c.isDigit() && c.unicode() < 128)
+            kept += c;
+    if (kept == t)
+        return;
+    filtering_ = true;
+    port_->setText(kept);
+    port_->setCursorPosition(int(kept.size()));
+    filtering_ = false;
+}
+
+bool LinkDialogFields::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool is_edit = watched == host_ || watched == port_;
+    const bool is_list = lists_.contains(static_cast<QComboBox*>(watched));
+    if (event->type() == QEvent::FocusIn) {
+        if (is_edit) {
+            auto* e = static_cast<QLineEdit*>(watched);
+            tcp_->setChecked(true);
+            // After the mouse press has placed the caret.
+            QTimer::singleShot(0, e, [e] { e->selectAll(); });
+            e->selectAll();
+        } else if (is_list) {
+            serial_->setChecked(true);
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (is_edit) {
+            switch (k->key()) {
+            case Qt::Key_Space:
+                beep();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (watched == host_)
+                    port_->setFocus(Qt::TabFocusReason);
+                else
+                    ok_->setFocus(Qt::TabFocusReason);
+                return true;
+            case Qt::Key_Escape:
+                return true;
+            default:
+                break;
+            }
+        } else if (k->key() == Qt::Key_Escape) {
+            dialog_->reject();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool cut_terminal_text(QPlainTextEdit* pane, int limit, int keep)
+{
+    const QString t = pane->toPlainText();
+    if (t.size() <= limit)
+        return false;
+    pane->setPlainText(t.right(keep));
+    pane->moveCursor(QTextCursor::End);
+    return true;
+}
+
+} // namespace kvl

@@ -1,0 +1,48 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kvl {
+
+// Field behaviour shared by the studio's and the designer's connection dialogs: the focus in a
+// list selects the serial option; the focus in the host or port box selects its whole text and
+// the TCP option; the port box keeps only digits and refuses a blank with a beep; Enter in the
+// host box moves to the port box, Enter in the port box to OK; Esc in a list or button closes the
+// dialog (reject). The activation of the dialog puts the focus on OK.
+class LinkDialogFields : public QObject {
+    Q_OBJECT
+public:
+    LinkDialogFields(QDialog* dialog, QRadioButton* serial, QRadioButton* tcp, const QList<QComboBox*>& lists,
+                     QLineEdit* host, QLineEdit* port, QPushButton* ok, const QList<QPushButton*>& buttons);
+    // Puts the focus on OK (the dialog calls it when it is shown).
+    void activated();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void filter_port_text();
+
+    QDialog* dialog_;
+    QRadioButton* serial_;
+    QRadioButton* tcp_;
+    QList<QComboBox*> lists_;
+    QLineEdit* host_;
+    QLineEdit* port_;
+    QPushButton* ok_;
+    bool filtering_ = false;
+};
+
+// Terminal text pane kept short: above `limit` characters it is cut to its last `keep`
+// characters and the caret goes to the end. True when it was cut.
+bool cut_terminal_text(QPlainTextEdit* pane, int limit = 6000, int keep = 4000);
+
+} // namespace kvl
