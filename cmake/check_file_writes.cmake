@@ -16,7 +16,7 @@ set(allowed
   "platform/instance_registry.cpp|2|the single-instance guard's lock file"
   "designer/properties/page_properties.cpp|1|a QBuffer in memory"
   "designer/export/export_pictures.cpp|1|a QBuffer in memory"
-  "studio/link/device_link.cpp|1|the serial port")
+  "common/link_transport.cpp|1|the serial port")
 
 set(pattern "(QIODevice|QIODeviceBase|QFile|QFileDevice)::(WriteOnly|ReadWrite|Append)|std::o?fstream|fopen[ \t]*\\(|O_WRONLY|O_RDWR|QFile::copy[ \t]*\\(|QFile::link[ \t]*\\(")
 
