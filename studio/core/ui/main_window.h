@@ -5,6 +5,7 @@
 #include <map>
 
 #include "studio/core/korvex_state.h"
+#include "studio/core/ui/studio_openers.h"
 #include "studio/core/workspace_views.h"
 
 class QAction;
@@ -25,19 +26,14 @@ class QToolButton;
 namespace kvl {
 
 class MDIForm1;
+struct PortTarget;
 
 // Commands of other modules of the studio; a menu entry or button whose command is not wired stays disabled.
 enum class StudioCommand {
     ProgramOptions,       // Optionen / Programm Optionen
     Connection,           // Extras / Verbindung
     Terminal,             // Extras / Terminal
-    RscLibrary,           // Extras / RSC-Dateiverwaltung starten
-    IrcLibrary,           // Extras / IRC-Dateiverwaltung starten
-    FirmwareUpdate,       // Extras / Firmware / Update
     PrintProject,         // Projekt / Drucken
-    TransferCompactFlash, // transfer page: CompactFlash
-    TransferSystem,       // transfer page: System Transfer
-    TransferFtp,          // transfer page: FTP Transfer
 };
 
 // The studio's workspace window: project bar, step column, five pages and the menus.
@@ -54,6 +50,9 @@ public:
 
     // Wires a command of another module; its entry is enabled (menu entries needing a project only while one is open).
     void set_command(StudioCommand c, std::function<void()> action);
+    // Wires the editors of the pages and of the Extras entries (IRC/RSC library, firmware update).
+    void set_openers(StudioOpeners openers);
+    const StudioOpeners& openers() const { return openers_; }
 
     // Page switch; index 0..4.
     void Project_Steps_Click(int index);
@@ -215,7 +214,8 @@ public Q_SLOTS:
     void on_SYS_Collection_Pic(int slot);
     void on_SYS_Collection_Button(int slot);
     void on_DEV_SYSTEM_List_selected();
-    // Port, property, operation and transfer commands; their editors are not wired yet.
+    // Port (which: 0 new, 1 library, 2 edit, 3 delete, 4 address), property, operation
+    // (0 inputs, 1 radio, 2 designer start) and transfer commands (0..2 modes, 3 assistant).
     void on_port_command(int port, int which);
     void on_property_command(const QString& which, int index);
     void on_operation_command(int which);
@@ -276,6 +276,23 @@ private:
     bool updating_names_ = false;
     std::array<bool, 4> chooser_ran_{}; // the current mouse press changed the choice
     std::map<StudioCommand, std::function<void()>> commands_;
+
+    // Commands of the pages (port_commands.cpp, property_commands.cpp, transfer_commands.cpp).
+    void wire_page_commands();
+    void update_opener_buttons();
+    bool port_command_available(PortKind kind, int which, bool input_view) const;
+    void open_port_library_window(const PortTarget& t, const QString& file);
+    void port_new(const PortTarget& t);
+    void port_edit(const PortTarget& t);
+    void port_library(const PortTarget& t);
+    void port_delete(const PortTarget& t);
+    void port_address(int port);
+    void free_library_window(bool ir);
+    void input_radio_tick();
+    void ftp_transfer(int sys_index);
+    void start_designer();
+    StudioOpeners openers_;
+    QTimer* Input_Funk_checkTimer = nullptr;
 };
 
 } // namespace kvl
