@@ -27,8 +27,8 @@ struct FullTable {
     // 32765 codes: loaded as rows 1..32765, the last two rows stay empty.
     FullTable()
     {
-        st.IRC_Array_Size = kRows;
-        st.Prog_max_IRCwindows = 5;
+        st.ir.IRC_Array_Size = kRows;
+        st.ir.Prog_max_IRCwindows = 5;
         st.Prog_Pfad.IRC = dir.path();
         st.Prog_Pfad.Projekt_Ordner = dir.path();
         std::vector<kvl::Port_Zeile> rows(kRows + 1);

@@ -30,8 +30,8 @@ struct FullTable {
     // Codes in rows 2..32766: the first and last rows stay empty.
     FullTable()
     {
-        st.RSC_Array_Size = 50;
-        st.Prog_max_RSCwindows = 5;
+        st.rs.RSC_Array_Size = 50;
+        st.rs.Prog_max_RSCwindows = 5;
         st.Prog_Pfad.RSC = dir.path();
         st.Prog_Pfad.Projekt_Ordner = dir.path();
         std::vector<kvl::Port_Zeile> rows(kRows + 1);

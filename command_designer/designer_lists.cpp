@@ -37,31 +37,13 @@ QString numbered(const QString& text, int port)
     return text + QStringLiteral("  (") + QString::number(port) + QLatin1Char(')');
 }
 
+// The designer's lists test EIB before TCP.
+PortKind designer_port_kind(const QString& value)
+{
+    return port_kind(value, PortKindOrder::EibBeforeTcp);
+}
+
 } // namespace
-
-QList<ListEntry> system_entries(const std::vector<SYS_Datensatz>& sys_daten)
-{
-    QList<ListEntry> entries;
-    for (size_t k = 1; k < sys_daten.size(); ++k)
-        if (sys_daten[k].Geloescht == 0)
-            entries.append({trim_blanks(sys_daten[k].Name), int(k)});
-    return entries;
-}
-
-DesignerPortKind designer_port_kind(const QString& value)
-{
-    if (value.contains(QLatin1String("RSC")))
-        return DesignerPortKind::RSC;
-    if (value.contains(QLatin1String("IRC")))
-        return DesignerPortKind::IRC;
-    if (value.contains(QLatin1String("REL")))
-        return DesignerPortKind::REL;
-    if (value.contains(QLatin1String("EIB")))
-        return DesignerPortKind::EIB;
-    if (value.contains(QLatin1String("TCP")))
-        return DesignerPortKind::TCP;
-    return DesignerPortKind::None;
-}
 
 QList<ListEntry> port_entries(const QString& catalogue, int katalog_nr, int list_index)
 {
@@ -71,20 +53,20 @@ QList<ListEntry> port_entries(const QString& catalogue, int katalog_nr, int list
         const int port = i + 1;
         QString t;
         switch (designer_port_kind(values[i])) {
-        case DesignerPortKind::RSC: t = numbered(text(722, QStringLiteral("RS232/422")), port); break;
-        case DesignerPortKind::IRC:
+        case PortKind::RSC: t = numbered(text(722, QStringLiteral("RS232/422")), port); break;
+        case PortKind::IRC:
             t = list_index == 3 ? numbered(QStringLiteral("--") + text(725, QStringLiteral("nicht für IRC-Port")), port)
                                 : numbered(text(723, QStringLiteral("Infrarot")), port);
             break;
-        case DesignerPortKind::REL:
+        case PortKind::REL:
             t = list_index == 0 ? QStringLiteral("<<") + text(724, QStringLiteral("System-Relais")) + QStringLiteral(">>")
                                 : QStringLiteral(" ");
             break;
-        case DesignerPortKind::EIB:
+        case PortKind::EIB:
             t = list_index == 0 ? text(948, QStringLiteral("EIB-System")) : QStringLiteral(" ");
             break;
-        case DesignerPortKind::TCP: t = QStringLiteral("TCP/IP-Port  (") + QString::number(port) + QLatin1Char(')'); break;
-        case DesignerPortKind::None: continue;
+        case PortKind::TCP: t = QStringLiteral("TCP/IP-Port  (") + QString::number(port) + QLatin1Char(')'); break;
+        case PortKind::None: continue;
         }
         entries.append({t, port});
     }
@@ -95,7 +77,7 @@ bool has_eib_port(const QString& catalogue, int katalog_nr)
 {
     const QStringList values = port_values(catalogue, katalog_nr);
     return std::any_of(values.begin(), values.end(),
-                       [](const QString& v) { return designer_port_kind(v) == DesignerPortKind::EIB; });
+                       [](const QString& v) { return designer_port_kind(v) == PortKind::EIB; });
 }
 
 QStringList command_mode_entries(bool eib)

@@ -16,18 +16,6 @@ struct ListEntry {
     bool operator==(const ListEntry&) const = default;
 };
 
-// Systems of both system choosers: live systems in project order, number = index in SYS_Daten (from 1).
-QList<ListEntry> system_entries(const std::vector<SYS_Datensatz>& sys_daten);
-
-// Port kinds as the designer tests them (first match in this order decides).
-enum class DesignerPortKind { None,
-                              RSC,
-                              IRC,
-                              REL,
-                              EIB,
-                              TCP };
-DesignerPortKind designer_port_kind(const QString& catalogue_value);
-
 // Entries of PORT_LIST(list_index) (0..3) for the catalogue section katalog_nr; number = port.
 // Reads keys "1", "2", ... up to the first empty one.
 QList<ListEntry> port_entries(const QString& catalogue, int katalog_nr, int list_index);

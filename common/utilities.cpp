@@ -136,6 +136,20 @@ QString find_file_nocase(const QString& folder, const QString& name)
     return QString();
 }
 
+bool entry_exists_nocase(const QString& path)
+{
+    const QString native = to_native(path);
+    if (QFileInfo::exists(native))
+        return true;
+    const QFileInfo fi(native);
+    const QString want = fi.fileName().toCaseFolded();
+    const QStringList names = fi.dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& n : names)
+        if (n.toCaseFolded() == want)
+            return true;
+    return false;
+}
+
 QStringList list_files_nocase(const QString& folder, const QString& pattern)
 {
     QString pat = pattern;

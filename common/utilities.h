@@ -18,6 +18,8 @@ QString Get_SystemDirectory();
 // The file of that name in folder, matched without regard to case; "" when none.
 // Writers create "5_1.out", readers may ask for "5_1.OUT".
 QString find_file_nocase(const QString& folder, const QString& name);
+// True when a file or folder of the path's name exists in its folder, matched without regard to case.
+bool entry_exists_nocase(const QString& path);
 // Names (not paths) of the files in folder that match a wildcard pattern ("5_*", "?_1.*";
 // "*.*" matches every name), without regard to case; sorted by name. Folders are not listed.
 QStringList list_files_nocase(const QString& folder, const QString& pattern);

@@ -1,6 +1,5 @@
 #include "platform/shell.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -58,11 +57,6 @@ QString program_in_folder(const QString& folder, const QString& name)
             return fi.absoluteFilePath();
     }
     return dir.absoluteFilePath(base.toLower());
-}
-
-QString sibling_program(const QString& name)
-{
-    return program_in_folder(QCoreApplication::applicationDirPath(), name);
 }
 
 } // namespace kvl

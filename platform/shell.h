@@ -12,10 +12,8 @@ bool shell_open(const QString& file_or_url);
 void set_shell_open_handler(std::function<bool(const QString& file_or_url)> handler);
 // Starts a program detached, arguments as a list (never through a shell).
 bool start_program(const QString& program, const QStringList& arguments, qint64* pid = nullptr);
-// A program of the suite in the program folder (korvex, pandrel, tolvane).
-// A trailing ".exe" is dropped and the lower-case file name is tried too.
-QString sibling_program(const QString& name);
-// The same lookup in another folder (the designer's folder of the settings).
+// A program of the suite (korvex, pandrel, tolvane) in folder: a trailing ".exe" is dropped and
+// the lower-case file name is tried too.
 QString program_in_folder(const QString& folder, const QString& name);
 
 } // namespace kvl

@@ -426,256 +426,337 @@ void for_each_operator(QByteArrayView cond, QByteArrayView c, Fn&& fn)
 
 } // namespace
 
+// One line on its way through the families: its texts and the system it addresses.
+struct CommandInterpreter::Command {
+    explicit Command(const QByteArray& line)
+        : full(line), k(Zeile_Leerzeichen_entfernen(line)) { }
+    const QByteArray& full; // upper case, blanks kept (protocol and echo)
+    QByteArray k;           // without blanks (what the families test)
+    int device = 0;
+    Num dev{0};
+    std::array<qint32, VServerState::kVariables>* vars = nullptr;
+    Server_Uhr* uhr = nullptr;
+    Server_Timer* timer = nullptr;
+    std::array<Server_Warteplatz, VServerState::kWaitSlots + 1>* waits = nullptr;
+    QByteArray next; // the command part of a true IF, run in the line's place
+};
+
+void CommandInterpreter::log_command(const Command& c)
+{
+    if (protocol_sink_)
+        protocol_sink_(join({">>> ", c.full}), -1);
+}
+
+void CommandInterpreter::ok()
+{
+    reply(kReplyO);
+}
+
+void CommandInterpreter::refuse()
+{
+    reply(kReplyE);
+}
+
 QByteArray CommandInterpreter::execute_one(const QByteArray& full)
 {
-    const QByteArray k = Zeile_Leerzeichen_entfernen(full);
-
-    if (starts(k, "SEND_COMMAND") || starts(k, "S_C")) {
-        protocol("<---| " + full, -1);
-        reply(full);
+    Command c(full);
+    if (panel_echo(c) || !address_system(c))
         return {};
-    }
+    // Families in the order of their tests: the first that takes the line handles it.
+    using Family = bool (CommandInterpreter::*)(Command&);
+    static constexpr Family kFamilies[] = {
+        &CommandInterpreter::system_enquiry,
+        &CommandInterpreter::macro_or_mail,
+        &CommandInterpreter::condition,
+        &CommandInterpreter::delayed_command,
+        &CommandInterpreter::port_command,
+        &CommandInterpreter::variable_command,
+        &CommandInterpreter::timer_command,
+        &CommandInterpreter::clock_command,
+    };
+    for (Family family : kFamilies)
+        if ((this->*family)(c))
+            return std::move(c.next);
+    refuse(); // not recognised
+    return {};
+}
+
+// SEND_COMMAND and S_C: the panel's own lines come back as they are, with or without a project.
+bool CommandInterpreter::panel_echo(Command& c)
+{
+    if (!starts(c.k, "SEND_COMMAND") && !starts(c.k, "S_C"))
+        return false;
+    protocol("<---| " + c.full, -1);
+    reply(c.full);
+    return true;
+}
+
+// The system in brackets (0 or none: the first of the project); false when the line ends here.
+bool CommandInterpreter::address_system(Command& c)
+{
     if (!state_.project_loaded())
-        return {};
-
-    const qsizetype bracket = full.indexOf('[');
-    const double dv = server_number(full, bracket < 0 ? 0 : bracket + 1, 5);
+        return false;
+    const qsizetype bracket = c.full.indexOf('[');
+    const double dv = server_number(c.full, bracket < 0 ? 0 : bracket + 1, 5);
     if (!fits16(dv)) {
-        reply(kReplyE);
-        return {};
+        refuse();
+        return false;
     }
     int d = int(dv);
     if (d == 0)
         d = state_.project.first().device;
     const int zi = state_.Zustandsindex(d);
     if (zi == 0)
-        return {};
+        return false;
+    c.device = d;
+    c.dev = Num(d);
+    c.vars = &state_.Server_Variablen[size_t(zi)];
+    c.uhr = &state_.Server_Uhren[size_t(zi)];
+    c.timer = &state_.Server_Timerliste[size_t(zi)];
+    c.waits = &state_.Server_Warteschlange[size_t(zi)];
+    return true;
+}
 
-    auto& vars = state_.Server_Variablen[size_t(zi)];
-    auto& uhr = state_.Server_Uhren[size_t(zi)];
-    auto& timer = state_.Server_Timerliste[size_t(zi)];
-    const Num dev(d);
-    auto log = [&] {
-        if (protocol_sink_)
-            protocol_sink_(join({">>> ", full}), -1);
-    };
-    auto ok = [&] { reply(kReplyO); };
-    auto refuse = [&] { reply(kReplyE); };
-
-    // 1..3: configuration, connection, greeting
-    if (starts(k, "SHOWSYSTEM")) {
-        const ServerConnectionInfo& c = state_.connection;
+// SHOWSYSTEM, SHOWIPCONNECT, HALLO: configuration, connection, greeting.
+bool CommandInterpreter::system_enquiry(Command& c)
+{
+    const ServerConnectionInfo& con = state_.connection;
+    if (starts(c.k, "SHOWSYSTEM")) {
         reply("  \r\n");
         reply("VIRTUAL-SERVER CONFIGURATION: (Windows)\r\n");
         reply(QByteArray(30, '-') + kCrLf);
         reply("DEVICE-NR=0\r\n");
         reply("DEVICE-ID=virtual KAVELO Device\r\n");
-        reply("IP=" + to_cp1252(c.local_ip) + ":" + num(c.local_port) + kCrLf);
+        reply("IP=" + to_cp1252(con.local_ip) + ":" + num(con.local_port) + kCrLf);
         reply("VERSION=" + to_cp1252(state_.Server_Version) + kCrLf);
-        return {};
+        return true;
     }
-    if (starts(k, "SHOWIPCONNECT")) {
-        const ServerConnectionInfo& c = state_.connection;
+    if (starts(c.k, "SHOWIPCONNECT")) {
         reply("  \r\n");
         reply("IP-CONNECTION: \r\n");
         reply("--- CLIENT " + QByteArray(19, '-') + kCrLf);
-        reply("IP-CLIENT =" + to_cp1252(c.remote_ip) + ":" + num(c.remote_port) + kCrLf);
-        return {};
+        reply("IP-CLIENT =" + to_cp1252(con.remote_ip) + ":" + num(con.remote_port) + kCrLf);
+        return true;
     }
-    if (starts(k, "HALLO")) {
+    if (starts(c.k, "HALLO")) {
         reply("[0].HALLO.BACK.from.virtual KVLServer\r\n");
-        return {};
+        return true;
     }
+    return false;
+}
 
-    // 5..8: macros and e-mails
-    const bool macro = starts(k, "MACRO[");
-    const bool macro_vv = starts(k, "MACRO_VV[");
-    const bool mail = starts(k, "SENDEMAIL[");
-    const bool mail_vv = starts(k, "SENDEMAIL_VV[");
-    if (macro || macro_vv || mail || mail_vv) {
-        const double v = value_after(k, "]");
-        double n = v;
-        if (macro_vv || mail_vv) {
-            if (!variable_number(v)) {
-                refuse();
-                return {};
-            }
-            n = vars[size_t(v)];
-        }
-        if (!fits16(n)) {
+// MACRO[, MACRO_VV[, SENDEMAIL[, SENDEMAIL_VV[: the number directly or from a variable.
+bool CommandInterpreter::macro_or_mail(Command& c)
+{
+    const bool macro = starts(c.k, "MACRO[");
+    const bool macro_vv = starts(c.k, "MACRO_VV[");
+    const bool mail = starts(c.k, "SENDEMAIL[");
+    const bool mail_vv = starts(c.k, "SENDEMAIL_VV[");
+    if (!macro && !macro_vv && !mail && !mail_vv)
+        return false;
+    const double v = value_after(c.k, "]");
+    double n = v;
+    if (macro_vv || mail_vv) {
+        if (!variable_number(v)) {
             refuse();
-            return {};
+            return true;
         }
-        log();
-        if (macro || macro_vv)
-            Server_MACRO_ausfuehren(d, int(n));
-        else
-            Server_EMAIL_ausfuehren(d, int(n));
-        ok();
-        return {};
+        n = (*c.vars)[size_t(v)];
     }
+    if (!fits16(n)) {
+        refuse();
+        return true;
+    }
+    log_command(c);
+    if (macro || macro_vv)
+        Server_MACRO_ausfuehren(c.device, int(n));
+    else
+        Server_EMAIL_ausfuehren(c.device, int(n));
+    ok();
+    return true;
+}
 
-    // 9: condition
-    if (starts(k, "IF[")) {
-        const qsizetype bang = k.indexOf('!');
-        const QByteArrayView cond = bang < 0 ? QByteArrayView(k) : QByteArrayView(k).first(bang);
-        const qint64 uhrzeit = uhr.Uhrzeit;
-        const qint64 hours = timer.Zehntel / 36000;
-        bool found = false;
-        bool holds = false;
-        bool range_error = false;
-        auto operand16 = [&](qsizetype at) {
-            const double x = number_at(cond, at);
-            if (!fits16(x))
-                range_error = true;
-            return qint64(x);
-        };
-        auto test = [&](bool result) {
-            found = true;
-            holds = holds || result;
-        };
+// IF[: day, date, clock, timer hours and variable tests; a true test runs the command after "!".
+bool CommandInterpreter::condition(Command& c)
+{
+    if (!starts(c.k, "IF["))
+        return false;
+    const QByteArray& k = c.k;
+    const auto& vars = *c.vars;
+    const Server_Uhr& uhr = *c.uhr;
+    const qsizetype bang = k.indexOf('!');
+    const QByteArrayView cond = bang < 0 ? QByteArrayView(k) : QByteArrayView(k).first(bang);
+    const qint64 uhrzeit = uhr.Uhrzeit;
+    const qint64 hours = c.timer->Zehntel / 36000;
+    bool found = false;
+    bool holds = false;
+    bool range_error = false;
+    auto operand16 = [&](qsizetype at) {
+        const double x = number_at(cond, at);
+        if (!fits16(x))
+            range_error = true;
+        return qint64(x);
+    };
+    auto test = [&](bool result) {
+        found = true;
+        holds = holds || result;
+    };
 
-        if (cond.contains("]DAYOFWEEK")) {
-            const qint64 w = operand16(cond.indexOf("WEEK=") < 0 ? cond.size() : cond.indexOf("WEEK=") + 5);
-            if (w >= 1 && w <= 7)
-                test(w == uhr.Wochentag);
-        }
-        if (cond.contains("]DATE")) {
-            auto part = [&](const char* key) {
-                const qsizetype at = cond.indexOf(key);
-                return at < 0 ? qint64(0) : operand16(at + 2);
-            };
-            const qint64 y = part("Y=");
-            const qint64 m = part("M=");
-            const qint64 dd = part("D=");
-            const QDate date = locale_.read_date(uhr.Datum);
-            test(date.isValid() && (y == 0 || y == date.year()) && (m == 0 || m == date.month()) && (dd == 0 || dd == date.day()));
-        }
-        if (cond.contains("]CLOCK"))
-            for_each_operator(cond, "CLOCK", [&](Cmp op, qsizetype at) { test(compare(uhrzeit, op, operand16(at))); });
-        if (cond.contains("]TIMERVAL"))
-            for_each_operator(cond, "TIMERVAL", [&](Cmp op, qsizetype at) { test(compare(hours, op, operand16(at))); });
-        if (cond.contains("]VAR=")) {
-            const double n = number_at(cond, cond.indexOf("]VAR=") + 5);
-            if (!variable_number(n)) {
-                range_error = true;
-            } else {
-                const qint64 value = vars[size_t(n)];
-                for_each_operator(cond, "VAL", [&](Cmp op, qsizetype at) {
-                    const double x = number_at(cond, at);
-                    if (!fits32(x))
-                        range_error = true;
-                    test(compare(value, op, qint64(x)));
-                });
-                for_each_operator(cond, "VAL_VV", [&](Cmp op, qsizetype at) {
-                    const double m = number_at(cond, at);
-                    if (!variable_number(m)) {
-                        range_error = true;
-                        return;
-                    }
-                    test(compare(value, op, vars[size_t(m)]));
-                });
-                static const char* const kVvTimer[] = {"VV<>TIMER", "VV>TIMER", "VV<TIMER",
-                                                       "VV=TIMER", "VV>=TIMER", "VV<=TIMER"};
-                static const char* const kVvClock[] = {"VV<>CLOCK", "VV>CLOCK", "VV<CLOCK",
-                                                       "VV=CLOCK", "VV>=CLOCK", "VV<=CLOCK"};
-                if (cond.contains(QByteArrayView("VV"))) {
-                    for (int i = 0; i < 6; ++i) {
-                        if (cond.contains(QByteArrayView(kVvTimer[i])))
-                            test(compare(value, kOps[i].op, hours));
-                        if (cond.contains(QByteArrayView(kVvClock[i])))
-                            test(compare(value, kOps[i].op, uhrzeit));
-                    }
+    if (cond.contains("]DAYOFWEEK")) {
+        const qint64 w = operand16(cond.indexOf("WEEK=") < 0 ? cond.size() : cond.indexOf("WEEK=") + 5);
+        if (w >= 1 && w <= 7)
+            test(w == uhr.Wochentag);
+    }
+    if (cond.contains("]DATE")) {
+        auto part = [&](const char* key) {
+            const qsizetype at = cond.indexOf(key);
+            return at < 0 ? qint64(0) : operand16(at + 2);
+        };
+        const qint64 y = part("Y=");
+        const qint64 m = part("M=");
+        const qint64 dd = part("D=");
+        const QDate date = locale_.read_date(uhr.Datum);
+        test(date.isValid() && (y == 0 || y == date.year()) && (m == 0 || m == date.month()) &&
+             (dd == 0 || dd == date.day()));
+    }
+    if (cond.contains("]CLOCK"))
+        for_each_operator(cond, "CLOCK", [&](Cmp op, qsizetype at) { test(compare(uhrzeit, op, operand16(at))); });
+    if (cond.contains("]TIMERVAL"))
+        for_each_operator(cond, "TIMERVAL", [&](Cmp op, qsizetype at) { test(compare(hours, op, operand16(at))); });
+    if (cond.contains("]VAR=")) {
+        const double n = number_at(cond, cond.indexOf("]VAR=") + 5);
+        if (!variable_number(n)) {
+            range_error = true;
+        } else {
+            const qint64 value = vars[size_t(n)];
+            for_each_operator(cond, "VAL", [&](Cmp op, qsizetype at) {
+                const double x = number_at(cond, at);
+                if (!fits32(x))
+                    range_error = true;
+                test(compare(value, op, qint64(x)));
+            });
+            for_each_operator(cond, "VAL_VV", [&](Cmp op, qsizetype at) {
+                const double m = number_at(cond, at);
+                if (!variable_number(m)) {
+                    range_error = true;
+                    return;
+                }
+                test(compare(value, op, vars[size_t(m)]));
+            });
+            static const char* const kVvTimer[] = {"VV<>TIMER", "VV>TIMER", "VV<TIMER",
+                                                   "VV=TIMER", "VV>=TIMER", "VV<=TIMER"};
+            static const char* const kVvClock[] = {"VV<>CLOCK", "VV>CLOCK", "VV<CLOCK",
+                                                   "VV=CLOCK", "VV>=CLOCK", "VV<=CLOCK"};
+            if (cond.contains(QByteArrayView("VV"))) {
+                for (int i = 0; i < 6; ++i) {
+                    if (cond.contains(QByteArrayView(kVvTimer[i])))
+                        test(compare(value, kOps[i].op, hours));
+                    if (cond.contains(QByteArrayView(kVvClock[i])))
+                        test(compare(value, kOps[i].op, uhrzeit));
                 }
             }
         }
-        if (range_error) {
-            refuse();
-            return {};
-        }
-        log();
-        if (holds && bang >= 0) {
-            const qsizetype dot = k.lastIndexOf('.');
-            if (dot > bang + 1)
-                return k.mid(bang + 1, dot - bang - 1) + kCrLf;
-        }
-        if (found)
-            ok();
-        else
-            refuse();
-        return {};
     }
-
-    // 10: delayed command
-    if (starts(k, "WAIT")) {
-        const double t = value_after(k, "WAIT");
-        if (!fits16(t)) {
-            refuse();
-            return {};
+    if (range_error) {
+        refuse();
+        return true;
+    }
+    log_command(c);
+    if (holds && bang >= 0) {
+        const qsizetype dot = k.lastIndexOf('.');
+        if (dot > bang + 1) {
+            c.next = k.mid(bang + 1, dot - bang - 1) + kCrLf;
+            return true;
         }
-        QByteArray command;
-        const qsizetype open = k.indexOf('{');
-        if (open >= 0) {
-            const qsizetype close = k.indexOf('}', open + 1);
-            if (close >= 0)
-                command = k.mid(open + 1, close - open - 1) + kCrLf;
-        }
-        if (command.size() > Server_Warteplatz::kKommandoWidth) {
-            refuse();
-            return {};
-        }
-        log();
-        auto& wait_slots = state_.Server_Warteschlange[size_t(zi)];
-        int free_slot = 0;
-        for (int s = 1; s <= VServerState::kWaitSlots && free_slot == 0; ++s)
-            if (wait_slots[size_t(s)].Aktiv == 0)
-                free_slot = s;
-        if (free_slot == 0) {
-            protocol("          (wait queue full)", 0);
-        } else {
-            Server_Warteplatz& slot = wait_slots[size_t(free_slot)];
-            slot.Aktiv = 1;
-            slot.Rest_Zehntel = qint16(t > 0 ? t : 1);
-            slot.Kommando = command;
-            slot.Laenge = qint16(command.size());
-        }
+    }
+    if (found)
         ok();
-        return {};
-    }
+    else
+        refuse();
+    return true;
+}
 
-    // 11: port commands
+// WAIT: the command in braces goes into a free wait slot of the system.
+bool CommandInterpreter::delayed_command(Command& c)
+{
+    if (!starts(c.k, "WAIT"))
+        return false;
+    const QByteArray& k = c.k;
+    const double t = value_after(k, "WAIT");
+    if (!fits16(t)) {
+        refuse();
+        return true;
+    }
+    QByteArray command;
+    const qsizetype open = k.indexOf('{');
+    if (open >= 0) {
+        const qsizetype close = k.indexOf('}', open + 1);
+        if (close >= 0)
+            command = k.mid(open + 1, close - open - 1) + kCrLf;
+    }
+    if (command.size() > Server_Warteplatz::kKommandoWidth) {
+        refuse();
+        return true;
+    }
+    log_command(c);
+    auto& wait_slots = *c.waits;
+    int free_slot = 0;
+    for (int s = 1; s <= VServerState::kWaitSlots && free_slot == 0; ++s)
+        if (wait_slots[size_t(s)].Aktiv == 0)
+            free_slot = s;
+    if (free_slot == 0) {
+        protocol("          (wait queue full)", 0);
+    } else {
+        Server_Warteplatz& slot = wait_slots[size_t(free_slot)];
+        slot.Aktiv = 1;
+        slot.Rest_Zehntel = qint16(t > 0 ? t : 1);
+        slot.Kommando = command;
+        slot.Laenge = qint16(command.size());
+    }
+    ok();
+    return true;
+}
+
+// Port outputs (acknowledged only) and the hour meters of a port.
+bool CommandInterpreter::port_command(Command& c)
+{
+    const QByteArray& k = c.k;
     if (starts(k, "TO") || starts(k, "ON") || starts(k, "OFF") || starts(k, "ADD_STRING")) {
-        log();
+        log_command(c);
         ok();
-        return {};
+        return true;
     }
-
-    // 12: hour meters
     static const char* const kHourMeters[] = {"GETHOURMETER", "RESETHOURMETER", "SETHOURMETER", "STARTHOURMETER",
                                               "STOPHOURMETER"};
-    for (int which = 0; which < 5; ++which) {
-        if (!starts(k, kHourMeters[which]))
-            continue;
-        const qsizetype colon = full.indexOf(':');
-        const double pv = server_number(full, colon < 0 ? 0 : colon + 1, 5);
-        if (!fits16(pv)) {
-            refuse();
-            return {};
-        }
-        const Num port_no{qint64(pv)};
-        log();
-        auto head = [&](QByteArrayView tail) { reply(join({"[", dev, ":", port_no, "] PORTTIMER ", tail})); };
-        switch (which) {
-        case 0: head("HOUR=0 STATE=STOP\r\n"); break;
-        case 1: head("HOUR=0\r\n"); break;
-        case 2: head(join({"HOUR=", Num(qint64(value_after(k, "HOUR=", 5))), kCrLf})); break;
-        case 3: head("START\r\n"); break;
-        default: head("STOP\r\n"); break;
-        }
-        return {};
+    int which = 0;
+    while (which < 5 && !starts(k, kHourMeters[which]))
+        ++which;
+    if (which == 5)
+        return false;
+    const qsizetype colon = c.full.indexOf(':');
+    const double pv = server_number(c.full, colon < 0 ? 0 : colon + 1, 5);
+    if (!fits16(pv)) {
+        refuse();
+        return true;
     }
+    const Num port_no{qint64(pv)};
+    log_command(c);
+    auto head = [&](QByteArrayView tail) { reply(join({"[", c.dev, ":", port_no, "] PORTTIMER ", tail})); };
+    switch (which) {
+    case 0: head("HOUR=0 STATE=STOP\r\n"); break;
+    case 1: head("HOUR=0\r\n"); break;
+    case 2: head(join({"HOUR=", Num(qint64(value_after(k, "HOUR=", 5))), kCrLf})); break;
+    case 3: head("START\r\n"); break;
+    default: head("STOP\r\n"); break;
+    }
+    return true;
+}
 
-    // 13: variables
+// SETVAR, SETVAL..., GETVAR and the arithmetic VARADD/VARSUB/VARMULTI/VARDIVI.
+bool CommandInterpreter::variable_command(Command& c)
+{
+    const QByteArray& k = c.k;
+    auto& vars = *c.vars;
     const qsizetype var_at = k.indexOf("VAR=");
     if (var_at >= 5) {
         int form = -1;
@@ -687,13 +768,13 @@ QByteArray CommandInterpreter::execute_one(const QByteArray& full)
             const double n = server_number(k, var_at + 4, 5);
             if (!variable_number(n)) {
                 refuse();
-                return {};
+                return true;
             }
             qint32& var = vars[size_t(n)];
             if (form == 5) {
-                log();
-                reply(join({"[", dev, "] VAR=", Num(qint64(n)), " VALUE=", Num(var), kCrLf}));
-                return {};
+                log_command(c);
+                reply(join({"[", c.dev, "] VAR=", Num(qint64(n)), " VALUE=", Num(var), kCrLf}));
+                return true;
             }
             qint64 result = 0;
             switch (form) {
@@ -705,160 +786,167 @@ QByteArray CommandInterpreter::execute_one(const QByteArray& full)
             }
             if (!fits32(result)) {
                 refuse();
-                return {};
+                return true;
             }
-            log();
+            log_command(c);
             var = qint32(result);
             ok();
-            return {};
+            return true;
         }
     }
 
-    // 14: variable arithmetic
     const qsizetype var1_at = k.indexOf("VAR1=");
     const qsizetype var2_at = k.indexOf("VAR2=");
-    if (var1_at >= 5 && var2_at >= 10) {
-        int form = -1;
-        static const char* const kForms[] = {"VARADD=", "VARSUB=", "VARMULTI=", "VARDIVI="};
-        for (int f = 0; f < 4 && form < 0; ++f)
-            if (starts(k, kForms[f]))
-                form = f;
-        if (form >= 0) {
-            const double x = server_number(k, qsizetype(qstrlen(kForms[form])), 5);
-            const double a = server_number(k, var1_at + 5, 5);
-            const double b = server_number(k, var2_at + 5, 5);
-            if (!variable_number(x) || !variable_number(a) || !variable_number(b)) {
-                refuse();
-                return {};
-            }
-            const qint64 va = vars[size_t(a)];
-            const qint64 vb = vars[size_t(b)];
-            qint64 result = 0;
-            switch (form) {
-            case 0: result = va + vb; break;
-            case 1: result = va - vb; break;
-            case 2: result = va * vb; break;
-            default: {
-                if (vb == 0) {
-                    refuse();
-                    return {};
-                }
-                qint64 q = va / vb;
-                const qint64 r = va % vb;
-                const qint64 twice = 2 * (r < 0 ? -r : r);
-                const qint64 div = vb < 0 ? -vb : vb;
-                const bool negative = (va < 0) != (vb < 0);
-                if (twice > div || (twice == div && (q % 2 != 0)))
-                    q += negative ? -1 : 1;
-                result = q;
-                break;
-            }
-            }
-            if (!fits32(result)) {
-                refuse();
-                return {};
-            }
-            log();
-            vars[size_t(x)] = qint32(result);
-            ok();
-            return {};
-        }
+    if (var1_at < 5 || var2_at < 10)
+        return false;
+    int form = -1;
+    static const char* const kForms[] = {"VARADD=", "VARSUB=", "VARMULTI=", "VARDIVI="};
+    for (int f = 0; f < 4 && form < 0; ++f)
+        if (starts(k, kForms[f]))
+            form = f;
+    if (form < 0)
+        return false;
+    const double x = server_number(k, qsizetype(qstrlen(kForms[form])), 5);
+    const double a = server_number(k, var1_at + 5, 5);
+    const double b = server_number(k, var2_at + 5, 5);
+    if (!variable_number(x) || !variable_number(a) || !variable_number(b)) {
+        refuse();
+        return true;
     }
+    const qint64 va = vars[size_t(a)];
+    const qint64 vb = vars[size_t(b)];
+    qint64 result = 0;
+    switch (form) {
+    case 0: result = va + vb; break;
+    case 1: result = va - vb; break;
+    case 2: result = va * vb; break;
+    default: {
+        if (vb == 0) {
+            refuse();
+            return true;
+        }
+        qint64 q = va / vb;
+        const qint64 r = va % vb;
+        const qint64 twice = 2 * (r < 0 ? -r : r);
+        const qint64 div = vb < 0 ? -vb : vb;
+        const bool negative = (va < 0) != (vb < 0);
+        if (twice > div || (twice == div && (q % 2 != 0)))
+            q += negative ? -1 : 1;
+        result = q;
+        break;
+    }
+    }
+    if (!fits32(result)) {
+        refuse();
+        return true;
+    }
+    log_command(c);
+    vars[size_t(x)] = qint32(result);
+    ok();
+    return true;
+}
 
-    // 15: system timer
+// The system timer: GETTIMER, SETTIMER, RESETTIMER, STARTTIMER, STOPTIMER.
+bool CommandInterpreter::timer_command(Command& c)
+{
+    const QByteArray& k = c.k;
+    Server_Timer& timer = *c.timer;
     if (starts(k, "GETTIMER")) {
-        log();
-        reply(join({"[", dev, "] TIMER HOUR=", Num(timer.Zehntel / 36000), " STATE=",
+        log_command(c);
+        reply(join({"[", c.dev, "] TIMER HOUR=", Num(timer.Zehntel / 36000), " STATE=",
                     timer.Laeuft >= 1 ? "START" : "STOP", kCrLf}));
-        return {};
+        return true;
     }
     if (starts(k, "SETTIMER")) {
         const double h = value_after(k, "HOUR=");
         if (!fits32(h * 36000.0)) {
             refuse();
-            return {};
+            return true;
         }
-        log();
+        log_command(c);
         timer.Zehntel = qint32(qint64(h) * 36000);
-        reply(join({"[", dev, "] TIMER HOUR=", Num(qint64(h)), kCrLf}));
-        return {};
+        reply(join({"[", c.dev, "] TIMER HOUR=", Num(qint64(h)), kCrLf}));
+        return true;
     }
     if (starts(k, "RESETTIMER")) {
-        log();
+        log_command(c);
         timer.Zehntel = 0;
-        reply(join({"[", dev, "] TIMER RESET\r\n"}));
-        return {};
+        reply(join({"[", c.dev, "] TIMER RESET\r\n"}));
+        return true;
     }
     if (starts(k, "STARTTIMER")) {
-        log();
+        log_command(c);
         timer.Laeuft = 1;
-        reply(join({"[", dev, "] TIMER START\r\n"}));
-        return {};
+        reply(join({"[", c.dev, "] TIMER START\r\n"}));
+        return true;
     }
     if (starts(k, "STOPTIMER")) {
-        log();
+        log_command(c);
         timer.Laeuft = 0;
-        reply(join({"[", dev, "] TIMER STOP\r\n"}));
-        return {};
+        reply(join({"[", c.dev, "] TIMER STOP\r\n"}));
+        return true;
     }
+    return false;
+}
 
-    // 16: clock, date, weekday
-    auto clock_reply = [&] { reply(join({"[", dev, "] CLOCK=", clock_text(uhr.Uhrzeit), kCrLf})); };
-    auto date_reply = [&] { reply(join({"[", dev, "] DATE=", date_text(uhr.Datum), kCrLf})); };
-    auto day_reply = [&] { reply(join({"[", dev, "] DAY OF WEEK=", weekday_text(uhr.Wochentag), kCrLf})); };
+// Clock, date and weekday of the system: GET... and SET... each answer with the value.
+bool CommandInterpreter::clock_command(Command& c)
+{
+    const QByteArray& k = c.k;
+    Server_Uhr& uhr = *c.uhr;
+    auto clock_reply = [&] { reply(join({"[", c.dev, "] CLOCK=", clock_text(uhr.Uhrzeit), kCrLf})); };
+    auto date_reply = [&] { reply(join({"[", c.dev, "] DATE=", date_text(uhr.Datum), kCrLf})); };
+    auto day_reply = [&] { reply(join({"[", c.dev, "] DAY OF WEEK=", weekday_text(uhr.Wochentag), kCrLf})); };
     if (starts(k, "GETCLOCK")) {
-        log();
+        log_command(c);
         clock_reply();
-        return {};
+        return true;
     }
     if (starts(k, "GETDATE")) {
-        log();
+        log_command(c);
         date_reply();
-        return {};
+        return true;
     }
     if (starts(k, "GETDAYOFWEEK")) {
-        log();
+        log_command(c);
         day_reply();
-        return {};
+        return true;
     }
     if (starts(k, "SETCLOCK")) {
         const double t = value_after(k, "CLOCK=", 4);
         if (t < 0 || t > 2359 || qint64(t) % 100 > 59) {
             refuse();
-            return {};
+            return true;
         }
-        log();
+        log_command(c);
         uhr.Uhrzeit = qint16(t);
         clock_reply();
-        return {};
+        return true;
     }
     if (starts(k, "SETDATE")) {
         QByteArray text;
         const qsizetype at = k.indexOf("DATE=");
         if (at >= 0) {
             for (qsizetype i = at + 5; i < k.size() && text.size() < 10; ++i) {
-                const char c = k.at(i);
-                if (c == '[' || c == '\r' || c == '\n')
+                const char ch = k.at(i);
+                if (ch == '[' || ch == '\r' || ch == '\n')
                     break;
-                text += c;
+                text += ch;
             }
         }
-        log();
+        log_command(c);
         uhr.Datum = from_cp1252(text);
         date_reply();
-        return {};
+        return true;
     }
     if (starts(k, "SETDAYOFWEEK")) {
         const double w = value_after(k, "DAYOFWEEK=", 1);
-        log();
+        log_command(c);
         uhr.Wochentag = qint16(w);
         day_reply();
-        return {};
+        return true;
     }
-
-    // 17: not recognised
-    refuse();
-    return {};
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -200,6 +200,21 @@ private:
     void protocol(const QByteArray& text, int filter);
     // Executes one line; returns the command part of a true IF to run in its place (empty: done).
     QByteArray execute_one(const QByteArray& full);
+    // The command families execute_one tries in turn; each returns true when the line was its own.
+    struct Command;
+    bool panel_echo(Command& c);
+    bool address_system(Command& c);
+    bool system_enquiry(Command& c);
+    bool macro_or_mail(Command& c);
+    bool condition(Command& c);
+    bool delayed_command(Command& c);
+    bool port_command(Command& c);
+    bool variable_command(Command& c);
+    bool timer_command(Command& c);
+    bool clock_command(Command& c);
+    void log_command(const Command& c);
+    void ok();
+    void refuse();
     void scansys();
     void queue_line(QByteArray line);
     void frame(QByteArray& rest, const QByteArray& data);

@@ -124,16 +124,16 @@ void ControlLinkServer::on_new_connection()
             continue;
         }
         s->setParent(this);
-        emit link_event(QStringLiteral("DDE-Link open"));
+        Q_EMIT link_event(QStringLiteral("DDE-Link open"));
         connect(s, &QLocalSocket::readyRead, this, [this, s] { on_ready_read(s); });
         connect(s, &QLocalSocket::disconnected, this, [this, s] {
             on_ready_read(s);
-            emit link_event(QStringLiteral("DDE-Link close"));
+            Q_EMIT link_event(QStringLiteral("DDE-Link close"));
             s->deleteLater();
         });
         connect(s, &QLocalSocket::errorOccurred, this, [this, s](QLocalSocket::LocalSocketError e) {
             if (e == QLocalSocket::PeerClosedError) return;
-            emit link_event(QStringLiteral("DDE-Link error= %1").arg(int(e)));
+            Q_EMIT link_event(QStringLiteral("DDE-Link error= %1").arg(int(e)));
             s->abort();
         });
         if (s->bytesAvailable() > 0) on_ready_read(s);
@@ -152,7 +152,7 @@ void ControlLinkServer::on_ready_read(QLocalSocket* s)
         }
         line.chop(1);
         if (line.endsWith('\r')) line.chop(1);
-        emit execute(QString::fromUtf8(line));
+        Q_EMIT execute(QString::fromUtf8(line));
     }
     if (guard && s->isOpen() && s->bytesAvailable() > kMaxExecute) s->readAll();
 }

@@ -44,7 +44,7 @@ int ProtocolList::add_entry(const QByteArray& text, int filter)
 int ProtocolList::Server_Protokoll_eintragen(const QString& text, int filter)
 {
     led_light_ = !led_light_;
-    emit led_toggled(led_light_);
+    Q_EMIT led_toggled(led_light_);
     if (!recording_)
         return -1;
     if (filter_active_ && filter == -1) {
@@ -68,7 +68,7 @@ int ProtocolList::append_line(const QString& text)
     endInsertRows();
     trim_to_limit();
     const int added = int(lines_.size()) - 1;
-    emit line_added(added, lines_.last());
+    Q_EMIT line_added(added, lines_.last());
     return added;
 }
 
@@ -91,11 +91,6 @@ bool ProtocolList::add_filter_device(int device)
     return true;
 }
 
-void ProtocolList::remove_filter_device(int device)
-{
-    filter_devices_.removeAll(device);
-}
-
 int ProtocolList::add_marker(int selected_row)
 {
     if (selected_row >= 0 && selected_row < lines_.size() && lines_.at(selected_row).contains(QLatin1String("###########")))
@@ -110,7 +105,7 @@ int ProtocolList::add_marker(int selected_row)
     endInsertRows();
     trim_to_limit();
     const int last = int(lines_.size()) - 1;
-    emit line_added(last, lines_.last());
+    Q_EMIT line_added(last, lines_.last());
     return last;
 }
 

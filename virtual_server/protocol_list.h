@@ -38,7 +38,6 @@ public:
     const QList<int>& filter_devices() const { return filter_devices_; }
     void set_filter_devices(const QList<int>& devices) { filter_devices_ = devices; }
     bool add_filter_device(int device); // false when already in the list
-    void remove_filter_device(int device);
     void clear_filter_devices() { filter_devices_.clear(); }
 
     // Markers: refused (-1) when the selected row holds a marker line; else the row of the last of
@@ -64,7 +63,7 @@ public:
     // Device of a protocol text: the number after its first "[" (0 when it has none).
     static int entry_device(const QString& text);
 
-signals:
+Q_SIGNALS:
     void led_toggled(bool light);
     // A line was added (row = its row); the view selects it so the list scrolls to it.
     void line_added(int row, const QString& text);

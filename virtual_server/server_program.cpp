@@ -35,7 +35,7 @@ ServerProgram::ServerProgram(QObject* parent)
     });
     connect(&control_, &ControlLinkServer::link_event, this, [this](const QString& text) {
         dde_text_ = text;
-        emit dde_text_changed(text);
+        Q_EMIT dde_text_changed(text);
     });
     connect(&control_, &ControlLinkServer::execute, this, &ServerProgram::execute_control);
 
@@ -73,7 +73,7 @@ bool ServerProgram::start(quint16 first_port, const QString& command_line, const
     if (!listening) set_error(QStringLiteral("LISTEN : no free port from %1 on").arg(first_port));
     if (!control_.listen(control_name)) {
         dde_text_ = QStringLiteral("DDE-Link error= %1").arg(control_.error_text());
-        emit dde_text_changed(dde_text_);
+        Q_EMIT dde_text_changed(dde_text_);
     }
     if (!command_line.isEmpty()) {
         started_with_project_ = true;
@@ -104,29 +104,29 @@ void ServerProgram::execute_control(const QString& text)
 {
     using K = ControlCommand::Kind;
     dde_text_ = text;
-    emit dde_text_changed(text);
+    Q_EMIT dde_text_changed(text);
     const ControlCommand c = parse_control_command(text);
     switch (c.kind) {
     case K::None: break;
-    case K::ClickDde: emit panel_requested(Panel::Dde); break;
-    case K::ClickError: emit panel_requested(Panel::Error); break;
-    case K::ClickInfo: emit panel_requested(Panel::Info); break;
-    case K::ClickProtocol: emit window_command(WindowCommand::OpenProtocol); break;
+    case K::ClickDde: Q_EMIT panel_requested(Panel::Dde); break;
+    case K::ClickError: Q_EMIT panel_requested(Panel::Error); break;
+    case K::ClickInfo: Q_EMIT panel_requested(Panel::Info); break;
+    case K::ClickProtocol: Q_EMIT window_command(WindowCommand::OpenProtocol); break;
     case K::Path: interpreter_->set_project_path(c.value); break;
     case K::File: interpreter_->request_project_load(c.value); break;
-    case K::Minimize: emit window_command(WindowCommand::Minimize); break;
-    case K::Normal: emit window_command(WindowCommand::Normal); break;
-    case K::ProgEnd: emit end_requested(); break;
-    case K::Topmost: emit window_command(WindowCommand::Topmost); break;
-    case K::NoTopmost: emit window_command(WindowCommand::NoTopmost); break;
-    case K::Show: emit window_command(WindowCommand::Show); break;
+    case K::Minimize: Q_EMIT window_command(WindowCommand::Minimize); break;
+    case K::Normal: Q_EMIT window_command(WindowCommand::Normal); break;
+    case K::ProgEnd: Q_EMIT end_requested(); break;
+    case K::Topmost: Q_EMIT window_command(WindowCommand::Topmost); break;
+    case K::NoTopmost: Q_EMIT window_command(WindowCommand::NoTopmost); break;
+    case K::Show: Q_EMIT window_command(WindowCommand::Show); break;
     case K::ProtocolOn:
         protocol_.set_recording(true);
-        emit recording_changed(true);
+        Q_EMIT recording_changed(true);
         break;
     case K::ProtocolOff:
         protocol_.set_recording(false);
-        emit recording_changed(false);
+        Q_EMIT recording_changed(false);
         break;
     }
 }
@@ -144,15 +144,15 @@ void ServerProgram::state_tick()
 {
     const ServerTickResult r = interpreter_->tick();
     if (r.expired_waits > 0) report_drops();
-    if (r.project_load_ran) emit project_changed();
-    emit ticked(r);
+    if (r.project_load_ran) Q_EMIT project_changed();
+    Q_EMIT ticked(r);
 }
 
 void ServerProgram::set_error(const QString& text)
 {
     error_text_ = text;
     qWarning().noquote() << text;
-    emit error_text_changed(text);
+    Q_EMIT error_text_changed(text);
 }
 
 void ServerProgram::report_drops()

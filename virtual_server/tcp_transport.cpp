@@ -34,7 +34,6 @@ QByteArray LineLengthGuard::filter(const QByteArray& data)
             run_ = 0;
         } else if (++run_ > max_) {
             discarding_ = true;
-            ++lines_cut_;
         }
     }
     return out;
@@ -163,7 +162,7 @@ void TcpTransport::Server_TX_Puffer_schreiben(const QByteArray& text)
     }
     if (dropped) {
         tx_dropped_ += dropped;
-        emit transmit_overflow(dropped);
+        Q_EMIT transmit_overflow(dropped);
     }
 }
 
@@ -188,7 +187,7 @@ void TcpTransport::on_new_connection()
             // One client only: a second one is closed at once.
             s->abort();
             s->deleteLater();
-            emit second_client_refused();
+            Q_EMIT second_client_refused();
             continue;
         }
         if (client_) client_->deleteLater();
@@ -197,7 +196,7 @@ void TcpTransport::on_new_connection()
         connect(s, &QTcpSocket::readyRead, this, &TcpTransport::on_ready_read);
         connect(s, &QTcpSocket::disconnected, this, &TcpTransport::on_disconnected);
         connect(s, &QTcpSocket::errorOccurred, this, &TcpTransport::on_error);
-        emit client_accepted();
+        Q_EMIT client_accepted();
     }
 }
 
@@ -205,7 +204,7 @@ void TcpTransport::on_ready_read()
 {
     if (!client_ || client_->state() != QAbstractSocket::ConnectedState) return;
     const QByteArray data = client_->readAll();
-    if (!data.isEmpty()) emit received(data);
+    if (!data.isEmpty()) Q_EMIT received(data);
 }
 
 void TcpTransport::on_disconnected()
@@ -213,10 +212,10 @@ void TcpTransport::on_disconnected()
     // Data that came with the close is still taken.
     if (client_ && client_->bytesAvailable() > 0) {
         const QByteArray data = client_->readAll();
-        if (!data.isEmpty()) emit received(data);
+        if (!data.isEmpty()) Q_EMIT received(data);
     }
     drop_client();
-    emit client_closed();
+    Q_EMIT client_closed();
 }
 
 void TcpTransport::on_error()
@@ -224,11 +223,11 @@ void TcpTransport::on_error()
     if (!client_) return;
     const auto err = client_->error();
     if (err == QAbstractSocket::RemoteHostClosedError) return; // a close, reported by disconnected
-    emit socket_error(QStringLiteral("CONNECT 1 : (%1) %2").arg(int(err)).arg(client_->errorString()));
+    Q_EMIT socket_error(QStringLiteral("CONNECT 1 : (%1) %2").arg(int(err)).arg(client_->errorString()));
     client_->abort();
     if (client_) {
         drop_client();
-        emit client_closed();
+        Q_EMIT client_closed();
     }
 }
 

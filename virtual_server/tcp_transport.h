@@ -25,13 +25,11 @@ public:
         run_ = 0;
         discarding_ = false;
     }
-    int lines_cut() const { return lines_cut_; }
 
 private:
     int max_;
     int run_ = 0;
     bool discarding_ = false;
-    int lines_cut_ = 0;
 };
 
 // The server's TCP side: one listener, one client at a time, and the transmit queue that

@@ -38,18 +38,18 @@ int main(int argc, char** argv)
         return 1;
 
     // The device link: opened on demand only; its windows belong to the frame.
-    kvl::DeviceLink link(state.Verbindungs_Param, state.INI_Datei);
+    kvl::DeviceLink link(state.link.Verbindungs_Param, state.INI_Datei);
     kvl::attach_link_windows(link, &frame, frame.mdi_area());
-    QObject::connect(&link, &kvl::DeviceLink::status_text_changed, frame.RS_Progr_InfoLabel, [&frame](const QString& t) {
-        frame.RS_Progr_InfoLabel->setText(t);
-        frame.RS_Progr_InfoLabel->repaint(); // shown at once, also while the link is being opened
+    QObject::connect(&link, &kvl::DeviceLink::status_text_changed, frame.RS_Progr_InfoLabel(), [&frame](const QString& t) {
+        frame.RS_Progr_InfoLabel()->setText(t);
+        frame.RS_Progr_InfoLabel()->repaint(); // shown at once, also while the link is being opened
     });
-    QObject::connect(&link, &kvl::DeviceLink::connection_text_changed, frame.Verbindung_Daten, &QLabel::setText);
+    QObject::connect(&link, &kvl::DeviceLink::connection_text_changed, frame.Verbindung_Daten(), &QLabel::setText);
     QObject::connect(&link, &kvl::DeviceLink::serial_led_changed, &frame, [&frame](kvl::LedState s) {
-        frame.set_led(frame.RS232_Verbindung_LED, s == kvl::LedState::Green);
+        frame.set_led(frame.RS232_Verbindung_LED(), s == kvl::LedState::Green);
     });
     QObject::connect(&link, &kvl::DeviceLink::tcp_led_changed, &frame, [&frame](kvl::LedState s) {
-        frame.set_led(frame.TCPIP_Verbindung_LED, s == kvl::LedState::Green);
+        frame.set_led(frame.TCPIP_Verbindung_LED(), s == kvl::LedState::Green);
     });
     QObject::connect(&frame, &kvl::MDIForm1::closing, &link, [&link] { link.close_all(); });
 
@@ -59,9 +59,9 @@ int main(int argc, char** argv)
                            [&link, &state] { kvl::open_terminal(link, state.Studio_Opt.TerminalOnTop); });
     // The IR and RS library windows open in the frame's MDI area.
     kvl::LibraryHost library_host(state, &link, frame.mdi_area());
-    library_host.set_ir_counter = [&frame](const QString& t) { frame.IR_Main_ZaehlerLabel->setText(t); };
-    library_host.set_rs_counter = [&frame](const QString& t) { frame.RS_Main_ZaehlerLabel->setText(t); };
-    library_host.set_info_label = [&frame](const QString& t) { frame.RS_Progr_InfoLabel->setText(t); };
+    library_host.set_ir_counter = [&frame](const QString& t) { frame.IR_Main_ZaehlerLabel()->setText(t); };
+    library_host.set_rs_counter = [&frame](const QString& t) { frame.RS_Main_ZaehlerLabel()->setText(t); };
+    library_host.set_info_label = [&frame](const QString& t) { frame.RS_Progr_InfoLabel()->setText(t); };
     library_host.ir_last_window_closed = [main_form](bool saved_into_project) {
         main_form->set_window_state(Qt::WindowMaximized);
         if (saved_into_project) main_form->show_ports();
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     kvl::CallbackSender designer_sender([&link](const QByteArray& line) { link.put_line(line); });
     kvl::StudioDesigner designer([&state] { return state.projekt.SYS_Daten; }, state.catalogue(), &designer_sender);
     auto events = [&state, &designer, &link, main_form] {
-        return kvl::events_context(state, &designer, main_form->Project_Name->text(), &link);
+        return kvl::events_context(state, &designer, main_form->Project_Name()->text(), &link);
     };
     auto response_eib = [&state, &designer, &link, &frame] {
         return kvl::response_eib_context(state, &link, &frame, &designer);

@@ -62,48 +62,48 @@ int main(int argc, char** argv)
     if (!enter_project(st, folder, record))
         return fail("cannot open the element files in", folder);
     PanelFiles& files = st.Dateien;
-    const auto px = [](double pixels) { return float(pixels_to_twips(int(pixels))); };
+    const auto twips = [](double pixels) { return float(pixels_to_twips(int(pixels))); };
 
     // Page 1, the start page: lights of the living room and a volume slider.
-    SEITE_Typ main_page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Wohnzimmer"), 0, 0, px(600),
-                                             px(800), colour);
+    SEITE_Typ main_page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Wohnzimmer"), 0, 0, twips(600),
+                                             twips(800), colour);
     files.append_page(main_page);
     record.StartPage = main_page.ID;
     const char* lights[4] = {"Deckenlicht", "Stehlampe", "Leselicht", "Alles aus"};
     for (int i = 0; i < 4; ++i) {
-        TASTE_Typ b = TASTE_Typ::created(0, main_page.ID, QString::fromUtf8(lights[i]), px(60 + 70 * i), px(40));
+        TASTE_Typ b = TASTE_Typ::created(0, main_page.ID, QString::fromUtf8(lights[i]), twips(60 + 70 * i), twips(40));
         b.Mode = i == 3 ? 1 : 2;
         b.Command[0] = i == 3 ? QString() : QStringLiteral("OFF [1:1] %1~").arg(i + 1);
         b.Command[1] = i == 3 ? QStringLiteral("TOTALOFF [1:1] ~") : QStringLiteral("ON [1:1] %1~").arg(i + 1);
         files.append_button(b);
     }
-    REGLER_Typ volume = REGLER_Typ::created(0, main_page.ID, QStringLiteral("V"), QStringLiteral("Lautstärke"), px(60),
-                                            px(400));
+    REGLER_Typ volume = REGLER_Typ::created(0, main_page.ID, QStringLiteral("V"), QStringLiteral("Lautstärke"), twips(60),
+                                            twips(400));
     for (int v = 0; v < REGLER_Typ::kValues; ++v)
         volume.Commands[size_t(v)] = QStringLiteral("SETVAR [2] VAR=1 VAL=%1~").arg(v * 4);
     files.append_slider(volume);
 
     // Page 2: the cinema with a dimmer.
-    SEITE_Typ cinema = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Kino"), 0, 0, px(600), px(800),
+    SEITE_Typ cinema = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Kino"), 0, 0, twips(600), twips(800),
                                           colour);
     files.append_page(cinema);
-    TASTE_Typ film = TASTE_Typ::created(0, cinema.ID, QStringLiteral("Film ab"), px(80), px(60));
+    TASTE_Typ film = TASTE_Typ::created(0, cinema.ID, QStringLiteral("Film ab"), twips(80), twips(60));
     film.Command[1] = QStringLiteral("TO [2:1] 1~");
     files.append_button(film);
-    REGLER_Typ dimmer = REGLER_Typ::created(0, cinema.ID, QStringLiteral("H"), QStringLiteral("Dimmer"), px(200),
-                                            px(60));
+    REGLER_Typ dimmer = REGLER_Typ::created(0, cinema.ID, QStringLiteral("H"), QStringLiteral("Dimmer"), twips(200),
+                                            twips(60));
     for (int v = 0; v < REGLER_Typ::kValues; ++v)
         dimmer.Commands[size_t(v)] = QStringLiteral("SETVAR [2] VAR=2 VAL=%1~").arg(v * 4);
     files.append_slider(dimmer);
 
     // Page 3: a popup with the cinema's two scenes.
-    SEITE_Typ popup = SEITE_Typ::created(0, QStringLiteral("PP"), QStringLiteral("Szenen"), 0, 0, px(200), px(300),
+    SEITE_Typ popup = SEITE_Typ::created(0, QStringLiteral("PP"), QStringLiteral("Szenen"), 0, 0, twips(200), twips(300),
                                          colour);
     popup.PopupTime = 100;
     files.append_page(popup);
     const char* scenes[2] = {"Szene 1", "Szene 2"};
     for (int i = 0; i < 2; ++i) {
-        TASTE_Typ b = TASTE_Typ::created(0, popup.ID, QString::fromUtf8(scenes[i]), px(60), px(30 + 140 * i));
+        TASTE_Typ b = TASTE_Typ::created(0, popup.ID, QString::fromUtf8(scenes[i]), twips(60), twips(30 + 140 * i));
         b.Command[1] = QStringLiteral("ON [2:2] %1~").arg(i + 1);
         files.append_button(b);
     }

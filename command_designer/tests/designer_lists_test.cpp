@@ -11,20 +11,31 @@ using namespace kvl::testing_fixture;
 
 namespace {
 
-QStringList texts(const QList<ListEntry>& entries)
+// One field of every entry.
+template <typename Entry, typename Field>
+QList<Field> column(const QList<Entry>& entries, Field Entry::*field)
 {
-    QStringList t;
-    for (const auto& e : entries)
-        t << e.text;
-    return t;
+    QList<Field> out;
+    for (const Entry& e : entries)
+        out << e.*field;
+    return out;
 }
 
+QStringList texts(const QList<ListEntry>& entries)
+{
+    return column(entries, &ListEntry::text);
+}
 QList<int> numbers(const QList<ListEntry>& entries)
 {
-    QList<int> n;
-    for (const auto& e : entries)
-        n << e.number;
-    return n;
+    return column(entries, &ListEntry::number);
+}
+QStringList texts(const QList<ChooserEntry>& entries)
+{
+    return column(entries, &ChooserEntry::name);
+}
+QList<int> numbers(const QList<ChooserEntry>& entries)
+{
+    return column(entries, &ChooserEntry::index);
 }
 
 } // namespace
@@ -153,7 +164,7 @@ TEST(DesignerLists, Systems)
     sys.push_back(system("  Wohnen ", 12, 1));
     sys.push_back(system("Alt", 13, 1, true));
     sys.push_back(system("Keller", 14, 3));
-    const QList<ListEntry> e = system_entries(sys);
+    const QList<ChooserEntry> e = chooser_entries(sys);
     EXPECT_EQ(texts(e), (QStringList{"Wohnen", "Keller"}));
     EXPECT_EQ(numbers(e), (QList<int>{1, 3}));
     EXPECT_EQ(command_mode_entries(false).size(), 4);

@@ -50,8 +50,8 @@ TEST(InterpreterCross, DialogLinesAreAccepted)
     Protokoll_Main_Form form({[&] { return systems; }, cat});
     form.Protok_Projekt_LW_Path = dir.path();
     form.show();
-    const auto set = [&](const char* name, const QString& v) { form.findChild<QLineEdit*>(name)->setText(v); };
-    const auto choose = [&](const char* name, int index) { form.findChild<QComboBox*>(name)->setCurrentIndex(index); };
+    const auto set = [](QLineEdit* box, const QString& v) { box->setText(v); };
+    const auto choose = [](QComboBox* list, int index) { list->setCurrentIndex(index); };
 
     const struct {
         const char* kind;
@@ -59,35 +59,38 @@ TEST(InterpreterCross, DialogLinesAreAccepted)
         const char* line;
         QList<QByteArray> replies;
     } cases[] = {
-        {"PORT_OUT", [&] { choose("COMMAND_MODE", 1); set("FUNCTION_NO", "4"); }, "ON [12:1] 4~", {"O\r\n"}},
-        {"MACRO", [&] { set("MACRO_NR", "9"); }, "MACRO [12] 9~", {"O\r\n"}},
-        {"EMAIL", [&] { set("EMAIL_NR", "2"); }, "SENDEMAIL [12] 2~", {"O\r\n"}},
-        {"VARIABLE", [&] { choose("VARIABL_NO(0)", 4); set("VARVALUE", "100"); }, "SETVAR [12] VAR=5 VAL=100~", {"O\r\n"}},
+        {"PORT_OUT", [&] { choose(form.COMMAND_MODE(), 1); set(form.FUNCTION_NO(), "4"); }, "ON [12:1] 4~", {"O\r\n"}},
+        {"MACRO", [&] { set(form.MACRO_NR(), "9"); }, "MACRO [12] 9~", {"O\r\n"}},
+        {"EMAIL", [&] { set(form.EMAIL_NR(), "2"); }, "SENDEMAIL [12] 2~", {"O\r\n"}},
+        {"VARIABLE", [&] { choose(form.VARIABL_NO(0), 4); set(form.VARVALUE(), "100"); }, "SETVAR [12] VAR=5 VAL=100~", {"O\r\n"}},
         {"IF_THEN",
-         [&] { choose("IF_VAR_Nr(0)", 4); set("IF_VAR_Value", "100");
-               QComboBox* sub = form.findChild<QComboBox*>("IF_THEN_Kommando_Auswahl");
+         [&] { choose(form.IF_VAR_Nr(0), 4); set(form.IF_VAR_Value(), "100");
+               QComboBox* sub = form.IF_THEN_Kommando_Auswahl();
                sub->setCurrentIndex(1);
-               emit sub->activated(1); },
+               Q_EMIT sub->activated(1); },
          "IF [12] VAR=5 VAL=100 !MACRO [12] 9.~",
          {"O\r\n"}},
-        {"WAIT", [&] { set("WAIT_Time", "50"); }, "WAIT 50 [12] {ON [12:1] 4}~", {"O\r\n"}},
-        {"TIMER", [&] { choose("TIMER_COMMAND", 3); set("TIMER_Hours", "24"); }, "SET TIMER [12] HOUR=24~", {"[12] TIMER HOUR=24\r\n"}},
-        {"CLOCK", [&] { set("CLOCK_Hour_Val", "18"); set("CLOCK_Minute_Val", "00"); }, "SET CLOCK=1800 [12]~", {"[12] CLOCK=18.00,00\r\n"}},
-        {"DATE", [&] { set("DATE_Day", "24"); set("DATE_Month", "12"); }, "SET DATE=24.12.2005 [12]~", {"[12] DATE=24.12.2005\r\n"}},
-        {"TPANEL", [&] { set("TPAN_PageNum(0)", "3"); }, "SEND_COMMAND [128] PAGE=3~", {"SEND_COMMAND [128] PAGE=3\r\n"}},
-        {"HOURMETER", [&] { choose("HOURMETER_COMMAND", 0); }, "RESET HOURMETER [12:1]~", {"[12:1] PORTTIMER HOUR=0\r\n"}},
-        {"ADD_STR", [&] { choose("ADD_STR_COMMAND", 1); set("ADD_STR_HexText", "0D0A"); }, "ADD_STRING_ADD [12] {0D0A}~", {"O\r\n"}},
+        {"WAIT", [&] { set(form.WAIT_Time(), "50"); }, "WAIT 50 [12] {ON [12:1] 4}~", {"O\r\n"}},
+        {"TIMER", [&] { choose(form.TIMER_COMMAND(), 3); set(form.TIMER_Hours(), "24"); }, "SET TIMER [12] HOUR=24~", {"[12] TIMER HOUR=24\r\n"}},
+        {"CLOCK", [&] { set(form.CLOCK_Hour_Val(), "18"); set(form.CLOCK_Minute_Val(), "00"); }, "SET CLOCK=1800 [12]~", {"[12] CLOCK=18.00,00\r\n"}},
+        {"DATE", [&] { set(form.DATE_Day(), "24"); set(form.DATE_Month(), "12"); }, "SET DATE=24.12.2005 [12]~", {"[12] DATE=24.12.2005\r\n"}},
+        {"TPANEL", [&] { set(form.TPAN_PageNum(0), "3"); }, "SEND_COMMAND [128] PAGE=3~", {"SEND_COMMAND [128] PAGE=3\r\n"}},
+        {"HOURMETER", [&] { choose(form.HOURMETER_COMMAND(), 0); }, "RESET HOURMETER [12:1]~", {"[12:1] PORTTIMER HOUR=0\r\n"}},
+        {"ADD_STR", [&] { choose(form.ADD_STR_COMMAND(), 1); set(form.ADD_STR_HexText(), "0D0A"); }, "ADD_STRING_ADD [12] {0D0A}~", {"O\r\n"}},
     };
     for (const auto& c : cases) {
-        QComboBox* kinds = form.findChild<QComboBox*>("Kommando_Auswahl");
+        QComboBox* kinds = form.Kommando_Auswahl();
         const int index = kinds->findData(QString::fromLatin1(c.kind));
         kinds->setCurrentIndex(index);
-        emit kinds->activated(index);
-        if (QComboBox* sub = form.findChild<QComboBox*>(QStringLiteral("%1_Kommando_Auswahl").arg(c.kind)))
-            emit sub->activated(sub->currentIndex());
+        Q_EMIT kinds->activated(index);
+        QComboBox* sub = QLatin1String(c.kind) == QLatin1String("IF_THEN") ? form.IF_THEN_Kommando_Auswahl()
+                         : QLatin1String(c.kind) == QLatin1String("WAIT")  ? form.WAIT_Kommando_Auswahl()
+                                                                           : nullptr;
+        if (sub)
+            Q_EMIT sub->activated(sub->currentIndex());
         c.setup();
         form.Kommando_Syntax_erstellen();
-        const QString line = form.findChild<QLineEdit*>("Kommando_Syntax")->text();
+        const QString line = form.Kommando_Syntax()->text();
         EXPECT_EQ(line, QString::fromLatin1(c.line)) << c.kind;
         replies.clear();
         interp.feed_received(line.toLatin1());

@@ -60,23 +60,15 @@ protected:
         return form;
     }
 
-    template <typename T>
-    static T* child(QWidget* w, const QString& name)
-    {
-        T* c = w->findChild<T*>(name);
-        EXPECT_NE(c, nullptr) << name.toStdString();
-        return c;
-    }
-
-    static QString line(Protokoll_Main_Form& f) { return child<QLineEdit>(&f, "Kommando_Syntax")->text(); }
+    static QString line(Protokoll_Main_Form& f) { return f.Kommando_Syntax()->text(); }
     static void pick(QComboBox* c, int index)
     {
         c->setCurrentIndex(index);
-        emit c->activated(index);
+        Q_EMIT c->activated(index);
     }
     static void pick_kind(Protokoll_Main_Form& f, const char* key)
     {
-        QComboBox* c = child<QComboBox>(&f, "Kommando_Auswahl");
+        QComboBox* c = f.Kommando_Auswahl();
         pick(c, c->findData(QString::fromLatin1(key)));
     }
     // Runs the dialog modally; `action` runs once it is shown.
@@ -85,11 +77,10 @@ protected:
         QTimer::singleShot(0, &f, [&f, action] {
             action();
             if (f.isVisible())
-                QTimer::singleShot(0, &f, [&f] { child<QPushButton>(&f, "Abbrechen")->click(); });
+                QTimer::singleShot(0, &f, [&f] { f.Abbrechen()->click(); });
         });
         return f.exec();
     }
-    static void click(Protokoll_Main_Form& f, const char* button) { child<QPushButton>(&f, button)->click(); }
 
     QTemporaryDir dir_;
     QString catalogue_;
@@ -107,36 +98,36 @@ TEST_F(DesignerDialog, LoadFillsListsFromProjectAndCatalogue)
     ASSERT_TRUE(form->is_loaded());
     EXPECT_EQ(form->windowTitle(), " Kavelo Protokoll - Designer");
 
-    QComboBox* systems = child<QComboBox>(form.get(), "System_Auswahl(0)");
+    QComboBox* systems = form->System_Auswahl(0);
     ASSERT_EQ(systems->count(), 3);
     EXPECT_EQ(systems->itemText(0), "Wohnen");
     EXPECT_EQ(systems->itemText(2), "Garten");
-    EXPECT_EQ(child<QComboBox>(form.get(), "System_Auswahl(1)")->count(), 3);
+    EXPECT_EQ(form->System_Auswahl(1)->count(), 3);
     EXPECT_EQ(form->System_Praefix(0), "12_");
 
-    QComboBox* ports = child<QComboBox>(form.get(), "PORT_LIST(0)");
+    QComboBox* ports = form->PORT_LIST(0);
     ASSERT_EQ(ports->count(), 4);
     EXPECT_EQ(ports->itemText(1), "Infrarot  (2)");
-    EXPECT_EQ(child<QLabel>(form.get(), "PORT_OUT_Hersteller(0)")->text(), "Denon");
-    EXPECT_EQ(child<QLabel>(form.get(), "PORT_OUT_Typbez(0)")->text(), "AVR 100");
-    QListWidget* functions = child<QListWidget>(form.get(), "PORT_FUNC_NAMES");
+    EXPECT_EQ(form->PORT_OUT_Hersteller(0)->text(), "Denon");
+    EXPECT_EQ(form->PORT_OUT_Typbez(0)->text(), "AVR 100");
+    QListWidget* functions = form->PORT_FUNC_NAMES();
     ASSERT_EQ(functions->count(), 2);
     EXPECT_EQ(functions->item(1)->text(), "Mute");
-    EXPECT_EQ(child<QComboBox>(form.get(), "COMMAND_MODE")->count(), 4);
-    EXPECT_EQ(child<QComboBox>(form.get(), "VARIABL_NO(0)")->itemText(0), "Raum 1");
-    QListWidget* macros = child<QListWidget>(form.get(), "MACRO_NAMES_LIST");
+    EXPECT_EQ(form->COMMAND_MODE()->count(), 4);
+    EXPECT_EQ(form->VARIABL_NO(0)->itemText(0), "Raum 1");
+    QListWidget* macros = form->MACRO_NAMES_LIST();
     ASSERT_EQ(macros->count(), 1);
     EXPECT_EQ(macros->item(0)->text(), "Licht an");
 
     EXPECT_EQ(form->Kommandoart(), "PORT_OUT");
-    EXPECT_TRUE(child<QWidget>(form.get(), "PORT_OUT")->isVisible());
-    EXPECT_FALSE(child<QWidget>(form.get(), "Sub_Area")->isVisible());
+    EXPECT_TRUE(form->kind_frame("PORT_OUT")->isVisible());
+    EXPECT_FALSE(form->Sub_Area()->isVisible());
     EXPECT_EQ(line(*form), "TO [12:1] 1~");
 
     // A function click writes its number; the built line follows on the next tick.
     functions->setCurrentRow(1);
-    emit functions->itemClicked(functions->item(1));
-    EXPECT_EQ(child<QLineEdit>(form.get(), "FUNCTION_NO")->text(), "2");
+    Q_EMIT functions->itemClicked(functions->item(1));
+    EXPECT_EQ(form->FUNCTION_NO()->text(), "2");
     form->Syntax_Timer_tick();
     EXPECT_EQ(line(*form), "TO [12:1] 2~");
 }
@@ -144,15 +135,15 @@ TEST_F(DesignerDialog, LoadFillsListsFromProjectAndCatalogue)
 TEST_F(DesignerDialog, OkReturnsTrimmedLineAndKeepsStateWhileHidden)
 {
     auto form = make_form();
-    run(*form, [&] { click(*form, "Kommando_Uebergabe"); });
+    run(*form, [&] { form->Kommando_Uebergabe()->click(); });
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->Protok_Syntax_Rueckgabe, "TO [12:1] 1~");
 
     // Second use: the result is cleared on activation, fields keep their values.
-    child<QLineEdit>(form.get(), "FUNCTION_NO")->setText("5");
+    form->FUNCTION_NO()->setText("5");
     run(*form, [&] {
         EXPECT_TRUE(form->Protok_Syntax_Rueckgabe.isEmpty());
-        click(*form, "Kommando_Uebergabe");
+        form->Kommando_Uebergabe()->click();
     });
     EXPECT_EQ(form->Protok_Syntax_Rueckgabe, "TO [12:1] 5~");
 }
@@ -166,7 +157,7 @@ TEST_F(DesignerDialog, OkOverTheLimitShowsMessageAndStaysOpen)
     ScopedResponder guard(script);
     bool open_after_ok = false;
     run(*form, [&] {
-        click(*form, "Kommando_Uebergabe");
+        form->Kommando_Uebergabe()->click();
         open_after_ok = form->isVisible();
     });
     EXPECT_TRUE(open_after_ok);
@@ -180,7 +171,7 @@ TEST_F(DesignerDialog, AppendWithinAndOverTheLimit)
     form->Protok_Rueckwaerts_Aufloesung = "MACRO [12] 3~";
     run(*form, [&] {
         EXPECT_EQ(form->Kommandoart(), "MACRO");
-        click(*form, "Kommando_Uebergabe_addieren");
+        form->Kommando_Uebergabe_addieren()->click();
     });
     EXPECT_EQ(form->Protok_Syntax_Rueckgabe, "MACRO [12] 3~MACRO [12] 0~");
 
@@ -190,7 +181,7 @@ TEST_F(DesignerDialog, AppendWithinAndOverTheLimit)
     ScopedResponder guard(script);
     bool open_after_append = false;
     run(*form, [&] {
-        click(*form, "Kommando_Uebergabe_addieren");
+        form->Kommando_Uebergabe_addieren()->click();
         open_after_append = form->isVisible();
     });
     EXPECT_TRUE(open_after_append);
@@ -201,11 +192,11 @@ TEST_F(DesignerDialog, AppendWithinAndOverTheLimit)
 TEST_F(DesignerDialog, CancelAndCloseBoxReturnNothingAndOnlyHide)
 {
     auto form = make_form();
-    run(*form, [&] { click(*form, "Abbrechen"); });
+    run(*form, [&] { form->Abbrechen()->click(); });
     EXPECT_TRUE(form->Protok_Syntax_Rueckgabe.isEmpty());
 
     run(*form, [&] {
-        child<QLineEdit>(form.get(), "Kommando_Syntax")->setText("MACRO [12] 9~");
+        form->Kommando_Syntax()->setText("MACRO [12] 9~");
         form->close();
     });
     EXPECT_FALSE(form->isVisible());
@@ -219,9 +210,9 @@ TEST_F(DesignerDialog, CopyAndSendKeepTheDialogOpen)
     auto form = make_form();
     bool open_after = false;
     run(*form, [&] {
-        child<QLineEdit>(form.get(), "Kommando_Syntax")->setText(" MACRO [12] 3~ ");
-        click(*form, "Copy_Clipboard");
-        click(*form, "Send_Command");
+        form->Kommando_Syntax()->setText(" MACRO [12] 3~ ");
+        form->Copy_Clipboard()->click();
+        form->Send_Command()->click();
         open_after = form->isVisible();
     });
     EXPECT_TRUE(open_after);
@@ -236,7 +227,7 @@ TEST_F(DesignerDialog, HandEditSurvivesWhileTheLineBoxHasFocus)
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QLineEdit* box = child<QLineEdit>(form.get(), "Kommando_Syntax");
+    QLineEdit* box = form->Kommando_Syntax();
     box->setFocus();
     QCoreApplication::processEvents();
     ASSERT_TRUE(box->hasFocus());
@@ -245,15 +236,15 @@ TEST_F(DesignerDialog, HandEditSurvivesWhileTheLineBoxHasFocus)
     form->Syntax_Timer_tick();
     EXPECT_EQ(box->text(), "  STOP TIMER [12] ~ ");
     // A mouse click on a button of the bar leaves the focus in the box: no tick in between rebuilds the line.
-    QTest::mouseClick(child<QPushButton>(form.get(), "Copy_Clipboard"), Qt::LeftButton);
+    QTest::mouseClick(form->Copy_Clipboard(), Qt::LeftButton);
     EXPECT_TRUE(box->hasFocus());
     form->Syntax_Timer_tick();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "  STOP TIMER [12] ~ ");
-    QTest::mouseClick(child<QPushButton>(form.get(), "Kommando_Uebergabe"), Qt::LeftButton);
+    QTest::mouseClick(form->Kommando_Uebergabe(), Qt::LeftButton);
     EXPECT_EQ(form->Protok_Syntax_Rueckgabe, "STOP TIMER [12] ~");
 
     // Focus elsewhere: the next tick rebuilds the line.
-    child<QLineEdit>(form.get(), "FUNCTION_NO")->setFocus();
+    form->FUNCTION_NO()->setFocus();
     form->show();
     QCoreApplication::processEvents();
     form->Syntax_Timer_tick();
@@ -266,7 +257,7 @@ TEST_F(DesignerDialog, TimerRebuildsEveryHalfSecond)
     auto form = make_form();
     form->show();
     EXPECT_EQ(form->syntax_timer()->interval(), 500);
-    child<QLineEdit>(form.get(), "FUNCTION_NO")->setText("4");
+    form->FUNCTION_NO()->setText("4");
     QTRY_COMPARE_WITH_TIMEOUT(line(*form), QString("TO [12:1] 4~"), 1500);
     form->hide();
 }
@@ -278,13 +269,13 @@ TEST_F(DesignerDialog, PreselectionAndPanelNumber)
     form->Protok_Rueckwaerts_Aufloesung = "IF [12] VAR=5 VAL=1 !ON [12:3] 1.~";
     form->show();
     EXPECT_EQ(form->Kommandoart(), "IF_THEN");
-    EXPECT_TRUE(child<QWidget>(form.get(), "IF_THEN")->isVisible());
-    EXPECT_TRUE(child<QWidget>(form.get(), "Sub_Area")->isVisible());
-    EXPECT_TRUE(child<QWidget>(form.get(), "SubSystem_Select")->isVisible());
-    EXPECT_TRUE(child<QWidget>(form.get(), "IF_THEN_Kommando_Auswahl")->isVisible());
-    EXPECT_FALSE(child<QWidget>(form.get(), "WAIT_Kommando_Auswahl")->isVisible());
-    EXPECT_TRUE(child<QWidget>(form.get(), "PORT_OUT")->isVisible()); // the THEN part's frame
-    EXPECT_EQ(child<QLineEdit>(form.get(), "TPAN_DevNr")->text(), "7");
+    EXPECT_TRUE(form->kind_frame("IF_THEN")->isVisible());
+    EXPECT_TRUE(form->Sub_Area()->isVisible());
+    EXPECT_TRUE(form->SubSystem_Select()->isVisible());
+    EXPECT_TRUE(form->IF_THEN_Kommando_Auswahl()->isVisible());
+    EXPECT_FALSE(form->WAIT_Kommando_Auswahl()->isVisible());
+    EXPECT_TRUE(form->kind_frame("PORT_OUT")->isVisible()); // the THEN part's frame
+    EXPECT_EQ(form->TPAN_DevNr()->text(), "7");
     form->hide();
 
     // An empty caller text keeps the kind; a panel command hides the system row.
@@ -295,7 +286,7 @@ TEST_F(DesignerDialog, PreselectionAndPanelNumber)
     form->Protok_Rueckwaerts_Aufloesung = "SEND_COMMAND [7] PAGE=1~";
     form->show();
     EXPECT_EQ(form->Kommandoart(), "TPANEL");
-    EXPECT_FALSE(child<QWidget>(form.get(), "Form_Top")->isVisible());
+    EXPECT_FALSE(form->Form_Top()->isVisible());
     EXPECT_EQ(line(*form), "SEND_COMMAND [7] PAGE=1~");
     form->hide();
 }
@@ -304,27 +295,27 @@ TEST_F(DesignerDialog, EibSystemSwitchesOutputModes)
 {
     auto form = make_form();
     form->show();
-    pick(child<QComboBox>(form.get(), "System_Auswahl(0)"), 1);
+    pick(form->System_Auswahl(0), 1);
     EXPECT_EQ(form->System_Praefix(0), "14_");
-    QComboBox* modes = child<QComboBox>(form.get(), "COMMAND_MODE");
+    QComboBox* modes = form->COMMAND_MODE();
     ASSERT_EQ(modes->count(), 3);
-    EXPECT_EQ(child<QComboBox>(form.get(), "PORT_LIST(0)")->itemText(0), "EIB-System");
-    EXPECT_TRUE(child<QWidget>(form.get(), "Func_Value_Frame")->isVisible());
-    EXPECT_FALSE(child<QWidget>(form.get(), "PORT_FuncNr_VV")->isVisible());
-    EXPECT_EQ(child<QListWidget>(form.get(), "PORT_FUNC_NAMES")->item(0)->text(), "<<-keine Funktionen vorhanden->>");
-    child<QLineEdit>(form.get(), "EIB_DATA_Value")->setText("21.5");
+    EXPECT_EQ(form->PORT_LIST(0)->itemText(0), "EIB-System");
+    EXPECT_TRUE(form->Func_Value_Frame()->isVisible());
+    EXPECT_FALSE(form->PORT_FuncNr_VV()->isVisible());
+    EXPECT_EQ(form->PORT_FUNC_NAMES()->item(0)->text(), "<<-keine Funktionen vorhanden->>");
+    form->EIB_DATA_Value()->setText("21.5");
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "TO_VAL [14:1] 1 VAL=21.5~");
     modes->setCurrentIndex(2);
-    EXPECT_EQ(child<QGroupBox>(form.get(), "Func_Value_Frame")->title(), "in Variable");
+    EXPECT_EQ(form->Func_Value_Frame()->title(), "in Variable");
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "TO_SETVAR [14:1] 1 VAR=1~");
 
     // Back to a normal system: four modes, TOTALOFF hides the function frame.
-    pick(child<QComboBox>(form.get(), "System_Auswahl(0)"), 0);
+    pick(form->System_Auswahl(0), 0);
     ASSERT_EQ(modes->count(), 4);
     modes->setCurrentIndex(3);
-    EXPECT_FALSE(child<QWidget>(form.get(), "Func_Nr_Frame")->isVisible());
+    EXPECT_FALSE(form->Func_Nr_Frame()->isVisible());
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "TOTALOFF [12:1] ~");
     form->hide();
@@ -334,22 +325,22 @@ TEST_F(DesignerDialog, RelayPortAndFunctionByVariable)
 {
     auto form = make_form();
     form->show();
-    pick(child<QComboBox>(form.get(), "PORT_LIST(0)"), 2);
-    EXPECT_EQ(child<QGroupBox>(form.get(), "Func_Nr_Frame")->title(), "Relais-Nr.");
-    QListWidget* functions = child<QListWidget>(form.get(), "PORT_FUNC_NAMES");
+    pick(form->PORT_LIST(0), 2);
+    EXPECT_EQ(form->Func_Nr_Frame()->title(), "Relais-Nr.");
+    QListWidget* functions = form->PORT_FUNC_NAMES();
     ASSERT_EQ(functions->count(), 2);
     EXPECT_EQ(functions->item(0)->text(), "Licht");
-    QCheckBox* vv = child<QCheckBox>(form.get(), "PORT_FuncNr_VV");
+    QCheckBox* vv = form->PORT_FuncNr_VV();
     vv->setChecked(true);
-    EXPECT_TRUE(child<QWidget>(form.get(), "VARIABL_NO(1)")->isVisible());
+    EXPECT_TRUE(form->VARIABL_NO(1)->isVisible());
     EXPECT_FALSE(functions->isVisible());
-    child<QComboBox>(form.get(), "VARIABL_NO(1)")->setCurrentIndex(6);
+    form->VARIABL_NO(1)->setCurrentIndex(6);
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "TO_VV [12:3] 7~");
     // A non-relay port unticks the box again.
-    pick(child<QComboBox>(form.get(), "PORT_LIST(0)"), 0);
+    pick(form->PORT_LIST(0), 0);
     EXPECT_FALSE(vv->isChecked());
-    EXPECT_EQ(child<QGroupBox>(form.get(), "Func_Nr_Frame")->title(), "Funktion-Nr.");
+    EXPECT_EQ(form->Func_Nr_Frame()->title(), "Funktion-Nr.");
     form->hide();
 }
 
@@ -358,25 +349,25 @@ TEST_F(DesignerDialog, ConditionWithSubCommandOfAnotherSystem)
     auto form = make_form();
     form->show();
     pick_kind(*form, "IF_THEN");
-    pick(child<QComboBox>(form.get(), "System_Auswahl(1)"), 2); // Garten, 15
+    pick(form->System_Auswahl(1), 2); // Garten, 15
     EXPECT_EQ(form->System_Praefix(1), "15_");
-    QComboBox* sub = child<QComboBox>(form.get(), "IF_THEN_Kommando_Auswahl");
+    QComboBox* sub = form->IF_THEN_Kommando_Auswahl();
     pick(sub, sub->findData("MACRO"));
-    EXPECT_TRUE(child<QWidget>(form.get(), "MACRO")->isVisible());
-    QListWidget* macros = child<QListWidget>(form.get(), "MACRO_NAMES_LIST");
+    EXPECT_TRUE(form->kind_frame("MACRO")->isVisible());
+    QListWidget* macros = form->MACRO_NAMES_LIST();
     ASSERT_EQ(macros->count(), 1);
     EXPECT_EQ(macros->item(0)->text(), "Garten aus");                               // the sub row's system
-    EXPECT_EQ(child<QComboBox>(form.get(), "IF_VAR_Nr(0)")->itemText(0), "Raum 1"); // the main row's
-    emit macros->itemClicked(macros->item(0));
-    child<QComboBox>(form.get(), "IF_VAR_Nr(0)")->setCurrentIndex(4);
-    child<QComboBox>(form.get(), "VAL_gr_kl_gl(0)")->setCurrentIndex(4);
-    child<QLineEdit>(form.get(), "IF_VAR_Value")->setText("10");
+    EXPECT_EQ(form->IF_VAR_Nr(0)->itemText(0), "Raum 1"); // the main row's
+    Q_EMIT macros->itemClicked(macros->item(0));
+    form->IF_VAR_Nr(0)->setCurrentIndex(4);
+    form->VAL_gr_kl_gl(0)->setCurrentIndex(4);
+    form->IF_VAR_Value()->setText("10");
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "IF [12] VAR=5 VAL>=10 !MACRO [15] 4.~");
 
     // A panel sub-command hides the sub row.
     pick(sub, sub->findData("TPANEL"));
-    EXPECT_FALSE(child<QWidget>(form.get(), "SubSystem_Select")->isVisible());
+    EXPECT_FALSE(form->SubSystem_Select()->isVisible());
     form->hide();
 }
 
@@ -385,33 +376,33 @@ TEST_F(DesignerDialog, WaitInsertedIntoConditionThroughTheDialog)
     auto form = make_form();
     form->show();
     pick_kind(*form, "WAIT");
-    child<QLineEdit>(form.get(), "WAIT_Time")->setText("15");
-    EXPECT_EQ(child<QLabel>(form.get(), "WAIT_TimeINsec")->text(), " = 1.5 Sekunde(n)");
-    EXPECT_EQ(child<QLabel>(form.get(), "WAIT_TimeINmin")->text(), " = .02 Minute(n)");
-    child<QLineEdit>(form.get(), "WAIT_Time")->setText("50");
-    QComboBox* wsub = child<QComboBox>(form.get(), "WAIT_Kommando_Auswahl");
+    form->WAIT_Time()->setText("15");
+    EXPECT_EQ(form->WAIT_TimeINsec()->text(), " = 1.5 Sekunde(n)");
+    EXPECT_EQ(form->WAIT_TimeINmin()->text(), " = .02 Minute(n)");
+    form->WAIT_Time()->setText("50");
+    QComboBox* wsub = form->WAIT_Kommando_Auswahl();
     pick(wsub, wsub->findData("PORT_OUT"));
-    child<QComboBox>(form.get(), "COMMAND_MODE")->setCurrentIndex(1);
+    form->COMMAND_MODE()->setCurrentIndex(1);
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "WAIT 50 [12] {ON [12:1] 1}~");
 
     pick_kind(*form, "IF_THEN");
-    child<QComboBox>(form.get(), "IF_SELECT")->setCurrentIndex(3);
-    EXPECT_TRUE(child<QWidget>(form.get(), "IF_VAR_Frame(3)")->isVisible());
-    EXPECT_FALSE(child<QWidget>(form.get(), "IF_VAR_Frame(0)")->isVisible());
-    child<QComboBox>(form.get(), "VAL_gr_kl_gl(1)")->setCurrentIndex(4);
-    child<QLineEdit>(form.get(), "IF_CLOCK_Hours")->setText("18");
-    child<QLineEdit>(form.get(), "IF_CLOCK_Minutes")->setText("00");
-    QCheckBox* insert_wait = child<QCheckBox>(form.get(), "INSERT_WAIT_in_IF_THEN");
-    QCheckBox* insert_if = child<QCheckBox>(form.get(), "INSERT_IF_THEN_in_WAIT");
+    form->IF_SELECT()->setCurrentIndex(3);
+    EXPECT_TRUE(form->IF_VAR_Frame(3)->isVisible());
+    EXPECT_FALSE(form->IF_VAR_Frame(0)->isVisible());
+    form->VAL_gr_kl_gl(1)->setCurrentIndex(4);
+    form->IF_CLOCK_Hours()->setText("18");
+    form->IF_CLOCK_Minutes()->setText("00");
+    QCheckBox* insert_wait = form->INSERT_WAIT_in_IF_THEN();
+    QCheckBox* insert_if = form->INSERT_IF_THEN_in_WAIT();
     insert_if->setChecked(true);
     insert_wait->click();
     EXPECT_FALSE(insert_if->isChecked());
-    EXPECT_TRUE(child<QFrame>(form.get(), "LEER_FRAME")->isVisible());
+    EXPECT_TRUE(form->LEER_FRAME()->isVisible());
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "IF [12] CLOCK>=1800 !WAIT 50 [12] {ON [12:1] 1}.~");
     insert_wait->click();
-    EXPECT_FALSE(child<QFrame>(form.get(), "LEER_FRAME")->isVisible());
+    EXPECT_FALSE(form->LEER_FRAME()->isVisible());
     form->hide();
 }
 
@@ -419,7 +410,7 @@ TEST_F(DesignerDialog, FieldsFilterWhatIsTypedAndPanelButtons)
 {
     auto form = make_form();
     form->show();
-    QLineEdit* macro_nr = child<QLineEdit>(form.get(), "MACRO_NR");
+    QLineEdit* macro_nr = form->MACRO_NR();
     macro_nr->clear();
     QTest::keyClicks(macro_nr, "1a2");
     EXPECT_EQ(macro_nr->text(), "12");
@@ -429,43 +420,43 @@ TEST_F(DesignerDialog, FieldsFilterWhatIsTypedAndPanelButtons)
     QTest::keyClicks(macro_nr, "3");
     EXPECT_EQ(macro_nr->text(), "132");
     EXPECT_EQ(macro_nr->cursorPosition(), 3);
-    QLineEdit* hex = child<QLineEdit>(form.get(), "ADD_STR_HexText");
+    QLineEdit* hex = form->ADD_STR_HexText();
     QTest::keyClicks(hex, "0d0ag");
     EXPECT_EQ(hex->text(), "0D0A");
     pick_kind(*form, "ADD_STR");
-    child<QComboBox>(form.get(), "ADD_STR_COMMAND")->setCurrentIndex(1);
+    form->ADD_STR_COMMAND()->setCurrentIndex(1);
     EXPECT_TRUE(hex->isVisible());
-    EXPECT_FALSE(child<QWidget>(form.get(), "PORT_LIST(3)")->isVisible());
+    EXPECT_FALSE(form->PORT_LIST(3)->isVisible());
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "ADD_STRING_ADD [12] {0D0A}~");
-    child<QComboBox>(form.get(), "ADD_STR_COMMAND")->setCurrentIndex(2);
-    EXPECT_TRUE(child<QWidget>(form.get(), "PORT_LIST(3)")->isVisible());
+    form->ADD_STR_COMMAND()->setCurrentIndex(2);
+    EXPECT_TRUE(form->PORT_LIST(3)->isVisible());
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "ADD_STRING_SEND [12:1]~");
 
     pick_kind(*form, "TPANEL");
-    QLineEdit* panel = child<QLineEdit>(form.get(), "TPAN_DevNr");
+    QLineEdit* panel = form->TPAN_DevNr();
     panel->setText("40000");
     EXPECT_EQ(panel->text(), "32000");
-    child<QPushButton>(form.get(), "TPAN_an_alle")->click();
+    form->TPAN_an_alle()->click();
     EXPECT_EQ(panel->text(), "32100");
-    child<QComboBox>(form.get(), "TPANEL_COMMAND")->setCurrentIndex(3);
-    EXPECT_TRUE(child<QWidget>(form.get(), "TPAN_PPL_VALUE_Frame(3)")->isVisible());
-    EXPECT_FALSE(child<QWidget>(form.get(), "TPAN_PPL_VALUE_Frame(0)")->isVisible());
+    form->TPANEL_COMMAND()->setCurrentIndex(3);
+    EXPECT_TRUE(form->TPAN_PPL_VALUE_Frame(3)->isVisible());
+    EXPECT_FALSE(form->TPAN_PPL_VALUE_Frame(0)->isVisible());
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "SEND_COMMAND [32100] PPALLOFF~");
-    child<QComboBox>(form.get(), "TPANEL_COMMAND")->setCurrentIndex(1);
-    child<QRadioButton>(form.get(), "TPAN_Opt_PAGE(2)")->setChecked(true);
-    child<QLineEdit>(form.get(), "TPAN_VAR_NO(1)")->setText("17");
-    child<QLineEdit>(form.get(), "sendCom_DEV_Nr(1)")->setText("12");
+    form->TPANEL_COMMAND()->setCurrentIndex(1);
+    form->TPAN_Opt_PAGE(2)->setChecked(true);
+    form->TPAN_VAR_NO(1)->setText("17");
+    form->sendCom_DEV_Nr(1)->setText("12");
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "SEND_COMMAND [32100] PPON_VV=17 DEV=12~");
 
     // FUNCTION_NO is set back to 1 by the builder.
     pick_kind(*form, "PORT_OUT");
-    child<QLineEdit>(form.get(), "FUNCTION_NO")->setText("0");
+    form->FUNCTION_NO()->setText("0");
     form->Kommando_Syntax_erstellen();
-    EXPECT_EQ(child<QLineEdit>(form.get(), "FUNCTION_NO")->text(), "1");
+    EXPECT_EQ(form->FUNCTION_NO()->text(), "1");
     form->hide();
 }
 
@@ -475,12 +466,12 @@ TEST_F(DesignerDialog, ProjectWithoutSystemsOrFolder)
     auto form = make_form();
     form->Protok_Projekt_LW_Path.clear();
     form->show();
-    EXPECT_EQ(child<QComboBox>(form.get(), "System_Auswahl(0)")->count(), 0);
-    QListWidget* macros = child<QListWidget>(form.get(), "MACRO_NAMES_LIST");
+    EXPECT_EQ(form->System_Auswahl(0)->count(), 0);
+    QListWidget* macros = form->MACRO_NAMES_LIST();
     ASSERT_EQ(macros->count(), 1);
     EXPECT_EQ(macros->item(0)->text(), "<<-keine Makro Dateien vorhanden->>");
-    EXPECT_EQ(child<QListWidget>(form.get(), "PORT_FUNC_NAMES")->item(0)->text(), "<<-keine Funktionen vorhanden->>");
-    EXPECT_EQ(child<QComboBox>(form.get(), "VARIABL_NO(0)")->itemText(0), "Variable-No  1");
+    EXPECT_EQ(form->PORT_FUNC_NAMES()->item(0)->text(), "<<-keine Funktionen vorhanden->>");
+    EXPECT_EQ(form->VARIABL_NO(0)->itemText(0), "Variable-No  1");
     EXPECT_EQ(line(*form), "TO [1:] 1~");
     pick_kind(*form, "MACRO");
     form->Kommando_Syntax_erstellen();
@@ -508,13 +499,13 @@ TEST_F(DesignerDialog, LanguageFileRelabelsControlsAndListTexts)
 
     auto form = make_form();
     form->show();
-    EXPECT_EQ(child<QPushButton>(form.get(), "Kommando_Uebergabe")->text(), "Take");
-    EXPECT_EQ(child<QPushButton>(form.get(), "Abbrechen")->text(), "Abbrechen"); // blank text: design text stays
+    EXPECT_EQ(form->Kommando_Uebergabe()->text(), "Take");
+    EXPECT_EQ(form->Abbrechen()->text(), "Abbrechen"); // blank text: design text stays
     EXPECT_EQ(form->windowTitle(), "Protocol designer");
-    EXPECT_EQ(child<QComboBox>(form.get(), "Kommando_Auswahl")->itemText(1), " Run macro");
-    EXPECT_EQ(child<QComboBox>(form.get(), "IF_SELECT")->itemText(3), "Compare clock");
-    pick(child<QComboBox>(form.get(), "System_Auswahl(0)"), 1); // Keller: no macros
-    EXPECT_EQ(child<QListWidget>(form.get(), "MACRO_NAMES_LIST")->item(0)->text(), "<<-no macro files->>");
+    EXPECT_EQ(form->Kommando_Auswahl()->itemText(1), " Run macro");
+    EXPECT_EQ(form->IF_SELECT()->itemText(3), "Compare clock");
+    pick(form->System_Auswahl(0), 1); // Keller: no macros
+    EXPECT_EQ(form->MACRO_NAMES_LIST()->item(0)->text(), "<<-no macro files->>");
     form->hide();
     Sprachdatei_schliessen();
 }
@@ -537,26 +528,26 @@ TEST_F(DesignerDialog, EveryFrameFitsTheDesignWidth)
         fits(QString::fromLatin1(k.key));
     }
     pick_kind(*form, "IF_THEN");
-    QComboBox* sub = child<QComboBox>(form.get(), "IF_THEN_Kommando_Auswahl");
+    QComboBox* sub = form->IF_THEN_Kommando_Auswahl();
     for (const QString& key : sub_command_keys()) {
         pick(sub, sub->findData(key));
         fits("IF_THEN/" + key);
     }
     pick(sub, sub->findData("PORT_OUT"));
-    QComboBox* conditions = child<QComboBox>(form.get(), "IF_SELECT");
+    QComboBox* conditions = form->IF_SELECT();
     for (int i = 0; i < conditions->count(); ++i) {
         conditions->setCurrentIndex(i);
         fits(QStringLiteral("condition %1").arg(i + 1));
     }
-    child<QComboBox>(form.get(), "IF_SELECT")->setCurrentIndex(0);
-    child<QCheckBox>(form.get(), "IF_Var_VAL_VV")->setChecked(true);
+    form->IF_SELECT()->setCurrentIndex(0);
+    form->IF_Var_VAL_VV()->setChecked(true);
     fits("variable compared with a variable");
-    for (const char* name : {"IF_VAR_Nr(0)", "VARIABL_NO(5)"}) {
-        QComboBox* c = child<QComboBox>(form.get(), name);
+    const std::pair<const char*, QComboBox*> variable_lists[] = {{"IF_VAR_Nr(0)", form->IF_VAR_Nr(0)},
+                                                                  {"VARIABL_NO(5)", form->VARIABL_NO(5)}};
+    for (const auto& [name, c] : variable_lists)
         EXPECT_GE(c->width(), c->fontMetrics().horizontalAdvance("Variable-No  512")) << name;
-    }
     pick_kind(*form, "TPANEL");
-    QComboBox* panel = child<QComboBox>(form.get(), "TPANEL_COMMAND");
+    QComboBox* panel = form->TPANEL_COMMAND();
     for (int i = 0; i < panel->count(); ++i) {
         panel->setCurrentIndex(i);
         fits(QStringLiteral("panel command %1").arg(i + 1));
@@ -573,12 +564,12 @@ TEST_F(DesignerDialog, EmptyProjectFolderReadsNoFile)
     form->Protok_Projekt_LW_Path.clear();
     form->show();
     QDir::setCurrent(cwd);
-    EXPECT_EQ(child<QComboBox>(form.get(), "System_Auswahl(0)")->count(), 3);
-    EXPECT_EQ(child<QListWidget>(form.get(), "PORT_FUNC_NAMES")->item(0)->text(), "<<-keine Funktionen vorhanden->>");
-    EXPECT_TRUE(child<QLabel>(form.get(), "PORT_OUT_Hersteller(0)")->text().isEmpty());
-    EXPECT_EQ(child<QListWidget>(form.get(), "MACRO_NAMES_LIST")->item(0)->text(), "<<-keine Makro Dateien vorhanden->>");
-    EXPECT_EQ(child<QComboBox>(form.get(), "VARIABL_NO(0)")->itemText(0), "Variable-No  1");
-    EXPECT_EQ(child<QComboBox>(form.get(), "IF_VAR_Nr(0)")->itemText(0), "Variable-No  1");
+    EXPECT_EQ(form->System_Auswahl(0)->count(), 3);
+    EXPECT_EQ(form->PORT_FUNC_NAMES()->item(0)->text(), "<<-keine Funktionen vorhanden->>");
+    EXPECT_TRUE(form->PORT_OUT_Hersteller(0)->text().isEmpty());
+    EXPECT_EQ(form->MACRO_NAMES_LIST()->item(0)->text(), "<<-keine Makro Dateien vorhanden->>");
+    EXPECT_EQ(form->VARIABL_NO(0)->itemText(0), "Variable-No  1");
+    EXPECT_EQ(form->IF_VAR_Nr(0)->itemText(0), "Variable-No  1");
     EXPECT_EQ(line(*form), "TO [12:1] 1~");
     form->hide();
 }

@@ -4,7 +4,6 @@
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/text_utils.h"
-#include "common/ui/language_ui.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
 
@@ -32,11 +31,6 @@ namespace kvl {
 namespace {
 
 constexpr int kTimerMs = 500;
-
-int px(double twips)
-{
-    return twips_to_pixels(twips);
-}
 
 bool is_if_or_wait(const QString& key)
 {
@@ -73,6 +67,7 @@ Protokoll_Main_Form::Protokoll_Main_Form(Sources sources, CommandSender* sender,
 {
     setObjectName(QStringLiteral("Protokoll_Main_Form"));
     setWindowTitle(QStringLiteral(" Kavelo Protokoll - Designer"));
+    texts_.remember_title(this, 606);
     setModal(true);
     build_ui();
     timer_ = new QTimer(this);
@@ -91,8 +86,7 @@ QLabel* Protokoll_Main_Form::label(const QString& german, int text_no, const QSt
     auto* l = new QLabel(german);
     if (!name.isEmpty())
         l->setObjectName(name);
-    if (text_no > 0)
-        relabels_ << [l, text_no] { relabel(l, text_no); };
+    texts_.remember(l, text_no);
     return l;
 }
 
@@ -145,8 +139,7 @@ QGroupBox* Protokoll_Main_Form::frame(const QString& name, const QString& title,
 {
     auto* g = new QGroupBox(title);
     g->setObjectName(name);
-    if (text_no > 0)
-        relabels_ << [g, text_no] { relabel(g, text_no); };
+    texts_.remember(g, text_no);
     return g;
 }
 
@@ -154,7 +147,7 @@ QCheckBox* Protokoll_Main_Form::check(const QString& name, const QString& german
 {
     auto* c = new QCheckBox(german);
     c->setObjectName(name);
-    relabels_ << [c, text_no] { relabel(c, text_no); };
+    texts_.remember(c, text_no);
     return c;
 }
 
@@ -162,8 +155,7 @@ QRadioButton* Protokoll_Main_Form::radio(const QString& name, const QString& ger
 {
     auto* r = new QRadioButton(german);
     r->setObjectName(name);
-    if (text_no > 0)
-        relabels_ << [r, text_no] { relabel(r, text_no); };
+    texts_.remember(r, text_no);
     return r;
 }
 
@@ -183,10 +175,7 @@ QWidget* Protokoll_Main_Form::port_labels(int i)
 QLineEdit* Protokoll_Main_Form::system_row(QHBoxLayout* row, int i, const QString& devnr_name)
 {
     QLabel* sys = label(QStringLiteral("System:"), 0, QStringLiteral("System_Label(%1)").arg(i));
-    relabels_ << [sys] {
-        if (const QString t = Sprachtext_lesen(607); !t.isEmpty())
-            sys->setText(t + QLatin1Char(':'));
-    };
+    texts_.remember_custom(607, [sys](const QString& t) { sys->setText(t + QLatin1Char(':')); });
     system_auswahl_[size_t(i)] = combo(QStringLiteral("System_Auswahl(%1)").arg(i));
     QLineEdit* devnr = field(devnr_name, FieldRule::DeviceNumber, QStringLiteral("1"));
     devnr->hide();
@@ -228,7 +217,7 @@ void Protokoll_Main_Form::build_ui()
     sub_area_->setObjectName(QStringLiteral("Sub_Area"));
     {
         auto* l = new QVBoxLayout(sub_area_);
-        l->setContentsMargins(px(300), 0, 0, 0);
+        l->setContentsMargins(twips_to_pixels(300), 0, 0, 0);
         subsystem_select_ = new QWidget;
         subsystem_select_->setObjectName(QStringLiteral("SubSystem_Select"));
         auto* sl = new QHBoxLayout(subsystem_select_);
@@ -292,23 +281,24 @@ void Protokoll_Main_Form::build_ui()
             b->setDefault(false);
             // A click leaves the focus where it is, so a hand edit of the line is what the button takes.
             b->setFocusPolicy(Qt::TabFocus);
-            relabels_ << [b, text_no] { relabel(b, text_no); };
+            texts_.remember(b, text_no);
             buttons->addWidget(b);
             return b;
         };
-        QPushButton* ok = button(QStringLiteral("Kommando_Uebergabe"), QStringLiteral("ok"), 60);
-        QPushButton* add = button(QStringLiteral("Kommando_Uebergabe_addieren"), QStringLiteral("Anfügen"), 1021);
-        QPushButton* cancel = button(QStringLiteral("Abbrechen"), QStringLiteral("Abbrechen"), 61);
-        QPushButton* copy = button(QStringLiteral("Copy_Clipboard"), QStringLiteral("Kopieren"), 367);
-        QPushButton* send = button(QStringLiteral("Send_Command"), QStringLiteral("Senden"), 191);
-        copy->setToolTip(QStringLiteral("Kopiert Kommando-Syntax in Zwischenablage"));
-        send->setToolTip(QStringLiteral("Kommando senden"));
-        relabels_ << [copy] { relabel_tooltip(copy, 662); } << [send] { relabel_tooltip(send, 661); };
-        connect(ok, &QPushButton::clicked, this, &Protokoll_Main_Form::on_ok);
-        connect(add, &QPushButton::clicked, this, &Protokoll_Main_Form::on_append);
-        connect(cancel, &QPushButton::clicked, this, &Protokoll_Main_Form::on_cancel);
-        connect(copy, &QPushButton::clicked, this, &Protokoll_Main_Form::on_copy);
-        connect(send, &QPushButton::clicked, this, &Protokoll_Main_Form::on_send);
+        ok_ = button(QStringLiteral("Kommando_Uebergabe"), QStringLiteral("ok"), 60);
+        append_ = button(QStringLiteral("Kommando_Uebergabe_addieren"), QStringLiteral("Anfügen"), 1021);
+        cancel_ = button(QStringLiteral("Abbrechen"), QStringLiteral("Abbrechen"), 61);
+        copy_ = button(QStringLiteral("Copy_Clipboard"), QStringLiteral("Kopieren"), 367);
+        send_ = button(QStringLiteral("Send_Command"), QStringLiteral("Senden"), 191);
+        copy_->setToolTip(QStringLiteral("Kopiert Kommando-Syntax in Zwischenablage"));
+        send_->setToolTip(QStringLiteral("Kommando senden"));
+        texts_.remember_tooltip(copy_, 662);
+        texts_.remember_tooltip(send_, 661);
+        connect(ok_, &QPushButton::clicked, this, &Protokoll_Main_Form::on_ok);
+        connect(append_, &QPushButton::clicked, this, &Protokoll_Main_Form::on_append);
+        connect(cancel_, &QPushButton::clicked, this, &Protokoll_Main_Form::on_cancel);
+        connect(copy_, &QPushButton::clicked, this, &Protokoll_Main_Form::on_copy);
+        connect(send_, &QPushButton::clicked, this, &Protokoll_Main_Form::on_send);
         l->addLayout(buttons);
     }
     root->addWidget(bottom);
@@ -709,7 +699,7 @@ QWidget* Protokoll_Main_Form::build_tpanel()
     tpan_an_alle_ = new QPushButton(QStringLiteral("an alle Bedienteile"));
     tpan_an_alle_->setObjectName(QStringLiteral("TPAN_an_alle"));
     tpan_an_alle_->setAutoDefault(false);
-    relabels_ << [b = tpan_an_alle_] { relabel(b, 704); };
+    texts_.remember(tpan_an_alle_, 704);
     left->addWidget(tpan_an_alle_);
     tpanel_command_ = combo(QStringLiteral("TPANEL_COMMAND"));
     left->addWidget(tpanel_command_);
@@ -878,7 +868,7 @@ void Protokoll_Main_Form::showEvent(QShowEvent* e)
 void Protokoll_Main_Form::load()
 {
     loaded_ = true;
-    resize(px(11200), px(9500));
+    resize(twips_to_pixels(11200), twips_to_pixels(9500));
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
         move(r.center() - QPoint(width() / 2, height() / 2));
@@ -891,11 +881,7 @@ void Protokoll_Main_Form::load()
 
 void Protokoll_Main_Form::Sprachtexte_setzen()
 {
-    if (!Sprachdatei_offen())
-        return;
-    relabel_title(this, 606);
-    for (const auto& r : relabels_)
-        r();
+    texts_.apply();
 }
 
 void Protokoll_Main_Form::Intial_Protokoll()
@@ -905,15 +891,15 @@ void Protokoll_Main_Form::Intial_Protokoll()
     fill_fixed_lists();
 
     systems_ = sources_.systems ? sources_.systems() : std::vector<SYS_Datensatz>(1);
-    const QList<ListEntry> systems = system_entries(systems_);
+    const QList<ChooserEntry> systems = chooser_entries(systems_);
     for (int row = 0; row < 2; ++row) {
         QComboBox* c = system_auswahl_[size_t(row)];
         c->clear();
-        for (const ListEntry& e : systems)
-            c->addItem(e.text, e.number);
+        for (const ChooserEntry& e : systems)
+            c->addItem(e.name, e.index);
     }
     if (!systems.isEmpty()) {
-        const QString dev = QString::number(systems_[size_t(systems.first().number)].DevNr);
+        const QString dev = QString::number(systems_[size_t(systems.first().index)].DevNr);
         devnr_->setText(dev);
         devnr_sub_->setText(dev);
     }
@@ -1040,8 +1026,8 @@ void Protokoll_Main_Form::kind_switch(bool from_list)
         }
     }
     update_layout();
-    if (from_list && sub_row_in_force() && height() < px(9500))
-        resize(width(), px(9500));
+    if (from_list && sub_row_in_force() && height() < twips_to_pixels(9500))
+        resize(width(), twips_to_pixels(9500));
 }
 
 void Protokoll_Main_Form::sub_kind_switch(bool from_list)

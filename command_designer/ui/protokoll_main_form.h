@@ -2,6 +2,7 @@
 #include "command_designer/caller_protocol.h"
 #include "command_designer/command_builder.h"
 #include "command_designer/value_filters.h"
+#include "common/ui/text_registry.h"
 #include "studio/core/project_file.h"
 
 #include <QDialog>
@@ -48,7 +49,6 @@ public:
     qint16 Protok_Projekt_DevNr = 0;
     QString Protok_Syntax_Rueckgabe;
 
-    void set_sender(CommandSender* sender) { sender_ = sender; }
     bool is_loaded() const { return loaded_; }
     // One tick of the rebuild timer (skipped while the line box has the focus).
     void Syntax_Timer_tick();
@@ -59,6 +59,72 @@ public:
     QString Kommandoart() const { return kommandoart_; }
     QString System_Praefix(int row) const { return praefix_[size_t(row)]; }
     QTimer* syntax_timer() const { return timer_; }
+
+    // Controls by their names (tests); i is the control's index.
+    QWidget* Form_Top() const { return form_top_; }
+    QWidget* Sub_Area() const { return sub_area_; }
+    QWidget* SubSystem_Select() const { return subsystem_select_; }
+    QFrame* LEER_FRAME() const { return leer_frame_; }
+    // The frame of a command kind ("PORT_OUT", "MACRO", ...).
+    QWidget* kind_frame(const QString& key) const { return kind_frames_.value(key); }
+    QComboBox* System_Auswahl(int i) const { return system_auswahl_[size_t(i)]; }
+    QComboBox* Kommando_Auswahl() const { return kommando_auswahl_; }
+    QComboBox* IF_THEN_Kommando_Auswahl() const { return if_then_auswahl_; }
+    QComboBox* WAIT_Kommando_Auswahl() const { return wait_auswahl_; }
+    QLineEdit* Kommando_Syntax() const { return kommando_syntax_; }
+    QPushButton* Kommando_Uebergabe() const { return ok_; }
+    QPushButton* Kommando_Uebergabe_addieren() const { return append_; }
+    QPushButton* Abbrechen() const { return cancel_; }
+    QPushButton* Copy_Clipboard() const { return copy_; }
+    QPushButton* Send_Command() const { return send_; }
+
+    QComboBox* PORT_LIST(int i) const { return port_list_[size_t(i)]; }
+    QLabel* PORT_OUT_Hersteller(int i) const { return hersteller_[size_t(i)]; }
+    QLabel* PORT_OUT_Typbez(int i) const { return typbez_[size_t(i)]; }
+    QComboBox* COMMAND_MODE() const { return command_mode_; }
+    QGroupBox* Func_Nr_Frame() const { return func_nr_frame_; }
+    QListWidget* PORT_FUNC_NAMES() const { return port_func_names_; }
+    QLineEdit* FUNCTION_NO() const { return function_no_; }
+    QCheckBox* PORT_FuncNr_VV() const { return port_funcnr_vv_; }
+    QGroupBox* Func_Value_Frame() const { return func_value_frame_; }
+    QLineEdit* EIB_DATA_Value() const { return eib_data_value_; }
+    QComboBox* VARIABL_NO(int i) const { return variabl_no_[size_t(i)]; }
+    QComboBox* IF_VAR_Nr(int i) const { return if_var_nr_[size_t(i)]; }
+    QComboBox* VAL_gr_kl_gl(int i) const { return val_gr_kl_gl_[size_t(i)]; }
+    QListWidget* MACRO_NAMES_LIST() const { return macro_names_; }
+    QLineEdit* MACRO_NR() const { return macro_nr_; }
+    QListWidget* EMAIL_NAMES_LIST() const { return email_names_; }
+    QLineEdit* EMAIL_NR() const { return email_nr_; }
+
+    QComboBox* IF_SELECT() const { return if_select_; }
+    QWidget* IF_VAR_Frame(int i) const { return if_var_frame_[size_t(i)]; }
+    QCheckBox* IF_Var_VAL_VV() const { return if_var_val_vv_; }
+    QLineEdit* IF_VAR_Value() const { return if_var_value_; }
+    QLineEdit* IF_CLOCK_Hours() const { return if_clock_hours_; }
+    QLineEdit* IF_CLOCK_Minutes() const { return if_clock_minutes_; }
+    QCheckBox* INSERT_WAIT_in_IF_THEN() const { return insert_wait_in_if_; }
+    QLineEdit* WAIT_Time() const { return wait_time_; }
+    QLabel* WAIT_TimeINsec() const { return wait_sec_; }
+    QLabel* WAIT_TimeINmin() const { return wait_min_; }
+    QCheckBox* INSERT_IF_THEN_in_WAIT() const { return insert_if_in_wait_; }
+    QLineEdit* VARVALUE() const { return varvalue_; }
+    QComboBox* TIMER_COMMAND() const { return timer_command_; }
+    QLineEdit* TIMER_Hours() const { return timer_hours_; }
+    QComboBox* HOURMETER_COMMAND() const { return hourmeter_command_; }
+    QLineEdit* CLOCK_Hour_Val() const { return clock_hour_; }
+    QLineEdit* CLOCK_Minute_Val() const { return clock_minute_; }
+    QLineEdit* DATE_Day() const { return date_day_; }
+    QLineEdit* DATE_Month() const { return date_month_; }
+    QLineEdit* TPAN_DevNr() const { return tpan_devnr_; }
+    QPushButton* TPAN_an_alle() const { return tpan_an_alle_; }
+    QComboBox* TPANEL_COMMAND() const { return tpanel_command_; }
+    QWidget* TPAN_PPL_VALUE_Frame(int i) const { return tpan_value_frame_[size_t(i)]; }
+    QRadioButton* TPAN_Opt_PAGE(int i) const { return tpan_opt_page_[size_t(i)]; }
+    QLineEdit* TPAN_PageNum(int i) const { return tpan_page_num_[size_t(i)]; }
+    QLineEdit* TPAN_VAR_NO(int i) const { return tpan_var_no_[size_t(i)]; }
+    QLineEdit* sendCom_DEV_Nr(int i) const { return send_com_dev_nr_[size_t(i)]; }
+    QComboBox* ADD_STR_COMMAND() const { return add_str_command_; }
+    QLineEdit* ADD_STR_HexText() const { return add_str_hex_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -132,7 +198,7 @@ private:
     std::array<QString, 2> praefix_;
     int list_row_in_force_ = 0; // row whose files the macro, e-mail and variable lists show
 
-    QList<std::function<void()>> relabels_;
+    TextRegistry texts_;
 
     // Layout pieces.
     QWidget* form_top_ = nullptr;
@@ -153,6 +219,11 @@ private:
     QComboBox* if_then_auswahl_ = nullptr;
     QComboBox* wait_auswahl_ = nullptr;
     QLineEdit* kommando_syntax_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* append_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QPushButton* send_ = nullptr;
 
     std::array<QComboBox*, 4> port_list_{};
     std::array<QLabel*, 4> hersteller_{};

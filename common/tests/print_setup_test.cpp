@@ -20,7 +20,7 @@ namespace {
 
 int pdf_index(const KVL_Studio_Drucken& d)
 {
-    return d.DruckerListe->findText(KVL_Studio_Drucken::pdf_entry_text());
+    return d.DruckerListe()->findText(KVL_Studio_Drucken::pdf_entry_text());
 }
 
 } // namespace
@@ -32,35 +32,35 @@ TEST(PrintSetup, WithoutPrintersNothingIsChosenAndThePdfEntryShowsA4)
     KVL_Studio_Drucken d(e, {}, {});
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Drucken"));
     EXPECT_EQ(e.Drucker, -1);
-    ASSERT_EQ(d.DruckerListe->count(), 1);
-    EXPECT_EQ(d.DruckerListe->currentIndex(), -1);
-    EXPECT_FALSE(d.DruckStarten->isEnabled());
-    EXPECT_FALSE(d.Hochformat->isEnabled());
-    EXPECT_FALSE(d.Querformat->isEnabled());
-    EXPECT_TRUE(d.Hochformat->isChecked());
-    EXPECT_EQ(d.DruckerRand_oben->text(), QStringLiteral("10"));
-    EXPECT_EQ(d.DruckerRand_links->text(), QStringLiteral("10"));
+    ASSERT_EQ(d.DruckerListe()->count(), 1);
+    EXPECT_EQ(d.DruckerListe()->currentIndex(), -1);
+    EXPECT_FALSE(d.DruckStarten()->isEnabled());
+    EXPECT_FALSE(d.Hochformat()->isEnabled());
+    EXPECT_FALSE(d.Querformat()->isEnabled());
+    EXPECT_TRUE(d.Hochformat()->isChecked());
+    EXPECT_EQ(d.DruckerRand_oben()->text(), QStringLiteral("10"));
+    EXPECT_EQ(d.DruckerRand_links()->text(), QStringLiteral("10"));
 
-    d.DruckerListe->setCurrentIndex(pdf_index(d));
+    d.DruckerListe()->setCurrentIndex(pdf_index(d));
     EXPECT_EQ(e.Drucker, 0);
     EXPECT_TRUE(e.Drucker_Name.isEmpty());
-    EXPECT_EQ(d.PaperWidth->text(), QStringLiteral("210 mm"));
-    EXPECT_EQ(d.PaperHeight->text(), QStringLiteral("297 mm"));
+    EXPECT_EQ(d.PaperWidth()->text(), QStringLiteral("210 mm"));
+    EXPECT_EQ(d.PaperHeight()->text(), QStringLiteral("297 mm"));
     EXPECT_EQ(e.Breite, 210);
     EXPECT_EQ(e.Hoehe, 297);
-    EXPECT_TRUE(d.DruckStarten->isEnabled());
-    EXPECT_TRUE(d.Querformat->isEnabled());
+    EXPECT_TRUE(d.DruckStarten()->isEnabled());
+    EXPECT_TRUE(d.Querformat()->isEnabled());
 
     // Querformat swaps the shown width and height.
-    QTest::mouseClick(d.Querformat, Qt::LeftButton);
+    QTest::mouseClick(d.Querformat(), Qt::LeftButton);
     EXPECT_EQ(e.Ausrichtung, 2);
-    EXPECT_EQ(d.PaperWidth->text(), QStringLiteral("297 mm"));
-    EXPECT_EQ(d.PaperHeight->text(), QStringLiteral("210 mm"));
+    EXPECT_EQ(d.PaperWidth()->text(), QStringLiteral("297 mm"));
+    EXPECT_EQ(d.PaperHeight()->text(), QStringLiteral("210 mm"));
     EXPECT_EQ(e.Breite, 297);
     EXPECT_EQ(e.Hoehe, 210);
-    QTest::mouseClick(d.Hochformat, Qt::LeftButton);
+    QTest::mouseClick(d.Hochformat(), Qt::LeftButton);
     EXPECT_EQ(e.Ausrichtung, 1);
-    EXPECT_EQ(d.PaperWidth->text(), QStringLiteral("210 mm"));
+    EXPECT_EQ(d.PaperWidth()->text(), QStringLiteral("210 mm"));
 }
 
 TEST(PrintSetup, MarginBoxesKeepDigitsUpTo30AndEnterMovesOn)
@@ -71,20 +71,20 @@ TEST(PrintSetup, MarginBoxesKeepDigitsUpTo30AndEnterMovesOn)
     } cases[] = {{"45", "30"}, {"30", "30"}, {"a7", "7"}, {"x", ""}, {"09", "09"}};
     Druck_Einstellungen e;
     KVL_Studio_Drucken d(e, {}, {});
-    d.DruckerListe->setCurrentIndex(pdf_index(d)); // enables "Ausdruck starten"
+    d.DruckerListe()->setCurrentIndex(pdf_index(d)); // enables "Ausdruck starten"
     d.show();
     QApplication::setActiveWindow(&d);
     for (const Case& c : cases) {
-        d.DruckerRand_oben->clear();
-        QTest::keyClicks(d.DruckerRand_oben, QString::fromLatin1(c.typed));
-        EXPECT_EQ(d.DruckerRand_oben->text(), QString::fromLatin1(c.shown)) << c.typed;
+        d.DruckerRand_oben()->clear();
+        QTest::keyClicks(d.DruckerRand_oben(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(d.DruckerRand_oben()->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
-    d.DruckerRand_oben->setFocus();
-    QTest::keyClick(d.DruckerRand_oben, Qt::Key_Return);
-    EXPECT_TRUE(d.DruckerRand_links->hasFocus());
+    d.DruckerRand_oben()->setFocus();
+    QTest::keyClick(d.DruckerRand_oben(), Qt::Key_Return);
+    EXPECT_TRUE(d.DruckerRand_links()->hasFocus());
     EXPECT_TRUE(d.isVisible()); // Enter does not close the dialog
-    QTest::keyClick(d.DruckerRand_links, Qt::Key_Return);
-    EXPECT_TRUE(d.DruckStarten->hasFocus());
+    QTest::keyClick(d.DruckerRand_links(), Qt::Key_Return);
+    EXPECT_TRUE(d.DruckStarten()->hasFocus());
 }
 
 TEST(PrintSetup, StartIntoPdfAsksForTheFileAndStoresTheMargins)
@@ -97,10 +97,10 @@ TEST(PrintSetup, StartIntoPdfAsksForTheFileAndStoresTheMargins)
 
     Druck_Einstellungen e;
     KVL_Studio_Drucken d(e, {}, {});
-    d.DruckerListe->setCurrentIndex(pdf_index(d));
-    d.DruckerRand_oben->setText(QStringLiteral("45"));
-    d.DruckerRand_links->setText(QString());
-    QTest::mouseClick(d.DruckStarten, Qt::LeftButton);
+    d.DruckerListe()->setCurrentIndex(pdf_index(d));
+    d.DruckerRand_oben()->setText(QStringLiteral("45"));
+    d.DruckerRand_links()->setText(QString());
+    QTest::mouseClick(d.DruckStarten(), Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(e.Drucker, 0);
     EXPECT_EQ(e.Rand_oben, 30);
@@ -112,11 +112,11 @@ TEST(PrintSetup, StartIntoPdfAsksForTheFileAndStoresTheMargins)
     // entry, the current printer, with its orientation.
     e.Ausrichtung = 2;
     KVL_Studio_Drucken again(e, {}, {});
-    EXPECT_EQ(again.DruckerListe->currentIndex(), pdf_index(again));
+    EXPECT_EQ(again.DruckerListe()->currentIndex(), pdf_index(again));
     EXPECT_EQ(e.Drucker, 0);
-    EXPECT_TRUE(again.Querformat->isChecked());
-    EXPECT_EQ(again.PaperWidth->text(), QStringLiteral("297 mm"));
-    EXPECT_EQ(again.DruckerRand_oben->text(), QStringLiteral("10"));
+    EXPECT_TRUE(again.Querformat()->isChecked());
+    EXPECT_EQ(again.PaperWidth()->text(), QStringLiteral("297 mm"));
+    EXPECT_EQ(again.DruckerRand_oben()->text(), QStringLiteral("10"));
 }
 
 TEST(PrintSetup, CancellingTheFileChoiceKeepsTheDialogOpen)
@@ -127,8 +127,8 @@ TEST(PrintSetup, CancellingTheFileChoiceKeepsTheDialogOpen)
     Druck_Einstellungen e;
     KVL_Studio_Drucken d(e, {}, {});
     d.show();
-    d.DruckerListe->setCurrentIndex(pdf_index(d));
-    QTest::mouseClick(d.DruckStarten, Qt::LeftButton);
+    d.DruckerListe()->setCurrentIndex(pdf_index(d));
+    QTest::mouseClick(d.DruckStarten(), Qt::LeftButton);
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(e.Rand_oben, 0);
     EXPECT_TRUE(e.Pdf_Datei.isEmpty());
@@ -140,10 +140,10 @@ TEST(PrintSetup, AbbrechenEscapeAndTheCloseBoxAllMeanNoPrinter)
         Druck_Einstellungen e;
         KVL_Studio_Drucken d(e, {}, {});
         d.show();
-        d.DruckerListe->setCurrentIndex(pdf_index(d));
+        d.DruckerListe()->setCurrentIndex(pdf_index(d));
         ASSERT_EQ(e.Drucker, 0);
         if (way == 0)
-            QTest::mouseClick(d.Abbrechen, Qt::LeftButton);
+            QTest::mouseClick(d.Abbrechen(), Qt::LeftButton);
         else if (way == 1)
             QTest::keyClick(&d, Qt::Key_Escape);
         else
@@ -162,28 +162,28 @@ TEST(PrintSetup, APrinterThatRefusesShows929AndTheListGoesBack)
     Druck_Einstellungen e;
     // A name the system does not know stands for a printer that refuses.
     KVL_Studio_Drucken d(e, {QStringLiteral("Kaputt 4711")}, {});
-    EXPECT_EQ(d.DruckerListe->count(), 2);
-    d.DruckerListe->setCurrentIndex(pdf_index(d));
+    EXPECT_EQ(d.DruckerListe()->count(), 2);
+    d.DruckerListe()->setCurrentIndex(pdf_index(d));
     ASSERT_EQ(e.Drucker, 1);
-    d.DruckerListe->setCurrentIndex(0);
+    d.DruckerListe()->setCurrentIndex(0);
     EXPECT_TRUE(script->all_used());
     ASSERT_EQ(script->seen().size(), 1);
     EXPECT_EQ(script->seen()[0].title, QStringLiteral("Fehler"));
     EXPECT_EQ(script->seen()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(d.DruckerListe->currentIndex(), 1);
+    EXPECT_EQ(d.DruckerListe()->currentIndex(), 1);
     EXPECT_EQ(e.Drucker, 1);
     EXPECT_TRUE(e.Drucker_Name.isEmpty());
-    EXPECT_EQ(d.PaperWidth->text(), QStringLiteral("210 mm"));
+    EXPECT_EQ(d.PaperWidth()->text(), QStringLiteral("210 mm"));
 }
 
 TEST(PrintSetup, AnUnknownDefaultPrinterPreselectsNothing)
 {
     Druck_Einstellungen e;
     KVL_Studio_Drucken d(e, {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("C"));
-    EXPECT_EQ(d.DruckerListe->currentIndex(), -1);
+    EXPECT_EQ(d.DruckerListe()->currentIndex(), -1);
     EXPECT_EQ(e.Drucker, -1);
-    EXPECT_TRUE(d.PaperWidth->text().isEmpty());
-    EXPECT_FALSE(d.DruckStarten->isEnabled());
+    EXPECT_TRUE(d.PaperWidth()->text().isEmpty());
+    EXPECT_FALSE(d.DruckStarten()->isEnabled());
 }
 
 TEST(PrintSetup, LanguageTextsReplaceCaptionsWhereTheyAreNotEmpty)
@@ -199,6 +199,6 @@ TEST(PrintSetup, LanguageTextsReplaceCaptionsWhereTheyAreNotEmpty)
     KVL_Studio_Drucken d(e, {}, {});
     Sprachdatei_schliessen();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Print"));
-    EXPECT_EQ(d.DruckStarten->text(), QStringLiteral("Start printing"));
-    EXPECT_EQ(d.Querformat->text(), QStringLiteral("Querformat"));
+    EXPECT_EQ(d.DruckStarten()->text(), QStringLiteral("Start printing"));
+    EXPECT_EQ(d.Querformat()->text(), QStringLiteral("Querformat"));
 }

@@ -146,6 +146,13 @@ TEST(Utilities, FileAndFolderTests)
     EXPECT_EQ(list_files_nocase(d, "*.*").size(), 4);
     EXPECT_EQ(list_files_nocase(d, "*t"), QStringList({"5_1.out", "5_2.OUT", "6_1.out", "readme.txt"}));
     EXPECT_TRUE(list_files_nocase(d + "/missing", "*").isEmpty());
+
+    // Files and folders alike, in any case.
+    EXPECT_TRUE(entry_exists_nocase(d + "/7_FOLDER"));
+    EXPECT_TRUE(entry_exists_nocase(d + "\\5_2.out"));
+    EXPECT_TRUE(entry_exists_nocase(d + "/README.TXT"));
+    EXPECT_FALSE(entry_exists_nocase(d + "/8_folder"));
+    EXPECT_FALSE(entry_exists_nocase(d + "/missing/5_1.out"));
 }
 
 TEST(Utilities, Colours)

@@ -240,21 +240,6 @@ void filter_ip_part(QLineEdit* edit)
     install_filter(edit, r);
 }
 
-void filter_signed_number(QLineEdit* edit, qint64 max)
-{
-    FieldRule r;
-    r.keep = kDigitsMinus;
-    r.max = max;
-    install_filter(edit, r);
-}
-
-void filter_value(QLineEdit* edit)
-{
-    FieldRule r;
-    r.keep = kValueChars;
-    install_filter(edit, r);
-}
-
 namespace {
 class IpAddressValidator : public QValidator {
 public:

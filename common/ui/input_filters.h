@@ -46,11 +46,9 @@ extern const QString kValueChars;  // digits, "+", "-", ".", ":", "e"
 extern const QString kHexChars;    // digits and "A".."F" (with hex_upper also "a".."f")
 
 // Short forms; `max` < 0 means no clamp.
-void filter_digits(QLineEdit* edit, qint64 max = -1);        // 0-9
-void filter_hex(QLineEdit* edit);                            // 0-9 A-F, a-f upper-cased
-void filter_ip_part(QLineEdit* edit);                        // 0-9 and "." (IP address fields)
-void filter_signed_number(QLineEdit* edit, qint64 max = -1); // 0-9 and "-"
-void filter_value(QLineEdit* edit);                          // digits, "+", "-", ".", ":", "e"
+void filter_digits(QLineEdit* edit, qint64 max = -1); // 0-9
+void filter_hex(QLineEdit* edit);                     // 0-9 A-F, a-f upper-cased
+void filter_ip_part(QLineEdit* edit);                 // 0-9 and "." (IP address fields)
 
 // The IP address rule: how many Backspaces the text of an IP field calls for. More than four
 // parts (split at ".") count one; then, in order, each part after the fourth counts one, and

@@ -75,40 +75,40 @@ void KVL_Studio_Drucken::build()
     auto* top = new QGridLayout;
     auto* list_label = new QLabel(QStringLiteral("Drucker auswählen"), this);
     list_label->setObjectName(QStringLiteral("Label_Drucker"));
-    DruckerListe = new QComboBox(this);
-    DruckerListe->setObjectName(QStringLiteral("DruckerListe"));
-    DruckerListe->setEditable(false);
-    DruckerListe->setMinimumWidth(260);
+    drucker_liste_ = new QComboBox(this);
+    drucker_liste_->setObjectName(QStringLiteral("DruckerListe"));
+    drucker_liste_->setEditable(false);
+    drucker_liste_->setMinimumWidth(260);
     top->addWidget(list_label, 0, 0, 1, 2);
-    top->addWidget(DruckerListe, 1, 0, 1, 2);
+    top->addWidget(drucker_liste_, 1, 0, 1, 2);
 
-    Hochformat = new QRadioButton(QStringLiteral("Hochformat"), this);
-    Hochformat->setObjectName(QStringLiteral("DruckseitenFormat_0"));
-    Hochformat->setIcon(page_icon(false));
-    Querformat = new QRadioButton(QStringLiteral("Querformat"), this);
-    Querformat->setObjectName(QStringLiteral("DruckseitenFormat_1"));
-    Querformat->setIcon(page_icon(true));
-    Hochformat->setChecked(true);
-    top->addWidget(Hochformat, 2, 0);
-    top->addWidget(Querformat, 2, 1);
+    hochformat_ = new QRadioButton(QStringLiteral("Hochformat"), this);
+    hochformat_->setObjectName(QStringLiteral("DruckseitenFormat_0"));
+    hochformat_->setIcon(page_icon(false));
+    querformat_ = new QRadioButton(QStringLiteral("Querformat"), this);
+    querformat_->setObjectName(QStringLiteral("DruckseitenFormat_1"));
+    querformat_->setIcon(page_icon(true));
+    hochformat_->setChecked(true);
+    top->addWidget(hochformat_, 2, 0);
+    top->addWidget(querformat_, 2, 1);
 
-    Druckbereich = new QGroupBox(QStringLiteral("Druckbereich"), this);
-    Druckbereich->setObjectName(QStringLiteral("Druckbereich"));
-    Druckbereich->setStyleSheet(QStringLiteral("QGroupBox { background-color: #c0c0c0; }"));
-    auto* area = new QGridLayout(Druckbereich);
-    auto* width_label = new QLabel(QStringLiteral("Breite ="), Druckbereich);
+    druckbereich_ = new QGroupBox(QStringLiteral("Druckbereich"), this);
+    druckbereich_->setObjectName(QStringLiteral("Druckbereich"));
+    druckbereich_->setStyleSheet(QStringLiteral("QGroupBox { background-color: #c0c0c0; }"));
+    auto* area = new QGridLayout(druckbereich_);
+    auto* width_label = new QLabel(QStringLiteral("Breite ="), druckbereich_);
     width_label->setObjectName(QStringLiteral("Label_Breite"));
-    auto* height_label = new QLabel(QStringLiteral("Höhe ="), Druckbereich);
+    auto* height_label = new QLabel(QStringLiteral("Höhe ="), druckbereich_);
     height_label->setObjectName(QStringLiteral("Label_Hoehe"));
-    PaperWidth = new QLabel(Druckbereich);
-    PaperWidth->setObjectName(QStringLiteral("PaperWidth"));
-    PaperHeight = new QLabel(Druckbereich);
-    PaperHeight->setObjectName(QStringLiteral("PaperHeight"));
+    paper_width_ = new QLabel(druckbereich_);
+    paper_width_->setObjectName(QStringLiteral("PaperWidth"));
+    paper_height_ = new QLabel(druckbereich_);
+    paper_height_->setObjectName(QStringLiteral("PaperHeight"));
     area->addWidget(width_label, 0, 0);
-    area->addWidget(PaperWidth, 0, 1);
+    area->addWidget(paper_width_, 0, 1);
     area->addWidget(height_label, 1, 0);
-    area->addWidget(PaperHeight, 1, 1);
-    top->addWidget(Druckbereich, 3, 0, 1, 2);
+    area->addWidget(paper_height_, 1, 1);
+    top->addWidget(druckbereich_, 3, 0, 1, 2);
 
     auto* margins = new QGridLayout;
     auto margin_box = [this](const char* name) {
@@ -122,46 +122,46 @@ void KVL_Studio_Drucken::build()
         install_filter(e, rule);
         return e;
     };
-    DruckerRand_oben = margin_box("DruckerRand_oben");
-    DruckerRand_links = margin_box("DruckerRand_links");
+    rand_oben_ = margin_box("DruckerRand_oben");
+    rand_links_ = margin_box("DruckerRand_links");
     margins->addWidget(new QLabel(QStringLiteral("Rand oben"), this), 0, 0);
-    margins->addWidget(DruckerRand_oben, 0, 1);
+    margins->addWidget(rand_oben_, 0, 1);
     margins->addWidget(new QLabel(QStringLiteral("mm"), this), 0, 2);
     margins->addWidget(new QLabel(QStringLiteral("Rand links"), this), 1, 0);
-    margins->addWidget(DruckerRand_links, 1, 1);
+    margins->addWidget(rand_links_, 1, 1);
     margins->addWidget(new QLabel(QStringLiteral("mm"), this), 1, 2);
     top->addLayout(margins, 0, 2, 4, 1);
     outer->addLayout(top);
 
     auto* buttons = new QHBoxLayout;
-    DruckStarten = new QPushButton(QStringLiteral("Ausdruck starten"), this);
-    DruckStarten->setObjectName(QStringLiteral("DruckStarten"));
-    Abbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
-    Abbrechen->setObjectName(QStringLiteral("Abbrechen"));
+    druck_starten_ = new QPushButton(QStringLiteral("Ausdruck starten"), this);
+    druck_starten_->setObjectName(QStringLiteral("DruckStarten"));
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_->setObjectName(QStringLiteral("Abbrechen"));
     // Enter belongs to the margin boxes, not to a default button.
-    DruckStarten->setAutoDefault(false);
-    Abbrechen->setAutoDefault(false);
+    druck_starten_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
     buttons->addStretch();
-    buttons->addWidget(DruckStarten);
-    buttons->addWidget(Abbrechen);
+    buttons->addWidget(druck_starten_);
+    buttons->addWidget(cancel_);
     outer->addLayout(buttons);
 
-    DruckerRand_oben->setText(QStringLiteral("10"));
-    DruckerRand_links->setText(QStringLiteral("10"));
-    enter_moves_focus(DruckerRand_oben, DruckerRand_links);
-    enter_moves_focus(DruckerRand_links, DruckStarten);
+    rand_oben_->setText(QStringLiteral("10"));
+    rand_links_->setText(QStringLiteral("10"));
+    enter_moves_focus(rand_oben_, rand_links_);
+    enter_moves_focus(rand_links_, druck_starten_);
 
     set_options_enabled(false);
-    DruckStarten->setEnabled(false);
+    druck_starten_->setEnabled(false);
 
-    connect(DruckerListe, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(drucker_liste_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!filling_)
             list_selected(i);
     });
-    connect(Hochformat, &QRadioButton::clicked, this, [this] { orientation_clicked(1); });
-    connect(Querformat, &QRadioButton::clicked, this, [this] { orientation_clicked(2); });
-    connect(DruckStarten, &QPushButton::clicked, this, [this] { start_clicked(); });
-    connect(Abbrechen, &QPushButton::clicked, this, [this] { reject(); });
+    connect(hochformat_, &QRadioButton::clicked, this, [this] { orientation_clicked(1); });
+    connect(querformat_, &QRadioButton::clicked, this, [this] { orientation_clicked(2); });
+    connect(druck_starten_, &QPushButton::clicked, this, [this] { start_clicked(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 
     adjustSize();
     if (QScreen* s = screen()) {
@@ -174,13 +174,13 @@ void KVL_Studio_Drucken::Sprachtexte_setzen()
 {
     relabel_title(this, 889);
     relabel(findChild<QLabel*>(QStringLiteral("Label_Drucker")), 920);
-    relabel(Hochformat, 921);
-    relabel(Querformat, 922);
-    relabel(Druckbereich, 923);
+    relabel(hochformat_, 921);
+    relabel(querformat_, 922);
+    relabel(druckbereich_, 923);
     relabel(findChild<QLabel*>(QStringLiteral("Label_Breite")), 924);
     relabel(findChild<QLabel*>(QStringLiteral("Label_Hoehe")), 925);
-    relabel(DruckStarten, 919);
-    relabel(Abbrechen, 61);
+    relabel(druck_starten_, 919);
+    relabel(cancel_, 61);
 }
 
 QString KVL_Studio_Drucken::name_at(int index) const
@@ -191,9 +191,9 @@ QString KVL_Studio_Drucken::name_at(int index) const
 void KVL_Studio_Drucken::fill_list(const QStringList& printers, const QString& default_printer)
 {
     filling_ = true;
-    DruckerListe->addItems(printers);
-    DruckerListe->addItem(pdf_entry_text());
-    DruckerListe->setCurrentIndex(-1);
+    drucker_liste_->addItems(printers);
+    drucker_liste_->addItem(pdf_entry_text());
+    drucker_liste_->setCurrentIndex(-1);
     filling_ = false;
 
     // The current printer: the one chosen last in this program run, else the system's default.
@@ -213,22 +213,22 @@ void KVL_Studio_Drucken::fill_list(const QStringList& printers, const QString& d
     if (index < 0)
         return;
     einst_.Ausrichtung = orientation == 2 ? 2 : 1;
-    (einst_.Ausrichtung == 2 ? Querformat : Hochformat)->setChecked(true);
-    DruckerListe->setCurrentIndex(index); // runs list_selected
+    (einst_.Ausrichtung == 2 ? querformat_ : hochformat_)->setChecked(true);
+    drucker_liste_->setCurrentIndex(index); // runs list_selected
 }
 
 void KVL_Studio_Drucken::set_options_enabled(bool on)
 {
-    Hochformat->setEnabled(on);
-    Querformat->setEnabled(on);
+    hochformat_->setEnabled(on);
+    querformat_->setEnabled(on);
 }
 
 void KVL_Studio_Drucken::list_selected(int index)
 {
-    DruckStarten->setEnabled(false);
+    druck_starten_->setEnabled(false);
     if (index < 0) {
-        PaperWidth->clear();
-        PaperHeight->clear();
+        paper_width_->clear();
+        paper_height_->clear();
         return;
     }
     const QString name = name_at(index);
@@ -239,30 +239,30 @@ void KVL_Studio_Drucken::list_selected(int index)
         set_options_enabled(false);
         PromptService::message(this, text(929, QStringLiteral("Drucker nicht betriebsbereit !")),
                                text(927, QStringLiteral("Fehler")), QMessageBox::Critical);
-        const QSignalBlocker block(DruckerListe);
-        DruckerListe->setCurrentIndex(einst_.Drucker);
+        const QSignalBlocker block(drucker_liste_);
+        drucker_liste_->setCurrentIndex(einst_.Drucker);
         if (einst_.Drucker >= 0) {
-            DruckStarten->setEnabled(true);
+            druck_starten_->setEnabled(true);
             set_options_enabled(true);
         }
         return;
     }
     einst_.Breite = qint16(printable_width_mm(printer));
     einst_.Hoehe = qint16(printable_height_mm(printer));
-    PaperWidth->setText(QStringLiteral("%1 mm").arg(einst_.Breite));
-    PaperHeight->setText(QStringLiteral("%1 mm").arg(einst_.Hoehe));
+    paper_width_->setText(QStringLiteral("%1 mm").arg(einst_.Breite));
+    paper_height_->setText(QStringLiteral("%1 mm").arg(einst_.Hoehe));
     einst_.Drucker = qint16(index);
     einst_.Drucker_Name = name;
     einst_.Einfarbig = !name.isEmpty() && QPrinterInfo::printerInfo(name).defaultColorMode() == QPrinter::GrayScale;
-    DruckStarten->setEnabled(true);
+    druck_starten_->setEnabled(true);
     set_options_enabled(true);
-    (einst_.Ausrichtung == 2 ? Querformat : Hochformat)->setChecked(true);
+    (einst_.Ausrichtung == 2 ? querformat_ : hochformat_)->setChecked(true);
 }
 
 void KVL_Studio_Drucken::orientation_clicked(qint16 orientation)
 {
     einst_.Ausrichtung = orientation;
-    list_selected(DruckerListe->currentIndex());
+    list_selected(drucker_liste_->currentIndex());
 }
 
 void KVL_Studio_Drucken::start_clicked()
@@ -282,10 +282,10 @@ void KVL_Studio_Drucken::start_clicked()
             return;
         einst_.Pdf_Datei = path;
     }
-    einst_.Rand_oben = qint16(leading_number(DruckerRand_oben->text()));
-    einst_.Rand_links = qint16(leading_number(DruckerRand_links->text()));
+    einst_.Rand_oben = qint16(leading_number(rand_oben_->text()));
+    einst_.Rand_links = qint16(leading_number(rand_links_->text()));
     einst_.Drucker_Name = name;
-    DruckStarten->setEnabled(false);
+    druck_starten_->setEnabled(false);
     accept();
 }
 

@@ -29,18 +29,19 @@ public:
     // Text of the list entry that prints into a PDF file.
     static QString pdf_entry_text();
 
-    QComboBox* DruckerListe = nullptr;
-    QRadioButton* Hochformat = nullptr; // DruckseitenFormat(0)
-    QRadioButton* Querformat = nullptr; // DruckseitenFormat(1)
-    QGroupBox* Druckbereich = nullptr;
-    QLabel* PaperWidth = nullptr;
-    QLabel* PaperHeight = nullptr;
-    QLineEdit* DruckerRand_oben = nullptr;
-    QLineEdit* DruckerRand_links = nullptr;
-    QPushButton* DruckStarten = nullptr;
-    QPushButton* Abbrechen = nullptr;
+    // Controls by their names (tests).
+    QComboBox* DruckerListe() const { return drucker_liste_; }
+    QRadioButton* Hochformat() const { return hochformat_; } // DruckseitenFormat(0)
+    QRadioButton* Querformat() const { return querformat_; } // DruckseitenFormat(1)
+    QGroupBox* Druckbereich() const { return druckbereich_; }
+    QLabel* PaperWidth() const { return paper_width_; }
+    QLabel* PaperHeight() const { return paper_height_; }
+    QLineEdit* DruckerRand_oben() const { return rand_oben_; }
+    QLineEdit* DruckerRand_links() const { return rand_links_; }
+    QPushButton* DruckStarten() const { return druck_starten_; }
+    QPushButton* Abbrechen() const { return cancel_; }
 
-public slots:
+public Q_SLOTS:
     void reject() override; // Abbrechen, Escape and the close box
 
 private:
@@ -54,6 +55,16 @@ private:
     QString name_at(int index) const; // "" for the PDF entry
 
     Druck_Einstellungen& einst_;
+    QComboBox* drucker_liste_ = nullptr;
+    QRadioButton* hochformat_ = nullptr;
+    QRadioButton* querformat_ = nullptr;
+    QGroupBox* druckbereich_ = nullptr;
+    QLabel* paper_width_ = nullptr;
+    QLabel* paper_height_ = nullptr;
+    QLineEdit* rand_oben_ = nullptr;
+    QLineEdit* rand_links_ = nullptr;
+    QPushButton* druck_starten_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     QStringList printers_;
     bool filling_ = false;
 };

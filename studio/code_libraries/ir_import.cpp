@@ -385,8 +385,8 @@ IrImport ir_import_file(const QString& path, const KorvexState& st)
         out.IR_Import_Fehler = kIrImportUnreadable;
         return out;
     }
-    if (kind == IrImportKind::Amx) return IR_AMXDatei_importieren(bytes, st.AMX_Array_Size, st.AMX_Continuous_Repeating);
-    return IR_CrestronDatei_importieren(bytes, st.CRESTRON_Array_Size, st.CRESTRON_Continuous_Repeating);
+    if (kind == IrImportKind::Amx) return IR_AMXDatei_importieren(bytes, st.ir.AMX_Array_Size, st.ir.AMX_Continuous_Repeating);
+    return IR_CrestronDatei_importieren(bytes, st.ir.CRESTRON_Array_Size, st.ir.CRESTRON_Continuous_Repeating);
 }
 
 IrImportPreview ir_import_preview(IrImportKind kind, const QByteArray& file)

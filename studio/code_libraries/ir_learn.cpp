@@ -36,12 +36,12 @@ QString lernfehler()
 QByteArray ir_learn_command(const KorvexState& st, IrLearnMode mode)
 {
     switch (mode) {
-    case IrLearnMode::Normal: return st.IR_Lernbefehl_normal;
-    case IrLearnMode::Difficult: return st.IR_Lernbefehl_schwierig;
-    case IrLearnMode::Repeat: return st.IR_Lernbefehl_Wiederhol;
-    case IrLearnMode::DifficultRepeat: return st.IR_Lernbefehl_schwierigWiederhol;
+    case IrLearnMode::Normal: return st.ir.IR_Lernbefehl_normal.toByteArray();
+    case IrLearnMode::Difficult: return st.ir.IR_Lernbefehl_schwierig.toByteArray();
+    case IrLearnMode::Repeat: return st.ir.IR_Lernbefehl_Wiederhol.toByteArray();
+    case IrLearnMode::DifficultRepeat: return st.ir.IR_Lernbefehl_schwierigWiederhol.toByteArray();
     }
-    return st.IR_Lernbefehl_normal;
+    return st.ir.IR_Lernbefehl_normal.toByteArray();
 }
 
 QString ir_learn_mode_text(IrLearnMode mode)
@@ -147,7 +147,7 @@ bool IrLearnSequencer::link_ready() const
 
 void IrLearnSequencer::play(const char* file) const
 {
-    if (st_.IRC_Progr_Optionen.startsWith(QLatin1Char('1'))) Sound_abspielen(path_join(st_.App_Pfad, QString::fromLatin1(file)));
+    if (st_.ir.IRC_Progr_Optionen.startsWith(QLatin1Char('1'))) Sound_abspielen(path_join(st_.App_Pfad, QString::fromLatin1(file)));
 }
 
 void IrLearnSequencer::tick()
@@ -215,7 +215,7 @@ void IrLearnSequencer::step_once()
     case 4:
         info_ = text(525, QStringLiteral("Fernbedienung aus ca. 20cm Entfernung zum IRC-Gerät halten")) + QLatin1Char(' ') +
                 text(526, QStringLiteral("und die zu lernende Funktionstaste nun kurz betätigen !"));
-        countdown_ = st_.IR_Learn_Countdown;
+        countdown_ = st_.ir.IR_Learn_Countdown;
         countdown_shown_ = true;
         code_ = 1;
         step_ = 7;
@@ -264,7 +264,7 @@ void IrLearnSequencer::step_once()
         break;
     case 75:
         countdown_shown_ = false;
-        link_.put_ir_packet(st_.IR_Lernabbruch, dev_, port_);
+        link_.put_ir_packet(st_.ir.IR_Lernabbruch.toByteArray(), dev_, port_);
         info_ = lernfehler() + QStringLiteral(" : ") + kCrLf + text(530, QStringLiteral("Zeitüberschreitung")) +
                 QStringLiteral(" !!!");
         nochmal_shown_ = true;
@@ -283,7 +283,7 @@ void IrLearnSequencer::close_with(qint16 state)
 {
     stop_timer();
     link_.set_IR_Lernstatus(state);
-    link_.put_ir_packet(st_.IR_Lernabbruch, dev_, port_);
+    link_.put_ir_packet(st_.ir.IR_Lernabbruch.toByteArray(), dev_, port_);
     Q_EMIT changed();
 }
 

@@ -30,18 +30,13 @@ QList<CatalogueDevice> read_device_list(const QString& catalogue)
     return list;
 }
 
-PortKind port_kind(const QString& value)
+PortKind port_kind(const QString& value, PortKindOrder order)
 {
-    if (value.contains(QLatin1String("RSC")))
-        return PortKind::RSC;
-    if (value.contains(QLatin1String("IRC")))
-        return PortKind::IRC;
-    if (value.contains(QLatin1String("REL")))
-        return PortKind::REL;
-    if (value.contains(QLatin1String("TCP")))
-        return PortKind::TCP;
-    if (value.contains(QLatin1String("EIB")))
-        return PortKind::EIB;
+    static constexpr PortKind kTcpFirst[] = {PortKind::RSC, PortKind::IRC, PortKind::REL, PortKind::TCP, PortKind::EIB};
+    static constexpr PortKind kEibFirst[] = {PortKind::RSC, PortKind::IRC, PortKind::REL, PortKind::EIB, PortKind::TCP};
+    for (PortKind kind : order == PortKindOrder::TcpBeforeEib ? kTcpFirst : kEibFirst)
+        if (value.contains(port_kind_name(kind)))
+            return kind;
     return PortKind::None;
 }
 

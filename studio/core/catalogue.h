@@ -28,8 +28,13 @@ enum class PortKind { None,
                       TCP,
                       EIB };
 
-// Kind of a port value: the first of RSC, IRC, REL, TCP, EIB contained in it.
-PortKind port_kind(const QString& value);
+// Which of TCP and EIB a port value is tested for first. The port page tests RSC, IRC, REL, TCP,
+// EIB; the command designer's port lists RSC, IRC, REL, EIB, TCP. Only a value holding both words
+// tells them apart.
+enum class PortKindOrder { TcpBeforeEib,
+                           EibBeforeTcp };
+// Kind of a port value: the first kind word (case-sensitive) contained in it, in that order.
+PortKind port_kind(const QString& value, PortKindOrder order = PortKindOrder::TcpBeforeEib);
 // "RSC", "IRC", ... ; "" for None.
 QString port_kind_name(PortKind kind);
 // ",B" anywhere: the port has a response table (input view).

@@ -12,6 +12,43 @@
 
 namespace kvl {
 
+namespace {
+
+// [RS_PROG_OPTION]; a value that does not fit 16 bits leaves the field as it was.
+void read_rs_options(const QString& ini, RsState& rs)
+{
+    const QString sec = QStringLiteral("RS_PROG_OPTION");
+    rs.RSC_Array_Size = ini_read_int16(ini, sec, QStringLiteral("RSC_Array_Size"), rs.RSC_Array_Size);
+    rs.Prog_max_RSCwindows = ini_read_int16(ini, sec, QStringLiteral("Prog_max_RSCwindows"), rs.Prog_max_RSCwindows);
+    rs.RSC_Prog_Tabplus = ini_read_int16(ini, sec, QStringLiteral("RSC_Prog_Tabplus"), rs.RSC_Prog_Tabplus);
+}
+
+// [IR_PROG_OPTION] and the three import sections.
+void read_ir_options(const QString& ini, IrState& ir)
+{
+    const QString sec = QStringLiteral("IR_PROG_OPTION");
+    ir.IRC_Array_Size = ini_read_int16(ini, sec, QStringLiteral("IRC_Array_Size"), ir.IRC_Array_Size);
+    ir.IRTrans_max_Frequenz = ini_read_int16(ini, sec, QStringLiteral("IRTrans_max_Frequenz"), ir.IRTrans_max_Frequenz);
+    ir.IRTrans_min_Frequenz = ini_read_int16(ini, sec, QStringLiteral("IRTrans_min_Frequenz"), ir.IRTrans_min_Frequenz);
+    ir.IRTrans_none_Frequenz =
+        ini_read_int16(ini, sec, QStringLiteral("IRTrans_none_Frequenz"), ir.IRTrans_none_Frequenz);
+    ir.Prog_max_IRCwindows = ini_read_int16(ini, sec, QStringLiteral("Prog_max_IRCwindows"), ir.Prog_max_IRCwindows);
+    ir.IRC_Progr_Optionen = fixed_width(trim_blanks(INI_lesen(ini, sec, QStringLiteral("IRC_Progr_Optionen"))), 10);
+    ir.IR_Learn_Countdown = ini_read_int16(ini, sec, QStringLiteral("IR_Learn_Countdown"), ir.IR_Learn_Countdown);
+
+    const QString repeating = QStringLiteral("Continuous_Repeating");
+    const QString amx = QStringLiteral("AMX_IMPORT");
+    const QString crestron = QStringLiteral("CRESTRON_IMPORT");
+    ir.AMX_Continuous_Repeating = ini_read_int16(ini, amx, repeating, ir.AMX_Continuous_Repeating);
+    ir.AMX_Array_Size = ini_read_int16(ini, amx, QStringLiteral("AMX_Array_Size"), ir.AMX_Array_Size);
+    ir.CRESTRON_Continuous_Repeating = ini_read_int16(ini, crestron, repeating, ir.CRESTRON_Continuous_Repeating);
+    ir.CRESTRON_Array_Size = ini_read_int16(ini, crestron, QStringLiteral("CRESTRON_Array_Size"), ir.CRESTRON_Array_Size);
+    ir.CCF_Continuous_Repeating =
+        ini_read_int16(ini, QStringLiteral("CCF_IMPORT"), repeating, ir.CCF_Continuous_Repeating);
+}
+
+} // namespace
+
 QString KorvexState::catalogue() const
 {
     return catalogue_file(App_Pfad, Studio_Opt.DEV);
@@ -35,7 +72,7 @@ WriteResult init_settings_file(KorvexState& st)
 bool read_link_and_catalogue_settings(KorvexState& st)
 {
     const QString& ini = st.INI_Datei;
-    st.Verbindungs_Param = read_link_settings(ini);
+    st.link.Verbindungs_Param = read_link_settings(ini);
     st.Studio_Opt.DEV = trim_blanks(INI_lesen(ini, QStringLiteral("SYSTEM_LISTEN"), QStringLiteral("DEV")));
     st.Studio_Opt.BED = trim_blanks(INI_lesen(ini, QStringLiteral("SYSTEM_LISTEN"), QStringLiteral("BED")));
     if (st.Studio_Opt.DEV.isEmpty()) {
@@ -65,30 +102,8 @@ void read_folders_and_options(KorvexState& st)
     if (!st.Prog_Pfad.Projects.isEmpty())
         QDir().mkpath(st.Prog_Pfad.Projects);
 
-    const QString rs = QStringLiteral("RS_PROG_OPTION");
-    st.RSC_Array_Size = ini_read_int16(ini, rs, QStringLiteral("RSC_Array_Size"), st.RSC_Array_Size);
-    st.Prog_max_RSCwindows = ini_read_int16(ini, rs, QStringLiteral("Prog_max_RSCwindows"), st.Prog_max_RSCwindows);
-    st.RSC_Prog_Tabplus = ini_read_int16(ini, rs, QStringLiteral("RSC_Prog_Tabplus"), st.RSC_Prog_Tabplus);
-
-    const QString ir = QStringLiteral("IR_PROG_OPTION");
-    st.IRC_Array_Size = ini_read_int16(ini, ir, QStringLiteral("IRC_Array_Size"), st.IRC_Array_Size);
-    st.IRTrans_max_Frequenz = ini_read_int16(ini, ir, QStringLiteral("IRTrans_max_Frequenz"), st.IRTrans_max_Frequenz);
-    st.IRTrans_min_Frequenz = ini_read_int16(ini, ir, QStringLiteral("IRTrans_min_Frequenz"), st.IRTrans_min_Frequenz);
-    st.IRTrans_none_Frequenz = ini_read_int16(ini, ir, QStringLiteral("IRTrans_none_Frequenz"), st.IRTrans_none_Frequenz);
-    st.Prog_max_IRCwindows = ini_read_int16(ini, ir, QStringLiteral("Prog_max_IRCwindows"), st.Prog_max_IRCwindows);
-    st.IRC_Progr_Optionen = fixed_width(trim_blanks(INI_lesen(ini, ir, QStringLiteral("IRC_Progr_Optionen"))), 10);
-    st.IR_Learn_Countdown = ini_read_int16(ini, ir, QStringLiteral("IR_Learn_Countdown"), st.IR_Learn_Countdown);
-
-    st.AMX_Continuous_Repeating = ini_read_int16(ini, QStringLiteral("AMX_IMPORT"), QStringLiteral("Continuous_Repeating"),
-                                                 st.AMX_Continuous_Repeating);
-    st.AMX_Array_Size = ini_read_int16(ini, QStringLiteral("AMX_IMPORT"), QStringLiteral("AMX_Array_Size"), st.AMX_Array_Size);
-    st.CRESTRON_Continuous_Repeating = ini_read_int16(ini, QStringLiteral("CRESTRON_IMPORT"),
-                                                      QStringLiteral("Continuous_Repeating"),
-                                                      st.CRESTRON_Continuous_Repeating);
-    st.CRESTRON_Array_Size = ini_read_int16(ini, QStringLiteral("CRESTRON_IMPORT"), QStringLiteral("CRESTRON_Array_Size"),
-                                            st.CRESTRON_Array_Size);
-    st.CCF_Continuous_Repeating = ini_read_int16(ini, QStringLiteral("CCF_IMPORT"), QStringLiteral("Continuous_Repeating"),
-                                                 st.CCF_Continuous_Repeating);
+    read_rs_options(ini, st.rs);
+    read_ir_options(ini, st.ir);
 }
 
 WriteResult Einstellungen_speichern(KorvexState& st, int window_state, double top, double left, double height,
@@ -96,7 +111,7 @@ WriteResult Einstellungen_speichern(KorvexState& st, int window_state, double to
 {
     if (st.Init_Fehler != 0)
         return {};
-    const WriteResult link = write_link_settings(st.INI_Datei, st.Verbindungs_Param);
+    const WriteResult link = write_link_settings(st.INI_Datei, st.link.Verbindungs_Param);
     QList<std::pair<QString, QString>> keys{{QStringLiteral("WindowState"), QString::number(window_state)}};
     if (window_state == 0)
         keys += {{QStringLiteral("Top"), number_text(top)},

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,61 @@
 
 namespace kvl {
 
-// The studio's module state: one object owned by the application, handed by reference to the windows.
+// The device link's settings ([Schnittstelle]).
+struct LinkState {
+    Schnittstellen_Parameter Verbindungs_Param;
+};
+
+// Hand-over values of the port page to the editor it opens: the chosen system and port.
+struct PortHandover {
+    qint16 Uebergabe_DevNr = 0;
+    qint16 Uebergabe_Port = 0;
+};
+
+// IR code libraries: [IR_PROG_OPTION], the IR imports ([AMX_IMPORT], [CRESTRON_IMPORT],
+// [CCF_IMPORT]), the editor's hand-over file and the IR byte constants.
+struct IrState {
+    qint16 IRC_Array_Size = 0;
+    qint16 IRTrans_max_Frequenz = 0;
+    qint16 IRTrans_min_Frequenz = 0;
+    qint16 IRTrans_none_Frequenz = 0;
+    qint16 Prog_max_IRCwindows = 0;
+    QString IRC_Progr_Optionen = QString(10, QLatin1Char(' ')); // 10 characters
+    qint16 IR_Learn_Countdown = 0;
+    qint16 AMX_Continuous_Repeating = 0;
+    qint16 AMX_Array_Size = 0;
+    qint16 CRESTRON_Continuous_Repeating = 0;
+    qint16 CRESTRON_Array_Size = 0;
+    qint16 CCF_Continuous_Repeating = 0;
+
+    QString IRC_Datei_Uebergabe; // hand-over: the IR file the editor opens
+
+    static constexpr QByteArrayView IRTrans_Befehlswort{"SENDIRTRANS", 11};
+    static constexpr QByteArrayView IRTrans_Abschluss{"\"\r\n", 3};
+    static constexpr QByteArrayView IR_Lernabbruch{"\x04\x00\x12\x00", 4};
+    static constexpr QByteArrayView IR_Lernbefehl_normal{"\x04\x12\x12\x00", 4};
+    static constexpr QByteArrayView IR_Lernbefehl_schwierig{"\x04\x52\x52\x00", 4};
+    static constexpr QByteArrayView IR_Lernbefehl_Wiederhol{"\x04\x92\x92\x00", 4};
+    static constexpr QByteArrayView IR_Lernbefehl_schwierigWiederhol{"\x04\xD2\xD2\x00", 4};
+};
+
+// RS-232 and TCP code libraries: [RS_PROG_OPTION] and the editor's hand-over values.
+struct RsState {
+    qint16 RSC_Array_Size = 0;
+    qint16 Prog_max_RSCwindows = 0;
+    qint16 RSC_Prog_Tabplus = 0;
+    QString RSC_Datei_Uebergabe;
+    qint16 RSC_Max_Eintraege = 0;
+};
+
+// Response and EIB tables: the response editor's hand-over value.
+struct ResponseState {
+    qint16 RIN_DevDrv_Limiter = 0;
+};
+
+// The studio's module state: one object owned by the application, handed by reference to the
+// windows. The studio core keeps its own values here; every other subsystem has a member struct,
+// and an editor's opener takes that part, not the whole.
 struct KorvexState {
     // Program folder and settings file.
     QString App_Pfad;
@@ -19,7 +74,6 @@ struct KorvexState {
     int Init_Fehler = 0;      // 0 ok, 1 empty catalogue name, 2 catalogue without device types
     QString Programm_Version; // "major.minor.revision"
 
-    Schnittstellen_Parameter Verbindungs_Param;
     Studio_Einstellungen Studio_Opt;
     Programm_Pfade Prog_Pfad;
     qint16 AutoCascade_aktiv = 0;
@@ -32,42 +86,12 @@ struct KorvexState {
     int Projekt_geaendert = 0;
     bool project_open = false; // Form_Top and Main_Steps shown
 
-    // Hand-over values to the editors.
-    qint16 Uebergabe_DevNr = 0;
-    qint16 Uebergabe_Port = 0;
-    QString IRC_Datei_Uebergabe;
-    QString RSC_Datei_Uebergabe;
-    qint16 RSC_Max_Eintraege = 0;
-    qint16 RIN_DevDrv_Limiter = 0;
-    EventsState events; // Makro_System_Nr, Makro_Nr, Email_System_Nr, Email_Nr
-
-    // [RS_PROG_OPTION]
-    qint16 RSC_Array_Size = 0;
-    qint16 Prog_max_RSCwindows = 0;
-    qint16 RSC_Prog_Tabplus = 0;
-    // [IR_PROG_OPTION]
-    qint16 IRC_Array_Size = 0;
-    qint16 IRTrans_max_Frequenz = 0;
-    qint16 IRTrans_min_Frequenz = 0;
-    qint16 IRTrans_none_Frequenz = 0;
-    qint16 Prog_max_IRCwindows = 0;
-    QString IRC_Progr_Optionen = QString(10, QLatin1Char(' ')); // 10 characters
-    qint16 IR_Learn_Countdown = 0;
-    // [AMX_IMPORT], [CRESTRON_IMPORT], [CCF_IMPORT]
-    qint16 AMX_Continuous_Repeating = 0;
-    qint16 AMX_Array_Size = 0;
-    qint16 CRESTRON_Continuous_Repeating = 0;
-    qint16 CRESTRON_Array_Size = 0;
-    qint16 CCF_Continuous_Repeating = 0;
-
-    // IR constants.
-    QByteArray IRTrans_Befehlswort = QByteArrayLiteral("SENDIRTRANS");
-    QByteArray IRTrans_Abschluss = QByteArrayLiteral("\"\r\n");
-    QByteArray IR_Lernabbruch = QByteArray::fromHex("04001200");
-    QByteArray IR_Lernbefehl_normal = QByteArray::fromHex("04121200");
-    QByteArray IR_Lernbefehl_schwierig = QByteArray::fromHex("04525200");
-    QByteArray IR_Lernbefehl_Wiederhol = QByteArray::fromHex("04929200");
-    QByteArray IR_Lernbefehl_schwierigWiederhol = QByteArray::fromHex("04D2D200");
+    LinkState link;
+    PortHandover port;
+    IrState ir;
+    RsState rs;
+    ResponseState response;
+    EventsState events; // studio/events/events_state.h
 
     // Full path of the device catalogue.
     QString catalogue() const;

@@ -19,7 +19,7 @@ struct PortTarget {
     PortKind kind = PortKind::None;
     QString value; // catalogue value, e.g. "TCP,50,B20"
     bool input_view = false;
-    QString file;   // the port file: the existing one (found without case), else the built name
+    QString file; // the port file: the existing one (found without case), else the built name
     bool exists = false;
 };
 // The row `port` of system sys_index (chooser item data); nothing when no such system or port.

@@ -90,16 +90,16 @@ ProgramOptions Initial_Options(const KorvexState& st)
     o.auto_cascade = ini_read_int16(st.INI_Datei, sec, QStringLiteral("AutoCascade")) == 1;
     for (int row = 0; row < kProgramPathRows; ++row)
         o.paths[size_t(row)] = trim_blanks(program_path(st.Prog_Pfad, row));
-    o.max_rsc_windows = nearest_entry(st.Prog_max_RSCwindows, 5);
-    o.tabplus = nearest_entry(st.RSC_Prog_Tabplus, 9);
-    o.max_irc_windows = nearest_entry(st.Prog_max_IRCwindows, 5);
-    o.sound = st.IRC_Progr_Optionen.size() >= 1 && st.IRC_Progr_Optionen[0] == QLatin1Char('1');
-    o.ir_import = digit_value(st.IRC_Progr_Optionen, 1) != 0;
-    o.import_features = ir_import_features_shown(st.IRC_Progr_Optionen);
-    o.learn_countdown = QString::number(st.IR_Learn_Countdown);
-    o.amx_repeat = QString::number(st.AMX_Continuous_Repeating);
-    o.crestron_repeat = QString::number(st.CRESTRON_Continuous_Repeating);
-    o.ccf_repeat = QString::number(st.CCF_Continuous_Repeating);
+    o.max_rsc_windows = nearest_entry(st.rs.Prog_max_RSCwindows, 5);
+    o.tabplus = nearest_entry(st.rs.RSC_Prog_Tabplus, 9);
+    o.max_irc_windows = nearest_entry(st.ir.Prog_max_IRCwindows, 5);
+    o.sound = st.ir.IRC_Progr_Optionen.size() >= 1 && st.ir.IRC_Progr_Optionen[0] == QLatin1Char('1');
+    o.ir_import = digit_value(st.ir.IRC_Progr_Optionen, 1) != 0;
+    o.import_features = ir_import_features_shown(st.ir.IRC_Progr_Optionen);
+    o.learn_countdown = QString::number(st.ir.IR_Learn_Countdown);
+    o.amx_repeat = QString::number(st.ir.AMX_Continuous_Repeating);
+    o.crestron_repeat = QString::number(st.ir.CRESTRON_Continuous_Repeating);
+    o.ccf_repeat = QString::number(st.ir.CCF_Continuous_Repeating);
     return o;
 }
 
@@ -128,29 +128,29 @@ WriteResult Save_Options(KorvexState& st, const ProgramOptions& o)
         put("PROG_SUB_PATH", program_path_key(row), app_path_collapse(path, st.App_Pfad));
     }
 
-    st.Prog_max_RSCwindows = qint16(o.max_rsc_windows);
-    st.RSC_Prog_Tabplus = qint16(o.tabplus);
-    st.Prog_max_IRCwindows = qint16(o.max_irc_windows);
-    put("RS_PROG_OPTION", QStringLiteral("Prog_max_RSCwindows"), num(st.Prog_max_RSCwindows));
-    put("RS_PROG_OPTION", QStringLiteral("RSC_Prog_Tabplus"), num(st.RSC_Prog_Tabplus));
-    put("IR_PROG_OPTION", QStringLiteral("Prog_max_IRCwindows"), num(st.Prog_max_IRCwindows));
+    st.rs.Prog_max_RSCwindows = qint16(o.max_rsc_windows);
+    st.rs.RSC_Prog_Tabplus = qint16(o.tabplus);
+    st.ir.Prog_max_IRCwindows = qint16(o.max_irc_windows);
+    put("RS_PROG_OPTION", QStringLiteral("Prog_max_RSCwindows"), num(st.rs.Prog_max_RSCwindows));
+    put("RS_PROG_OPTION", QStringLiteral("RSC_Prog_Tabplus"), num(st.rs.RSC_Prog_Tabplus));
+    put("IR_PROG_OPTION", QStringLiteral("Prog_max_IRCwindows"), num(st.ir.Prog_max_IRCwindows));
 
-    st.IRC_Progr_Optionen = ir_options_text(st.IRC_Progr_Optionen, o.sound, o.ir_import);
-    put("IR_PROG_OPTION", QStringLiteral("IRC_Progr_Optionen"), trim_blanks(st.IRC_Progr_Optionen));
+    st.ir.IRC_Progr_Optionen = ir_options_text(st.ir.IRC_Progr_Optionen, o.sound, o.ir_import);
+    put("IR_PROG_OPTION", QStringLiteral("IRC_Progr_Optionen"), trim_blanks(st.ir.IRC_Progr_Optionen));
 
-    st.IR_Learn_Countdown = box_value(o.learn_countdown);
-    put("IR_PROG_OPTION", QStringLiteral("IR_Learn_Countdown"), num(st.IR_Learn_Countdown));
+    st.ir.IR_Learn_Countdown = box_value(o.learn_countdown);
+    put("IR_PROG_OPTION", QStringLiteral("IR_Learn_Countdown"), num(st.ir.IR_Learn_Countdown));
 
-    st.AMX_Continuous_Repeating = box_value(o.amx_repeat);
-    put("AMX_IMPORT", QStringLiteral("Continuous_Repeating"), num(st.AMX_Continuous_Repeating));
-    put("AMX_IMPORT", QStringLiteral("AMX_Array_Size"), num(st.AMX_Array_Size));
+    st.ir.AMX_Continuous_Repeating = box_value(o.amx_repeat);
+    put("AMX_IMPORT", QStringLiteral("Continuous_Repeating"), num(st.ir.AMX_Continuous_Repeating));
+    put("AMX_IMPORT", QStringLiteral("AMX_Array_Size"), num(st.ir.AMX_Array_Size));
 
-    st.CRESTRON_Continuous_Repeating = box_value(o.crestron_repeat);
-    put("CRESTRON_IMPORT", QStringLiteral("Continuous_Repeating"), num(st.CRESTRON_Continuous_Repeating));
-    put("CRESTRON_IMPORT", QStringLiteral("CRESTRON_Array_Size"), num(st.CRESTRON_Array_Size));
+    st.ir.CRESTRON_Continuous_Repeating = box_value(o.crestron_repeat);
+    put("CRESTRON_IMPORT", QStringLiteral("Continuous_Repeating"), num(st.ir.CRESTRON_Continuous_Repeating));
+    put("CRESTRON_IMPORT", QStringLiteral("CRESTRON_Array_Size"), num(st.ir.CRESTRON_Array_Size));
 
-    st.CCF_Continuous_Repeating = box_value(o.ccf_repeat);
-    put("CCF_IMPORT", QStringLiteral("Continuous_Repeating"), num(st.CCF_Continuous_Repeating));
+    st.ir.CCF_Continuous_Repeating = box_value(o.ccf_repeat);
+    put("CCF_IMPORT", QStringLiteral("Continuous_Repeating"), num(st.ir.CCF_Continuous_Repeating));
     return result;
 }
 

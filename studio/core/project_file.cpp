@@ -171,4 +171,13 @@ void AutoCascade_IP_setzen(Projekt_Daten& project)
     }
 }
 
+QList<ChooserEntry> chooser_entries(const std::vector<SYS_Datensatz>& sys_daten)
+{
+    QList<ChooserEntry> list;
+    for (size_t k = 1; k < sys_daten.size(); ++k)
+        if (sys_daten[k].live())
+            list.append({trim_blanks(sys_daten[k].Name), int(k)});
+    return list;
+}
+
 } // namespace kvl

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <vector>
@@ -105,6 +106,15 @@ inline bool project_loaded(ProjectLoadStatus s)
 // in index order, each with Markiert set to 0 (in memory too). A failed write says why; the old file
 // is then intact.
 WriteResult Projekt_speichern(Projekt_Daten& project, const QString& path, const QString& name);
+
+// A live system as the system choosers of the studio and the designer list it: its trimmed name
+// and its index in SYS_Daten (from 1) as item data.
+struct ChooserEntry {
+    QString name;
+    int index = 0;
+};
+// The live systems of sys_daten (element 0 never holds one) in project order.
+QList<ChooserEntry> chooser_entries(const std::vector<SYS_Datensatz>& sys_daten);
 
 // Each live system gets the IP field of the next live system as Cascade_IP; the last gets a blank one.
 void AutoCascade_IP_setzen(Projekt_Daten& project);

@@ -77,15 +77,6 @@ int system_scroll_up(const KorvexState& st, int counter)
     return 0;
 }
 
-QList<ChooserEntry> chooser_entries(const Projekt_Daten& project)
-{
-    QList<ChooserEntry> list;
-    for (int k = 1; k <= project.upper(); ++k)
-        if (project.sys(k).live())
-            list.append({trim_blanks(project.sys(k).Name), k});
-    return list;
-}
-
 PortPageModel Ports_anzeigen(KorvexState& st, int sys_index, bool input_view)
 {
     PortPageModel m;

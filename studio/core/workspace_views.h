@@ -40,13 +40,6 @@ SystemViewModel System_Ansicht_aktualisieren(KorvexState& st);
 int system_scroll_down(const KorvexState& st);            // nearest live system below the start
 int system_scroll_up(const KorvexState& st, int counter); // nearest live system above; only when counter > 5
 
-// One entry of a system chooser: trimmed name, item data = index in SYS_Daten.
-struct ChooserEntry {
-    QString name;
-    int index = 0;
-};
-QList<ChooserEntry> chooser_entries(const Projekt_Daten& project);
-
 // Port page.
 constexpr int kPortRows = 22;
 struct PortRowView {

@@ -160,7 +160,7 @@ void DeviceLink::set_serial_led(LedState s)
     if (serial_led_ == s)
         return;
     serial_led_ = s;
-    emit serial_led_changed(s);
+    Q_EMIT serial_led_changed(s);
 }
 
 void DeviceLink::set_tcp_led(LedState s)
@@ -168,7 +168,7 @@ void DeviceLink::set_tcp_led(LedState s)
     if (tcp_led_ == s)
         return;
     tcp_led_ = s;
-    emit tcp_led_changed(s);
+    Q_EMIT tcp_led_changed(s);
 }
 
 void DeviceLink::set_tcp_state(TcpState s)
@@ -176,19 +176,19 @@ void DeviceLink::set_tcp_state(TcpState s)
     if (tcp_state_ == s)
         return;
     tcp_state_ = s;
-    emit tcp_state_changed(s);
+    Q_EMIT tcp_state_changed(s);
 }
 
 void DeviceLink::set_info_label(const QString& t)
 {
     info_label_ = t;
-    emit status_text_changed(t);
+    Q_EMIT status_text_changed(t);
 }
 
 void DeviceLink::set_verbindung_daten(const QString& t)
 {
     verbindung_daten_ = t;
-    emit connection_text_changed(t);
+    Q_EMIT connection_text_changed(t);
 }
 
 void DeviceLink::set_timers_running(bool running)
@@ -263,7 +263,7 @@ SerialOpenError DeviceLink::start_tcp(QString* detail)
 
 void DeviceLink::Verbindung_herstellen()
 {
-    emit busy_changed(true);
+    Q_EMIT busy_changed(true);
     set_info_label(QStringLiteral("Kommunikations-Verbindung herstellen"));
 
     close_all();
@@ -308,14 +308,14 @@ void DeviceLink::Verbindung_herstellen()
         set_serial_led(LedState::Red);
         set_info_label(text(557, QStringLiteral("Kommunikations-Fehler (RS232)")));
         if (!dialog_showing_)
-            emit connection_dialog_requested();
+            Q_EMIT connection_dialog_requested();
         set_info_label(title);
-        emit busy_changed(false);
+        Q_EMIT busy_changed(false);
         return;
     }
 
     set_info_label(QStringLiteral(" "));
-    emit busy_changed(false);
+    Q_EMIT busy_changed(false);
 }
 
 // --- socket events ---
@@ -384,7 +384,7 @@ void DeviceLink::show_message(const QString& text, const QString& title, bool be
 {
     // The box is modal: the send tick waits until it is closed.
     ++message_depth_;
-    emit message_requested(text, title, beep);
+    Q_EMIT message_requested(text, title, beep);
     --message_depth_;
 }
 
@@ -400,7 +400,7 @@ void DeviceLink::report_peer_loss(const QString& why)
 
 void DeviceLink::report_write_failure(const QString& reason)
 {
-    emit write_failed(reason);
+    Q_EMIT write_failed(reason);
     if (params_.Selektion == 1) {
         serial_->clearError();
         serial_->close();
@@ -453,9 +453,9 @@ void DeviceLink::send_tick()
                 if (!failure.isNull())
                     report_write_failure(failure);
                 else
-                    emit line_sent(line);
+                    Q_EMIT line_sent(line);
             } else if (!dialog_showing_) {
-                emit connection_dialog_requested();
+                Q_EMIT connection_dialog_requested();
             }
         }
     } else if (params_.Selektion == 2) {
@@ -465,10 +465,10 @@ void DeviceLink::send_tick()
             if (!failure.isNull())
                 report_write_failure(failure);
             else
-                emit line_sent(line);
+                Q_EMIT line_sent(line);
         } else if (!line.isEmpty() && tcp_state_ == TcpState::Closed) {
             if (!dialog_showing_)
-                emit connection_dialog_requested();
+                Q_EMIT connection_dialog_requested();
         } else if (tcp_state_ == TcpState::Connecting) {
             blink_ = !blink_;
             set_tcp_led(blink_ ? LedState::Red : LedState::Green);
@@ -521,17 +521,17 @@ void DeviceLink::distribute_chunk(const QByteArray& chunk)
         else
             empfang_lernpuffer_.clear();
         if (ir_lernstatus_ == 0)
-            emit terminal_echo(chunk);
+            Q_EMIT terminal_echo(chunk);
     }
     append_capped(empfang_zeilenpuffer_, chunk);
 
     if (response_editor_open_) {
         if (empfang_zeilenpuffer_.contains("BIDIMONITOR=ON\r\n")) {
             empfang_zeilenpuffer_.clear();
-            emit monitor_marker(true);
+            Q_EMIT monitor_marker(true);
         } else if (empfang_zeilenpuffer_.contains("BIDIMONITOR=OFF\r\n")) {
             empfang_zeilenpuffer_.clear();
-            emit monitor_marker(false);
+            Q_EMIT monitor_marker(false);
         } else if (empfang_zeilenpuffer_.endsWith("!!!\r\n") && empfang_zeilenpuffer_.contains("BIDI-RESPONSE=")) {
             empfang_antwort_ = empfang_zeilenpuffer_;
             empfang_zeilenpuffer_.clear();

@@ -44,7 +44,7 @@ struct OpenerFixture {
         system.DHCP = 1;
         system.Client_IP[1] = QStringLiteral("192.168.1.77");
         system.Client_Port[1] = 4001;
-        link = std::make_unique<DeviceLink>(st.Verbindungs_Param, st.INI_Datei);
+        link = std::make_unique<DeviceLink>(st.link.Verbindungs_Param, st.INI_Datei);
         link->set_timers_running(false);
     }
 };

@@ -1,4 +1,5 @@
 #include "common/ui/prompt.h"
+#include "common/vb_number.h"
 #include "platform/sound.h"
 #include "testing/test_support.h"
 #include "virtual_server/tests/tolvane_process.h"
@@ -99,7 +100,7 @@ TEST_F(ServerWindowTest, ProjectAndProtocolAreShown)
     program_.execute_control(QStringLiteral("CLICK=Protocol"));
     EXPECT_FALSE(window_->protocol_view()->isHidden());
     EXPECT_GT(window_->protocol_view()->height(), 60);
-    EXPECT_EQ(window_->height(), ServerWindow::px(4550));
+    EXPECT_EQ(window_->height(), twips_to_pixels(4550));
 
     if (!qEnvironmentVariableIsEmpty("KVL_SCREENSHOT"))
         window_->grab().save(qEnvironmentVariable("KVL_SCREENSHOT"));
@@ -230,7 +231,7 @@ TEST_F(ServerWindowTest, DefaultSizeFitsEveryLabelAndWholeProjectRows)
 {
     program_.execute_control(QStringLiteral("WINCOM=SHOW")); // started with a project: minimised
     ASSERT_TRUE(test::wait_until([&] { return window_->isVisible() && !window_->isMinimized(); }, 2000));
-    ASSERT_EQ(window_->size(), QSize(ServerWindow::px(4500), ServerWindow::px(1550)));
+    ASSERT_EQ(window_->size(), QSize(twips_to_pixels(4500), twips_to_pixels(1550)));
     auto check_labels = [&](const char* where) {
         SCOPED_TRACE(where);
         for (QLabel* l : window_->findChildren<QLabel*>()) {
@@ -265,7 +266,7 @@ TEST_F(ServerWindowTest, DefaultSizeFitsEveryLabelAndWholeProjectRows)
     EXPECT_TRUE(window_->server_label()->text().contains(QStringLiteral(":%1]").arg(program_.transport().port())));
 
     window_->open_protocol_area();
-    ASSERT_EQ(window_->height(), ServerWindow::px(4550));
+    ASSERT_EQ(window_->height(), twips_to_pixels(4550));
     check_labels("protocol area open");
     QListWidget* list = window_->project_list();
     ASSERT_TRUE(list->isVisibleTo(window_.get()));

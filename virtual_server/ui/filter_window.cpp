@@ -127,12 +127,6 @@ FilterWindow::FilterWindow(ProtocolList& protocol, QWidget* parent)
     }
 }
 
-void FilterWindow::fill_from_project(const QList<ServerProjectSystem>& systems)
-{
-    project_ = systems;
-    reset();
-}
-
 void FilterWindow::reset()
 {
     list1_->clear();

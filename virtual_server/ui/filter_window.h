@@ -20,8 +20,6 @@ class FilterWindow : public QWidget {
 public:
     explicit FilterWindow(ProtocolList& protocol, QWidget* parent = nullptr);
 
-    // List1 from the project list ("[" device "] " name), manual devices dropped.
-    void fill_from_project(const QList<ServerProjectSystem>& systems);
     // The project list that "Reset" rebuilds List1 from (List1 itself is left as it is).
     void set_project(const QList<ServerProjectSystem>& systems) { project_ = systems; }
     // "Add": false (and "Duplicate" shown) when the number is already in List1.

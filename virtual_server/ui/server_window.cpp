@@ -1,6 +1,7 @@
 #include "virtual_server/ui/server_window.h"
 
 #include "common/ui/prompt.h"
+#include "common/vb_number.h"
 #include "platform/sound.h"
 #include "virtual_server/ui/filter_window.h"
 #include "virtual_server/ui/server_icons.h"
@@ -238,9 +239,9 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
     }
 
     // Start geometry: 4500 x 1550 twips in the top right corner.
-    resize(px(kWidthTw), px(kNormalHeightTw));
+    resize(twips_to_pixels(kWidthTw), twips_to_pixels(kNormalHeightTw));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().width() - px(kWidthTw) - px(100), px(100));
+        move(screen->geometry().width() - twips_to_pixels(kWidthTw) - twips_to_pixels(100), twips_to_pixels(100));
     project_list_->hide();
     device_filter_->hide();
     show_info_panel();
@@ -290,9 +291,9 @@ void ServerWindow::start()
 void ServerWindow::place_window_buttons()
 {
     sizer_->move(width() - 16, 4);
-    progend_->move(sizer_->x() - px(300), 4);
-    prognorm_->move(sizer_->x() - px(585), 4);
-    progmin_->move(sizer_->x() - px(870), 4);
+    progend_->move(sizer_->x() - twips_to_pixels(300), 4);
+    prognorm_->move(sizer_->x() - twips_to_pixels(585), 4);
+    progmin_->move(sizer_->x() - twips_to_pixels(870), 4);
 }
 
 void ServerWindow::layout_frame()
@@ -301,18 +302,18 @@ void ServerWindow::layout_frame()
     const int h = height();
     place_window_buttons();
     server_label_->setGeometry(6, 50, w - 12, 44);
-    error_label_->setGeometry(6, px(880), px(600), 16);
-    error_text_->setGeometry(px(630), px(880), w - px(630) - 6, px(475) + 10);
-    dde_box_->setGeometry(px(630), px(880), px(3780), px(475));
+    error_label_->setGeometry(6, twips_to_pixels(880), twips_to_pixels(600), 16);
+    error_text_->setGeometry(twips_to_pixels(630), twips_to_pixels(880), w - twips_to_pixels(630) - 6, twips_to_pixels(475) + 10);
+    dde_box_->setGeometry(twips_to_pixels(630), twips_to_pixels(880), twips_to_pixels(3780), twips_to_pixels(475));
     vert_sizer_->setGeometry(0, h - kSizerHeight, w, kSizerHeight);
 
-    const int fw = w - px(150);
+    const int fw = w - twips_to_pixels(150);
     int fh = frame_->height();
     // A minimised window keeps its normal size here, so the frame follows the height in any state.
-    if (h > kFrameTop + px(2500)) fh = h - kFrameTop - kSizerHeight - px(100);
-    frame_->setGeometry(px(75), kFrameTop, fw, std::max(fh, 40));
+    if (h > kFrameTop + twips_to_pixels(2500)) fh = h - kFrameTop - kSizerHeight - twips_to_pixels(100);
+    frame_->setGeometry(twips_to_pixels(75), kFrameTop, fw, std::max(fh, 40));
     fh = frame_->height();
-    project_list_->setGeometry(6, 18, fw - px(190), project_list_height());
+    project_list_->setGeometry(6, 18, fw - twips_to_pixels(190), project_list_height());
     no_project_->setGeometry(project_list_->geometry());
     record_check_->setGeometry(6, 72, 116, 20);
     led_protocol_->move(124, 77);
@@ -320,8 +321,8 @@ void ServerWindow::layout_frame()
     marker_->move(140 + kButton + 2, 73);
     search_button_->move(140 + 2 * (kButton + 2), 73);
     const int sl = 140 + 3 * (kButton + 2) + 4;
-    search_box_->setGeometry(sl, 72, std::max(20, fw - px(90) - sl), 20);
-    protocol_view_->setGeometry(6, 96, fw - px(170), std::max(10, fh - px(1600)));
+    search_box_->setGeometry(sl, 72, std::max(20, fw - twips_to_pixels(90) - sl), 20);
+    protocol_view_->setGeometry(6, 96, fw - twips_to_pixels(170), std::max(10, fh - twips_to_pixels(1600)));
 }
 
 int ServerWindow::project_list_height() const
@@ -378,12 +379,12 @@ void ServerWindow::show_dde_panel()
 
 void ServerWindow::open_protocol_area()
 {
-    if (height() <= px(kNormalHeightTw)) resize(width(), px(kProtocolHeightTw));
+    if (height() <= twips_to_pixels(kNormalHeightTw)) resize(width(), twips_to_pixels(kProtocolHeightTw));
 }
 
 void ServerWindow::set_normal_height()
 {
-    resize(width(), px(kNormalHeightTw));
+    resize(width(), twips_to_pixels(kNormalHeightTw));
 }
 
 void ServerWindow::minimize_to_tray()
@@ -470,7 +471,7 @@ void ServerWindow::clear_protocol()
 void ServerWindow::widen_protocol_rows(const QString& text)
 {
     // The line's width in the list's font plus 120 twips; the widest so far sets the row width.
-    const int w = protocol_view_->fontMetrics().horizontalAdvance(text) + px(120);
+    const int w = protocol_view_->fontMetrics().horizontalAdvance(text) + twips_to_pixels(120);
     if (w <= widest_line_) return;
     widest_line_ = w;
     static_cast<ProtocolRowDelegate*>(protocol_view_->itemDelegate())->set_width(w);
@@ -586,10 +587,10 @@ bool ServerWindow::eventFilter(QObject* watched, QEvent* e)
         const QPoint d = me->globalPosition().toPoint() - drag_origin_;
         if (drag_ == Drag::Width) {
             const int w = drag_geometry_.width() + d.x();
-            if (w >= px(kMinWidthTw)) resize(w, height());
+            if (w >= twips_to_pixels(kMinWidthTw)) resize(w, height());
         } else if (drag_ == Drag::Height) {
             const int h = drag_geometry_.height() + d.y();
-            if (h >= px(kMinHeightTw)) resize(width(), h);
+            if (h >= twips_to_pixels(kMinHeightTw)) resize(width(), h);
         }
         return true;
     }

@@ -1,5 +1,4 @@
 #pragma once
-#include "common/vb_number.h"
 #include "virtual_server/server_program.h"
 #include "virtual_server/ui/filter_window.h"
 #include <QPointer>
@@ -23,9 +22,6 @@ class Lamp;
 class ServerWindow : public QWidget {
     Q_OBJECT
 public:
-    // Geometry in twips of the original design, shown at 15 twips per pixel.
-    static int px(int twips) { return twips / kTwipsPerPixel; }
-
     explicit ServerWindow(ServerProgram& program, QWidget* parent = nullptr);
     ~ServerWindow() override;
 

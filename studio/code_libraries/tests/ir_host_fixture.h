@@ -22,19 +22,19 @@ struct IrHost {
         st.Prog_Pfad.IRC = folder(QStringLiteral("Bibliothek/IRC"));
         st.Prog_Pfad.AMX_IRL = folder(QStringLiteral("Import/AMX"));
         st.Prog_Pfad.CRESTRON_IR = folder(QStringLiteral("Import/Crestron"));
-        st.IRC_Array_Size = 20;
-        st.Prog_max_IRCwindows = 5;
-        st.IRTrans_max_Frequenz = 56;
-        st.IRTrans_min_Frequenz = 30;
-        st.IRC_Progr_Optionen = QStringLiteral("101");
-        st.IR_Learn_Countdown = 20;
-        st.AMX_Array_Size = 200;
-        st.AMX_Continuous_Repeating = 3;
-        st.CRESTRON_Array_Size = 200;
-        st.CRESTRON_Continuous_Repeating = 3;
-        st.Verbindungs_Param.Selektion = 2;
-        st.Verbindungs_Param.IP_Addr = QStringLiteral("127.0.0.1");
-        link = std::make_unique<DeviceLink>(st.Verbindungs_Param, dir.filePath(QStringLiteral("KVL_Studio.INI")));
+        st.ir.IRC_Array_Size = 20;
+        st.ir.Prog_max_IRCwindows = 5;
+        st.ir.IRTrans_max_Frequenz = 56;
+        st.ir.IRTrans_min_Frequenz = 30;
+        st.ir.IRC_Progr_Optionen = QStringLiteral("101");
+        st.ir.IR_Learn_Countdown = 20;
+        st.ir.AMX_Array_Size = 200;
+        st.ir.AMX_Continuous_Repeating = 3;
+        st.ir.CRESTRON_Array_Size = 200;
+        st.ir.CRESTRON_Continuous_Repeating = 3;
+        st.link.Verbindungs_Param.Selektion = 2;
+        st.link.Verbindungs_Param.IP_Addr = QStringLiteral("127.0.0.1");
+        link = std::make_unique<DeviceLink>(st.link.Verbindungs_Param, dir.filePath(QStringLiteral("KVL_Studio.INI")));
         link->set_timers_running(false);
         mdi.resize(1100, 850);
         mdi.show();
@@ -57,7 +57,7 @@ struct IrHost {
     bool connect_link()
     {
         if (!controller.listen()) return false;
-        st.Verbindungs_Param.TCP_Port = controller.port();
+        st.link.Verbindungs_Param.TCP_Port = controller.port();
         link->Verbindung_herstellen();
         return wait_until([this] { return link->tcp_state() == TcpState::Connected && controller.peer(); });
     }

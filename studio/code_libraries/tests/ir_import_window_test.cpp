@@ -175,7 +175,7 @@ TEST_F(IrImportWindowTest, CodesLeftOutAreReportedOnce)
         if (i == 3) c.values = {100};
         codes.append(amx_code(c));
     }
-    st.AMX_Array_Size = 22;
+    st.ir.AMX_Array_Size = 22;
     const QString path = write(st.Prog_Pfad.AMX_IRL, QStringLiteral("Viele.irl"), amx_file("M", "R", "D", "", codes));
     IR_Main* w = open_ir_window(*host, 0, 0, QString());
     ASSERT_TRUE(w);
@@ -195,7 +195,7 @@ TEST_F(IrImportWindowTest, BrowserPreviewsAndHandsOverTheChosenFile)
     write(st.Prog_Pfad.AMX_IRL, QStringLiteral("a.irl"), amx_file("Acme", "RC", "TV", "", {}));
     write(st.Prog_Pfad.AMX_IRL, QStringLiteral("B.IRL"), amx_file("Beta", "RC", "TV", "", {}));
     write(st.Prog_Pfad.AMX_IRL, QStringLiteral("notes.txt"), "x");
-    st.IRC_Progr_Optionen = QStringLiteral("111");
+    st.ir.IRC_Progr_Optionen = QStringLiteral("111");
     IR_Main* w = open_ir_window(*host, 0, 0, QString());
     ASSERT_TRUE(w);
     bool seen = false;
@@ -263,7 +263,7 @@ TEST_F(IrImportWindowTest, BrowserCancelAndKindPreselection)
     }
     IR_Main* w = open_ir_window(*host, 0, 0, QString());
     ASSERT_TRUE(w);
-    st.IRC_Progr_Optionen = QStringLiteral("111");
+    st.ir.IRC_Progr_Optionen = QStringLiteral("111");
     on_next_modal<IR_Importierung>([](IR_Importierung* d) {
         d->File1()->setCurrentRow(0);
         EXPECT_FALSE(d->Biblio_FileLabel()->text().isEmpty());

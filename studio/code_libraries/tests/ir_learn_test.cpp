@@ -255,7 +255,7 @@ TEST_F(IrLearnTest, NoAcknowledgementAfterSixTries)
 
 TEST_F(IrLearnTest, TimeOutSendsTheAbortAndOffersNochmal)
 {
-    st.IR_Learn_Countdown = 3;
+    st.ir.IR_Learn_Countdown = 3;
     ASSERT_TRUE(connect_controller());
     auto d = wizard();
     to_learning(d.get());
@@ -417,7 +417,7 @@ TEST_F(IrLearnTest, VirtualServerRefusesToLearn)
     ASSERT_TRUE(Projekt_speichern(project, project_path, QStringLiteral("Fixture")));
     test::TolvaneProcess server;
     ASSERT_TRUE(server.start({project_path})) << server.label().toStdString();
-    st.Verbindungs_Param.TCP_Port = server.port();
+    st.link.Verbindungs_Param.TCP_Port = server.port();
     link->Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return link->tcp_state() == TcpState::Connected; }));
 

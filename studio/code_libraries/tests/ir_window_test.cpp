@@ -53,15 +53,15 @@ protected:
         ASSERT_TRUE(QDir().mkpath(library));
         st.Prog_Pfad.Projekt_Ordner = project;
         st.Prog_Pfad.IRC = library;
-        st.IRC_Array_Size = 20;
-        st.Prog_max_IRCwindows = 5;
-        st.IRTrans_max_Frequenz = 56;
-        st.IRTrans_min_Frequenz = 30;
-        st.IRTrans_none_Frequenz = 0;
-        st.CCF_Continuous_Repeating = 3;
-        st.Verbindungs_Param.Selektion = 2;
-        st.Verbindungs_Param.IP_Addr = QStringLiteral("127.0.0.1");
-        link = std::make_unique<DeviceLink>(st.Verbindungs_Param, dir.filePath(QStringLiteral("KVL_Studio.INI")));
+        st.ir.IRC_Array_Size = 20;
+        st.ir.Prog_max_IRCwindows = 5;
+        st.ir.IRTrans_max_Frequenz = 56;
+        st.ir.IRTrans_min_Frequenz = 30;
+        st.ir.IRTrans_none_Frequenz = 0;
+        st.ir.CCF_Continuous_Repeating = 3;
+        st.link.Verbindungs_Param.Selektion = 2;
+        st.link.Verbindungs_Param.IP_Addr = QStringLiteral("127.0.0.1");
+        link = std::make_unique<DeviceLink>(st.link.Verbindungs_Param, dir.filePath(QStringLiteral("KVL_Studio.INI")));
         link->set_timers_running(false);
         mdi.resize(1100, 850);
         mdi.show();
@@ -97,7 +97,7 @@ protected:
     bool connect_link()
     {
         if (!controller.listen()) return false;
-        st.Verbindungs_Param.TCP_Port = controller.port();
+        st.link.Verbindungs_Param.TCP_Port = controller.port();
         link->Verbindung_herstellen();
         return test::wait_until([this] { return link->tcp_state() == TcpState::Connected && controller.peer(); });
     }
@@ -190,7 +190,7 @@ TEST_F(IrWindowTest, FreeLibraryWindowHasNoProjectCommands)
     EXPECT_TRUE(link->IR_Sende_Puffer().isEmpty());
     // The import menu shows only with the import switch of the options.
     EXPECT_FALSE(w->import_menu()->menuAction()->isVisible());
-    st.IRC_Progr_Optionen = QStringLiteral("101");
+    st.ir.IRC_Progr_Optionen = QStringLiteral("101");
     IR_Main* w2 = open_ir_window(*host, 0, 0, QString());
     ASSERT_TRUE(w2);
     EXPECT_TRUE(w2->import_menu()->menuAction()->isVisible());
@@ -626,8 +626,8 @@ TEST_F(IrWindowTest, PrintMenuRunsTheSetupFirst)
     script->expect_file(QString(), pdf);
     ScopedResponder guard(script);
     test::on_next_modal<KVL_Studio_Drucken>([](KVL_Studio_Drucken* d) {
-        d->DruckerListe->setCurrentIndex(d->DruckerListe->findText(KVL_Studio_Drucken::pdf_entry_text()));
-        QTest::mouseClick(d->DruckStarten, Qt::LeftButton);
+        d->DruckerListe()->setCurrentIndex(d->DruckerListe()->findText(KVL_Studio_Drucken::pdf_entry_text()));
+        QTest::mouseClick(d->DruckStarten(), Qt::LeftButton);
     });
     w->cmd_print();
     EXPECT_TRUE(test::pdf_text(pdf).contains(QStringLiteral("Code 3")));

@@ -51,9 +51,9 @@ protected:
         project = st.Prog_Pfad.Projekt_Ordner;
         library = rig.folder(QStringLiteral("Bibliothek/RSC"));
         st.Prog_Pfad.RSC = library;
-        st.RSC_Array_Size = 20;
-        st.Prog_max_RSCwindows = 5;
-        st.RSC_Prog_Tabplus = 5;
+        st.rs.RSC_Array_Size = 20;
+        st.rs.Prog_max_RSCwindows = 5;
+        st.rs.RSC_Prog_Tabplus = 5;
         host->set_rs_counter = [this](const QString& t) { counter = t; };
         host->set_info_label = [this](const QString& t) { info = t; };
         host->rs_last_window_closed = [this](bool saved) {
@@ -604,8 +604,8 @@ TEST_F(RsWindowTest, PrintOut)
     script->expect_file(QString(), pdf);
     ScopedResponder guard(script);
     test::on_next_modal<KVL_Studio_Drucken>([](KVL_Studio_Drucken* d) {
-        d->DruckerListe->setCurrentIndex(d->DruckerListe->findText(KVL_Studio_Drucken::pdf_entry_text()));
-        QTest::mouseClick(d->DruckStarten, Qt::LeftButton);
+        d->DruckerListe()->setCurrentIndex(d->DruckerListe()->findText(KVL_Studio_Drucken::pdf_entry_text()));
+        QTest::mouseClick(d->DruckStarten(), Qt::LeftButton);
     });
     w->cmd_print();
     const QStringList pages = test::pdf_pages(pdf);

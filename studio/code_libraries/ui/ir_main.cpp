@@ -55,7 +55,7 @@ const LibraryWindowKind kIrKind{IR_Main::kTag, 539, "Zum Kavelo Studio-Portal zu
 
 IR_Main* create_ir_window(LibraryHost& host, qint16 dev, qint16 port, const QString& file)
 {
-    const int limit = host.st.Prog_max_IRCwindows;
+    const int limit = host.st.ir.Prog_max_IRCwindows;
     int open = 0;
     if (!library_window_allowed(host, IR_Main::kTag, limit, ir_window_limit_text(limit), &open)) return nullptr;
     auto* w = new IR_Main(host, dev, port);
@@ -80,7 +80,7 @@ IR_Main* open_ir_window(LibraryHost& host, qint16 dev, qint16 port, const QStrin
 }
 
 IR_Main::IR_Main(LibraryHost& host, qint16 dev, qint16 port, QWidget* parent)
-    : LibraryWindow(host, dev, port, kIrKind, parent), table_(host.st.IRC_Array_Size)
+    : LibraryWindow(host, dev, port, kIrKind, parent), table_(host.st.ir.IRC_Array_Size)
 {
     logo_ = ir_print_logo();
     build();
@@ -89,7 +89,7 @@ IR_Main::IR_Main(LibraryHost& host, qint16 dev, qint16 port, QWidget* parent)
     IR_Tabelle_initialisieren();
     table_.changed = false;
     setWindowTitle(table_.caption);
-    const bool imports = ir_import_features_shown(host_.st.IRC_Progr_Optionen);
+    const bool imports = ir_import_features_shown(host_.st.ir.IRC_Progr_Optionen);
     line1_->setVisible(imports);
     act_import_menu_->setVisible(imports);
     start_blinking(kBlinkMs, [this] { blink_tick(); });
@@ -288,7 +288,7 @@ void IR_Main::edit_selected()
 {
     const int r = selected_;
     if (!table_.in_table(r) || table_.row(r).empty()) return;
-    const IrCarrierLimits limits{host_.st.IRTrans_none_Frequenz, host_.st.IRTrans_min_Frequenz, host_.st.IRTrans_max_Frequenz};
+    const IrCarrierLimits limits{host_.st.ir.IRTrans_none_Frequenz, host_.st.ir.IRTrans_min_Frequenz, host_.st.ir.IRTrans_max_Frequenz};
     IR_Edit dlg(limits, table_.caption, this);
     dlg.fill(r, table_.row(r));
     if (dlg.exec() != QDialog::Accepted) return;
@@ -300,7 +300,7 @@ void IR_Main::ccf_selected()
 {
     const int r = selected_;
     if (!table_.in_table(r)) return;
-    IR_CCF_Pronto dlg(r, ir_cell_text(table_.row(r), 1), host_.st.CCF_Continuous_Repeating, host_.st.IRTrans_max_Frequenz, this);
+    IR_CCF_Pronto dlg(r, ir_cell_text(table_.row(r), 1), host_.st.ir.CCF_Continuous_Repeating, host_.st.ir.IRTrans_max_Frequenz, this);
     dlg.exec();
     if (dlg.IR_CCF_Ergebnis() <= 0) return;
     table_.set_ccf_row(r, dlg.result().code.Funktions_Name, dlg.result().packet);
@@ -397,7 +397,7 @@ void IR_Main::import_from_library()
 {
     QString path;
     {
-        IR_Importierung browser(host_.st.Prog_Pfad.AMX_IRL, host_.st.Prog_Pfad.CRESTRON_IR, host_.st.IRC_Progr_Optionen,
+        IR_Importierung browser(host_.st.Prog_Pfad.AMX_IRL, host_.st.Prog_Pfad.CRESTRON_IR, host_.st.ir.IRC_Progr_Optionen,
                                 this);
         browser.exec();
         path = browser.IR_Importdatei();
@@ -434,7 +434,7 @@ bool IR_Main::import_path(const QString& path)
     IrTable::ImportTakeOver taken;
     if (kind != IrImportKind::IrTrans) {
         BusyCursor busy;
-        taken = table_.IR_Importdaten_uebernehmen(imp.codes, host_.st.IRTrans_max_Frequenz);
+        taken = table_.IR_Importdaten_uebernehmen(imp.codes, host_.st.ir.IRTrans_max_Frequenz);
         table_.header = imp.texts;
         table_.caption = p;
     }
@@ -447,7 +447,7 @@ bool IR_Main::import_path(const QString& path)
     if (taken.frequency_skipped)
         PromptService::message(this,
                                text(549, QStringLiteral("IR-Trägerfrequenz größer")) + QLatin1Char(' ') +
-                                   number_format(host_.st.IRTrans_max_Frequenz) + QStringLiteral(" KHz"),
+                                   number_format(host_.st.ir.IRTrans_max_Frequenz) + QStringLiteral(" KHz"),
                                QString(), QMessageBox::Critical);
     if (const int left = imp.left_out + taken.left_out; left > 0)
         PromptService::message(this,

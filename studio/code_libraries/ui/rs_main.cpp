@@ -45,7 +45,7 @@ const LibraryWindowKind kRsKind{RS_Main::kTag, 379, "Zum Kavelo Studio-Portal zu
 
 RS_Main* create_rs_window(LibraryHost& host, qint16 dev, qint16 port, const QString& file, int max_rows)
 {
-    const int limit = host.st.Prog_max_RSCwindows;
+    const int limit = host.st.rs.Prog_max_RSCwindows;
     int open = 0;
     if (!library_window_allowed(host, RS_Main::kTag, limit, rs_window_limit_text(limit), &open)) return nullptr;
     auto* w = new RS_Main(host, dev, port, max_rows);
@@ -76,7 +76,7 @@ RS_Main* open_rs_window(LibraryHost& host, qint16 dev, qint16 port, const QStrin
 }
 
 RS_Main::RS_Main(LibraryHost& host, qint16 dev, qint16 port, int max_rows, QWidget* parent)
-    : LibraryWindow(host, dev, port, kRsKind, parent), table_(max_rows, host.st.RSC_Array_Size, host.st.RSC_Prog_Tabplus)
+    : LibraryWindow(host, dev, port, kRsKind, parent), table_(max_rows, host.st.rs.RSC_Array_Size, host.st.rs.RSC_Prog_Tabplus)
 {
     logo_ = library_print_logo(QStringLiteral("RS"), 120);
     build();

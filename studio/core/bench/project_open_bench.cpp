@@ -43,7 +43,7 @@ void BM_OpenProject1000(benchmark::State& state)
         kvl::Projekt_laden(b.st.projekt, b.path);
         b.st.SYS_Anzeige_Start = 1;
         benchmark::DoNotOptimize(kvl::System_Ansicht_aktualisieren(b.st));
-        benchmark::DoNotOptimize(kvl::chooser_entries(b.st.projekt));
+        benchmark::DoNotOptimize(kvl::chooser_entries(b.st.projekt.SYS_Daten));
         benchmark::DoNotOptimize(kvl::Ports_anzeigen(b.st, 1, false));
         benchmark::DoNotOptimize(kvl::Eigenschaften_anzeigen(b.st, 1));
         benchmark::DoNotOptimize(kvl::Bedienung_anzeigen(b.st, 1));

@@ -115,22 +115,22 @@ TEST_F(OptionsDialogTest, OpensWithTheValuesOfTheStateAndTheSettingsFile)
 {
     KVL_Studio_Optionen d(st);
     EXPECT_EQ(d.windowTitle(), QStringLiteral(" Programm-Optionen"));
-    ASSERT_EQ(d.OptionTab->count(), 5);
-    EXPECT_EQ(d.OptionTab->tabText(4), QStringLiteral("IRC-Programmteil"));
-    EXPECT_FALSE(d.Allg_TerminalOnTop->isChecked());
-    EXPECT_EQ(d.First_DEV_Nr->text(), QStringLiteral("1"));
-    EXPECT_EQ(d.First_IP_Gateway->text(), QStringLiteral("192.168.1.1"));
-    EXPECT_EQ(d.Project_Path[PathProjects]->text(), app + QStringLiteral("/Projekte"));
-    EXPECT_EQ(d.Project_Path[PathRVPDesigner]->text(), app);
-    EXPECT_EQ(d.maxRSCWindows->currentText(), QStringLiteral("5"));
-    EXPECT_EQ(d.Tabellenerweiterung_autom->count(), 9);
-    EXPECT_TRUE(d.IRC_ProgrOption_Sound->isChecked());
-    EXPECT_TRUE(d.IR_Default_ImportBiblio_IRL->isChecked());
-    EXPECT_EQ(d.IR_Learn_Contdown->text(), QStringLiteral("20"));
+    ASSERT_EQ(d.OptionTab()->count(), 5);
+    EXPECT_EQ(d.OptionTab()->tabText(4), QStringLiteral("IRC-Programmteil"));
+    EXPECT_FALSE(d.Allg_TerminalOnTop()->isChecked());
+    EXPECT_EQ(d.First_DEV_Nr()->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.First_IP_Gateway()->text(), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(d.Project_Path(PathProjects)->text(), app + QStringLiteral("/Projekte"));
+    EXPECT_EQ(d.Project_Path(PathRVPDesigner)->text(), app);
+    EXPECT_EQ(d.maxRSCWindows()->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(d.Tabellenerweiterung_autom()->count(), 9);
+    EXPECT_TRUE(d.IRC_ProgrOption_Sound()->isChecked());
+    EXPECT_TRUE(d.IR_Default_ImportBiblio_IRL()->isChecked());
+    EXPECT_EQ(d.IR_Learn_Contdown()->text(), QStringLiteral("20"));
     // Character 3 is not the import switch: the import features stay hidden.
-    EXPECT_TRUE(d.Importe->isHidden());
-    EXPECT_TRUE(d.IR_Import_Group->isHidden());
-    EXPECT_TRUE(d.IRL_Import_Group->isHidden());
+    EXPECT_TRUE(d.Importe()->isHidden());
+    EXPECT_TRUE(d.IR_Import_Group()->isHidden());
+    EXPECT_TRUE(d.IRL_Import_Group()->isHidden());
     EXPECT_FALSE(d.findChild<QGroupBox*>(QStringLiteral("Frame_CCF"))->isHidden());
 }
 
@@ -146,36 +146,36 @@ TEST_F(OptionsDialogTest, OkWritesExactlyTheExpectedKeys)
         {"unchanged", [](KVL_Studio_Optionen&) {}, {}},
         {"system defaults",
          [](KVL_Studio_Optionen& d) {
-             type(d.First_DEV_Nr, QStringLiteral("40000"));
-             type(d.First_IP_Addr, QStringLiteral("10.0.x0.5"));
-             type(d.First_IP_Mask, QStringLiteral(" 255.0.0.0"));
-             d.Auto_Cascading_check->setChecked(true);
+             type(d.First_DEV_Nr(), QStringLiteral("40000"));
+             type(d.First_IP_Addr(), QStringLiteral("10.0.x0.5"));
+             type(d.First_IP_Mask(), QStringLiteral(" 255.0.0.0"));
+             d.Auto_Cascading_check()->setChecked(true);
          },
          {"DEV_NR=32000", "IP=10.0.0.5", "MASK=255.0.0.0", "AutoCascade=1"}},
         {"folders",
          [this](KVL_Studio_Optionen& d) {
-             d.Project_Path[PathProjects]->setText(app + QStringLiteral("/Kunden "));
-             d.Project_Path[PathIRC]->setText(QStringLiteral("/opt/irc"));
-             d.Project_Path[PathRSC]->setText(app.toLower() + QStringLiteral("/RSC"));
-             d.Project_Path[PathEIB]->setText(app + QStringLiteral("2/EIB"));
+             d.Project_Path(PathProjects)->setText(app + QStringLiteral("/Kunden "));
+             d.Project_Path(PathIRC)->setText(QStringLiteral("/opt/irc"));
+             d.Project_Path(PathRSC)->setText(app.toLower() + QStringLiteral("/RSC"));
+             d.Project_Path(PathEIB)->setText(app + QStringLiteral("2/EIB"));
          },
          {"Projects=<App_Path>/Kunden", "IRC=/opt/irc", "RSC=" + app.toLower() + "/RSC", "EIB=<App_Path>2/EIB"}},
         {"lists and IR options",
          [](KVL_Studio_Optionen& d) {
-             d.maxRSCWindows->setCurrentIndex(2);
-             d.Tabellenerweiterung_autom->setCurrentIndex(8);
-             d.maxIRCWindows->setCurrentIndex(0);
-             d.IRC_ProgrOption_Sound->setChecked(false);
-             d.IR_Default_ImportBiblio_IR->setChecked(true);
-             type(d.IR_Learn_Contdown, QStringLiteral("7a"));
-             type(d.AMX_Repeatings, QStringLiteral("12"));
-             d.Crestron_Repeatings->clear();
-             type(d.CCF_Repeatings, QStringLiteral("5"));
+             d.maxRSCWindows()->setCurrentIndex(2);
+             d.Tabellenerweiterung_autom()->setCurrentIndex(8);
+             d.maxIRCWindows()->setCurrentIndex(0);
+             d.IRC_ProgrOption_Sound()->setChecked(false);
+             d.IR_Default_ImportBiblio_IR()->setChecked(true);
+             type(d.IR_Learn_Contdown(), QStringLiteral("7a"));
+             type(d.AMX_Repeatings(), QStringLiteral("12"));
+             d.Crestron_Repeatings()->clear();
+             type(d.CCF_Repeatings(), QStringLiteral("5"));
          },
          {"Prog_max_RSCwindows=3", "RSC_Prog_Tabplus=9", "Prog_max_IRCwindows=1", "IRC_Progr_Optionen=01",
           "IR_Learn_Countdown=7", "AMX:Continuous_Repeating=12", "CRESTRON:Continuous_Repeating=0",
           "CCF:Continuous_Repeating=5"}},
-        {"terminal", [](KVL_Studio_Optionen& d) { QTest::mouseClick(d.Allg_TerminalOnTop, Qt::LeftButton, {}, QPoint(8, d.Allg_TerminalOnTop->height() / 2)); }, {"TerminalOnTop=1"}},
+        {"terminal", [](KVL_Studio_Optionen& d) { QTest::mouseClick(d.Allg_TerminalOnTop(), Qt::LeftButton, {}, QPoint(8, d.Allg_TerminalOnTop()->height() / 2)); }, {"TerminalOnTop=1"}},
     };
     for (const Case& c : cases) {
         write_ini(QString::fromLatin1(kIni));
@@ -183,7 +183,7 @@ TEST_F(OptionsDialogTest, OkWritesExactlyTheExpectedKeys)
         d.show();
         QApplication::setActiveWindow(&d);
         c.edit(d);
-        QTest::mouseClick(d.OK, Qt::LeftButton);
+        QTest::mouseClick(d.OK(), Qt::LeftButton);
         EXPECT_EQ(d.result(), QDialog::Accepted) << c.name;
 
         // Expected: kIni with the changed lines replaced (a "SECTION:" prefix picks the section).
@@ -217,16 +217,16 @@ TEST_F(OptionsDialogTest, OkWritesExactlyTheExpectedKeys)
 TEST_F(OptionsDialogTest, OkUpdatesTheState)
 {
     KVL_Studio_Optionen d(st);
-    d.Auto_Cascading_check->setChecked(true);
-    d.Project_Path[PathMAC]->setText(QStringLiteral("  /daten/makros "));
-    d.maxIRCWindows->setCurrentIndex(3);
-    d.CCF_Repeatings->setText(QStringLiteral("9"));
-    QTest::mouseClick(d.OK, Qt::LeftButton);
+    d.Auto_Cascading_check()->setChecked(true);
+    d.Project_Path(PathMAC)->setText(QStringLiteral("  /daten/makros "));
+    d.maxIRCWindows()->setCurrentIndex(3);
+    d.CCF_Repeatings()->setText(QStringLiteral("9"));
+    QTest::mouseClick(d.OK(), Qt::LeftButton);
     EXPECT_EQ(st.AutoCascade_aktiv, 1);
     EXPECT_EQ(st.Prog_Pfad.MAC, QStringLiteral("/daten/makros"));
-    EXPECT_EQ(st.Prog_max_IRCwindows, 4);
-    EXPECT_EQ(st.CCF_Continuous_Repeating, 9);
-    EXPECT_EQ(st.IRC_Progr_Optionen, QStringLiteral("10        "));
+    EXPECT_EQ(st.ir.Prog_max_IRCwindows, 4);
+    EXPECT_EQ(st.ir.CCF_Continuous_Repeating, 9);
+    EXPECT_EQ(st.ir.IRC_Progr_Optionen, QStringLiteral("10        "));
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothingButTheTerminalBoxTookEffect)
@@ -234,16 +234,16 @@ TEST_F(OptionsDialogTest, CancelWritesNothingButTheTerminalBoxTookEffect)
     const QString before = ini_text();
     KVL_Studio_Optionen d(st);
     d.show();
-    QTest::mouseClick(d.Allg_TerminalOnTop, Qt::LeftButton, {}, QPoint(8, d.Allg_TerminalOnTop->height() / 2));
+    QTest::mouseClick(d.Allg_TerminalOnTop(), Qt::LeftButton, {}, QPoint(8, d.Allg_TerminalOnTop()->height() / 2));
     EXPECT_EQ(st.Studio_Opt.TerminalOnTop, 1);
-    d.First_IP_Addr->setText(QStringLiteral("1.2.3.4"));
-    d.Project_Path[PathProjects]->setText(QStringLiteral("/anders"));
-    d.maxRSCWindows->setCurrentIndex(0);
-    QTest::mouseClick(d.Abbrechen, Qt::LeftButton);
+    d.First_IP_Addr()->setText(QStringLiteral("1.2.3.4"));
+    d.Project_Path(PathProjects)->setText(QStringLiteral("/anders"));
+    d.maxRSCWindows()->setCurrentIndex(0);
+    QTest::mouseClick(d.Abbrechen(), Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(ini_text(), before);
     EXPECT_EQ(st.Prog_Pfad.Projects, app + QStringLiteral("/Projekte"));
-    EXPECT_EQ(st.Prog_max_RSCwindows, 5);
+    EXPECT_EQ(st.rs.Prog_max_RSCwindows, 5);
 }
 
 TEST_F(OptionsDialogTest, ListValuesOutsideTheirListsShowAndWriteTheNearestEntry)
@@ -253,10 +253,10 @@ TEST_F(OptionsDialogTest, ListValuesOutsideTheirListsShowAndWriteTheNearestEntry
                   .replace(QLatin1String("RSC_Prog_Tabplus=5"), QLatin1String("RSC_Prog_Tabplus=12"))
                   .replace(QLatin1String("Prog_max_IRCwindows=5"), QLatin1String("Prog_max_IRCwindows=")));
     KVL_Studio_Optionen d(st);
-    EXPECT_EQ(d.maxRSCWindows->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(d.Tabellenerweiterung_autom->currentText(), QStringLiteral("9"));
-    EXPECT_EQ(d.maxIRCWindows->currentText(), QStringLiteral("1"));
-    QTest::mouseClick(d.OK, Qt::LeftButton);
+    EXPECT_EQ(d.maxRSCWindows()->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(d.Tabellenerweiterung_autom()->currentText(), QStringLiteral("9"));
+    EXPECT_EQ(d.maxIRCWindows()->currentText(), QStringLiteral("1"));
+    QTest::mouseClick(d.OK(), Qt::LeftButton);
     EXPECT_EQ(INI_lesen(st.INI_Datei, QStringLiteral("RS_PROG_OPTION"), QStringLiteral("Prog_max_RSCwindows")),
               QStringLiteral("1"));
     EXPECT_EQ(INI_lesen(st.INI_Datei, QStringLiteral("RS_PROG_OPTION"), QStringLiteral("RSC_Prog_Tabplus")),
@@ -271,15 +271,15 @@ TEST_F(OptionsDialogTest, TheImportSwitchShowsTheImportsAndOkKeepsTheOtherCharac
                                                 QLatin1String("IRC_Progr_Optionen=01") + QChar(kIrImportSwitch) +
                                                     QLatin1String("XY Z")));
     KVL_Studio_Optionen d(st);
-    EXPECT_FALSE(d.Importe->isHidden());
-    EXPECT_FALSE(d.IR_Import_Group->isHidden());
-    EXPECT_FALSE(d.IRL_Import_Group->isHidden());
-    EXPECT_FALSE(d.IRC_ProgrOption_Sound->isChecked());
-    EXPECT_TRUE(d.IR_Default_ImportBiblio_IR->isChecked());
-    d.IRC_ProgrOption_Sound->setChecked(true);
-    d.IR_Default_ImportBiblio_IRL->setChecked(true);
-    EXPECT_FALSE(d.IR_Default_ImportBiblio_IR->isChecked());
-    QTest::mouseClick(d.OK, Qt::LeftButton);
+    EXPECT_FALSE(d.Importe()->isHidden());
+    EXPECT_FALSE(d.IR_Import_Group()->isHidden());
+    EXPECT_FALSE(d.IRL_Import_Group()->isHidden());
+    EXPECT_FALSE(d.IRC_ProgrOption_Sound()->isChecked());
+    EXPECT_TRUE(d.IR_Default_ImportBiblio_IR()->isChecked());
+    d.IRC_ProgrOption_Sound()->setChecked(true);
+    d.IR_Default_ImportBiblio_IRL()->setChecked(true);
+    EXPECT_FALSE(d.IR_Default_ImportBiblio_IR()->isChecked());
+    QTest::mouseClick(d.OK(), Qt::LeftButton);
     EXPECT_EQ(INI_lesen(st.INI_Datei, QStringLiteral("IR_PROG_OPTION"), QStringLiteral("IRC_Progr_Optionen")),
               QStringLiteral("10") + QChar(kIrImportSwitch) + QStringLiteral("XY Z"));
 }
@@ -289,19 +289,19 @@ TEST_F(OptionsDialogTest, DeviceNumberBoxKeepsItsRangeAndEnterWalksToOk)
     KVL_Studio_Optionen d(st);
     d.show();
     QApplication::setActiveWindow(&d);
-    d.OptionTab->setCurrentIndex(1);
-    type(d.First_DEV_Nr, QStringLiteral("40000"));
-    EXPECT_EQ(d.First_DEV_Nr->text(), QStringLiteral("32000"));
-    type(d.First_DEV_Nr, QString());
-    EXPECT_EQ(d.First_DEV_Nr->text(), QString());
-    QTest::keyClick(d.First_DEV_Nr, Qt::Key_Return);
-    EXPECT_TRUE(d.First_IP_Addr->hasFocus());
-    EXPECT_EQ(d.First_DEV_Nr->text(), QStringLiteral("1")); // leaving the box
-    QTest::keyClick(d.First_IP_Addr, Qt::Key_Return);
-    QTest::keyClick(d.First_IP_Mask, Qt::Key_Return);
-    EXPECT_TRUE(d.First_IP_Gateway->hasFocus());
-    QTest::keyClick(d.First_IP_Gateway, Qt::Key_Return);
-    EXPECT_TRUE(d.OK->hasFocus());
+    d.OptionTab()->setCurrentIndex(1);
+    type(d.First_DEV_Nr(), QStringLiteral("40000"));
+    EXPECT_EQ(d.First_DEV_Nr()->text(), QStringLiteral("32000"));
+    type(d.First_DEV_Nr(), QString());
+    EXPECT_EQ(d.First_DEV_Nr()->text(), QString());
+    QTest::keyClick(d.First_DEV_Nr(), Qt::Key_Return);
+    EXPECT_TRUE(d.First_IP_Addr()->hasFocus());
+    EXPECT_EQ(d.First_DEV_Nr()->text(), QStringLiteral("1")); // leaving the box
+    QTest::keyClick(d.First_IP_Addr(), Qt::Key_Return);
+    QTest::keyClick(d.First_IP_Mask(), Qt::Key_Return);
+    EXPECT_TRUE(d.First_IP_Gateway()->hasFocus());
+    QTest::keyClick(d.First_IP_Gateway(), Qt::Key_Return);
+    EXPECT_TRUE(d.OK()->hasFocus());
     EXPECT_TRUE(d.isVisible());
 }
 
@@ -314,14 +314,14 @@ TEST_F(OptionsDialogTest, FolderButtonsPreselectTheFolderInForceAndCancelChanges
     ScopedResponder guard(script);
 
     KVL_Studio_Optionen d(st);
-    d.Project_Path[PathRSC]->setText(QStringLiteral("/getippt"));
-    QTest::mouseClick(d.Path_select[PathRSC], Qt::LeftButton);
-    EXPECT_EQ(d.Project_Path[PathRSC]->text(), chosen);
+    d.Project_Path(PathRSC)->setText(QStringLiteral("/getippt"));
+    QTest::mouseClick(d.Path_select(PathRSC), Qt::LeftButton);
+    EXPECT_EQ(d.Project_Path(PathRSC)->text(), chosen);
     ASSERT_EQ(script->seen().size(), 1);
     EXPECT_EQ(script->seen()[0].directory, app + QStringLiteral("/Bibliothek/RSC"));
 
-    QTest::mouseClick(d.Path_select[PathEIB], Qt::LeftButton);
-    EXPECT_EQ(d.Project_Path[PathEIB]->text(), app + QStringLiteral("/Bibliothek/EIB"));
+    QTest::mouseClick(d.Path_select(PathEIB), Qt::LeftButton);
+    EXPECT_EQ(d.Project_Path(PathEIB)->text(), app + QStringLiteral("/Bibliothek/EIB"));
     EXPECT_TRUE(script->all_used());
 }
 
@@ -348,8 +348,8 @@ TEST_F(OptionsDialogHardening, AFailedWriteIsShownAndTheDialogStaysOpen)
         ScopedResponder guard(prompts);
         KVL_Studio_Optionen d(st);
         d.show();
-        d.First_IP_Addr->setText(QStringLiteral("10.1.1.1"));
-        QTest::mouseClick(d.OK, Qt::LeftButton);
+        d.First_IP_Addr()->setText(QStringLiteral("10.1.1.1"));
+        QTest::mouseClick(d.OK(), Qt::LeftButton);
         EXPECT_TRUE(prompts->all_used());
         ASSERT_EQ(prompts->seen().size(), 1);
         EXPECT_TRUE(prompts->seen()[0].text.contains(QLatin1String(c.reason))) << prompts->seen()[0].text.toStdString();
@@ -360,7 +360,7 @@ TEST_F(OptionsDialogHardening, AFailedWriteIsShownAndTheDialogStaysOpen)
         QFile::setPermissions(st.INI_Datei, rw);
         full_disk.reset();
         // Without the fault the same OK writes and closes.
-        QTest::mouseClick(d.OK, Qt::LeftButton);
+        QTest::mouseClick(d.OK(), Qt::LeftButton);
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_EQ(INI_lesen(st.INI_Datei, QStringLiteral("SYS_AUTO_IP"), QStringLiteral("IP")), QStringLiteral("10.1.1.1"));
         ASSERT_TRUE(test::write_file_bytes(st.INI_Datei, before));
@@ -412,15 +412,15 @@ TEST_F(OptionsDialogTest, LanguageTextsRelabelEveryControlByItsNumber)
     auto group = [&d](const char* name) { return d.findChild<QGroupBox*>(QString::fromLatin1(name))->title(); };
     EXPECT_EQ(d.windowTitle(), QStringLiteral("T48"));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(d.OptionTab->tabText(i), QStringLiteral("T%1").arg(49 + i));
+        EXPECT_EQ(d.OptionTab()->tabText(i), QStringLiteral("T%1").arg(49 + i));
     const std::pair<QString, int> shown[] = {
-        {d.Allg_TerminalOnTop->text(), 54},
+        {d.Allg_TerminalOnTop()->text(), 54},
         {group("Frame_AutoConfig"), 55},
         {label("Label_DevNr"), 56},
         {label("Label_IP"), 57},
         {label("Label_Mask"), 58},
         {label("Label_Gate"), 59},
-        {d.Auto_Cascading_check->text(), 62},
+        {d.Auto_Cascading_check()->text(), 62},
         {group("Frame_Pfade_Allgemein"), 49},
         {label("Label_Path_0"), 63},
         {label("Label_Path_7"), 64},
@@ -429,20 +429,20 @@ TEST_F(OptionsDialogTest, LanguageTextsRelabelEveryControlByItsNumber)
         {label("Label_Path_2"), 67},
         {label("Label_Path_3"), 68},
         {label("Label_Path_4"), 69},
-        {d.Importe->title(), 70},
+        {d.Importe()->title(), 70},
         {label("Label_Path_5"), 71},
         {label("Label_Path_6"), 72},
         {label("Label_maxRSC"), 73},
         {label("Label_Tabplus"), 74},
         {label("Label_maxIRC"), 75},
         {group("Frame_IR_Lern"), 76},
-        {d.IRC_ProgrOption_Sound->text(), 77},
+        {d.IRC_ProgrOption_Sound()->text(), 77},
         {label("Label_Countdown"), 78},
         {group("Frame_IR_Import"), 79},
         {group("Frame_CCF"), 80},
-        {d.IR_Default_ImportBiblio_IR->text(), 83},
-        {d.IR_Default_ImportBiblio_IRL->text(), 84},
-        {d.OK->text(), 60},
+        {d.IR_Default_ImportBiblio_IR()->text(), 83},
+        {d.IR_Default_ImportBiblio_IRL()->text(), 84},
+        {d.OK()->text(), 60},
     };
     for (const auto& [text, n] : shown)
         EXPECT_EQ(text, QStringLiteral("T%1").arg(n)) << n;
@@ -454,7 +454,7 @@ TEST_F(OptionsDialogTest, LanguageTextsRelabelEveryControlByItsNumber)
         EXPECT_EQ(repeats[i]->text(), QStringLiteral("T81"));
         EXPECT_EQ(repeating[i]->text(), QStringLiteral("T82"));
     }
-    EXPECT_EQ(d.Abbrechen->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(d.Abbrechen()->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(label("Label_Path_8"), QStringLiteral("EIB :")); // no text number
 }
 
@@ -471,15 +471,15 @@ TEST(OptionsDialogMenu, TheMenuEntryOpensTheDialog)
     o.splash = false;
     ASSERT_TRUE(frame.load(o));
     KVL_Studio_Mainform* w = frame.main_form();
-    ASSERT_TRUE(w->menu_Optionen_ProgOptionen->isEnabled());
+    ASSERT_TRUE(w->menu_Optionen_ProgOptionen()->isEnabled());
 
     bool shown = false;
     test::on_next_modal<KVL_Studio_Optionen>([](KVL_Studio_Optionen* d) {
-        d->First_IP_Addr->setText(QStringLiteral("10.9.8.7"));
-        QTest::mouseClick(d->OK, Qt::LeftButton);
+        d->First_IP_Addr()->setText(QStringLiteral("10.9.8.7"));
+        QTest::mouseClick(d->OK(), Qt::LeftButton);
     },
                                              &shown);
-    w->menu_Optionen_ProgOptionen->trigger();
+    w->menu_Optionen_ProgOptionen()->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(INI_lesen(pf.ini_file(), QStringLiteral("SYS_AUTO_IP"), QStringLiteral("IP")), QStringLiteral("10.9.8.7"));
     Sprachdatei_schliessen();

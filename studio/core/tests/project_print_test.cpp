@@ -289,13 +289,13 @@ TEST_F(ProjectPrintTest, MenuPrintRunsTheSetupAndHonoursMarginAndOrientation)
 
     bool driven = false;
     test::on_next_modal<KVL_Studio_Drucken>([](KVL_Studio_Drucken* d) {
-        d->DruckerListe->setCurrentIndex(d->DruckerListe->findText(KVL_Studio_Drucken::pdf_entry_text()));
-        QTest::mouseClick(d->Querformat, Qt::LeftButton);
-        d->DruckerRand_oben->selectAll();
-        QTest::keyClicks(d->DruckerRand_oben, QStringLiteral("45"));
-        EXPECT_EQ(d->DruckerRand_oben->text(), QStringLiteral("30"));
-        d->DruckerRand_links->setText(QStringLiteral("5"));
-        QTest::mouseClick(d->DruckStarten, Qt::LeftButton);
+        d->DruckerListe()->setCurrentIndex(d->DruckerListe()->findText(KVL_Studio_Drucken::pdf_entry_text()));
+        QTest::mouseClick(d->Querformat(), Qt::LeftButton);
+        d->DruckerRand_oben()->selectAll();
+        QTest::keyClicks(d->DruckerRand_oben(), QStringLiteral("45"));
+        EXPECT_EQ(d->DruckerRand_oben()->text(), QStringLiteral("30"));
+        d->DruckerRand_links()->setText(QStringLiteral("5"));
+        QTest::mouseClick(d->DruckStarten(), Qt::LeftButton);
     },
                                             &driven);
     EXPECT_TRUE(print_project(st, QStringLiteral("Testprojekt"), logo, nullptr));
@@ -350,7 +350,7 @@ TEST(ProjectPrintMenu, TheMenuEntryPrintsTheOpenProject)
     o.splash = false;
     ASSERT_TRUE(frame.load(o));
     KVL_Studio_Mainform* w = frame.main_form();
-    ASSERT_TRUE(w->menu_Projekt_drucken->isEnabled());
+    ASSERT_TRUE(w->menu_Projekt_drucken()->isEnabled());
 
     const QString pdf = QDir(pf.path()).filePath(QStringLiteral("menue.pdf"));
     auto script = std::make_shared<ScriptedResponder>();
@@ -358,11 +358,11 @@ TEST(ProjectPrintMenu, TheMenuEntryPrintsTheOpenProject)
     ScopedResponder guard(script);
     bool shown = false;
     test::on_next_modal<KVL_Studio_Drucken>([](KVL_Studio_Drucken* d) {
-        d->DruckerListe->setCurrentIndex(d->DruckerListe->findText(KVL_Studio_Drucken::pdf_entry_text()));
-        QTest::mouseClick(d->DruckStarten, Qt::LeftButton);
+        d->DruckerListe()->setCurrentIndex(d->DruckerListe()->findText(KVL_Studio_Drucken::pdf_entry_text()));
+        QTest::mouseClick(d->DruckStarten(), Qt::LeftButton);
     },
                                             &shown);
-    w->menu_Projekt_drucken->trigger();
+    w->menu_Projekt_drucken()->trigger();
     EXPECT_TRUE(shown);
     const QString text = kvl::test::pdf_text(pdf);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Menü Projekt\\s+\\(Seite 1\\)")).match(text).hasMatch()) << text.toStdString();

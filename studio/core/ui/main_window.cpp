@@ -3,7 +3,6 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/text_utils.h"
-#include "common/ui/language_ui.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -44,11 +43,6 @@ namespace kvl {
 
 namespace {
 
-int px(double twips)
-{
-    return int(twips / kTwipsPerPixel);
-}
-
 QString css_colour(quint32 bgr)
 {
     return color_from_vb(bgr).name();
@@ -59,18 +53,7 @@ constexpr int kRowSpacing = 440; // twips between port rows
 constexpr int kRowsShown = 11;   // port rows the port area shows at once
 constexpr int kLogoW = 240, kLogoH = 340;
 
-// Numbered texts of the window, applied by Sprachtexte_setzen.
-struct TextEntry {
-    QObject* target;
-    int n;
-    bool tooltip;
-    bool two_blanks;
-};
-
 } // namespace
-
-// Registry of this window's numbered texts.
-static std::map<const KVL_Studio_Mainform*, std::vector<TextEntry>> g_texts;
 
 KVL_Studio_Mainform::KVL_Studio_Mainform(KorvexState& st, MDIForm1& frame, QWidget* parent)
     : QWidget(parent), st_(st), frame_(frame)
@@ -81,26 +64,26 @@ KVL_Studio_Mainform::KVL_Studio_Mainform(KorvexState& st, MDIForm1& frame, QWidg
     build_menus();
 
     // Project bar.
-    Form_Top = new QFrame(this);
-    Form_Top->setObjectName(QStringLiteral("Form_Top"));
-    Form_Top->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Form_Top->setGeometry(0, 0, 2000, px(450));
-    Label4 = new QLabel(QStringLiteral("Projekt-Name :"), Form_Top);
-    Label4->setGeometry(px(1395), 6, 100, 18);
-    g_texts[this].push_back({Label4, 33, false, false});
-    Project_Name = new QLineEdit(Form_Top);
-    Project_Name->setObjectName(QStringLiteral("Project_Name"));
-    Project_Name->setMaxLength(PROJEKT_Kopfsatz::kNameWidth);
-    Project_Name->setGeometry(px(1395) + 105, 4, 400, 22);
-    Project_Name->installEventFilter(this);
-    Form_Top->hide();
+    form_top_ = new QFrame(this);
+    form_top_->setObjectName(QStringLiteral("Form_Top"));
+    form_top_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    form_top_->setGeometry(0, 0, 2000, twips_to_pixels(450));
+    label4_ = new QLabel(QStringLiteral("Projekt-Name :"), form_top_);
+    label4_->setGeometry(twips_to_pixels(1395), 6, 100, 18);
+    texts_.remember(label4_, 33);
+    project_name_ = new QLineEdit(form_top_);
+    project_name_->setObjectName(QStringLiteral("Project_Name"));
+    project_name_->setMaxLength(PROJEKT_Kopfsatz::kNameWidth);
+    project_name_->setGeometry(twips_to_pixels(1395) + 105, 4, 400, 22);
+    project_name_->installEventFilter(this);
+    form_top_->hide();
 
     build_steps();
 
     // Logo of the empty window.
-    BRASKO_Logo = new QLabel(this);
-    BRASKO_Logo->setObjectName(QStringLiteral("BRASKO_Logo"));
-    BRASKO_Logo->setFixedSize(kLogoW, kLogoH);
+    brasko_logo_ = new QLabel(this);
+    brasko_logo_->setObjectName(QStringLiteral("BRASKO_Logo"));
+    brasko_logo_->setFixedSize(kLogoW, kLogoH);
     {
         QPixmap pm(kLogoW, kLogoH);
         QPainter p(&pm);
@@ -120,18 +103,19 @@ KVL_Studio_Mainform::KVL_Studio_Mainform(KorvexState& st, MDIForm1& frame, QWidg
         f.setPointSize(7);
         f.setBold(false);
         p.setFont(f);
-        p.drawText(QRect(px(1800), px(4755), px(1600), px(225)), Qt::AlignCenter, QStringLiteral("kavelo.example"));
+        p.drawText(QRect(twips_to_pixels(1800), twips_to_pixels(4755), twips_to_pixels(1600), twips_to_pixels(225)), Qt::AlignCenter, QStringLiteral("kavelo.example"));
         p.end();
-        BRASKO_Logo->setPixmap(pm);
+        brasko_logo_->setPixmap(pm);
     }
-    BRASKO_Logo->setMouseTracking(true);
-    BRASKO_Logo->installEventFilter(this);
+    brasko_logo_->setMouseTracking(true);
+    texts_.remember_tooltip(brasko_logo_, 283);
+    brasko_logo_->installEventFilter(this);
 
     for (int i = 0; i < 5; ++i) {
-        MENUE_Frame[size_t(i)] = new QFrame(this);
-        MENUE_Frame[size_t(i)]->setObjectName(QStringLiteral("MENUE_Frame_%1").arg(i));
-        MENUE_Frame[size_t(i)]->setAutoFillBackground(true);
-        MENUE_Frame[size_t(i)]->hide();
+        menue_frame_[size_t(i)] = new QFrame(this);
+        menue_frame_[size_t(i)]->setObjectName(QStringLiteral("MENUE_Frame_%1").arg(i));
+        menue_frame_[size_t(i)]->setAutoFillBackground(true);
+        menue_frame_[size_t(i)]->hide();
     }
     build_page0();
     build_page1();
@@ -141,16 +125,13 @@ KVL_Studio_Mainform::KVL_Studio_Mainform(KorvexState& st, MDIForm1& frame, QWidg
     // Program options and the project print-out.
     commands_[StudioCommand::ProgramOptions] = [this] { show_options_dialog(st_, this); };
     commands_[StudioCommand::PrintProject] = [this] {
-        print_project(st_, Project_Name->text(), BRASKO_Logo->pixmap().toImage(), this);
+        print_project(st_, project_name_->text(), brasko_logo_->pixmap().toImage(), this);
     };
     wire_page_commands();
     update_command_entries();
 }
 
-KVL_Studio_Mainform::~KVL_Studio_Mainform()
-{
-    g_texts.erase(this);
-}
+KVL_Studio_Mainform::~KVL_Studio_Mainform() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Menus
@@ -158,72 +139,74 @@ void KVL_Studio_Mainform::build_menus()
 {
     menu_bar_ = new QMenuBar();
     menu_bar_->setObjectName(QStringLiteral("menu_bar"));
-    auto& T = g_texts[this];
     auto act = [&](QMenu* m, const char* name, const QString& caption, int n, bool two_blanks = false) {
         QAction* a = m->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        T.push_back({a, n, false, two_blanks});
+        if (two_blanks)
+            texts_.remember(a, n, QStringLiteral("  "));
+        else
+            texts_.remember(a, n);
         return a;
     };
-    menu_Projekt = menu_bar_->addMenu(QStringLiteral("Projekt"));
-    menu_Projekt->setObjectName(QStringLiteral("menu_Projekt"));
-    T.push_back({menu_Projekt, 9, false, false});
-    menu_Projekt_Neu = act(menu_Projekt, "menu_Projekt_Neu", QStringLiteral("  Neu"), 11, true);
-    menu_Projekt_Oeffnen = act(menu_Projekt, "menu_Projekt_Oeffnen", QStringLiteral("  Oeffnen"), 12, true);
-    menu_Projekt_Speichern = act(menu_Projekt, "menu_Projekt_Speichern", QStringLiteral("  Speichern"), 13, true);
-    menu_Projekt_Schliessen = act(menu_Projekt, "menu_Projekt_Schliessen", QStringLiteral("  Schließen"), 14, true);
+    menu_projekt_ = menu_bar_->addMenu(QStringLiteral("Projekt"));
+    menu_projekt_->setObjectName(QStringLiteral("menu_Projekt"));
+    texts_.remember(menu_projekt_, 9);
+    menu_projekt_neu_ = act(menu_projekt_, "menu_Projekt_Neu", QStringLiteral("  Neu"), 11, true);
+    menu_projekt_oeffnen_ = act(menu_projekt_, "menu_Projekt_Oeffnen", QStringLiteral("  Oeffnen"), 12, true);
+    menu_projekt_speichern_ = act(menu_projekt_, "menu_Projekt_Speichern", QStringLiteral("  Speichern"), 13, true);
+    menu_projekt_schliessen_ = act(menu_projekt_, "menu_Projekt_Schliessen", QStringLiteral("  Schließen"), 14, true);
     // Menu pictures of the first four entries.
     const QStyle::StandardPixmap pics[4] = {QStyle::SP_FileIcon, QStyle::SP_DirOpenIcon, QStyle::SP_DialogSaveButton,
                                             QStyle::SP_DialogCloseButton};
-    const QList<QAction*> first = menu_Projekt->actions();
+    const QList<QAction*> first = menu_projekt_->actions();
     for (int i = 0; i < 4 && i < first.size(); ++i)
         first[i]->setIcon(style()->standardIcon(pics[i]));
-    menu_Projekt->addSeparator();
+    menu_projekt_->addSeparator();
     for (int i = 1; i <= kRecentFiles; ++i) {
-        QAction* a = menu_Projekt->addAction(QString());
+        QAction* a = menu_projekt_->addAction(QString());
         a->setObjectName(QStringLiteral("mnuRecentFile_%1").arg(i));
         a->setVisible(false);
         connect(a, &QAction::triggered, this, [this, i] { on_mnuRecentFile(i); });
-        mnuRecentFile[size_t(i)] = a;
+        mnurecentfile_[size_t(i)] = a;
     }
-    menu_Projekt->addSeparator();
-    menu_Projekt_Projekt_Export = act(menu_Projekt, "menu_Projekt_Projekt_Export", QStringLiteral("Projekt exportieren"), 15);
-    menu_Projekt_drucken = act(menu_Projekt, "menu_Projekt_drucken", QStringLiteral("Drucken"), 889);
-    menu_Projekt->addSeparator();
-    ProgrammBeenden = act(menu_Projekt, "ProgrammBeenden", QStringLiteral("Programm beenden"), 16);
+    menu_projekt_->addSeparator();
+    menu_projekt_projekt_export_ = act(menu_projekt_, "menu_Projekt_Projekt_Export", QStringLiteral("Projekt exportieren"), 15);
+    menu_projekt_drucken_ = act(menu_projekt_, "menu_Projekt_drucken", QStringLiteral("Drucken"), 889);
+    menu_projekt_->addSeparator();
+    programmbeenden_ = act(menu_projekt_, "ProgrammBeenden", QStringLiteral("Programm beenden"), 16);
 
-    menu_Optionen = menu_bar_->addMenu(QStringLiteral("Optionen"));
-    menu_Optionen->setObjectName(QStringLiteral("menu_Optionen"));
-    T.push_back({menu_Optionen, 7, false, false});
-    menu_Optionen_ProgOptionen = act(menu_Optionen, "menu_Optionen_ProgOptionen", QStringLiteral("Programm Optionen"), 17);
+    menu_optionen_ = menu_bar_->addMenu(QStringLiteral("Optionen"));
+    menu_optionen_->setObjectName(QStringLiteral("menu_Optionen"));
+    texts_.remember(menu_optionen_, 7);
+    menu_optionen_progoptionen_ = act(menu_optionen_, "menu_Optionen_ProgOptionen", QStringLiteral("Programm Optionen"), 17);
 
-    menu_Extras = menu_bar_->addMenu(QStringLiteral("Extras"));
-    menu_Extras->setObjectName(QStringLiteral("menu_Extras"));
-    T.push_back({menu_Extras, 6, false, false});
-    mnu_Extras_Verbindung = act(menu_Extras, "mnu_Extras_Verbindung", QStringLiteral("Verbindung"), 18);
-    mnu_Extras_Terminal = act(menu_Extras, "mnu_Extras_Terminal", QStringLiteral("Terminal"), 19);
-    menu_Extras->addSeparator();
-    mnu_Extras_RSC = act(menu_Extras, "mnu_Extras_RSC", QStringLiteral("RSC-Dateiverwaltung starten"), 20);
-    mnu_Extras_IRC = act(menu_Extras, "mnu_Extras_IRC", QStringLiteral("IRC-Dateiverwaltung starten"), 21);
-    menu_Extras->addSeparator();
-    mnu_Extras_Firmware = menu_Extras->addMenu(QStringLiteral("Firmware"));
-    mnu_Extras_Firmware->setObjectName(QStringLiteral("mnu_Extras_Firmware"));
-    T.push_back({mnu_Extras_Firmware, 23, false, false});
-    mnu_Extras_Firmware_Update = act(mnu_Extras_Firmware, "mnu_Extras_Firmware_Update", QStringLiteral("Update"), 24);
+    menu_extras_ = menu_bar_->addMenu(QStringLiteral("Extras"));
+    menu_extras_->setObjectName(QStringLiteral("menu_Extras"));
+    texts_.remember(menu_extras_, 6);
+    mnu_extras_verbindung_ = act(menu_extras_, "mnu_Extras_Verbindung", QStringLiteral("Verbindung"), 18);
+    mnu_extras_terminal_ = act(menu_extras_, "mnu_Extras_Terminal", QStringLiteral("Terminal"), 19);
+    menu_extras_->addSeparator();
+    mnu_extras_rsc_ = act(menu_extras_, "mnu_Extras_RSC", QStringLiteral("RSC-Dateiverwaltung starten"), 20);
+    mnu_extras_irc_ = act(menu_extras_, "mnu_Extras_IRC", QStringLiteral("IRC-Dateiverwaltung starten"), 21);
+    menu_extras_->addSeparator();
+    mnu_extras_firmware_ = menu_extras_->addMenu(QStringLiteral("Firmware"));
+    mnu_extras_firmware_->setObjectName(QStringLiteral("mnu_Extras_Firmware"));
+    texts_.remember(mnu_extras_firmware_, 23);
+    mnu_extras_firmware_update_ = act(mnu_extras_firmware_, "mnu_Extras_Firmware_Update", QStringLiteral("Update"), 24);
 
-    menu_Info = menu_bar_->addMenu(QStringLiteral("Info"));
-    menu_Info->setObjectName(QStringLiteral("menu_Info"));
-    T.push_back({menu_Info, 8, false, false});
-    menu_Info_ProgInfo = act(menu_Info, "menu_Info_ProgInfo", QStringLiteral("Programm Info"), 25);
+    menu_info_ = menu_bar_->addMenu(QStringLiteral("Info"));
+    menu_info_->setObjectName(QStringLiteral("menu_Info"));
+    texts_.remember(menu_info_, 8);
+    menu_info_proginfo_ = act(menu_info_, "menu_Info_ProgInfo", QStringLiteral("Programm Info"), 25);
 
-    connect(menu_Projekt_Neu, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Neu);
-    connect(menu_Projekt_Oeffnen, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Oeffnen);
-    connect(menu_Projekt_Speichern, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Speichern);
-    connect(menu_Projekt_Schliessen, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Schliessen);
-    connect(menu_Projekt_Projekt_Export, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export);
-    connect(menu_Projekt_drucken, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_drucken);
-    connect(ProgrammBeenden, &QAction::triggered, this, &KVL_Studio_Mainform::on_ProgrammBeenden);
-    connect(menu_Info_ProgInfo, &QAction::triggered, this, [this] {
+    connect(menu_projekt_neu_, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Neu);
+    connect(menu_projekt_oeffnen_, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Oeffnen);
+    connect(menu_projekt_speichern_, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Speichern);
+    connect(menu_projekt_schliessen_, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Schliessen);
+    connect(menu_projekt_projekt_export_, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export);
+    connect(menu_projekt_drucken_, &QAction::triggered, this, &KVL_Studio_Mainform::on_menu_Projekt_drucken);
+    connect(programmbeenden_, &QAction::triggered, this, &KVL_Studio_Mainform::on_ProgrammBeenden);
+    connect(menu_info_proginfo_, &QAction::triggered, this, [this] {
         KVL_Studio_Impressum dlg(st_, frame_.windowIcon(), &frame_);
         dlg.exec();
     });
@@ -234,9 +217,9 @@ void KVL_Studio_Mainform::build_menus()
                 it->second();
         });
     };
-    wire(menu_Optionen_ProgOptionen, StudioCommand::ProgramOptions);
-    wire(mnu_Extras_Verbindung, StudioCommand::Connection);
-    wire(mnu_Extras_Terminal, StudioCommand::Terminal);
+    wire(menu_optionen_progoptionen_, StudioCommand::ProgramOptions);
+    wire(mnu_extras_verbindung_, StudioCommand::Connection);
+    wire(mnu_extras_terminal_, StudioCommand::Terminal);
 }
 
 void KVL_Studio_Mainform::set_command(StudioCommand c, std::function<void()> action)
@@ -248,19 +231,19 @@ void KVL_Studio_Mainform::set_command(StudioCommand c, std::function<void()> act
 void KVL_Studio_Mainform::update_command_entries()
 {
     auto has = [this](StudioCommand c) { return commands_.count(c) && commands_.at(c); };
-    menu_Optionen_ProgOptionen->setEnabled(has(StudioCommand::ProgramOptions));
-    mnu_Extras_Verbindung->setEnabled(has(StudioCommand::Connection));
-    mnu_Extras_Terminal->setEnabled(has(StudioCommand::Terminal));
-    menu_Projekt_drucken->setEnabled(menu_Projekt_Speichern->isEnabled() && has(StudioCommand::PrintProject));
+    menu_optionen_progoptionen_->setEnabled(has(StudioCommand::ProgramOptions));
+    mnu_extras_verbindung_->setEnabled(has(StudioCommand::Connection));
+    mnu_extras_terminal_->setEnabled(has(StudioCommand::Terminal));
+    menu_projekt_drucken_->setEnabled(menu_projekt_speichern_->isEnabled() && has(StudioCommand::PrintProject));
     update_opener_buttons();
 }
 
 void KVL_Studio_Mainform::enable_project_menus(bool on)
 {
-    menu_Projekt_Speichern->setEnabled(on);
-    menu_Projekt_Projekt_Export->setEnabled(on);
-    menu_Projekt_Schliessen->setEnabled(on);
-    menu_Projekt_drucken->setEnabled(on);
+    menu_projekt_speichern_->setEnabled(on);
+    menu_projekt_projekt_export_->setEnabled(on);
+    menu_projekt_schliessen_->setEnabled(on);
+    menu_projekt_drucken_->setEnabled(on);
     update_command_entries();
 }
 
@@ -304,14 +287,14 @@ QPixmap KVL_Studio_Mainform::step_picture(int index, const QString& label) const
 
 void KVL_Studio_Mainform::build_steps()
 {
-    Main_Steps = new QFrame(this);
-    Main_Steps->setObjectName(QStringLiteral("Main_Steps"));
-    Main_Steps->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Main_Steps->setGeometry(0, px(450), px(1395), 2000);
-    Label1 = new QLabel(QStringLiteral("Menue"), Main_Steps);
-    Label1->setGeometry(4, 4, px(1395) - 8, 16);
-    Label1->setAlignment(Qt::AlignCenter);
-    g_texts[this].push_back({Label1, 34, false, false});
+    main_steps_ = new QFrame(this);
+    main_steps_->setObjectName(QStringLiteral("Main_Steps"));
+    main_steps_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    main_steps_->setGeometry(0, twips_to_pixels(450), twips_to_pixels(1395), 2000);
+    label1_ = new QLabel(QStringLiteral("Menue"), main_steps_);
+    label1_->setGeometry(4, 4, twips_to_pixels(1395) - 8, 16);
+    label1_->setAlignment(Qt::AlignCenter);
+    texts_.remember(label1_, 34);
     const QString labels[5] = {QStringLiteral("Systeme"), QStringLiteral("Geräte"), QStringLiteral("System Eigenschaften"),
                                QStringLiteral("Bedienung"), QStringLiteral("Datentransfer")};
     const QString tips[5] = {QStringLiteral("Zusammenstellung der Systemgeräte"),
@@ -323,29 +306,31 @@ void KVL_Studio_Mainform::build_steps()
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
     for (int i = 0; i < 5; ++i) {
-        auto* b = new QToolButton(Main_Steps);
+        auto* b = new QToolButton(main_steps_);
         b->setObjectName(QStringLiteral("Project_Steps_%1").arg(i));
         b->setCheckable(true);
         b->setAutoRaise(true);
         b->setIconSize(QSize(80, 56));
         b->setIcon(QIcon(step_picture(i, labels[i])));
         b->setToolTip(tips[i]);
-        b->setGeometry(3, 24 + i * 66, px(1395) - 6, 62);
-        g_texts[this].push_back({b, tip_n[i], true, false});
+        b->setGeometry(3, 24 + i * 66, twips_to_pixels(1395) - 6, 62);
+        texts_.remember_tooltip(b, tip_n[i]);
         group->addButton(b, i);
-        Project_Steps[size_t(i)] = b;
+        project_steps_[size_t(i)] = b;
+        // The step picture carries the language's label.
+        texts_.remember_custom(28 + i, [this, i](const QString& t) { project_steps_[size_t(i)]->setIcon(QIcon(step_picture(i, t))); });
         connect(b, &QToolButton::clicked, this, [this, i] { Project_Steps_Click(i); });
     }
-    Image1 = new QLabel(Main_Steps);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
-    Image1->setGeometry((px(1395) - 32) / 2, 24 + 5 * 66 + 8, 32, 32);
-    Image1->installEventFilter(this);
-    Projekt_Export_FileList = new QListWidget(this);
-    Projekt_Export_FileList->setObjectName(QStringLiteral("Projekt_Export_FileList"));
-    Projekt_Export_FileList->setGeometry(px(1395) + 10, px(450) + 10, 260, 200);
-    Projekt_Export_FileList->hide();
-    Main_Steps->hide();
+    image1_ = new QLabel(main_steps_);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
+    image1_->setGeometry((twips_to_pixels(1395) - 32) / 2, 24 + 5 * 66 + 8, 32, 32);
+    image1_->installEventFilter(this);
+    projekt_export_filelist_ = new QListWidget(this);
+    projekt_export_filelist_->setObjectName(QStringLiteral("Projekt_Export_FileList"));
+    projekt_export_filelist_->setGeometry(twips_to_pixels(1395) + 10, twips_to_pixels(450) + 10, 260, 200);
+    projekt_export_filelist_->hide();
+    main_steps_->hide();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,40 +388,39 @@ QLabel* make_chooser_label(QWidget* parent)
 
 void KVL_Studio_Mainform::build_page0()
 {
-    auto& T = g_texts[this];
-    QFrame* f = MENUE_Frame[0];
-    T.push_back({make_title(f, QStringLiteral("Zusammenstellung der Systemgeräte")), 35, false, false});
-    T.push_back({make_label(f, QStringLiteral("1)  Auswahl der Systemgeräte"), 10, 36, 300), 36, false, false});
-    T.push_back({make_label(f, QStringLiteral("Liste :"), 10, 58, 200), 37, false, false});
-    DEV_SYSTEM_List = new QListWidget(f);
-    DEV_SYSTEM_List->setObjectName(QStringLiteral("DEV_SYSTEM_List"));
-    DEV_SYSTEM_List->setGeometry(10, 76, 200, 150);
-    DEV_SYSTEM_List->setToolTip(QStringLiteral("Kavelo Systemgeräte Auswahlliste"));
-    DEV_SYSTEM_List->installEventFilter(this);
-    T.push_back({DEV_SYSTEM_List, 46, true, false});
-    T.push_back({make_label(f, QStringLiteral("Ansicht"), 225, 58, 130), 38, false, false});
-    SYS_DEV_Image = new QLabel(f);
-    SYS_DEV_Image->setObjectName(QStringLiteral("SYS_DEV_Image"));
-    SYS_DEV_Image->setGeometry(225, 76, 130, 100);
-    SYS_DEV_Image->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    SYS_DEV_Image->setAlignment(Qt::AlignCenter);
-    T.push_back({make_label(f, QStringLiteral("Beschreibung :"), 370, 58, 300), 39, false, false});
-    SYS_DEV_Descript1 = make_label(f, QString(), 370, 76, 290);
-    SYS_DEV_Descript1->setObjectName(QStringLiteral("SYS_DEV_Descript1"));
-    SYS_DEV_Descript2 = make_label(f, QString(), 370, 96, 290, 44);
-    SYS_DEV_Descript2->setObjectName(QStringLiteral("SYS_DEV_Descript2"));
-    SYS_DEV_Descript2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SYS_DEV_Descript2->setWordWrap(true); // long descriptions go on in a second line
-    SYSTEM_Hinzufuegen = make_button(f, QStringLiteral("SYSTEM_Hinzufuegen"), QStringLiteral("Hinzufügen"), 370, 150, 130, 28);
-    T.push_back({SYSTEM_Hinzufuegen, 41, false, false});
-    T.push_back({make_label(f, QStringLiteral("2)  System zusammenstellen"), 10, 240, 300), 43, false, false});
-    T.push_back({make_label(f, QStringLiteral("System-Netzwerk Geräteanzahl ="), 10, 262, 220), 45, false, false});
-    SYS_CollectionCounter = make_label(f, QStringLiteral("0"), 232, 262, 60);
-    SYS_CollectionCounter->setObjectName(QStringLiteral("SYS_CollectionCounter"));
-    SYS_CollectionCounter->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    SYSTEM_Loeschen = make_button(f, QStringLiteral("SYSTEM_Loeschen"), QStringLiteral("Markierte Entfernen"), 370, 258, 160, 26);
-    SYSTEM_Loeschen->hide();
-    T.push_back({SYSTEM_Loeschen, 42, false, false});
+    QFrame* f = menue_frame_[0];
+    texts_.remember(make_title(f, QStringLiteral("Zusammenstellung der Systemgeräte")), 35);
+    texts_.remember(make_label(f, QStringLiteral("1)  Auswahl der Systemgeräte"), 10, 36, 300), 36);
+    texts_.remember(make_label(f, QStringLiteral("Liste :"), 10, 58, 200), 37);
+    dev_system_list_ = new QListWidget(f);
+    dev_system_list_->setObjectName(QStringLiteral("DEV_SYSTEM_List"));
+    dev_system_list_->setGeometry(10, 76, 200, 150);
+    dev_system_list_->setToolTip(QStringLiteral("Kavelo Systemgeräte Auswahlliste"));
+    dev_system_list_->installEventFilter(this);
+    texts_.remember_tooltip(dev_system_list_, 46);
+    texts_.remember(make_label(f, QStringLiteral("Ansicht"), 225, 58, 130), 38);
+    sys_dev_image_ = new QLabel(f);
+    sys_dev_image_->setObjectName(QStringLiteral("SYS_DEV_Image"));
+    sys_dev_image_->setGeometry(225, 76, 130, 100);
+    sys_dev_image_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    sys_dev_image_->setAlignment(Qt::AlignCenter);
+    texts_.remember(make_label(f, QStringLiteral("Beschreibung :"), 370, 58, 300), 39);
+    sys_dev_descript1_ = make_label(f, QString(), 370, 76, 290);
+    sys_dev_descript1_->setObjectName(QStringLiteral("SYS_DEV_Descript1"));
+    sys_dev_descript2_ = make_label(f, QString(), 370, 96, 290, 44);
+    sys_dev_descript2_->setObjectName(QStringLiteral("SYS_DEV_Descript2"));
+    sys_dev_descript2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    sys_dev_descript2_->setWordWrap(true); // long descriptions go on in a second line
+    system_hinzufuegen_ = make_button(f, QStringLiteral("SYSTEM_Hinzufuegen"), QStringLiteral("Hinzufügen"), 370, 150, 130, 28);
+    texts_.remember(system_hinzufuegen_, 41);
+    texts_.remember(make_label(f, QStringLiteral("2)  System zusammenstellen"), 10, 240, 300), 43);
+    texts_.remember(make_label(f, QStringLiteral("System-Netzwerk Geräteanzahl ="), 10, 262, 220), 45);
+    sys_collectioncounter_ = make_label(f, QStringLiteral("0"), 232, 262, 60);
+    sys_collectioncounter_->setObjectName(QStringLiteral("SYS_CollectionCounter"));
+    sys_collectioncounter_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    system_loeschen_ = make_button(f, QStringLiteral("SYSTEM_Loeschen"), QStringLiteral("Markierte Entfernen"), 370, 258, 160, 26);
+    system_loeschen_->hide();
+    texts_.remember(system_loeschen_, 42);
 
     for (int s = 0; s <= kSystemSlots; ++s) {
         auto* fr = new QFrame(f);
@@ -451,12 +435,12 @@ void KVL_Studio_Mainform::build_page0()
         pic->setCursor(Qt::PointingHandCursor);
         pic->installEventFilter(this);
         pic->setProperty("slot", s);
-        T.push_back({make_label(fr, QStringLiteral("Typ :"), 4, 64, 30), 40, false, false});
+        texts_.remember(make_label(fr, QStringLiteral("Typ :"), 4, 64, 30), 40);
         auto* typ = make_label(fr, QString(), 34, 64, 86);
         typ->setObjectName(QStringLiteral("SYS_Collection_Typ_%1").arg(s));
         typ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         typ->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        T.push_back({make_label(fr, QStringLiteral("Name"), 4, 84, 114), 161, false, false});
+        texts_.remember(make_label(fr, QStringLiteral("Name"), 4, 84, 114), 161);
         auto* name = new QLineEdit(fr);
         name->setObjectName(QStringLiteral("SYS_Collection_Name_%1").arg(s));
         name->setGeometry(4, 102, 114, 22);
@@ -466,75 +450,74 @@ void KVL_Studio_Mainform::build_page0()
         name->setProperty("slot", s);
         auto* btn = make_button(fr, QStringLiteral("SYS_Collection_Button_%1").arg(s), QStringLiteral("Einstellungen"), 4,
                                 130, 114, 26);
-        T.push_back({btn, 44, false, false});
+        texts_.remember(btn, 44);
         auto* dat = new QLabel(QStringLiteral("0"), fr);
         dat->setObjectName(QStringLiteral("SYS_Collection_DATSatz_%1").arg(s));
         dat->hide();
-        SYS_Collection_Frame[size_t(s)] = fr;
-        SYS_Collection_Pic[size_t(s)] = pic;
-        SYS_Collection_Typ[size_t(s)] = typ;
-        SYS_Collection_Name[size_t(s)] = name;
-        SYS_Collection_Button[size_t(s)] = btn;
-        SYS_Collection_DATSatz[size_t(s)] = dat;
+        sys_collection_frame_[size_t(s)] = fr;
+        sys_collection_pic_[size_t(s)] = pic;
+        sys_collection_typ_[size_t(s)] = typ;
+        sys_collection_name_[size_t(s)] = name;
+        sys_collection_button_[size_t(s)] = btn;
+        sys_collection_datsatz_[size_t(s)] = dat;
         fr->hide();
         if (s > 0) {
             connect(btn, &QPushButton::clicked, this, [this, s] { on_SYS_Collection_Button(s); });
             connect(name, &QLineEdit::textEdited, this, [this, s](const QString& t) {
                 if (updating_names_)
                     return;
-                rename_system(st_.projekt, int(Val(SYS_Collection_DATSatz[size_t(s)]->text())), t);
+                rename_system(st_.projekt, int(Val(sys_collection_datsatz_[size_t(s)]->text())), t);
             });
         }
     }
-    UpDown1_Up = new QToolButton(f);
-    UpDown1_Up->setObjectName(QStringLiteral("UpDown1_Up"));
-    UpDown1_Up->setArrowType(Qt::UpArrow);
-    UpDown1_Up->setGeometry(10 + 5 * 126, 292, 22, 88);
-    UpDown1_Down = new QToolButton(f);
-    UpDown1_Down->setObjectName(QStringLiteral("UpDown1_Down"));
-    UpDown1_Down->setArrowType(Qt::DownArrow);
-    UpDown1_Down->setGeometry(10 + 5 * 126, 384, 22, 88);
-    connect(UpDown1_Up, &QToolButton::clicked, this, [this] { slot_scroll(true); });
-    connect(UpDown1_Down, &QToolButton::clicked, this, [this] { slot_scroll(false); });
+    updown1_up_ = new QToolButton(f);
+    updown1_up_->setObjectName(QStringLiteral("UpDown1_Up"));
+    updown1_up_->setArrowType(Qt::UpArrow);
+    updown1_up_->setGeometry(10 + 5 * 126, 292, 22, 88);
+    updown1_down_ = new QToolButton(f);
+    updown1_down_->setObjectName(QStringLiteral("UpDown1_Down"));
+    updown1_down_->setArrowType(Qt::DownArrow);
+    updown1_down_->setGeometry(10 + 5 * 126, 384, 22, 88);
+    connect(updown1_up_, &QToolButton::clicked, this, [this] { slot_scroll(true); });
+    connect(updown1_down_, &QToolButton::clicked, this, [this] { slot_scroll(false); });
 
-    connect(SYSTEM_Hinzufuegen, &QPushButton::clicked, this, &KVL_Studio_Mainform::on_SYSTEM_Hinzufuegen);
-    connect(SYSTEM_Loeschen, &QPushButton::clicked, this, &KVL_Studio_Mainform::on_SYSTEM_Loeschen);
-    connect(DEV_SYSTEM_List, &QListWidget::currentRowChanged, this, [this] { on_DEV_SYSTEM_List_selected(); });
-    connect(DEV_SYSTEM_List, &QListWidget::itemDoubleClicked, this, [this] { on_SYSTEM_Hinzufuegen(); });
+    connect(system_hinzufuegen_, &QPushButton::clicked, this, &KVL_Studio_Mainform::on_SYSTEM_Hinzufuegen);
+    connect(system_loeschen_, &QPushButton::clicked, this, &KVL_Studio_Mainform::on_SYSTEM_Loeschen);
+    connect(dev_system_list_, &QListWidget::currentRowChanged, this, [this] { on_DEV_SYSTEM_List_selected(); });
+    connect(dev_system_list_, &QListWidget::itemDoubleClicked, this, [this] { on_SYSTEM_Hinzufuegen(); });
 }
 
 void KVL_Studio_Mainform::build_page1()
 {
-    auto& T = g_texts[this];
-    QFrame* f = MENUE_Frame[1];
-    T.push_back({make_title(f, QStringLiteral("Anschluss-Geräte bestimmen")), 200, false, false});
-    T.push_back({make_chooser_label(f), 201, false, false});
-    T.push_back({make_label(f, QStringLiteral("2)  Funktions-Treiberdateien bestimmen"), kContentX, 40, 400), 202, false, false});
-    AKTIV_DEV_SYSTEM_List[0] = make_chooser(f, 0);
-    Port_Collection_Frame = new QGroupBox(QStringLiteral("Geräte-Anschlüsse"), f);
-    Port_Collection_Frame->setObjectName(QStringLiteral("Port_Collection_Frame"));
-    Port_Collection_Frame->setGeometry(kContentX, kContentY, kContentW, kContentH);
-    Port_Collection_Frame->hide();
+    QFrame* f = menue_frame_[1];
+    texts_.remember(make_title(f, QStringLiteral("Anschluss-Geräte bestimmen")), 200);
+    texts_.remember(make_chooser_label(f), 201);
+    texts_.remember(make_label(f, QStringLiteral("2)  Funktions-Treiberdateien bestimmen"), kContentX, 40, 400), 202);
+    aktiv_dev_system_list_[0] = make_chooser(f, 0);
+    port_collection_frame_ = new QGroupBox(QStringLiteral("Geräte-Anschlüsse"), f);
+    port_collection_frame_->setObjectName(QStringLiteral("Port_Collection_Frame"));
+    port_collection_frame_->setGeometry(kContentX, kContentY, kContentW, kContentH);
+    port_collection_frame_->hide();
     auto* group = new QButtonGroup(this);
     const QString io[2] = {QStringLiteral("OUT"), QStringLiteral("IN")};
     for (int i = 0; i < 2; ++i) {
-        auto* b = new QToolButton(Port_Collection_Frame);
+        auto* b = new QToolButton(port_collection_frame_);
         b->setObjectName(QStringLiteral("IN_OUT_Mode_%1").arg(i));
         b->setText(io[i]);
         b->setCheckable(true);
         b->setGeometry(10 + i * 60, 22, 56, 24);
         group->addButton(b, i);
-        IN_OUT_Mode[size_t(i)] = b;
+        in_out_mode_[size_t(i)] = b;
         connect(b, &QToolButton::clicked, this, [this] { show_ports(); });
     }
-    IN_OUT_Mode[0]->setChecked(true);
-    port_area_ = new QWidget(Port_Collection_Frame);
+    in_out_mode_[0]->setChecked(true);
+    port_area_ = new QWidget(port_collection_frame_);
     port_area_->setObjectName(QStringLiteral("port_area"));
-    port_area_->setGeometry(10, 52, 446, px(kRowsShown * kRowSpacing));
+    port_area_->setGeometry(10, 52, 446, twips_to_pixels(kRowsShown * kRowSpacing));
     for (int n = 1; n <= kPortRows; ++n) {
         auto* row = new QFrame(port_area_);
         row->setObjectName(QStringLiteral("Port_Single_Frame_%1").arg(n));
-        row->resize(446, px(kRowSpacing) - 2);
+        row->resize(446, twips_to_pixels(kRowSpacing) - 2);
         auto* num = make_label(row, QString::number(n), 0, 4, 20);
         num->setObjectName(QStringLiteral("Port_Num_Label_%1").arg(n));
         num->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -558,26 +541,26 @@ void KVL_Studio_Mainform::build_page1()
         del->setToolTip(QStringLiteral("Funktionsdatei entfernen"));
         auto* ip = make_button(row, QStringLiteral("Port_IP_Button_%1").arg(n), QStringLiteral("IP"), 420, 1, 26);
         ip->setToolTip(QStringLiteral("IP-Adresse bearbeiten"));
-        T.push_back({neu, 207, true, false});
-        T.push_back({bib, 208, true, false});
-        T.push_back({del, 209, true, false});
-        T.push_back({bea, 210, true, false});
-        T.push_back({ip, 85, true, false});
+        texts_.remember_tooltip(neu, 207);
+        texts_.remember_tooltip(bib, 208);
+        texts_.remember_tooltip(del, 209);
+        texts_.remember_tooltip(bea, 210);
+        texts_.remember_tooltip(ip, 85);
         QPushButton* buttons[5] = {neu, bib, bea, del, ip};
         for (int w = 0; w < 5; ++w) {
             // The file commands belong to the port editors; wired when they exist.
             buttons[w]->setEnabled(w == 4);
             connect(buttons[w], &QPushButton::clicked, this, [this, n, w] { on_port_command(n, w); });
         }
-        Port_Single_Frame[size_t(n)] = row;
-        Port_Num_Label[size_t(n)] = num;
-        Port_ID_Label[size_t(n)] = id;
-        Port_Name_Label[size_t(n)] = name;
-        Port_Neu_Button[size_t(n)] = neu;
-        Port_Biblio_Button[size_t(n)] = bib;
-        Port_Bearbeiten_Button[size_t(n)] = bea;
-        Port_Loesch_Button[size_t(n)] = del;
-        Port_IP_Button[size_t(n)] = ip;
+        port_single_frame_[size_t(n)] = row;
+        port_num_label_[size_t(n)] = num;
+        port_id_label_[size_t(n)] = id;
+        port_name_label_[size_t(n)] = name;
+        port_neu_button_[size_t(n)] = neu;
+        port_biblio_button_[size_t(n)] = bib;
+        port_bearbeiten_button_[size_t(n)] = bea;
+        port_loesch_button_[size_t(n)] = del;
+        port_ip_button_[size_t(n)] = ip;
         row->hide();
     }
     place_port_rows(0);
@@ -585,34 +568,34 @@ void KVL_Studio_Mainform::build_page1()
     port_area_->installEventFilter(this);
     for (QWidget* c : port_area_->findChildren<QWidget*>())
         c->installEventFilter(this);
-    FlatScrollBar1 = new QScrollBar(Qt::Vertical, Port_Collection_Frame);
-    FlatScrollBar1->setObjectName(QStringLiteral("FlatScrollBar1"));
-    FlatScrollBar1->setGeometry(460, 52, 18, px(kRowsShown * kRowSpacing));
+    flatscrollbar1_ = new QScrollBar(Qt::Vertical, port_collection_frame_);
+    flatscrollbar1_->setObjectName(QStringLiteral("FlatScrollBar1"));
+    flatscrollbar1_->setGeometry(460, 52, 18, twips_to_pixels(kRowsShown * kRowSpacing));
     // The bar's value is how far the rows are scrolled up (twips, 0 at the top); its range ends where the
     // down button stops (Ports_anzeigen sets it), so bar, wheel and buttons move the rows alike.
-    FlatScrollBar1->setRange(0, 0);
-    FlatScrollBar1->setSingleStep(kRowSpacing);
-    FlatScrollBar1->setPageStep(kRowsShown * kRowSpacing);
-    FlatScrollBar1->setValue(0);
-    FlatScrollBar1->installEventFilter(this);
-    FlatScrollBar1->hide();
-    connect(FlatScrollBar1, &QScrollBar::valueChanged, this, [this](int v) {
+    flatscrollbar1_->setRange(0, 0);
+    flatscrollbar1_->setSingleStep(kRowSpacing);
+    flatscrollbar1_->setPageStep(kRowsShown * kRowSpacing);
+    flatscrollbar1_->setValue(0);
+    flatscrollbar1_->installEventFilter(this);
+    flatscrollbar1_->hide();
+    connect(flatscrollbar1_, &QScrollBar::valueChanged, this, [this](int v) {
         if (scroll_guard_)
             return;
         scroll_guard_ = true;
         place_port_rows(-v);
         scroll_guard_ = false;
     });
-    Port_Collection_UpDwn_Up = new QToolButton(Port_Collection_Frame);
-    Port_Collection_UpDwn_Up->setObjectName(QStringLiteral("Port_Collection_UpDwn_Up"));
-    Port_Collection_UpDwn_Up->setArrowType(Qt::UpArrow);
-    Port_Collection_UpDwn_Up->setGeometry(480, 52, 20, 40);
-    Port_Collection_UpDwn_Down = new QToolButton(Port_Collection_Frame);
-    Port_Collection_UpDwn_Down->setObjectName(QStringLiteral("Port_Collection_UpDwn_Down"));
-    Port_Collection_UpDwn_Down->setArrowType(Qt::DownArrow);
-    Port_Collection_UpDwn_Down->setGeometry(480, 94, 20, 40);
-    connect(Port_Collection_UpDwn_Up, &QToolButton::clicked, this, [this] { port_scroll(true); });
-    connect(Port_Collection_UpDwn_Down, &QToolButton::clicked, this, [this] { port_scroll(false); });
+    port_collection_updwn_up_ = new QToolButton(port_collection_frame_);
+    port_collection_updwn_up_->setObjectName(QStringLiteral("Port_Collection_UpDwn_Up"));
+    port_collection_updwn_up_->setArrowType(Qt::UpArrow);
+    port_collection_updwn_up_->setGeometry(480, 52, 20, 40);
+    port_collection_updwn_down_ = new QToolButton(port_collection_frame_);
+    port_collection_updwn_down_->setObjectName(QStringLiteral("Port_Collection_UpDwn_Down"));
+    port_collection_updwn_down_->setArrowType(Qt::DownArrow);
+    port_collection_updwn_down_->setGeometry(480, 94, 20, 40);
+    connect(port_collection_updwn_up_, &QToolButton::clicked, this, [this] { port_scroll(true); });
+    connect(port_collection_updwn_down_, &QToolButton::clicked, this, [this] { port_scroll(false); });
     wire_chooser(0);
 }
 
@@ -620,22 +603,22 @@ void KVL_Studio_Mainform::place_port_rows(int value)
 {
     for (int n = 1; n <= kPortRows; ++n) {
         const int top = value + (n - 1) * kRowSpacing;
-        Port_Single_Frame[size_t(n)]->setProperty("top_twips", top);
-        Port_Single_Frame[size_t(n)]->move(0, px(top));
+        port_single_frame_[size_t(n)]->setProperty("top_twips", top);
+        port_single_frame_[size_t(n)]->move(0, twips_to_pixels(top));
     }
 }
 
 int KVL_Studio_Mainform::last_port_row() const
 {
     for (int n = 1; n <= kPortRows; ++n)
-        if (Port_Single_Frame[size_t(n)]->isHidden())
+        if (port_single_frame_[size_t(n)]->isHidden())
             return n - 1;
     return kPortRows;
 }
 
 void KVL_Studio_Mainform::port_scroll(bool up)
 {
-    auto top = [this](int n) { return Port_Single_Frame[size_t(n)]->property("top_twips").toInt(); };
+    auto top = [this](int n) { return port_single_frame_[size_t(n)]->property("top_twips").toInt(); };
     int shift = 0;
     if (up) {
         if (top(1) <= -1)
@@ -647,24 +630,22 @@ void KVL_Studio_Mainform::port_scroll(bool up)
     }
     // The bar follows the rows (its change event places them).
     if (shift != 0)
-        FlatScrollBar1->setValue(-(top(1) + shift));
+        flatscrollbar1_->setValue(-(top(1) + shift));
 }
 
 void KVL_Studio_Mainform::build_page2()
 {
-    auto& T = g_texts[this];
-    QFrame* f = MENUE_Frame[2];
-    T.push_back({make_title(f, QStringLiteral("System-Eigenschaften und -Dateien bestimmen")), 216, false, false});
-    T.push_back({make_chooser_label(f), 201, false, false});
-    T.push_back({make_label(f, QStringLiteral("2)  Makro's; Emails und Systemvariablen bearbeiten"), kContentX, 40, 400), 217,
-                 false, false});
-    AKTIV_DEV_SYSTEM_List[1] = make_chooser(f, 1);
-    Property_Collection_Frame = new QFrame(f);
-    Property_Collection_Frame->setObjectName(QStringLiteral("Property_Collection_Frame"));
-    Property_Collection_Frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Property_Collection_Frame->setGeometry(kContentX, kContentY, kContentW, kContentH);
-    Property_Collection_Frame->hide();
-    QFrame* P = Property_Collection_Frame;
+    QFrame* f = menue_frame_[2];
+    texts_.remember(make_title(f, QStringLiteral("System-Eigenschaften und -Dateien bestimmen")), 216);
+    texts_.remember(make_chooser_label(f), 201);
+    texts_.remember(make_label(f, QStringLiteral("2)  Makro's; Emails und Systemvariablen bearbeiten"), kContentX, 40, 400), 217);
+    aktiv_dev_system_list_[1] = make_chooser(f, 1);
+    property_collection_frame_ = new QFrame(f);
+    property_collection_frame_->setObjectName(QStringLiteral("Property_Collection_Frame"));
+    property_collection_frame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    property_collection_frame_->setGeometry(kContentX, kContentY, kContentW, kContentH);
+    property_collection_frame_->hide();
+    QFrame* P = property_collection_frame_;
     auto icon_label = [&](const char* name, QStyle::StandardPixmap sp, int x, int y) {
         auto* l = new QLabel(P);
         l->setObjectName(QString::fromLatin1(name));
@@ -679,82 +660,82 @@ void KVL_Studio_Mainform::build_page2()
         QFont bf = l->font();
         bf.setBold(true);
         l->setFont(bf);
-        T.push_back({l, n, false, false});
+        texts_.remember(l, n);
     };
     auto button = [&](const QString& name, const QString& t, int n, int x, int y, int w, int tip, const QString& tip_text) {
         auto* b = make_button(P, name, t, x, y, w);
         if (n > 0)
-            T.push_back({b, n, false, false});
+            texts_.remember(b, n);
         if (tip > 0) {
             b->setToolTip(tip_text);
-            T.push_back({b, tip, true, false});
+            texts_.remember_tooltip(b, tip);
         }
         b->setEnabled(false); // commands of the macro, e-mail and variable editors
         return b;
     };
     auto note = [&](int i, int n, const QString& t, int y) {
-        Label_ohne[size_t(i)] = make_label(P, t, kColNeu, y - 9, kContentW - kColNeu - 6, 34);
-        Label_ohne[size_t(i)]->setWordWrap(true);
-        Label_ohne[size_t(i)]->setObjectName(QStringLiteral("Label_ohne_%1").arg(i));
-        Label_ohne[size_t(i)]->setStyleSheet(QStringLiteral("color: #800000;"));
-        Label_ohne[size_t(i)]->hide();
-        T.push_back({Label_ohne[size_t(i)], n, false, false});
+        label_ohne_[size_t(i)] = make_label(P, t, kColNeu, y - 9, kContentW - kColNeu - 6, 34);
+        label_ohne_[size_t(i)]->setWordWrap(true);
+        label_ohne_[size_t(i)]->setObjectName(QStringLiteral("Label_ohne_%1").arg(i));
+        label_ohne_[size_t(i)]->setStyleSheet(QStringLiteral("color: #800000;"));
+        label_ohne_[size_t(i)]->hide();
+        texts_.remember(label_ohne_[size_t(i)], n);
     };
     // Start macro
-    Image16 = icon_label("Image16", QStyle::SP_MediaPlay, 8, 14);
+    image16_ = icon_label("Image16", QStyle::SP_MediaPlay, 8, 14);
     group_title(QStringLiteral("Start-Makro"), 218, 10);
-    Label24 = make_label(P, QStringLiteral("nach Einstecken der CompactFlash"), 42, 28, 212);
-    Label24->setObjectName(QStringLiteral("Label24"));
-    T.push_back({Label24, 222, false, false});
-    PROPERTY_StartMacro[0] = button(QStringLiteral("PROPERTY_StartMacro_0"), QStringLiteral("Bearbeiten"), 4, kColEdit, 14, 80,
-                                    231, QStringLiteral("Start-Makro bearbeiten / automatische Erstellung"));
-    PROPERTY_StartMacro[1] = button(QStringLiteral("PROPERTY_StartMacro_1"), QStringLiteral("-"), 0, kColDel, 14, 22, 232,
-                                    QStringLiteral("Start-Marko entfernen"));
-    PROPERTY_StartMacro[2] = button(QStringLiteral("PROPERTY_StartMacro_2"), QStringLiteral("Bibliothek"), 203, kColLib, 14,
-                                    72, 230, QStringLiteral("Start-Makro aus Bibliothek wählen"));
+    label24_ = make_label(P, QStringLiteral("nach Einstecken der CompactFlash"), 42, 28, 212);
+    label24_->setObjectName(QStringLiteral("Label24"));
+    texts_.remember(label24_, 222);
+    property_startmacro_[0] = button(QStringLiteral("PROPERTY_StartMacro_0"), QStringLiteral("Bearbeiten"), 4, kColEdit, 14, 80,
+                                     231, QStringLiteral("Start-Makro bearbeiten / automatische Erstellung"));
+    property_startmacro_[1] = button(QStringLiteral("PROPERTY_StartMacro_1"), QStringLiteral("-"), 0, kColDel, 14, 22, 232,
+                                     QStringLiteral("Start-Marko entfernen"));
+    property_startmacro_[2] = button(QStringLiteral("PROPERTY_StartMacro_2"), QStringLiteral("Bibliothek"), 203, kColLib, 14,
+                                     72, 230, QStringLiteral("Start-Makro aus Bibliothek wählen"));
     note(0, 223, QStringLiteral("gewähltes System hat kein Start-Makro"), 18);
     // System macros
-    Image18 = icon_label("Image18", QStyle::SP_FileDialogDetailedView, 8, 84);
+    image18_ = icon_label("Image18", QStyle::SP_FileDialogDetailedView, 8, 84);
     group_title(QStringLiteral("System-Makros"), 219, 88);
-    PROPERTY_Neu[1] = button(QStringLiteral("PROPERTY_Neu_1"), QStringLiteral("Neu"), 11, kColNeu, 84, 44, 233,
-                             QStringLiteral("Neues System-Makro erstellen"));
-    PROPERTY_Bibliothek[1] = button(QStringLiteral("PROPERTY_Bibliothek_1"), QStringLiteral("Bibliothek"), 203, kColLib, 84, 72,
-                                    234, QStringLiteral("System-Makro aus Bibliothek wählen"));
-    PROPERTY_Bearbeiten[1] = button(QStringLiteral("PROPERTY_Bearbeiten_1"), QStringLiteral("Bearbeiten"), 4, kColEdit, 84, 80,
-                                    235, QStringLiteral("System-Makro(s) bearbeiten"));
-    PROPERTY_Loeschen[1] = button(QStringLiteral("PROPERTY_Loeschen_1"), QStringLiteral("-"), 0, kColDel, 84, 22, 236,
-                                  QStringLiteral("Makro(s) entfernen"));
+    property_neu_[1] = button(QStringLiteral("PROPERTY_Neu_1"), QStringLiteral("Neu"), 11, kColNeu, 84, 44, 233,
+                              QStringLiteral("Neues System-Makro erstellen"));
+    property_bibliothek_[1] = button(QStringLiteral("PROPERTY_Bibliothek_1"), QStringLiteral("Bibliothek"), 203, kColLib, 84, 72,
+                                     234, QStringLiteral("System-Makro aus Bibliothek wählen"));
+    property_bearbeiten_[1] = button(QStringLiteral("PROPERTY_Bearbeiten_1"), QStringLiteral("Bearbeiten"), 4, kColEdit, 84, 80,
+                                     235, QStringLiteral("System-Makro(s) bearbeiten"));
+    property_loeschen_[1] = button(QStringLiteral("PROPERTY_Loeschen_1"), QStringLiteral("-"), 0, kColDel, 84, 22, 236,
+                                   QStringLiteral("Makro(s) entfernen"));
     note(1, 224, QStringLiteral("gewähltes System hat keine System-Makros"), 88);
     // End macro
-    Image19 = icon_label("Image19", QStyle::SP_MediaStop, 8, 154);
+    image19_ = icon_label("Image19", QStyle::SP_MediaStop, 8, 154);
     group_title(QStringLiteral("Ende-Makro"), 220, 150);
-    Label27 = make_label(P, QStringLiteral("nach Ziehen der CompactFlash"), 42, 168, 212);
-    Label27->setObjectName(QStringLiteral("Label27"));
-    T.push_back({Label27, 225, false, false});
-    PROPERTY_EndeMacro[0] = button(QStringLiteral("PROPERTY_EndeMacro_0"), QStringLiteral("Bearbeiten"), 4, kColEdit, 154, 80,
-                                   238, QStringLiteral("Ende-Makro bearbeiten / automatische Erstellung"));
-    PROPERTY_EndeMacro[1] = button(QStringLiteral("PROPERTY_EndeMacro_1"), QStringLiteral("-"), 0, kColDel, 154, 22, 239,
-                                   QStringLiteral("Ende-Makro entfernen"));
-    PROPERTY_EndeMacro[2] = button(QStringLiteral("PROPERTY_EndeMacro_2"), QStringLiteral("Bibliothek"), 203, kColLib, 154, 72,
-                                   237, QStringLiteral("Ende-Makro aus Bibliothek wählen"));
+    label27_ = make_label(P, QStringLiteral("nach Ziehen der CompactFlash"), 42, 168, 212);
+    label27_->setObjectName(QStringLiteral("Label27"));
+    texts_.remember(label27_, 225);
+    property_endemacro_[0] = button(QStringLiteral("PROPERTY_EndeMacro_0"), QStringLiteral("Bearbeiten"), 4, kColEdit, 154, 80,
+                                    238, QStringLiteral("Ende-Makro bearbeiten / automatische Erstellung"));
+    property_endemacro_[1] = button(QStringLiteral("PROPERTY_EndeMacro_1"), QStringLiteral("-"), 0, kColDel, 154, 22, 239,
+                                    QStringLiteral("Ende-Makro entfernen"));
+    property_endemacro_[2] = button(QStringLiteral("PROPERTY_EndeMacro_2"), QStringLiteral("Bibliothek"), 203, kColLib, 154, 72,
+                                    237, QStringLiteral("Ende-Makro aus Bibliothek wählen"));
     note(2, 226, QStringLiteral("gewähltes System hat kein Ende-Makro"), 158);
     // E-mails
-    Image21 = icon_label("Image21", QStyle::SP_MessageBoxInformation, 8, 224);
+    image21_ = icon_label("Image21", QStyle::SP_MessageBoxInformation, 8, 224);
     group_title(QStringLiteral("Elektronische Post (Email)"), 221, 228);
-    PROPERTY_Neu[0] = button(QStringLiteral("PROPERTY_Neu_0"), QStringLiteral("Neu"), 11, kColNeu, 224, 44, 240,
-                             QStringLiteral("Neue Email erstellen"));
-    PROPERTY_Bibliothek[0] = button(QStringLiteral("PROPERTY_Bibliothek_0"), QStringLiteral("Bibliothek"), 203, kColLib, 224,
-                                    72, 241, QStringLiteral("Email aus Bibliothek wählen"));
-    PROPERTY_Bearbeiten[0] = button(QStringLiteral("PROPERTY_Bearbeiten_0"), QStringLiteral("Bearbeiten"), 4, kColEdit, 224, 80,
-                                    242, QStringLiteral("Email(s) bearbeiten"));
-    PROPERTY_Loeschen[0] = button(QStringLiteral("PROPERTY_Loeschen_0"), QStringLiteral("-"), 0, kColDel, 224, 22, 243,
-                                  QStringLiteral("Email(s) entfernen"));
+    property_neu_[0] = button(QStringLiteral("PROPERTY_Neu_0"), QStringLiteral("Neu"), 11, kColNeu, 224, 44, 240,
+                              QStringLiteral("Neue Email erstellen"));
+    property_bibliothek_[0] = button(QStringLiteral("PROPERTY_Bibliothek_0"), QStringLiteral("Bibliothek"), 203, kColLib, 224,
+                                     72, 241, QStringLiteral("Email aus Bibliothek wählen"));
+    property_bearbeiten_[0] = button(QStringLiteral("PROPERTY_Bearbeiten_0"), QStringLiteral("Bearbeiten"), 4, kColEdit, 224, 80,
+                                     242, QStringLiteral("Email(s) bearbeiten"));
+    property_loeschen_[0] = button(QStringLiteral("PROPERTY_Loeschen_0"), QStringLiteral("-"), 0, kColDel, 224, 22, 243,
+                                   QStringLiteral("Email(s) entfernen"));
     note(3, 227, QStringLiteral("gewähltes System kann keine Emails senden"), 228);
     // Variables
-    Image9 = icon_label("Image9", QStyle::SP_FileDialogListView, 8, 294);
+    image9_ = icon_label("Image9", QStyle::SP_FileDialogListView, 8, 294);
     group_title(QStringLiteral("System-Variablen"), 166, 298);
-    PROPERTY_Bearbeiten[2] = button(QStringLiteral("PROPERTY_Bearbeiten_2"), QStringLiteral("Liste bearbeiten"), 229, kColNeu,
-                                    294, 130, 244, QStringLiteral("Variablen-Liste bearbeiten"));
+    property_bearbeiten_[2] = button(QStringLiteral("PROPERTY_Bearbeiten_2"), QStringLiteral("Liste bearbeiten"), 229, kColNeu,
+                                     294, 130, 244, QStringLiteral("Variablen-Liste bearbeiten"));
     note(4, 228, QStringLiteral("gewähltes System hat keine System-Variablen"), 298);
     // Arrows between start and end macro.
     for (int i = 0; i < 2; ++i) {
@@ -762,33 +743,33 @@ void KVL_Studio_Mainform::build_page2()
         a->setObjectName(QStringLiteral("PROPERTY_Pfeil_Frame_%1").arg(i));
         auto* l = new QLabel(i == 0 ? QStringLiteral("◀") : QStringLiteral("▶"), a);
         l->setGeometry(0, 0, 16, 16);
-        a->setGeometry(px(i == 0 ? 2560 : 2430), 118, 16, 16);
-        PROPERTY_Pfeil_Frame[size_t(i)] = a;
+        a->setGeometry(twips_to_pixels(i == 0 ? 2560 : 2430), 118, 16, 16);
+        property_pfeil_frame_[size_t(i)] = a;
     }
-    const QList<QPushButton*> all{PROPERTY_StartMacro[0], PROPERTY_StartMacro[1], PROPERTY_StartMacro[2],
-                                  PROPERTY_EndeMacro[0], PROPERTY_EndeMacro[1], PROPERTY_EndeMacro[2],
-                                  PROPERTY_Neu[0], PROPERTY_Neu[1], PROPERTY_Bibliothek[0],
-                                  PROPERTY_Bibliothek[1], PROPERTY_Bearbeiten[0], PROPERTY_Bearbeiten[1],
-                                  PROPERTY_Bearbeiten[2], PROPERTY_Loeschen[0], PROPERTY_Loeschen[1]};
+    const QList<QPushButton*> all{property_startmacro_[0], property_startmacro_[1], property_startmacro_[2],
+                                  property_endemacro_[0], property_endemacro_[1], property_endemacro_[2],
+                                  property_neu_[0], property_neu_[1], property_bibliothek_[0],
+                                  property_bibliothek_[1], property_bearbeiten_[0], property_bearbeiten_[1],
+                                  property_bearbeiten_[2], property_loeschen_[0], property_loeschen_[1]};
     for (QPushButton* b : all)
         connect(b, &QPushButton::clicked, this, [this, b] { on_property_command(b->objectName(), 0); });
-    PROPERTY_PfeilTimer = new QTimer(this);
-    PROPERTY_PfeilTimer->setInterval(60);
-    connect(PROPERTY_PfeilTimer, &QTimer::timeout, this, [this] { arrow_tick(); });
-    PROPERTY_PfeilTimer->start();
+    property_pfeiltimer_ = new QTimer(this);
+    property_pfeiltimer_->setInterval(60);
+    connect(property_pfeiltimer_, &QTimer::timeout, this, [this] { arrow_tick(); });
+    property_pfeiltimer_->start();
     wire_chooser(1);
 }
 
 void KVL_Studio_Mainform::arrow_tick()
 {
-    if (!Property_Collection_Frame->isVisible() || !Project_Steps[2]->isChecked())
+    if (!property_collection_frame_->isVisible() || !project_steps_[2]->isChecked())
         return;
-    QFrame* a0 = PROPERTY_Pfeil_Frame[0];
-    QFrame* a1 = PROPERTY_Pfeil_Frame[1];
+    QFrame* a0 = property_pfeil_frame_[0];
+    QFrame* a1 = property_pfeil_frame_[1];
     auto left = [](QFrame* f) { return f->property("left_twips").isValid() ? f->property("left_twips").toInt() : 0; };
     auto set = [](QFrame* f, int tw) {
         f->setProperty("left_twips", tw);
-        f->move(px(tw), f->y());
+        f->move(twips_to_pixels(tw), f->y());
     };
     if (!a0->property("left_twips").isValid())
         set(a0, 2560);
@@ -809,17 +790,16 @@ void KVL_Studio_Mainform::arrow_tick()
 
 void KVL_Studio_Mainform::build_page3()
 {
-    auto& T = g_texts[this];
-    QFrame* f = MENUE_Frame[3];
-    T.push_back({make_title(f, QStringLiteral("Funkbedienteile und Systemeingänge konfigurieren")), 253, false, false});
-    T.push_back({make_chooser_label(f), 201, false, false});
-    T.push_back({make_label(f, QStringLiteral("2)  Konfiguration wählen"), kContentX, 40, 400), 255, false, false});
-    AKTIV_DEV_SYSTEM_List[2] = make_chooser(f, 2);
-    Input_Collection_Frame = new QFrame(f);
-    Input_Collection_Frame->setObjectName(QStringLiteral("Input_Collection_Frame"));
-    Input_Collection_Frame->setGeometry(kContentX, kContentY, kContentW, kContentH);
-    Input_Collection_Frame->hide();
-    QFrame* P = Input_Collection_Frame;
+    QFrame* f = menue_frame_[3];
+    texts_.remember(make_title(f, QStringLiteral("Funkbedienteile und Systemeingänge konfigurieren")), 253);
+    texts_.remember(make_chooser_label(f), 201);
+    texts_.remember(make_label(f, QStringLiteral("2)  Konfiguration wählen"), kContentX, 40, 400), 255);
+    aktiv_dev_system_list_[2] = make_chooser(f, 2);
+    input_collection_frame_ = new QFrame(f);
+    input_collection_frame_->setObjectName(QStringLiteral("Input_Collection_Frame"));
+    input_collection_frame_->setGeometry(kContentX, kContentY, kContentW, kContentH);
+    input_collection_frame_->hide();
+    QFrame* P = input_collection_frame_;
     const QString notes[3] = {QStringLiteral("gewähltes System hat keine Event-Inputs"),
                               QStringLiteral("gewähltes System hat kein Funksystem"),
                               QStringLiteral("gewähltes System hat keinen Touchpanelserver")};
@@ -833,37 +813,37 @@ void KVL_Studio_Mainform::build_page3()
         g->setGeometry(10, 10 + i * 130, kContentW - 20, 120);
         g->setAutoFillBackground(true);
         if (title_n[i] > 0)
-            T.push_back({g, title_n[i], false, false});
+            texts_.remember(g, title_n[i]);
         g->hide();
-        INPUT_Single_Frame[size_t(i)] = g;
+        input_single_frame_[size_t(i)] = g;
     }
-    INPUT_Sys_Inputs_config = make_button(INPUT_Single_Frame[0], QStringLiteral("INPUT_Sys_Inputs_config"),
-                                          QStringLiteral("Systemeingänge konfigurieren"), 20, 40, 220, 30);
-    T.push_back({INPUT_Sys_Inputs_config, 256, false, false});
-    Checked_Inputconfig = new QLabel(INPUT_Single_Frame[0]);
-    Checked_Inputconfig->setObjectName(QStringLiteral("Checked_Inputconfig"));
-    Checked_Inputconfig->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(22, 22));
-    Checked_Inputconfig->setGeometry(250, 44, 22, 22);
-    Checked_Inputconfig->hide();
-    INPUT_Sys_Funk_config = make_button(INPUT_Single_Frame[1], QStringLiteral("INPUT_Sys_Funk_config"),
-                                        QStringLiteral("Funksystem konfigurieren"), 20, 40, 220, 30);
-    T.push_back({INPUT_Sys_Funk_config, 143, false, false});
-    Checked_Funkconfig = new QLabel(INPUT_Single_Frame[1]);
-    Checked_Funkconfig->setObjectName(QStringLiteral("Checked_Funkconfig"));
-    Checked_Funkconfig->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(22, 22));
-    Checked_Funkconfig->setGeometry(250, 44, 22, 22);
-    Checked_Funkconfig->hide();
-    QGroupBox* g2 = INPUT_Single_Frame[2];
-    T.push_back({make_label(g2, QStringLiteral("Empfehlung :"), 20, 10, 300), 258, false, false});
-    T.push_back({make_label(g2, QStringLiteral("Für Touchpanel-Simulationen auf dem PC,"), 20, 28, 310), 259, false, false});
-    T.push_back({make_label(g2, QStringLiteral("alle Systeme konfigurieren"), 20, 46, 310), 260, false, false});
-    T.push_back({make_label(g2, QStringLiteral("und Datentransfer vollständig durchführen."), 20, 64, 310), 261, false, false});
-    T.push_back({make_label(g2, QStringLiteral("Netzwerk-Kontakte herstellen !"), 20, 82, 310), 262, false, false});
-    RVP_Designer_Starten = make_button(g2, QStringLiteral("RVP_Designer_Starten"), QStringLiteral("Start"), 340, 40, 120, 32);
-    RVP_Designer_Starten->setToolTip(QStringLiteral("Kavelo RVP-Designer Programm starten"));
-    T.push_back({RVP_Designer_Starten, 263, false, false});
-    T.push_back({RVP_Designer_Starten, 264, true, false});
-    QPushButton* cmds[3] = {INPUT_Sys_Inputs_config, INPUT_Sys_Funk_config, RVP_Designer_Starten};
+    input_sys_inputs_config_ = make_button(input_single_frame_[0], QStringLiteral("INPUT_Sys_Inputs_config"),
+                                           QStringLiteral("Systemeingänge konfigurieren"), 20, 40, 220, 30);
+    texts_.remember(input_sys_inputs_config_, 256);
+    checked_inputconfig_ = new QLabel(input_single_frame_[0]);
+    checked_inputconfig_->setObjectName(QStringLiteral("Checked_Inputconfig"));
+    checked_inputconfig_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(22, 22));
+    checked_inputconfig_->setGeometry(250, 44, 22, 22);
+    checked_inputconfig_->hide();
+    input_sys_funk_config_ = make_button(input_single_frame_[1], QStringLiteral("INPUT_Sys_Funk_config"),
+                                         QStringLiteral("Funksystem konfigurieren"), 20, 40, 220, 30);
+    texts_.remember(input_sys_funk_config_, 143);
+    checked_funkconfig_ = new QLabel(input_single_frame_[1]);
+    checked_funkconfig_->setObjectName(QStringLiteral("Checked_Funkconfig"));
+    checked_funkconfig_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(22, 22));
+    checked_funkconfig_->setGeometry(250, 44, 22, 22);
+    checked_funkconfig_->hide();
+    QGroupBox* g2 = input_single_frame_[2];
+    texts_.remember(make_label(g2, QStringLiteral("Empfehlung :"), 20, 10, 300), 258);
+    texts_.remember(make_label(g2, QStringLiteral("Für Touchpanel-Simulationen auf dem PC,"), 20, 28, 310), 259);
+    texts_.remember(make_label(g2, QStringLiteral("alle Systeme konfigurieren"), 20, 46, 310), 260);
+    texts_.remember(make_label(g2, QStringLiteral("und Datentransfer vollständig durchführen."), 20, 64, 310), 261);
+    texts_.remember(make_label(g2, QStringLiteral("Netzwerk-Kontakte herstellen !"), 20, 82, 310), 262);
+    rvp_designer_starten_ = make_button(g2, QStringLiteral("RVP_Designer_Starten"), QStringLiteral("Start"), 340, 40, 120, 32);
+    rvp_designer_starten_->setToolTip(QStringLiteral("Kavelo RVP-Designer Programm starten"));
+    texts_.remember(rvp_designer_starten_, 263);
+    texts_.remember_tooltip(rvp_designer_starten_, 264);
+    QPushButton* cmds[3] = {input_sys_inputs_config_, input_sys_funk_config_, rvp_designer_starten_};
     for (int i = 0; i < 3; ++i) {
         cmds[i]->setEnabled(false); // input, radio and designer-start commands
         connect(cmds[i], &QPushButton::clicked, this, [this, i] { on_operation_command(i); });
@@ -873,23 +853,22 @@ void KVL_Studio_Mainform::build_page3()
 
 void KVL_Studio_Mainform::build_page4()
 {
-    auto& T = g_texts[this];
-    QFrame* f = MENUE_Frame[4];
-    T.push_back({make_title(f, QStringLiteral("Datenzusammenfassung und Transfer / Konfiguration")), 265, false, false});
-    T.push_back({make_chooser_label(f), 201, false, false});
-    AKTIV_DEV_SYSTEM_List[3] = make_chooser(f, 3);
-    Transfer_Collection_Frame = new QFrame(f);
-    Transfer_Collection_Frame->setObjectName(QStringLiteral("Transfer_Collection_Frame"));
-    Transfer_Collection_Frame->setGeometry(kContentX, 36, kContentW, 440);
-    Transfer_Collection_Frame->hide();
-    QFrame* P = Transfer_Collection_Frame;
-    T.push_back({make_label(P, QStringLiteral("2)  System konfigurieren ??"), 0, 4, 300), 266, false, false});
-    Config_Assistent = make_button(P, QStringLiteral("Config_Assistent"), QStringLiteral("Konfigurations-Assistent"), 10, 26,
-                                   200, 30);
-    Config_Assistent->setToolTip(QStringLiteral("System konfigurieren (IP; Mask; Gateway; Geräte-Nr. zuweisen)"));
-    T.push_back({Config_Assistent, 267, false, false});
-    T.push_back({Config_Assistent, 278, true, false});
-    T.push_back({make_label(P, QStringLiteral("3)  Transfer-Mode wählen"), 0, 70, 185), 268, false, false});
+    QFrame* f = menue_frame_[4];
+    texts_.remember(make_title(f, QStringLiteral("Datenzusammenfassung und Transfer / Konfiguration")), 265);
+    texts_.remember(make_chooser_label(f), 201);
+    aktiv_dev_system_list_[3] = make_chooser(f, 3);
+    transfer_collection_frame_ = new QFrame(f);
+    transfer_collection_frame_->setObjectName(QStringLiteral("Transfer_Collection_Frame"));
+    transfer_collection_frame_->setGeometry(kContentX, 36, kContentW, 440);
+    transfer_collection_frame_->hide();
+    QFrame* P = transfer_collection_frame_;
+    texts_.remember(make_label(P, QStringLiteral("2)  System konfigurieren ??"), 0, 4, 300), 266);
+    config_assistent_ = make_button(P, QStringLiteral("Config_Assistent"), QStringLiteral("Konfigurations-Assistent"), 10, 26,
+                                    200, 30);
+    config_assistent_->setToolTip(QStringLiteral("System konfigurieren (IP; Mask; Gateway; Geräte-Nr. zuweisen)"));
+    texts_.remember(config_assistent_, 267);
+    texts_.remember_tooltip(config_assistent_, 278);
+    texts_.remember(make_label(P, QStringLiteral("3)  Transfer-Mode wählen"), 0, 70, 185), 268);
     const QString captions[3] = {QStringLiteral("CompactFlash"), QStringLiteral("System Transfer"),
                                  QStringLiteral("FTP Transfer")};
     const int cap_n[3] = {272, 276, 274};
@@ -902,41 +881,41 @@ void KVL_Studio_Mainform::build_page4()
         QStringLiteral("Langsamste Übertragungart, für RS232- und Netzwerk -Verbindungen."),
         QStringLiteral("Sehr schnelle Übertragungart, wenn Netzwerkverbindung vorhanden.")};
     const int hint_n[3] = {271, 275, 273};
-    T.push_back({make_label(P, QStringLiteral("Hinweise :"), 190, 70, 200), 270, false, false});
+    texts_.remember(make_label(P, QStringLiteral("Hinweise :"), 190, 70, 200), 270);
     for (int i = 0; i < 3; ++i) {
         auto* b = make_button(P, QStringLiteral("Transfer_Mode_%1").arg(i), captions[i], 10, 94 + i * 44, 170, 36);
         b->setToolTip(tips[i]);
-        T.push_back({b, cap_n[i], false, false});
-        T.push_back({b, tip_n[i], true, false});
+        texts_.remember(b, cap_n[i]);
+        texts_.remember_tooltip(b, tip_n[i]);
         auto* h = make_label(P, hints[i], 190, 94 + i * 44, kContentW - 200, 36);
         h->setWordWrap(true);
-        T.push_back({h, hint_n[i], false, false});
-        Transfer_Mode[size_t(i)] = b;
+        texts_.remember(h, hint_n[i]);
+        transfer_mode_[size_t(i)] = b;
         b->setEnabled(false);
         connect(b, &QPushButton::clicked, this, [this, i] { on_transfer_command(i); });
     }
-    connect(Config_Assistent, &QPushButton::clicked, this, [this] { on_transfer_command(3); });
-    Config_Assistent->setEnabled(false);
-    Transfer_Files_Visible = make_button(P, QStringLiteral("Transfer_Files_Visible"), QStringLiteral("Liste"), 10, 236, 80);
-    Transfer_Files_Visible->setToolTip(QStringLiteral("Dateienliste für gewähltes System ein- und ausblenden"));
-    T.push_back({Transfer_Files_Visible, 269, false, false});
-    T.push_back({Transfer_Files_Visible, 279, true, false});
-    Transfer_FileLabel = make_label(P, QStringLiteral("➜"), 96, 236, 20, 24);
-    Transfer_FileLabel->setObjectName(QStringLiteral("Transfer_FileLabel"));
-    Transfer_FileList = new QListWidget(P);
-    Transfer_FileList->setObjectName(QStringLiteral("Transfer_FileList"));
-    Transfer_FileList->setGeometry(120, 236, 260, 190);
-    Transfer_FileLabel->hide();
-    Transfer_FileList->hide();
-    allTransferModes_activ = make_button(P, QStringLiteral("allTransferModes_activ"), QString(), kContentW - 22, 70, 16, 16);
-    allTransferModes_activ->setToolTip(QStringLiteral("Trotz Sperrung; alle Tranfer-Modies aktivieren"));
-    T.push_back({allTransferModes_activ, 277, true, false});
-    connect(Transfer_Files_Visible, &QPushButton::clicked, this, [this] {
-        const bool show = !Transfer_FileLabel->isVisible();
-        Transfer_FileLabel->setVisible(show);
-        Transfer_FileList->setVisible(show);
+    connect(config_assistent_, &QPushButton::clicked, this, [this] { on_transfer_command(3); });
+    config_assistent_->setEnabled(false);
+    transfer_files_visible_ = make_button(P, QStringLiteral("Transfer_Files_Visible"), QStringLiteral("Liste"), 10, 236, 80);
+    transfer_files_visible_->setToolTip(QStringLiteral("Dateienliste für gewähltes System ein- und ausblenden"));
+    texts_.remember(transfer_files_visible_, 269);
+    texts_.remember_tooltip(transfer_files_visible_, 279);
+    transfer_filelabel_ = make_label(P, QStringLiteral("➜"), 96, 236, 20, 24);
+    transfer_filelabel_->setObjectName(QStringLiteral("Transfer_FileLabel"));
+    transfer_filelist_ = new QListWidget(P);
+    transfer_filelist_->setObjectName(QStringLiteral("Transfer_FileList"));
+    transfer_filelist_->setGeometry(120, 236, 260, 190);
+    transfer_filelabel_->hide();
+    transfer_filelist_->hide();
+    alltransfermodes_activ_ = make_button(P, QStringLiteral("allTransferModes_activ"), QString(), kContentW - 22, 70, 16, 16);
+    alltransfermodes_activ_->setToolTip(QStringLiteral("Trotz Sperrung; alle Tranfer-Modies aktivieren"));
+    texts_.remember_tooltip(alltransfermodes_activ_, 277);
+    connect(transfer_files_visible_, &QPushButton::clicked, this, [this] {
+        const bool show = !transfer_filelabel_->isVisible();
+        transfer_filelabel_->setVisible(show);
+        transfer_filelist_->setVisible(show);
     });
-    connect(allTransferModes_activ, &QPushButton::clicked, this, [this] {
+    connect(alltransfermodes_activ_, &QPushButton::clicked, this, [this] {
         transfer_allowed_.fill(true);
         update_command_entries();
     });
@@ -952,8 +931,8 @@ void KVL_Studio_Mainform::status_text(int n, const QString& german)
 
 void KVL_Studio_Mainform::show_status(const QString& t)
 {
-    frame_.RS_Progr_InfoLabel->setText(t);
-    frame_.RS_Progr_InfoLabel->repaint();
+    frame_.RS_Progr_InfoLabel()->setText(t);
+    frame_.RS_Progr_InfoLabel()->repaint();
 }
 
 bool KVL_Studio_Mainform::Programm_Initialisierung()
@@ -973,17 +952,17 @@ bool KVL_Studio_Mainform::Programm_Initialisierung()
         return false;
     }
     status_text(569, QStringLiteral("lade Geräteliste"));
-    DEV_SYSTEM_List->clear();
+    dev_system_list_->clear();
     for (const CatalogueDevice& d : read_device_list(st_.catalogue())) {
-        auto* item = new QListWidgetItem(d.code, DEV_SYSTEM_List);
+        auto* item = new QListWidgetItem(d.code, dev_system_list_);
         item->setData(Qt::UserRole, d.key);
     }
-    if (DEV_SYSTEM_List->count() == 0) {
+    if (dev_system_list_->count() == 0) {
         st_.Init_Fehler = 2;
         fatal(text(563, QStringLiteral("KVL_List.dev   -Datei fehlt oder ist fehlerhaft !!")));
         return false;
     }
-    DEV_SYSTEM_List->setCurrentRow(0);
+    dev_system_list_->setCurrentRow(0);
     status_text(564, QStringLiteral("Programmpfade definieren"));
     read_folders_and_options(st_);
     status_text(565, QStringLiteral("RSC-Programmteil initialisieren"));
@@ -1018,34 +997,7 @@ bool KVL_Studio_Mainform::load()
 
 void KVL_Studio_Mainform::Sprachtexte_setzen()
 {
-    if (!Sprachdatei_offen())
-        return;
-    for (const TextEntry& e : g_texts[this]) {
-        const QString t = Sprachtext_lesen(e.n);
-        if (t.isEmpty())
-            continue;
-        if (e.tooltip) {
-            if (auto* w = qobject_cast<QWidget*>(e.target))
-                w->setToolTip(t);
-        } else if (auto* a = qobject_cast<QAction*>(e.target)) {
-            a->setText(e.two_blanks ? QStringLiteral("  ") + t : t);
-        } else if (auto* m = qobject_cast<QMenu*>(e.target)) {
-            m->setTitle(t);
-        } else if (auto* b = qobject_cast<QAbstractButton*>(e.target)) {
-            b->setText(t);
-        } else if (auto* l = qobject_cast<QLabel*>(e.target)) {
-            l->setText(t);
-        } else if (auto* g = qobject_cast<QGroupBox*>(e.target)) {
-            g->setTitle(t);
-        }
-    }
-    // Step pictures with the language's labels.
-    const int label_n[5] = {28, 29, 30, 31, 32};
-    const QString german[5] = {QStringLiteral("Systeme"), QStringLiteral("Geräte"), QStringLiteral("System Eigenschaften"),
-                               QStringLiteral("Bedienung"), QStringLiteral("Datentransfer")};
-    for (int i = 0; i < 5; ++i)
-        Project_Steps[size_t(i)]->setIcon(QIcon(step_picture(i, text(label_n[i], german[i]))));
-    relabel_tooltip(BRASKO_Logo, 283);
+    texts_.apply();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1054,20 +1006,20 @@ void KVL_Studio_Mainform::Project_Steps_Click(int index)
 {
     if (index < 0 || index > 4)
         return;
-    for (QFrame* f : MENUE_Frame)
+    for (QFrame* f : menue_frame_)
         f->hide();
-    Projekt_Export_FileList->hide();
-    QFrame* f = MENUE_Frame[size_t(index)];
-    f->setGeometry(px(1395), px(450), px(20000), px(15000));
+    projekt_export_filelist_->hide();
+    QFrame* f = menue_frame_[size_t(index)];
+    f->setGeometry(twips_to_pixels(1395), twips_to_pixels(450), twips_to_pixels(20000), twips_to_pixels(15000));
     f->show();
     setBackgroundRole(f->backgroundRole());
     current_page_ = index;
-    Project_Steps[size_t(index)]->setChecked(true);
+    project_steps_[size_t(index)]->setChecked(true);
     if (index > 0 && st_.SYS_Liste_geaendert == 1) {
-        Port_Collection_Frame->hide();
-        Property_Collection_Frame->hide();
-        Input_Collection_Frame->hide();
-        Transfer_Collection_Frame->hide();
+        port_collection_frame_->hide();
+        property_collection_frame_->hide();
+        input_collection_frame_->hide();
+        transfer_collection_frame_->hide();
         fill_choosers();
         st_.SYS_Liste_geaendert = 0;
         transfer_folder_ = st_.project_folder();
@@ -1079,8 +1031,8 @@ void KVL_Studio_Mainform::Project_Steps_Click(int index)
 
 void KVL_Studio_Mainform::fill_choosers()
 {
-    const QList<ChooserEntry> entries = chooser_entries(st_.projekt);
-    for (QListWidget* l : AKTIV_DEV_SYSTEM_List) {
+    const QList<ChooserEntry> entries = chooser_entries(st_.projekt.SYS_Daten);
+    for (QListWidget* l : aktiv_dev_system_list_) {
         l->clear();
         for (const ChooserEntry& e : entries) {
             auto* item = new QListWidgetItem(e.name, l);
@@ -1091,7 +1043,7 @@ void KVL_Studio_Mainform::fill_choosers()
 
 int KVL_Studio_Mainform::chosen_system(int chooser) const
 {
-    QListWidget* l = AKTIV_DEV_SYSTEM_List[size_t(chooser)];
+    QListWidget* l = aktiv_dev_system_list_[size_t(chooser)];
     QListWidgetItem* item = l->currentItem();
     if (!item || !item->isSelected())
         return 0;
@@ -1100,7 +1052,7 @@ int KVL_Studio_Mainform::chosen_system(int chooser) const
 
 void KVL_Studio_Mainform::choose_system(int chooser, int sys_index)
 {
-    QListWidget* l = AKTIV_DEV_SYSTEM_List[size_t(chooser)];
+    QListWidget* l = aktiv_dev_system_list_[size_t(chooser)];
     for (int r = 0; r < l->count(); ++r) {
         if (l->item(r)->data(Qt::UserRole).toInt() == sys_index) {
             if (chosen_system(chooser) == sys_index)
@@ -1116,7 +1068,7 @@ void KVL_Studio_Mainform::wire_chooser(int i)
 {
     // A chooser runs its page whenever its choice changes (mouse, arrow keys or code) and on a click
     // on the entry already chosen.
-    QListWidget* l = AKTIV_DEV_SYSTEM_List[size_t(i)];
+    QListWidget* l = aktiv_dev_system_list_[size_t(i)];
     l->viewport()->installEventFilter(this);
     l->viewport()->setProperty("chooser", i);
     connect(l, &QListWidget::itemSelectionChanged, this, [this, i] {
@@ -1136,20 +1088,20 @@ void KVL_Studio_Mainform::chooser_clicked(int i)
 {
     switch (i) {
     case 0:
-        Port_Collection_Frame->show();
+        port_collection_frame_->show();
         show_ports();
-        FlatScrollBar1->setValue(0);
+        flatscrollbar1_->setValue(0);
         break;
     case 1:
-        Property_Collection_Frame->show();
+        property_collection_frame_->show();
         show_properties();
         break;
     case 2:
-        Input_Collection_Frame->show();
+        input_collection_frame_->show();
         show_operation();
         break;
     case 3: {
-        Transfer_Collection_Frame->show();
+        transfer_collection_frame_->show();
         const int k = chosen_system(3);
         if (k > 0) {
             transfer_folder_ = st_.project_folder();
@@ -1165,9 +1117,9 @@ void KVL_Studio_Mainform::chooser_clicked(int i)
 
 void KVL_Studio_Mainform::refresh_transfer_list()
 {
-    Transfer_FileList->clear();
+    transfer_filelist_->clear();
     if (!transfer_folder_.isEmpty())
-        Transfer_FileList->addItems(list_folder(transfer_folder_, transfer_pattern_));
+        transfer_filelist_->addItems(list_folder(transfer_folder_, transfer_pattern_));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1182,28 +1134,28 @@ void KVL_Studio_Mainform::show_system_view(const SystemViewModel& m)
     updating_names_ = true;
     for (int s = 1; s <= kSystemSlots; ++s) {
         const SystemSlotView& v = m.slot_views[size_t(s - 1)];
-        QFrame* fr = SYS_Collection_Frame[size_t(s)];
+        QFrame* fr = sys_collection_frame_[size_t(s)];
         fr->setVisible(v.visible);
         if (!v.visible)
             continue;
         fr->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }")
                               .arg(fr->objectName(), css_colour(v.marked ? kSlotMarkedColour : kSlotNormalColour)));
         fr->setProperty("marked", v.marked);
-        SYS_Collection_DATSatz[size_t(s)]->setText(QString::number(v.index));
-        SYS_Collection_Typ[size_t(s)]->setText(v.typ);
-        QLineEdit* name = SYS_Collection_Name[size_t(s)];
+        sys_collection_datsatz_[size_t(s)]->setText(QString::number(v.index));
+        sys_collection_typ_[size_t(s)]->setText(v.typ);
+        QLineEdit* name = sys_collection_name_[size_t(s)];
         name->setText(v.name);
         if (!name->hasFocus())
             name->setCursorPosition(0); // a long name shows its beginning
-        SYS_Collection_Pic[size_t(s)]->clear();
+        sys_collection_pic_[size_t(s)]->clear();
         QPixmap pm;
         if (!v.picture.isEmpty() && pm.load(v.picture))
-            SYS_Collection_Pic[size_t(s)]->setPixmap(pm.scaled(80, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            sys_collection_pic_[size_t(s)]->setPixmap(pm.scaled(80, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     updating_names_ = false;
     if (m.refreshed) {
-        SYS_CollectionCounter->setText(QString::number(m.live));
-        SYSTEM_Loeschen->setVisible(m.delete_visible);
+        sys_collectioncounter_->setText(QString::number(m.live));
+        system_loeschen_->setVisible(m.delete_visible);
     }
 }
 
@@ -1213,7 +1165,7 @@ void KVL_Studio_Mainform::show_ports()
     if (k < 1)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PortPageModel m = Ports_anzeigen(st_, k, IN_OUT_Mode[1]->isChecked());
+    const PortPageModel m = Ports_anzeigen(st_, k, in_out_mode_[1]->isChecked());
     show_port_page(m);
     QApplication::restoreOverrideCursor();
 }
@@ -1222,39 +1174,39 @@ void KVL_Studio_Mainform::show_port_page(const PortPageModel& m)
 {
     if (!m.valid)
         return;
-    const QString neu = text(11, Port_Neu_Button[1]->text());
-    const QString bib = text(203, Port_Biblio_Button[1]->text());
-    const QString bea = text(4, Port_Bearbeiten_Button[1]->text());
+    const QString neu = text(11, port_neu_button_[1]->text());
+    const QString bib = text(203, port_biblio_button_[1]->text());
+    const QString bea = text(4, port_bearbeiten_button_[1]->text());
     for (int n = 1; n <= kPortRows; ++n) {
         const PortRowView& r = m.rows[size_t(n - 1)];
-        Port_Single_Frame[size_t(n)]->setVisible(r.visible);
+        port_single_frame_[size_t(n)]->setVisible(r.visible);
         if (!r.visible)
             continue;
-        Port_Num_Label[size_t(n)]->setText(QString::number(r.number));
-        Port_ID_Label[size_t(n)]->setText(r.kind_label);
-        Port_ID_Label[size_t(n)]->setStyleSheet(QStringLiteral("color: %1;").arg(css_colour(r.kind_colour)));
-        Port_Name_Label[size_t(n)]->setVisible(r.name_visible);
-        Port_Name_Label[size_t(n)]->setText(r.name);
-        Port_Name_Label[size_t(n)]->setStyleSheet(
+        port_num_label_[size_t(n)]->setText(QString::number(r.number));
+        port_id_label_[size_t(n)]->setText(r.kind_label);
+        port_id_label_[size_t(n)]->setStyleSheet(QStringLiteral("color: %1;").arg(css_colour(r.kind_colour)));
+        port_name_label_[size_t(n)]->setVisible(r.name_visible);
+        port_name_label_[size_t(n)]->setText(r.name);
+        port_name_label_[size_t(n)]->setStyleSheet(
             r.name_grey ? QStringLiteral("background: %1;").arg(css_colour(kRelayNameColour)) : QString());
-        Port_Neu_Button[size_t(n)]->setVisible(r.neu);
-        Port_Biblio_Button[size_t(n)]->setVisible(r.biblio);
-        Port_Bearbeiten_Button[size_t(n)]->setVisible(r.bearbeiten);
-        Port_Loesch_Button[size_t(n)]->setVisible(r.loesch);
-        Port_IP_Button[size_t(n)]->setVisible(r.ip);
+        port_neu_button_[size_t(n)]->setVisible(r.neu);
+        port_biblio_button_[size_t(n)]->setVisible(r.biblio);
+        port_bearbeiten_button_[size_t(n)]->setVisible(r.bearbeiten);
+        port_loesch_button_[size_t(n)]->setVisible(r.loesch);
+        port_ip_button_[size_t(n)]->setVisible(r.ip);
         if (r.neu)
-            Port_Neu_Button[size_t(n)]->setText(neu);
+            port_neu_button_[size_t(n)]->setText(neu);
         if (r.biblio)
-            Port_Biblio_Button[size_t(n)]->setText(bib);
+            port_biblio_button_[size_t(n)]->setText(bib);
         if (r.bearbeiten)
-            Port_Bearbeiten_Button[size_t(n)]->setText(bea);
+            port_bearbeiten_button_[size_t(n)]->setText(bea);
         if (r.loesch)
-            Port_Loesch_Button[size_t(n)]->setText(QStringLiteral("-"));
+            port_loesch_button_[size_t(n)]->setText(QStringLiteral("-"));
         if (r.ip)
-            Port_IP_Button[size_t(n)]->setText(QStringLiteral("IP"));
+            port_ip_button_[size_t(n)]->setText(QStringLiteral("IP"));
     }
-    FlatScrollBar1->setMaximum(std::max(0, last_port_row() - kRowsShown) * kRowSpacing);
-    FlatScrollBar1->setVisible(m.scrollbar_visible);
+    flatscrollbar1_->setMaximum(std::max(0, last_port_row() - kRowsShown) * kRowSpacing);
+    flatscrollbar1_->setVisible(m.scrollbar_visible);
     update_opener_buttons();
 }
 
@@ -1263,23 +1215,23 @@ void KVL_Studio_Mainform::show_properties()
     const PropertyPageModel m = Eigenschaften_anzeigen(st_, chosen_system(1));
     if (!m.valid)
         return;
-    const QList<QWidget*> macro{PROPERTY_StartMacro[0], PROPERTY_StartMacro[1], PROPERTY_StartMacro[2],
-                                PROPERTY_EndeMacro[0], PROPERTY_EndeMacro[1], PROPERTY_EndeMacro[2],
-                                PROPERTY_Neu[1], PROPERTY_Bibliothek[1], PROPERTY_Bearbeiten[1],
-                                PROPERTY_Loeschen[1], Label24, Label27,
-                                Image16, Image18, Image19,
-                                Image21, PROPERTY_Pfeil_Frame[0], PROPERTY_Pfeil_Frame[1]};
+    const QList<QWidget*> macro{property_startmacro_[0], property_startmacro_[1], property_startmacro_[2],
+                                property_endemacro_[0], property_endemacro_[1], property_endemacro_[2],
+                                property_neu_[1], property_bibliothek_[1], property_bearbeiten_[1],
+                                property_loeschen_[1], label24_, label27_,
+                                image16_, image18_, image19_,
+                                image21_, property_pfeil_frame_[0], property_pfeil_frame_[1]};
     for (QWidget* w : macro)
         w->setVisible(m.macros);
     for (int i = 0; i < 3; ++i)
-        Label_ohne[size_t(i)]->setVisible(!m.macros);
-    for (QWidget* w : {static_cast<QWidget*>(PROPERTY_Neu[0]), static_cast<QWidget*>(PROPERTY_Bibliothek[0]),
-                       static_cast<QWidget*>(PROPERTY_Bearbeiten[0]), static_cast<QWidget*>(PROPERTY_Loeschen[0])})
+        label_ohne_[size_t(i)]->setVisible(!m.macros);
+    for (QWidget* w : {static_cast<QWidget*>(property_neu_[0]), static_cast<QWidget*>(property_bibliothek_[0]),
+                       static_cast<QWidget*>(property_bearbeiten_[0]), static_cast<QWidget*>(property_loeschen_[0])})
         w->setVisible(m.emails);
-    Label_ohne[3]->setVisible(!m.emails);
-    PROPERTY_Bearbeiten[2]->setVisible(m.variables);
-    Image9->setVisible(m.variables);
-    Label_ohne[4]->setVisible(!m.variables);
+    label_ohne_[3]->setVisible(!m.emails);
+    property_bearbeiten_[2]->setVisible(m.variables);
+    image9_->setVisible(m.variables);
+    label_ohne_[4]->setVisible(!m.variables);
 }
 
 void KVL_Studio_Mainform::show_operation()
@@ -1288,7 +1240,7 @@ void KVL_Studio_Mainform::show_operation()
     if (!m.valid)
         return;
     for (int i = 0; i < 3; ++i)
-        INPUT_Single_Frame[size_t(i)]->setVisible(m.frames[size_t(i)]);
+        input_single_frame_[size_t(i)]->setVisible(m.frames[size_t(i)]);
 }
 
 void KVL_Studio_Mainform::show_transfer()
@@ -1310,15 +1262,15 @@ void KVL_Studio_Mainform::show_transfer()
 void KVL_Studio_Mainform::set_project_open(bool open)
 {
     st_.project_open = open;
-    Form_Top->setVisible(open);
-    Main_Steps->setVisible(open);
+    form_top_->setVisible(open);
+    main_steps_->setVisible(open);
     if (!open) {
-        for (QFrame* f : MENUE_Frame)
+        for (QFrame* f : menue_frame_)
             f->hide();
-        Projekt_Export_FileList->hide();
+        projekt_export_filelist_->hide();
         current_page_ = -1;
     }
-    BRASKO_Logo->lower();
+    brasko_logo_->lower();
 }
 
 bool KVL_Studio_Mainform::load_project(const QString& path)
@@ -1337,13 +1289,13 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    Project_Name->setText(st_.projekt.Projekt_Name);
+    project_name_->setText(st_.projekt.Projekt_Name);
     set_project_open(true);
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
     st_.Projekt_geaendert = 0;
-    SYS_CollectionCounter->setText(QStringLiteral("0"));
-    SYSTEM_Loeschen->hide();
+    sys_collectioncounter_->setText(QStringLiteral("0"));
+    system_loeschen_->hide();
     refresh_system_view();
     Project_Steps_Click(0);
     enable_project_menus(true);
@@ -1366,8 +1318,8 @@ void KVL_Studio_Mainform::resizeEvent(QResizeEvent* e)
         });
     else
         apply_resize_rule();
-    Form_Top->resize(width(), Form_Top->height());
-    Main_Steps->resize(Main_Steps->width(), std::max(height() - px(450), 420));
+    form_top_->resize(width(), form_top_->height());
+    main_steps_->resize(main_steps_->width(), std::max(height() - twips_to_pixels(450), 420));
 }
 
 void KVL_Studio_Mainform::set_window_state(Qt::WindowState state)
@@ -1388,63 +1340,63 @@ void KVL_Studio_Mainform::apply_resize_rule()
 {
     if (!reduced_) {
         setEnabled(true);
-        BRASKO_Logo->move(std::max(px(1395), width() / 2 - kLogoW / 2),
-                          std::max(px(445), height() / 2 - kLogoH / 2 - px(550)));
+        brasko_logo_->move(std::max(twips_to_pixels(1395), width() / 2 - kLogoW / 2),
+                           std::max(twips_to_pixels(445), height() / 2 - kLogoH / 2 - twips_to_pixels(550)));
         return;
     }
     setEnabled(false);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub || sub->isMinimized())
         return;
-    const QSize target = (st_.Uebergabe_DevNr != 0 || st_.Uebergabe_Port != 0) ? QSize(twips_to_pixels(7230), twips_to_pixels(490))
-                                                                               : QSize(1, 1);
+    const QSize target = (st_.port.Uebergabe_DevNr != 0 || st_.port.Uebergabe_Port != 0) ? QSize(twips_to_pixels(7230), twips_to_pixels(490))
+                                                                                         : QSize(1, 1);
     if (sub->size() != target)
         sub->resize(target);
 }
 
 bool KVL_Studio_Mainform::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::Wheel && (watched == FlatScrollBar1 || watched == port_area_ ||
+    if (e->type() == QEvent::Wheel && (watched == flatscrollbar1_ || watched == port_area_ ||
                                        (watched->isWidgetType() && port_area_->isAncestorOf(static_cast<QWidget*>(watched))))) {
         // One row per notch, like the arrows; turning the wheel away from the user scrolls up.
         wheel_rest_ += static_cast<QWheelEvent*>(e)->angleDelta().y();
         const int notches = wheel_rest_ / 120;
         wheel_rest_ -= notches * 120;
-        FlatScrollBar1->setValue(FlatScrollBar1->value() - notches * kRowSpacing);
+        flatscrollbar1_->setValue(flatscrollbar1_->value() - notches * kRowSpacing);
         e->accept();
         return true;
     }
-    if (watched == BRASKO_Logo) {
+    if (watched == brasko_logo_) {
         if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress) {
             const QPointF p = static_cast<QMouseEvent*>(e)->position();
             const double x = p.x() * kTwipsPerPixel, y = p.y() * kTwipsPerPixel;
             const bool inside = x > 1800 && x < 3400 && y > 4755 && y < 4980;
             if (e->type() == QEvent::MouseMove) {
-                BRASKO_Logo->setCursor(inside ? Qt::PointingHandCursor : Qt::ArrowCursor);
-                BRASKO_Logo->setToolTip(inside ? text(283, QStringLiteral("Kavelo Homepage aufrufen")) : QString());
+                brasko_logo_->setCursor(inside ? Qt::PointingHandCursor : Qt::ArrowCursor);
+                brasko_logo_->setToolTip(inside ? text(283, QStringLiteral("Kavelo Homepage aufrufen")) : QString());
             } else if (inside) {
                 shell_open(kHomePage);
             }
         }
         return false;
     }
-    if (watched == Image1) {
+    if (watched == image1_) {
         if (e->type() == QEvent::MouseButtonPress) {
-            Projekt_Export_FileList->clear();
-            Projekt_Export_FileList->addItems(export_file_names(st_.project_folder()));
-            Projekt_Export_FileList->setToolTip(QStringLiteral("Projekt-Pfad= ") + trim_blanks(st_.project_folder()));
+            projekt_export_filelist_->clear();
+            projekt_export_filelist_->addItems(export_file_names(st_.project_folder()));
+            projekt_export_filelist_->setToolTip(QStringLiteral("Projekt-Pfad= ") + trim_blanks(st_.project_folder()));
         } else if (e->type() == QEvent::MouseButtonDblClick) {
-            const bool show = !Projekt_Export_FileList->isVisible();
+            const bool show = !projekt_export_filelist_->isVisible();
             if (show) {
-                Projekt_Export_FileList->clear();
-                Projekt_Export_FileList->addItems(export_file_names(st_.project_folder()));
-                Projekt_Export_FileList->raise();
+                projekt_export_filelist_->clear();
+                projekt_export_filelist_->addItems(export_file_names(st_.project_folder()));
+                projekt_export_filelist_->raise();
             }
-            Projekt_Export_FileList->setVisible(show);
+            projekt_export_filelist_->setVisible(show);
         }
         return false;
     }
-    if (watched == DEV_SYSTEM_List && e->type() == QEvent::KeyPress) {
+    if (watched == dev_system_list_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             on_SYSTEM_Hinzufuegen();
@@ -1452,8 +1404,8 @@ bool KVL_Studio_Mainform::eventFilter(QObject* watched, QEvent* e)
         }
         return false;
     }
-    if (watched == Project_Name && e->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, Project_Name, [this] { Project_Name->selectAll(); });
+    if (watched == project_name_ && e->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, project_name_, [this] { project_name_->selectAll(); });
         return false;
     }
     const QVariant chooser = watched->property("chooser");
@@ -1484,7 +1436,7 @@ bool KVL_Studio_Mainform::eventFilter(QObject* watched, QEvent* e)
 
 void KVL_Studio_Mainform::slot_scroll(bool up)
 {
-    const int start = up ? system_scroll_up(st_, int(Val(SYS_CollectionCounter->text())))
+    const int start = up ? system_scroll_up(st_, int(Val(sys_collectioncounter_->text())))
                          : system_scroll_down(st_);
     if (start > 0) {
         st_.SYS_Anzeige_Start = start;

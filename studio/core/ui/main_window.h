@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "common/ui/text_registry.h"
 #include "studio/core/korvex_state.h"
 #include "studio/core/ui/studio_openers.h"
 #include "studio/core/workspace_views.h"
@@ -82,113 +83,48 @@ public:
     bool reduced() const { return reduced_; }
     void enable_project_menus(bool on);
 
-    // --- controls (names of the design) ---
-    QFrame* Form_Top = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* Project_Name = nullptr;
-    QFrame* Main_Steps = nullptr;
-    QLabel* Label1 = nullptr;
-    std::array<QToolButton*, 5> Project_Steps{};
-    QLabel* Image1 = nullptr;
-    QListWidget* Projekt_Export_FileList = nullptr;
-    QLabel* BRASKO_Logo = nullptr;
-    std::array<QFrame*, 5> MENUE_Frame{};
-    std::array<QListWidget*, 4> AKTIV_DEV_SYSTEM_List{};
-
-    // page 0
-    QListWidget* DEV_SYSTEM_List = nullptr;
-    QLabel* SYS_DEV_Image = nullptr;
-    QLabel* SYS_DEV_Descript1 = nullptr;
-    QLabel* SYS_DEV_Descript2 = nullptr;
-    QPushButton* SYSTEM_Hinzufuegen = nullptr;
-    QPushButton* SYSTEM_Loeschen = nullptr;
-    QLabel* SYS_CollectionCounter = nullptr;
-    std::array<QFrame*, 6> SYS_Collection_Frame{}; // 1..5 used
-    std::array<QLabel*, 6> SYS_Collection_Pic{};
-    std::array<QLabel*, 6> SYS_Collection_Typ{};
-    std::array<QLineEdit*, 6> SYS_Collection_Name{};
-    std::array<QPushButton*, 6> SYS_Collection_Button{};
-    std::array<QLabel*, 6> SYS_Collection_DATSatz{};
-    QToolButton* UpDown1_Up = nullptr;
-    QToolButton* UpDown1_Down = nullptr;
-
-    // page 1
-    QGroupBox* Port_Collection_Frame = nullptr;
-    std::array<QToolButton*, 2> IN_OUT_Mode{};
-    QScrollBar* FlatScrollBar1 = nullptr;
-    QToolButton* Port_Collection_UpDwn_Up = nullptr;
-    QToolButton* Port_Collection_UpDwn_Down = nullptr;
-    QWidget* port_area_ = nullptr;
-    std::array<QFrame*, 23> Port_Single_Frame{}; // 1..22
-    std::array<QLabel*, 23> Port_Num_Label{};
-    std::array<QLabel*, 23> Port_ID_Label{};
-    std::array<QLabel*, 23> Port_Name_Label{};
-    std::array<QPushButton*, 23> Port_Neu_Button{};
-    std::array<QPushButton*, 23> Port_Biblio_Button{};
-    std::array<QPushButton*, 23> Port_Bearbeiten_Button{};
-    std::array<QPushButton*, 23> Port_Loesch_Button{};
-    std::array<QPushButton*, 23> Port_IP_Button{};
-
-    // page 2
-    QFrame* Property_Collection_Frame = nullptr;
-    std::array<QPushButton*, 2> PROPERTY_Neu{};
-    std::array<QPushButton*, 2> PROPERTY_Bibliothek{};
-    std::array<QPushButton*, 3> PROPERTY_Bearbeiten{};
-    std::array<QPushButton*, 2> PROPERTY_Loeschen{};
-    std::array<QPushButton*, 3> PROPERTY_StartMacro{};
-    std::array<QPushButton*, 3> PROPERTY_EndeMacro{};
-    std::array<QFrame*, 2> PROPERTY_Pfeil_Frame{};
-    QLabel* Label24 = nullptr;
-    QLabel* Label27 = nullptr;
-    QLabel* Image9 = nullptr;
-    QLabel* Image16 = nullptr;
-    QLabel* Image18 = nullptr;
-    QLabel* Image19 = nullptr;
-    QLabel* Image21 = nullptr;
-    std::array<QLabel*, 5> Label_ohne{};
-    QTimer* PROPERTY_PfeilTimer = nullptr;
-
-    // page 3
-    QFrame* Input_Collection_Frame = nullptr;
-    std::array<QGroupBox*, 3> INPUT_Single_Frame{};
-    QPushButton* INPUT_Sys_Inputs_config = nullptr;
-    QLabel* Checked_Inputconfig = nullptr;
-    QPushButton* INPUT_Sys_Funk_config = nullptr;
-    QLabel* Checked_Funkconfig = nullptr;
-    QPushButton* RVP_Designer_Starten = nullptr;
-
-    // page 4
-    QFrame* Transfer_Collection_Frame = nullptr;
-    std::array<QPushButton*, 3> Transfer_Mode{};
-    QPushButton* Config_Assistent = nullptr;
-    QPushButton* Transfer_Files_Visible = nullptr;
-    QListWidget* Transfer_FileList = nullptr;
-    QLabel* Transfer_FileLabel = nullptr;
-    QPushButton* allTransferModes_activ = nullptr;
-    QString transfer_folder_;
-    QString transfer_pattern_ = QStringLiteral("___.___");
-
-    // menus
-    QMenu* menu_Projekt = nullptr;
-    QAction* menu_Projekt_Neu = nullptr;
-    QAction* menu_Projekt_Oeffnen = nullptr;
-    QAction* menu_Projekt_Speichern = nullptr;
-    QAction* menu_Projekt_Schliessen = nullptr;
-    std::array<QAction*, 6> mnuRecentFile{}; // 1..5
-    QAction* menu_Projekt_Projekt_Export = nullptr;
-    QAction* menu_Projekt_drucken = nullptr;
-    QAction* ProgrammBeenden = nullptr;
-    QMenu* menu_Optionen = nullptr;
-    QAction* menu_Optionen_ProgOptionen = nullptr;
-    QMenu* menu_Extras = nullptr;
-    QAction* mnu_Extras_Verbindung = nullptr;
-    QAction* mnu_Extras_Terminal = nullptr;
-    QAction* mnu_Extras_RSC = nullptr;
-    QAction* mnu_Extras_IRC = nullptr;
-    QMenu* mnu_Extras_Firmware = nullptr;
-    QAction* mnu_Extras_Firmware_Update = nullptr;
-    QMenu* menu_Info = nullptr;
-    QAction* menu_Info_ProgInfo = nullptr;
+    // Controls by their names of the design (tests); an array control takes its index.
+    QFrame* Form_Top() const { return form_top_; }
+    QLineEdit* Project_Name() const { return project_name_; }
+    QFrame* MENUE_Frame(int i) const { return menue_frame_[size_t(i)]; }
+    QListWidget* AKTIV_DEV_SYSTEM_List(int i) const { return aktiv_dev_system_list_[size_t(i)]; }
+    QListWidget* DEV_SYSTEM_List() const { return dev_system_list_; }
+    QLabel* SYS_DEV_Image() const { return sys_dev_image_; }
+    QLabel* SYS_DEV_Descript1() const { return sys_dev_descript1_; }
+    QLabel* SYS_DEV_Descript2() const { return sys_dev_descript2_; }
+    QPushButton* SYSTEM_Hinzufuegen() const { return system_hinzufuegen_; }
+    QPushButton* SYSTEM_Loeschen() const { return system_loeschen_; }
+    QLabel* SYS_CollectionCounter() const { return sys_collectioncounter_; }
+    QFrame* SYS_Collection_Frame(int i) const { return sys_collection_frame_[size_t(i)]; }
+    QLabel* SYS_Collection_Pic(int i) const { return sys_collection_pic_[size_t(i)]; }
+    QLabel* SYS_Collection_Typ(int i) const { return sys_collection_typ_[size_t(i)]; }
+    QLineEdit* SYS_Collection_Name(int i) const { return sys_collection_name_[size_t(i)]; }
+    QLabel* SYS_Collection_DATSatz(int i) const { return sys_collection_datsatz_[size_t(i)]; }
+    QGroupBox* Port_Collection_Frame() const { return port_collection_frame_; }
+    QScrollBar* FlatScrollBar1() const { return flatscrollbar1_; }
+    QToolButton* Port_Collection_UpDwn_Up() const { return port_collection_updwn_up_; }
+    QToolButton* Port_Collection_UpDwn_Down() const { return port_collection_updwn_down_; }
+    QFrame* Port_Single_Frame(int i) const { return port_single_frame_[size_t(i)]; }
+    QLabel* Port_ID_Label(int i) const { return port_id_label_[size_t(i)]; }
+    QLabel* Port_Name_Label(int i) const { return port_name_label_[size_t(i)]; }
+    QPushButton* Port_Bearbeiten_Button(int i) const { return port_bearbeiten_button_[size_t(i)]; }
+    QPushButton* Port_IP_Button(int i) const { return port_ip_button_[size_t(i)]; }
+    QPushButton* PROPERTY_Neu(int i) const { return property_neu_[size_t(i)]; }
+    QPushButton* PROPERTY_StartMacro(int i) const { return property_startmacro_[size_t(i)]; }
+    QLabel* Label_ohne(int i) const { return label_ohne_[size_t(i)]; }
+    QGroupBox* INPUT_Single_Frame(int i) const { return input_single_frame_[size_t(i)]; }
+    QFrame* Transfer_Collection_Frame() const { return transfer_collection_frame_; }
+    QPushButton* Transfer_Mode(int i) const { return transfer_mode_[size_t(i)]; }
+    QListWidget* Transfer_FileList() const { return transfer_filelist_; }
+    QAction* menu_Projekt_Neu() const { return menu_projekt_neu_; }
+    QAction* menu_Projekt_Oeffnen() const { return menu_projekt_oeffnen_; }
+    QAction* menu_Projekt_Speichern() const { return menu_projekt_speichern_; }
+    QAction* menu_Projekt_Schliessen() const { return menu_projekt_schliessen_; }
+    QAction* mnuRecentFile(int i) const { return mnurecentfile_[size_t(i)]; }
+    QAction* menu_Projekt_drucken() const { return menu_projekt_drucken_; }
+    QAction* ProgrammBeenden() const { return programmbeenden_; }
+    QAction* menu_Optionen_ProgOptionen() const { return menu_optionen_progoptionen_; }
+    QAction* mnu_Extras_Terminal() const { return mnu_extras_terminal_; }
 
     // Recent-file menu from the INI.
     void RecentFiles_Menue_aufbauen();
@@ -265,8 +201,105 @@ private:
     std::array<bool, 3> transfer_allowed_{};
     QPixmap step_picture(int index, const QString& label) const;
 
+    // Controls of the design.
+    QFrame* form_top_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QLineEdit* project_name_ = nullptr;
+    QFrame* main_steps_ = nullptr;
+    QLabel* label1_ = nullptr;
+    std::array<QToolButton*, 5> project_steps_{};
+    QLabel* image1_ = nullptr;
+    QListWidget* projekt_export_filelist_ = nullptr;
+    QLabel* brasko_logo_ = nullptr;
+    std::array<QFrame*, 5> menue_frame_{};
+    std::array<QListWidget*, 4> aktiv_dev_system_list_{}; // page 0
+    QListWidget* dev_system_list_ = nullptr;
+    QLabel* sys_dev_image_ = nullptr;
+    QLabel* sys_dev_descript1_ = nullptr;
+    QLabel* sys_dev_descript2_ = nullptr;
+    QPushButton* system_hinzufuegen_ = nullptr;
+    QPushButton* system_loeschen_ = nullptr;
+    QLabel* sys_collectioncounter_ = nullptr;
+    std::array<QFrame*, 6> sys_collection_frame_{}; // 1..5 used
+    std::array<QLabel*, 6> sys_collection_pic_{};
+    std::array<QLabel*, 6> sys_collection_typ_{};
+    std::array<QLineEdit*, 6> sys_collection_name_{};
+    std::array<QPushButton*, 6> sys_collection_button_{};
+    std::array<QLabel*, 6> sys_collection_datsatz_{};
+    QToolButton* updown1_up_ = nullptr;
+    QToolButton* updown1_down_ = nullptr; // page 1
+    QGroupBox* port_collection_frame_ = nullptr;
+    std::array<QToolButton*, 2> in_out_mode_{};
+    QScrollBar* flatscrollbar1_ = nullptr;
+    QToolButton* port_collection_updwn_up_ = nullptr;
+    QToolButton* port_collection_updwn_down_ = nullptr;
+    QWidget* port_area_ = nullptr;
+    std::array<QFrame*, 23> port_single_frame_{}; // 1..22
+    std::array<QLabel*, 23> port_num_label_{};
+    std::array<QLabel*, 23> port_id_label_{};
+    std::array<QLabel*, 23> port_name_label_{};
+    std::array<QPushButton*, 23> port_neu_button_{};
+    std::array<QPushButton*, 23> port_biblio_button_{};
+    std::array<QPushButton*, 23> port_bearbeiten_button_{};
+    std::array<QPushButton*, 23> port_loesch_button_{};
+    std::array<QPushButton*, 23> port_ip_button_{}; // page 2
+    QFrame* property_collection_frame_ = nullptr;
+    std::array<QPushButton*, 2> property_neu_{};
+    std::array<QPushButton*, 2> property_bibliothek_{};
+    std::array<QPushButton*, 3> property_bearbeiten_{};
+    std::array<QPushButton*, 2> property_loeschen_{};
+    std::array<QPushButton*, 3> property_startmacro_{};
+    std::array<QPushButton*, 3> property_endemacro_{};
+    std::array<QFrame*, 2> property_pfeil_frame_{};
+    QLabel* label24_ = nullptr;
+    QLabel* label27_ = nullptr;
+    QLabel* image9_ = nullptr;
+    QLabel* image16_ = nullptr;
+    QLabel* image18_ = nullptr;
+    QLabel* image19_ = nullptr;
+    QLabel* image21_ = nullptr;
+    std::array<QLabel*, 5> label_ohne_{};
+    QTimer* property_pfeiltimer_ = nullptr; // page 3
+    QFrame* input_collection_frame_ = nullptr;
+    std::array<QGroupBox*, 3> input_single_frame_{};
+    QPushButton* input_sys_inputs_config_ = nullptr;
+    QLabel* checked_inputconfig_ = nullptr;
+    QPushButton* input_sys_funk_config_ = nullptr;
+    QLabel* checked_funkconfig_ = nullptr;
+    QPushButton* rvp_designer_starten_ = nullptr; // page 4
+    QFrame* transfer_collection_frame_ = nullptr;
+    std::array<QPushButton*, 3> transfer_mode_{};
+    QPushButton* config_assistent_ = nullptr;
+    QPushButton* transfer_files_visible_ = nullptr;
+    QListWidget* transfer_filelist_ = nullptr;
+    QLabel* transfer_filelabel_ = nullptr;
+    QPushButton* alltransfermodes_activ_ = nullptr;
+    QString transfer_folder_;
+    QString transfer_pattern_ = QStringLiteral("___.___"); // menus
+    QMenu* menu_projekt_ = nullptr;
+    QAction* menu_projekt_neu_ = nullptr;
+    QAction* menu_projekt_oeffnen_ = nullptr;
+    QAction* menu_projekt_speichern_ = nullptr;
+    QAction* menu_projekt_schliessen_ = nullptr;
+    std::array<QAction*, 6> mnurecentfile_{}; // 1..5
+    QAction* menu_projekt_projekt_export_ = nullptr;
+    QAction* menu_projekt_drucken_ = nullptr;
+    QAction* programmbeenden_ = nullptr;
+    QMenu* menu_optionen_ = nullptr;
+    QAction* menu_optionen_progoptionen_ = nullptr;
+    QMenu* menu_extras_ = nullptr;
+    QAction* mnu_extras_verbindung_ = nullptr;
+    QAction* mnu_extras_terminal_ = nullptr;
+    QAction* mnu_extras_rsc_ = nullptr;
+    QAction* mnu_extras_irc_ = nullptr;
+    QMenu* mnu_extras_firmware_ = nullptr;
+    QAction* mnu_extras_firmware_update_ = nullptr;
+    QMenu* menu_info_ = nullptr;
+    QAction* menu_info_proginfo_ = nullptr;
+
     KorvexState& st_;
     MDIForm1& frame_;
+    TextRegistry texts_;
     QMenuBar* menu_bar_ = nullptr;
     int current_page_ = -1;
     int arrow_direction_ = 0;
@@ -292,7 +325,7 @@ private:
     void ftp_transfer(int sys_index);
     void start_designer();
     StudioOpeners openers_;
-    QTimer* Input_Funk_checkTimer = nullptr;
+    QTimer* input_funk_checktimer_ = nullptr;
 };
 
 } // namespace kvl

@@ -25,21 +25,6 @@ namespace kvl {
 
 namespace {
 const QString kTitle = QStringLiteral("Kavelo Studio");
-
-// A file or folder of that name in any case (project folders are named without regard to case).
-bool entry_exists_nocase(const QString& path)
-{
-    if (QFileInfo::exists(path))
-        return true;
-    const QFileInfo fi(path);
-    const QString want = fi.fileName().toCaseFolded();
-    const QStringList names =
-        fi.dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString& n : names)
-        if (n.toCaseFolded() == want)
-            return true;
-    return false;
-}
 } // namespace
 
 bool KVL_Studio_Mainform::save_question()
@@ -55,9 +40,9 @@ bool KVL_Studio_Mainform::save_question()
 
 bool KVL_Studio_Mainform::save_project()
 {
-    const QString file = path_join(st_.project_folder(), project_file_name(Project_Name->text()));
+    const QString file = path_join(st_.project_folder(), project_file_name(project_name_->text()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const WriteResult saved = Projekt_speichern(st_.projekt, file, Project_Name->text());
+    const WriteResult saved = Projekt_speichern(st_.projekt, file, project_name_->text());
     QApplication::restoreOverrideCursor();
     if (!saved) {
         PromptService::message(this, with_reason(text(288, QStringLiteral("Projektspeicherung fehlgeschlagen !")), saved),
@@ -82,7 +67,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
         return;
     KVL_Studio_ProjektName dlg(this);
     dlg.exec();
-    const QString name = trim_blanks(dlg.Project_Name->text());
+    const QString name = trim_blanks(dlg.Project_Name()->text());
     if (name.isEmpty())
         return;
     const QString folder = new_project_folder(st_.Prog_Pfad.Projects, name);
@@ -95,15 +80,15 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
     }
     set_project_open(true);
     st_.Prog_Pfad.Projekt_Ordner = folder;
-    Project_Name->setText(name);
+    project_name_->setText(name);
     Project_Steps_Click(0);
     st_.projekt.clear();
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
-    SYS_CollectionCounter->setText(QStringLiteral("0"));
+    sys_collectioncounter_->setText(QStringLiteral("0"));
     st_.projekt.Projekt_Name.clear();
-    DEV_SYSTEM_List->setFocus();
-    SYSTEM_Loeschen->hide();
+    dev_system_list_->setFocus();
+    system_loeschen_->hide();
     refresh_system_view();
     enable_project_menus(true);
     st_.Projekt_geaendert = 0;
@@ -145,7 +130,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
     if (load_project(full)) {
         st_.Projekt_geaendert = 0;
         st_.Prog_Pfad.Projekt_Ordner = QFileInfo(full).absolutePath();
-        DEV_SYSTEM_List->setFocus();
+        dev_system_list_->setFocus();
         enable_project_menus(true);
     }
     QDir::setCurrent(cwd);
@@ -153,7 +138,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
 
 void KVL_Studio_Mainform::on_mnuRecentFile(int i)
 {
-    RecentFile_Auswahl = trim_blanks(mnuRecentFile[size_t(i)]->data().toString());
+    RecentFile_Auswahl = trim_blanks(mnurecentfile_[size_t(i)]->data().toString());
     if (!RecentFile_Auswahl.isEmpty())
         on_menu_Projekt_Oeffnen();
 }
@@ -175,7 +160,7 @@ void KVL_Studio_Mainform::RecentFiles_Menue_aufbauen()
 {
     const QStringList list = read_recent_files(st_.INI_Datei);
     for (int i = 1; i <= kRecentFiles; ++i) {
-        QAction* a = mnuRecentFile[size_t(i)];
+        QAction* a = mnurecentfile_[size_t(i)];
         const QString p = list.value(i - 1);
         if (p.isEmpty()) {
             a->setVisible(false);
@@ -195,7 +180,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Schliessen()
     st_.projekt.clear();
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
-    SYS_CollectionCounter->setText(QStringLiteral("0"));
+    sys_collectioncounter_->setText(QStringLiteral("0"));
     refresh_system_view();
     st_.Projekt_geaendert = 0;
     enable_project_menus(false);
@@ -205,9 +190,9 @@ void KVL_Studio_Mainform::on_menu_Projekt_Schliessen()
 void KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export()
 {
     const QString cwd = QDir::currentPath();
-    Projekt_Export_FileList->clear();
-    Projekt_Export_FileList->addItems(export_file_names(st_.project_folder()));
-    QString name = trim_blanks(Dateiname_bereinigen(trim_blanks(Project_Name->text())));
+    projekt_export_filelist_->clear();
+    projekt_export_filelist_->addItems(export_file_names(st_.project_folder()));
+    QString name = trim_blanks(Dateiname_bereinigen(trim_blanks(project_name_->text())));
     if (name.isEmpty())
         name = text(295, QStringLiteral("Kavelo Projekt ohne Namen"));
     const QString target = PromptService::save_file(
@@ -220,7 +205,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const WriteResult exported =
-        export_project(st_.projekt, Project_Name->text(), st_.project_folder(), trim_blanks(target));
+        export_project(st_.projekt, project_name_->text(), st_.project_folder(), trim_blanks(target));
     QApplication::restoreOverrideCursor();
     beep();
     if (exported)
@@ -249,26 +234,26 @@ void KVL_Studio_Mainform::on_ProgrammBeenden()
 // System list
 void KVL_Studio_Mainform::on_DEV_SYSTEM_List_selected()
 {
-    QListWidgetItem* item = DEV_SYSTEM_List->currentItem();
+    QListWidgetItem* item = dev_system_list_->currentItem();
     if (!item)
         return;
     const DeviceCapabilities c = read_capabilities(st_.catalogue(), item->data(Qt::UserRole).toInt());
-    SYS_DEV_Image->clear();
+    sys_dev_image_->clear();
     if (!c.pic_bmp.isEmpty()) {
         QString pic = c.pic_bmp;
         pic.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QPixmap pm;
         if (pm.load(path_join(st_.App_Pfad, pic)))
-            SYS_DEV_Image->setPixmap(pm.scaled(SYS_DEV_Image->size() - QSize(4, 4), Qt::KeepAspectRatio,
-                                               Qt::SmoothTransformation));
+            sys_dev_image_->setPixmap(pm.scaled(sys_dev_image_->size() - QSize(4, 4), Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation));
     }
-    SYS_DEV_Descript1->setText(c.descript1);
-    SYS_DEV_Descript2->setText(c.descript2);
+    sys_dev_descript1_->setText(c.descript1);
+    sys_dev_descript2_->setText(c.descript2);
 }
 
 void KVL_Studio_Mainform::on_SYSTEM_Hinzufuegen()
 {
-    QListWidgetItem* item = DEV_SYSTEM_List->currentItem();
+    QListWidgetItem* item = dev_system_list_->currentItem();
     if (!item || !item->isSelected() || !st_.project_open)
         return;
     const int k = add_system(st_, item->data(Qt::UserRole).toInt());
@@ -307,7 +292,7 @@ void KVL_Studio_Mainform::on_SYS_Collection_Pic(int slot)
 {
     if (slot < 1 || slot > kSystemSlots)
         return;
-    const int k = int(Val(SYS_Collection_DATSatz[size_t(slot)]->text()));
+    const int k = int(Val(sys_collection_datsatz_[size_t(slot)]->text()));
     if (!st_.projekt.valid_index(k))
         return;
     toggle_mark(st_.projekt, k);
@@ -319,7 +304,7 @@ void KVL_Studio_Mainform::on_SYS_Collection_Button(int slot)
     if (slot < 1 || slot > kSystemSlots)
         return;
     KVL_Studio_SYS_Einstellungen dlg(st_, this);
-    dlg.set_datsatz(int(Val(SYS_Collection_DATSatz[size_t(slot)]->text())));
+    dlg.set_datsatz(int(Val(sys_collection_datsatz_[size_t(slot)]->text())));
     connect(&dlg, &KVL_Studio_SYS_Einstellungen::system_changed, this, [this] { refresh_system_view(); });
     dlg.exec();
 }

@@ -36,15 +36,6 @@
 
 namespace kvl {
 
-namespace {
-
-int px(double twips)
-{
-    return int(twips / kTwipsPerPixel);
-}
-
-} // namespace
-
 QString korvex_version()
 {
     return QStringLiteral("1.0.0");
@@ -67,52 +58,52 @@ MDIForm1::MDIForm1(KorvexState& st, QWidget* parent)
     layout->addWidget(mdi_, 1);
     setCentralWidget(central);
     build_status_bar();
-    layout->addWidget(Picture3);
+    layout->addWidget(status_bar_);
 }
 
 MDIForm1::~MDIForm1() = default;
 
 void MDIForm1::build_status_bar()
 {
-    Picture3 = new QWidget(this);
-    Picture3->setObjectName(QStringLiteral("Picture3"));
-    Picture3->setFixedHeight(px(345));
-    Picture3->setAutoFillBackground(true);
-    QFont bold = Picture3->font();
+    status_bar_ = new QWidget(this);
+    status_bar_->setObjectName(QStringLiteral("Picture3"));
+    status_bar_->setFixedHeight(twips_to_pixels(345));
+    status_bar_->setAutoFillBackground(true);
+    QFont bold = status_bar_->font();
     bold.setBold(true);
     bold.setPointSizeF(8.25);
-    Picture3->setFont(bold);
+    status_bar_->setFont(bold);
 
-    MDI_FussFrame = new QLabel(Picture3);
-    MDI_FussFrame->setObjectName(QStringLiteral("MDI_FussFrame"));
-    MDI_FussFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    MDI_FussFrame->resize(px(5730), px(345) - 2);
+    foot_frame_ = new QLabel(status_bar_);
+    foot_frame_->setObjectName(QStringLiteral("MDI_FussFrame"));
+    foot_frame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    foot_frame_->resize(twips_to_pixels(5730), twips_to_pixels(345) - 2);
 
     auto label = [this](const char* name, const QString& t, int width_tw, Qt::Alignment a = Qt::AlignLeft) {
-        auto* l = new QLabel(t, Picture3);
+        auto* l = new QLabel(t, status_bar_);
         l->setObjectName(QString::fromLatin1(name));
         l->setAlignment(a | Qt::AlignVCenter);
-        l->resize(px(width_tw), px(345) - 4);
+        l->resize(twips_to_pixels(width_tw), twips_to_pixels(345) - 4);
         return l;
     };
-    RS_Progr_InfoLabel = label("RS_Progr_InfoLabel", QString(), 4000);
-    RS_Progr_InfoLabel->move(px(135), 2);
-    IR_Main_ZaehlerLabel = label("IR_Main_ZaehlerLabel", QStringLiteral("0"), 250, Qt::AlignHCenter);
-    IR_Main_ZaehlerLabel->setStyleSheet(QStringLiteral("color: grey;"));
-    RS_Main_ZaehlerLabel = label("RS_Main_ZaehlerLabel", QStringLiteral("0"), 250, Qt::AlignHCenter);
-    RS_Main_ZaehlerLabel->setStyleSheet(QStringLiteral("color: grey;"));
-    RS232_Verbindung_LED = make_led(Picture3, QStringLiteral("RS232_Verbindung_LED"));
-    COM_Label = label("COM_Label", QStringLiteral("COM"), 500);
-    TCPIP_Verbindung_LED = make_led(Picture3, QStringLiteral("TCPIP_Verbindung_LED"));
-    IP_Label = label("IP_Label", QStringLiteral("IP"), 300);
-    Verbindung_Daten = label("Verbindung_Daten", QString(), 2000, Qt::AlignHCenter);
-    INS_Label = label("INS_Label", QStringLiteral("INS"), 420);
-    NUM_Label = label("NUM_Label", QStringLiteral("NUM"), 420);
-    CAP_Label = label("CAP_Label", QStringLiteral("CAP"), 420);
-    key_states_ = new KeyStateLabels(this, INS_Label, NUM_Label, CAP_Label);
-    LNG_Label = label("LNG_Label", QStringLiteral("DE"), 400);
-    LNG_Label->setStyleSheet(QStringLiteral("color: red;"));
-    MDI_FussFrame->lower();
+    info_label_ = label("RS_Progr_InfoLabel", QString(), 4000);
+    info_label_->move(twips_to_pixels(135), 2);
+    ir_counter_ = label("IR_Main_ZaehlerLabel", QStringLiteral("0"), 250, Qt::AlignHCenter);
+    ir_counter_->setStyleSheet(QStringLiteral("color: grey;"));
+    rs_counter_ = label("RS_Main_ZaehlerLabel", QStringLiteral("0"), 250, Qt::AlignHCenter);
+    rs_counter_->setStyleSheet(QStringLiteral("color: grey;"));
+    rs232_led_ = make_led(status_bar_, QStringLiteral("RS232_Verbindung_LED"));
+    com_label_ = label("COM_Label", QStringLiteral("COM"), 500);
+    tcpip_led_ = make_led(status_bar_, QStringLiteral("TCPIP_Verbindung_LED"));
+    ip_label_ = label("IP_Label", QStringLiteral("IP"), 300);
+    link_data_ = label("Verbindung_Daten", QString(), 2000, Qt::AlignHCenter);
+    ins_label_ = label("INS_Label", QStringLiteral("INS"), 420);
+    num_label_ = label("NUM_Label", QStringLiteral("NUM"), 420);
+    cap_label_ = label("CAP_Label", QStringLiteral("CAP"), 420);
+    key_states_ = new KeyStateLabels(this, ins_label_, num_label_, cap_label_);
+    lng_label_ = label("LNG_Label", QStringLiteral("DE"), 400);
+    lng_label_->setStyleSheet(QStringLiteral("color: red;"));
+    foot_frame_->lower();
 }
 
 void MDIForm1::set_led(QLabel* led, bool on)
@@ -130,21 +121,21 @@ void MDIForm1::place_status_fields()
     const double W = double(width()) * kTwipsPerPixel;
     if (W <= 10000)
         return;
-    auto at = [W](QWidget* w, int offset) { w->move(px(W - offset), (w->parentWidget()->height() - w->height()) / 2); };
-    at(IR_Main_ZaehlerLabel, 5685);
-    at(RS_Main_ZaehlerLabel, 5430);
-    at(RS232_Verbindung_LED, 5080);
-    at(COM_Label, 4930);
-    at(TCPIP_Verbindung_LED, 4430);
-    at(IP_Label, 4260);
-    at(Verbindung_Daten, 3920);
-    at(INS_Label, 1860);
-    at(NUM_Label, 1420);
-    at(CAP_Label, 980);
-    at(LNG_Label, 500);
-    MDI_FussFrame->move(px(W - 5800), 1);
+    auto at = [W](QWidget* w, int offset) { w->move(twips_to_pixels(W - offset), (w->parentWidget()->height() - w->height()) / 2); };
+    at(ir_counter_, 5685);
+    at(rs_counter_, 5430);
+    at(rs232_led_, 5080);
+    at(com_label_, 4930);
+    at(tcpip_led_, 4430);
+    at(ip_label_, 4260);
+    at(link_data_, 3920);
+    at(ins_label_, 1860);
+    at(num_label_, 1420);
+    at(cap_label_, 980);
+    at(lng_label_, 500);
+    foot_frame_->move(twips_to_pixels(W - 5800), 1);
     // The status text reaches up to the link fields.
-    RS_Progr_InfoLabel->resize(std::max(px(4000), px(W - 5800) - px(135)), RS_Progr_InfoLabel->height());
+    info_label_->resize(std::max(twips_to_pixels(4000), twips_to_pixels(W - 5800) - twips_to_pixels(135)), info_label_->height());
 }
 
 void MDIForm1::resizeEvent(QResizeEvent* e)
@@ -161,15 +152,15 @@ QWidget* MDIForm1::splash() const
 bool MDIForm1::load(const LoadOptions& o)
 {
     // 1. restored size
-    resize(px(11500), px(10500));
+    resize(twips_to_pixels(11500), twips_to_pixels(10500));
     // 2. program folder and settings file
     st_.App_Pfad = o.app_path.isEmpty() ? App_Pfad() : o.app_path;
     st_.INI_Datei = path_join(st_.App_Pfad, QStringLiteral("KVL_Studio.INI"));
     // 3. language file
     const QString lng = trim_blanks(INI_lesen(st_.INI_Datei, QStringLiteral("LANGUAGE"), QStringLiteral("FILE")));
     if (!lng.isEmpty() && Sprachdatei_oeffnen(path_join(st_.App_Pfad, lng))) {
-        LNG_Label->setText(Sprachdatei_Code());
-        LNG_Label->setStyleSheet(QStringLiteral("color: #008000;"));
+        lng_label_->setText(Sprachdatei_Code());
+        lng_label_->setStyleSheet(QStringLiteral("color: #008000;"));
     }
     // 4. command line
     st_.Kommandozeile = command_line_project(o.arguments);
@@ -222,7 +213,7 @@ void MDIForm1::apply_saved_placement()
     const auto& o = st_.Studio_Opt;
     if (o.WindowState == 0) {
         showNormal();
-        setGeometry(px(o.Left), px(o.Top), std::max(px(o.Width), 100), std::max(px(o.Height), 100));
+        setGeometry(twips_to_pixels(o.Left), twips_to_pixels(o.Top), std::max(twips_to_pixels(o.Width), 100), std::max(twips_to_pixels(o.Height), 100));
     } else if (o.WindowState == 1) {
         showMinimized();
     } else {
@@ -242,7 +233,7 @@ void MDIForm1::write_settings()
     if (!r) {
         // Reported, but the program still ends: no project data is lost by it.
         const QString t = QStringLiteral("Einstellungen nicht gespeichert: ") + r.error();
-        RS_Progr_InfoLabel->setText(t);
+        info_label_->setText(t);
         qWarning().noquote() << t;
     }
 }
@@ -269,7 +260,7 @@ KVL_Studio_StartScreen::KVL_Studio_StartScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("KVL_Studio_StartScreen"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    resize(px(7500), px(4755));
+    resize(twips_to_pixels(7500), twips_to_pixels(4755));
     auto* layout = new QVBoxLayout(this);
     auto* banner = new QLabel(this);
     banner->setPixmap(banner_pixmap(width() - 20, 110, QStringLiteral("Kavelo Studio")));
@@ -277,30 +268,30 @@ KVL_Studio_StartScreen::KVL_Studio_StartScreen(QWidget* parent)
     auto* product = new QLabel(QStringLiteral("Konfiguration und Test von Kavelo-Systemen"), this);
     product->setObjectName(QStringLiteral("lblProductName"));
     layout->addWidget(product);
-    lblVersion = new QLabel(QStringLiteral("Version ") + korvex_version(), this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    layout->addWidget(lblVersion);
-    lblCompany = new QLabel(QStringLiteral("Kavelo"), this);
-    lblCompany->setObjectName(QStringLiteral("lblCompany"));
-    layout->addWidget(lblCompany);
+    version_label_ = new QLabel(QStringLiteral("Version ") + korvex_version(), this);
+    version_label_->setObjectName(QStringLiteral("lblVersion"));
+    layout->addWidget(version_label_);
+    company_label_ = new QLabel(QStringLiteral("Kavelo"), this);
+    company_label_->setObjectName(QStringLiteral("lblCompany"));
+    layout->addWidget(company_label_);
     layout->addStretch(1);
-    ok = new QPushButton(QStringLiteral("ok"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    layout->addWidget(ok, 0, Qt::AlignRight);
+    ok_ = new QPushButton(QStringLiteral("ok"), this);
+    ok_->setObjectName(QStringLiteral("ok"));
+    layout->addWidget(ok_, 0, Qt::AlignRight);
     setAttribute(Qt::WA_StyledBackground); // white with its border
     setStyleSheet(QStringLiteral("#KVL_Studio_StartScreen { border: 2px solid #000060; background: white; }"));
     for (QLabel* l : findChildren<QLabel*>())
         l->installEventFilter(this);
-    connect(ok, &QPushButton::clicked, this, &QWidget::close);
-    StartScreenTimer = new QTimer(this);
-    StartScreenTimer->setSingleShot(true);
-    StartScreenTimer->setInterval(4000);
-    connect(StartScreenTimer, &QTimer::timeout, this, &QWidget::close);
-    StartScreenTimer->start();
+    connect(ok_, &QPushButton::clicked, this, &QWidget::close);
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setInterval(4000);
+    connect(timer_, &QTimer::timeout, this, &QWidget::close);
+    timer_->start();
     Sprachtexte_setzen();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
-        move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2 - px(900));
+        move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2 - twips_to_pixels(900));
     }
 }
 
@@ -312,7 +303,7 @@ void KVL_Studio_StartScreen::Sprachtexte_setzen()
 void KVL_Studio_StartScreen::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    ok->setFocus();
+    ok_->setFocus();
 }
 
 void KVL_Studio_StartScreen::keyPressEvent(QKeyEvent*)
@@ -338,7 +329,7 @@ void KVL_Studio_StartScreen::closeEvent(QCloseEvent* e)
 {
     if (!closed_) {
         closed_ = true;
-        StartScreenTimer->stop();
+        timer_->stop();
         Q_EMIT closed();
     }
     QWidget::closeEvent(e);

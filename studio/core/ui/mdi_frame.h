@@ -47,21 +47,21 @@ public:
     // Applies Studio_Opt's placement (when the splash closes).
     void apply_saved_placement();
 
-    // Status bar fields.
-    QLabel* RS_Progr_InfoLabel = nullptr;
-    QLabel* IR_Main_ZaehlerLabel = nullptr;
-    QLabel* RS_Main_ZaehlerLabel = nullptr;
-    QLabel* RS232_Verbindung_LED = nullptr;
-    QLabel* COM_Label = nullptr;
-    QLabel* TCPIP_Verbindung_LED = nullptr;
-    QLabel* IP_Label = nullptr;
-    QLabel* Verbindung_Daten = nullptr;
-    QLabel* INS_Label = nullptr;
-    QLabel* NUM_Label = nullptr;
-    QLabel* CAP_Label = nullptr;
-    QLabel* LNG_Label = nullptr;
-    QLabel* MDI_FussFrame = nullptr;
-    QWidget* Picture3 = nullptr;
+    // Status bar fields by their names.
+    QLabel* RS_Progr_InfoLabel() const { return info_label_; }
+    QLabel* IR_Main_ZaehlerLabel() const { return ir_counter_; }
+    QLabel* RS_Main_ZaehlerLabel() const { return rs_counter_; }
+    QLabel* RS232_Verbindung_LED() const { return rs232_led_; }
+    QLabel* COM_Label() const { return com_label_; }
+    QLabel* TCPIP_Verbindung_LED() const { return tcpip_led_; }
+    QLabel* IP_Label() const { return ip_label_; }
+    QLabel* Verbindung_Daten() const { return link_data_; }
+    QLabel* INS_Label() const { return ins_label_; }
+    QLabel* NUM_Label() const { return num_label_; }
+    QLabel* CAP_Label() const { return cap_label_; }
+    QLabel* LNG_Label() const { return lng_label_; }
+    QLabel* MDI_FussFrame() const { return foot_frame_; }
+    QWidget* Picture3() const { return status_bar_; }
 
     // Sets a link indicator red (false) or green (true).
     void set_led(QLabel* led, bool on);
@@ -80,6 +80,20 @@ private:
     void place_status_fields();
 
     KorvexState& st_;
+    QLabel* info_label_ = nullptr;
+    QLabel* ir_counter_ = nullptr;
+    QLabel* rs_counter_ = nullptr;
+    QLabel* rs232_led_ = nullptr;
+    QLabel* com_label_ = nullptr;
+    QLabel* tcpip_led_ = nullptr;
+    QLabel* ip_label_ = nullptr;
+    QLabel* link_data_ = nullptr;
+    QLabel* ins_label_ = nullptr;
+    QLabel* num_label_ = nullptr;
+    QLabel* cap_label_ = nullptr;
+    QLabel* lng_label_ = nullptr;
+    QLabel* foot_frame_ = nullptr;
+    QWidget* status_bar_ = nullptr;
     QMdiArea* mdi_ = nullptr;
     QMdiSubWindow* main_sub_ = nullptr;
     KVL_Studio_Mainform* main_form_ = nullptr;
@@ -93,10 +107,11 @@ class KVL_Studio_StartScreen : public QWidget {
     Q_OBJECT
 public:
     explicit KVL_Studio_StartScreen(QWidget* parent = nullptr);
-    QLabel* lblVersion = nullptr;
-    QLabel* lblCompany = nullptr;
-    QPushButton* ok = nullptr;
-    QTimer* StartScreenTimer = nullptr;
+    // Controls by their names (tests).
+    QLabel* lblVersion() const { return version_label_; }
+    QLabel* lblCompany() const { return company_label_; }
+    QPushButton* ok() const { return ok_; }
+    QTimer* StartScreenTimer() const { return timer_; }
 
 Q_SIGNALS:
     void closed();
@@ -111,6 +126,10 @@ protected:
 private:
     void Sprachtexte_setzen();
     bool closed_ = false;
+    QLabel* version_label_ = nullptr;
+    QLabel* company_label_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QTimer* timer_ = nullptr;
 };
 
 // Program information.

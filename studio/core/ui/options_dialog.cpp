@@ -2,9 +2,9 @@
 
 #include "common/ui/folder_picker.h"
 #include "common/ui/input_filters.h"
-#include "common/ui/language_ui.h"
 #include "common/ui/prompt.h"
 #include "common/text_utils.h"
+#include "common/vb_number.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,15 +23,25 @@ namespace kvl {
 
 namespace {
 
-// Twips of the original layout at 15 twips per pixel.
-constexpr int kWidth = 8205 / 15;
-constexpr int kHeight = 5715 / 15;
+// Twips of the original layout.
+const int kWidth = twips_to_pixels(8205);
+const int kHeight = twips_to_pixels(5715);
 
-QLabel* label(const QString& text, const char* name, QWidget* parent)
+// A label with its text number (0: none).
+QLabel* label(TextRegistry& texts, int text_no, const QString& text, const char* name, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
+    texts.remember(l, text_no);
     return l;
+}
+
+QGroupBox* group(TextRegistry& texts, int text_no, const QString& title, const char* name, QWidget* parent)
+{
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(QString::fromLatin1(name));
+    texts.remember(g, text_no);
+    return g;
 }
 
 QLineEdit* two_digit_box(const char* name, QWidget* parent)
@@ -71,69 +81,71 @@ KVL_Studio_Optionen::KVL_Studio_Optionen(KorvexState& st, QWidget* parent)
 void KVL_Studio_Optionen::build()
 {
     setWindowTitle(QStringLiteral(" Programm-Optionen"));
+    texts_.remember_title(this, 48);
 
     auto* outer = new QVBoxLayout(this);
-    OptionTab = new QTabWidget(this);
-    OptionTab->setObjectName(QStringLiteral("OptionTab"));
-    OptionTab->setUsesScrollButtons(false);
-    outer->addWidget(OptionTab);
+    option_tab_ = new QTabWidget(this);
+    option_tab_->setObjectName(QStringLiteral("OptionTab"));
+    option_tab_->setUsesScrollButtons(false);
+    outer->addWidget(option_tab_);
 
     // Page 1: Allgemein.
     auto* page1 = new QWidget;
     page1->setObjectName(QStringLiteral("OptionTab_Frame_0"));
     auto* l1 = new QVBoxLayout(page1);
-    Allg_TerminalOnTop = new QCheckBox(QStringLiteral("Terminalfenster immer im Vordergrund"), page1);
-    Allg_TerminalOnTop->setObjectName(QStringLiteral("Allg_TerminalOnTop"));
-    l1->addWidget(Allg_TerminalOnTop);
+    terminal_on_top_ = new QCheckBox(QStringLiteral("Terminalfenster immer im Vordergrund"), page1);
+    terminal_on_top_->setObjectName(QStringLiteral("Allg_TerminalOnTop"));
+    texts_.remember(terminal_on_top_, 54);
+    l1->addWidget(terminal_on_top_);
     l1->addStretch();
-    OptionTab->addTab(page1, QStringLiteral("Allgemein"));
+    option_tab_->addTab(page1, QStringLiteral("Allgemein"));
 
     // Page 2: System Eigenschaften.
     auto* page2 = new QWidget;
     page2->setObjectName(QStringLiteral("OptionTab_Frame_1"));
     auto* l2 = new QVBoxLayout(page2);
-    auto* auto_group = new QGroupBox(QStringLiteral("autom. System-Konfiguration"), page2);
-    auto_group->setObjectName(QStringLiteral("Frame_AutoConfig"));
+    auto* auto_group = group(texts_, 55, QStringLiteral("autom. System-Konfiguration"), "Frame_AutoConfig", page2);
     auto* g2 = new QGridLayout(auto_group);
-    First_DEV_Nr = new QLineEdit(auto_group);
-    First_DEV_Nr->setObjectName(QStringLiteral("First_DEV_Nr"));
-    First_DEV_Nr->setMaxLength(5);
-    First_IP_Addr = new QLineEdit(auto_group);
-    First_IP_Addr->setObjectName(QStringLiteral("First_IP_Addr"));
-    First_IP_Mask = new QLineEdit(auto_group);
-    First_IP_Mask->setObjectName(QStringLiteral("First_IP_Mask"));
-    First_IP_Gateway = new QLineEdit(auto_group);
-    First_IP_Gateway->setObjectName(QStringLiteral("First_IP_Gateway"));
+    first_dev_nr_ = new QLineEdit(auto_group);
+    first_dev_nr_->setObjectName(QStringLiteral("First_DEV_Nr"));
+    first_dev_nr_->setMaxLength(5);
+    first_ip_ = new QLineEdit(auto_group);
+    first_ip_->setObjectName(QStringLiteral("First_IP_Addr"));
+    first_mask_ = new QLineEdit(auto_group);
+    first_mask_->setObjectName(QStringLiteral("First_IP_Mask"));
+    first_gateway_ = new QLineEdit(auto_group);
+    first_gateway_->setObjectName(QStringLiteral("First_IP_Gateway"));
     {
         FieldRule rule;
         rule.keep = kDigits;
         rule.max = 32000;
         rule.min_on_leave = 1;
-        install_filter(First_DEV_Nr, rule);
+        install_filter(first_dev_nr_, rule);
     }
-    First_DEV_Nr->setMaximumWidth(70);
+    first_dev_nr_->setMaximumWidth(70);
     g2->setColumnStretch(2, 1);
-    for (QLineEdit* e : {First_IP_Addr, First_IP_Mask, First_IP_Gateway}) {
+    for (QLineEdit* e : {first_ip_, first_mask_, first_gateway_}) {
         e->setMaxLength(15);
         e->setMaximumWidth(130);
         FieldRule rule;
         rule.keep = kDigitsDot;
         install_filter(e, rule);
     }
-    g2->addWidget(label(QStringLiteral("Erste Geräte-Nr. :"), "Label_DevNr", auto_group), 0, 0);
-    g2->addWidget(First_DEV_Nr, 0, 1);
-    g2->addWidget(label(QStringLiteral("Erste IP-Adresse :"), "Label_IP", auto_group), 1, 0);
-    g2->addWidget(First_IP_Addr, 1, 1);
-    g2->addWidget(label(QStringLiteral("IP-Maske :"), "Label_Mask", auto_group), 2, 0);
-    g2->addWidget(First_IP_Mask, 2, 1);
-    g2->addWidget(label(QStringLiteral("Gateway  :"), "Label_Gate", auto_group), 3, 0);
-    g2->addWidget(First_IP_Gateway, 3, 1);
-    Auto_Cascading_check = new QCheckBox(QStringLiteral("autom. Cascading IP-Adressen für alle Systeme setzen"), auto_group);
-    Auto_Cascading_check->setObjectName(QStringLiteral("Auto_Cascading_check"));
-    g2->addWidget(Auto_Cascading_check, 4, 0, 1, 2);
+    g2->addWidget(label(texts_, 56, QStringLiteral("Erste Geräte-Nr. :"), "Label_DevNr", auto_group), 0, 0);
+    g2->addWidget(first_dev_nr_, 0, 1);
+    g2->addWidget(label(texts_, 57, QStringLiteral("Erste IP-Adresse :"), "Label_IP", auto_group), 1, 0);
+    g2->addWidget(first_ip_, 1, 1);
+    g2->addWidget(label(texts_, 58, QStringLiteral("IP-Maske :"), "Label_Mask", auto_group), 2, 0);
+    g2->addWidget(first_mask_, 2, 1);
+    g2->addWidget(label(texts_, 59, QStringLiteral("Gateway  :"), "Label_Gate", auto_group), 3, 0);
+    g2->addWidget(first_gateway_, 3, 1);
+    auto_cascading_ = new QCheckBox(QStringLiteral("autom. Cascading IP-Adressen für alle Systeme setzen"), auto_group);
+    auto_cascading_->setObjectName(QStringLiteral("Auto_Cascading_check"));
+    texts_.remember(auto_cascading_, 62);
+    g2->addWidget(auto_cascading_, 4, 0, 1, 2);
     l2->addWidget(auto_group);
     l2->addStretch();
-    OptionTab->addTab(page2, QStringLiteral("System Eigenschaften"));
+    option_tab_->addTab(page2, QStringLiteral("System Eigenschaften"));
 
     // Page 3: Programm-Pfade.
     auto* page3 = new QWidget;
@@ -142,12 +154,12 @@ void KVL_Studio_Optionen::build()
     l3->setSpacing(2);
     struct Row {
         int row;
+        int text_no; // 0: the label has no text number
         const char* text;
         const char* label_name;
     };
-    auto path_group = [&](const QString& title, const char* name, std::initializer_list<Row> rows) {
-        auto* g = new QGroupBox(title, page3);
-        g->setObjectName(QString::fromLatin1(name));
+    auto path_group = [&](int text_no, const QString& title, const char* name, std::initializer_list<Row> rows) {
+        auto* g = group(texts_, text_no, title, name, page3);
         auto* grid = new QGridLayout(g);
         grid->setVerticalSpacing(1);
         int r = 0;
@@ -158,9 +170,9 @@ void KVL_Studio_Optionen::build()
             button->setObjectName(QStringLiteral("Path_select_%1").arg(row.row));
             button->setFixedWidth(28);
             button->setAutoDefault(false);
-            Project_Path[size_t(row.row)] = edit;
-            Path_select[size_t(row.row)] = button;
-            grid->addWidget(label(QString::fromUtf8(row.text), row.label_name, g), r, 0);
+            project_path_[size_t(row.row)] = edit;
+            path_select_[size_t(row.row)] = button;
+            grid->addWidget(label(texts_, row.text_no, QString::fromUtf8(row.text), row.label_name, g), r, 0);
             grid->addWidget(edit, r, 1);
             grid->addWidget(button, r, 2);
             const int i = row.row;
@@ -171,119 +183,126 @@ void KVL_Studio_Optionen::build()
         l3->addWidget(g);
         return g;
     };
-    path_group(QStringLiteral("Allgemein"), "Frame_Pfade_Allgemein",
-               {{PathProjects, "eigene Projekte :", "Label_Path_0"}, {PathRVPDesigner, "Ravipad-Designer :", "Label_Path_7"}});
-    path_group(QStringLiteral("Bibliotheken"), "Frame_Bibliotheken",
-               {{PathIRC, "Infrarot-Treiber :", "Label_Path_1"},
-                {PathRSC, "RS232 / TCPIP-Treiber :", "Label_Path_2"},
-                {PathMAC, "Makros :", "Label_Path_3"},
-                {PathCML, "Emails :", "Label_Path_4"},
-                {PathEIB, "EIB :", "Label_Path_8"}});
-    Importe = path_group(QStringLiteral("Importe"), "Importe",
-                         {{PathAMX_IRL, "IRL-Dateien :", "Label_Path_5"}, {PathCRESTRON_IR, "IR-Dateien :", "Label_Path_6"}});
+    path_group(49, QStringLiteral("Allgemein"), "Frame_Pfade_Allgemein",
+               {{PathProjects, 63, "eigene Projekte :", "Label_Path_0"},
+                {PathRVPDesigner, 64, "Ravipad-Designer :", "Label_Path_7"}});
+    path_group(65, QStringLiteral("Bibliotheken"), "Frame_Bibliotheken",
+               {{PathIRC, 66, "Infrarot-Treiber :", "Label_Path_1"},
+                {PathRSC, 67, "RS232 / TCPIP-Treiber :", "Label_Path_2"},
+                {PathMAC, 68, "Makros :", "Label_Path_3"},
+                {PathCML, 69, "Emails :", "Label_Path_4"},
+                {PathEIB, 0, "EIB :", "Label_Path_8"}});
+    importe_ = path_group(70, QStringLiteral("Importe"), "Importe",
+                          {{PathAMX_IRL, 71, "IRL-Dateien :", "Label_Path_5"},
+                           {PathCRESTRON_IR, 72, "IR-Dateien :", "Label_Path_6"}});
     l3->addStretch();
-    OptionTab->addTab(page3, QStringLiteral("Programm-Pfade"));
+    option_tab_->addTab(page3, QStringLiteral("Programm-Pfade"));
 
     // Page 4: RSC-Programmteil.
     auto* page4 = new QWidget;
     page4->setObjectName(QStringLiteral("OptionTab_Frame_3"));
     auto* g4 = new QGridLayout(page4);
-    maxRSCWindows = number_list("maxRSCWindows", 5, page4);
-    Tabellenerweiterung_autom = number_list("Tabellenerweiterung_autom", 9, page4);
-    g4->addWidget(label(QStringLiteral("maximale RSC-Fenster ="), "Label_maxRSC", page4), 0, 0);
-    g4->addWidget(maxRSCWindows, 0, 1);
-    g4->addWidget(label(QStringLiteral("autom. Tabellenerweiterung ="), "Label_Tabplus", page4), 1, 0);
-    g4->addWidget(Tabellenerweiterung_autom, 1, 1);
+    max_rsc_windows_ = number_list("maxRSCWindows", 5, page4);
+    tabplus_ = number_list("Tabellenerweiterung_autom", 9, page4);
+    g4->addWidget(label(texts_, 73, QStringLiteral("maximale RSC-Fenster ="), "Label_maxRSC", page4), 0, 0);
+    g4->addWidget(max_rsc_windows_, 0, 1);
+    g4->addWidget(label(texts_, 74, QStringLiteral("autom. Tabellenerweiterung ="), "Label_Tabplus", page4), 1, 0);
+    g4->addWidget(tabplus_, 1, 1);
     g4->setColumnStretch(2, 1);
     g4->setRowStretch(2, 1);
-    OptionTab->addTab(page4, QStringLiteral("RSC-Programmteil"));
+    option_tab_->addTab(page4, QStringLiteral("RSC-Programmteil"));
 
     // Page 5: IRC-Programmteil.
     auto* page5 = new QWidget;
     page5->setObjectName(QStringLiteral("OptionTab_Frame_4"));
     auto* l5 = new QGridLayout(page5);
-    maxIRCWindows = number_list("maxIRCWindows", 5, page5);
+    max_irc_windows_ = number_list("maxIRCWindows", 5, page5);
     auto* max_row = new QHBoxLayout;
-    max_row->addWidget(label(QStringLiteral("maximale IRC-Fenster ="), "Label_maxIRC", page5));
-    max_row->addWidget(maxIRCWindows);
+    max_row->addWidget(label(texts_, 75, QStringLiteral("maximale IRC-Fenster ="), "Label_maxIRC", page5));
+    max_row->addWidget(max_irc_windows_);
     max_row->addStretch();
     l5->addLayout(max_row, 0, 0, 1, 2);
 
-    auto* learn = new QGroupBox(QStringLiteral("IR-Lernoptionen"), page5);
-    learn->setObjectName(QStringLiteral("Frame_IR_Lern"));
+    auto* learn = group(texts_, 76, QStringLiteral("IR-Lernoptionen"), "Frame_IR_Lern", page5);
     auto* gl = new QGridLayout(learn);
-    IRC_ProgrOption_Sound = new QCheckBox(QStringLiteral("Soundeffekte"), learn);
-    IRC_ProgrOption_Sound->setObjectName(QStringLiteral("IRC_ProgrOption_1"));
-    IR_Learn_Contdown = two_digit_box("IR_Learn_Contdown", learn);
-    gl->addWidget(IRC_ProgrOption_Sound, 0, 0, 1, 2);
-    auto* countdown_label = label(QStringLiteral("IR-Lern Countdown bis Zeitüberschreitung"), "Label_Countdown", learn);
+    sound_ = new QCheckBox(QStringLiteral("Soundeffekte"), learn);
+    sound_->setObjectName(QStringLiteral("IRC_ProgrOption_1"));
+    texts_.remember(sound_, 77);
+    learn_countdown_ = two_digit_box("IR_Learn_Contdown", learn);
+    gl->addWidget(sound_, 0, 0, 1, 2);
+    auto* countdown_label =
+        label(texts_, 78, QStringLiteral("IR-Lern Countdown bis Zeitüberschreitung"), "Label_Countdown", learn);
     countdown_label->setWordWrap(true);
     gl->addWidget(countdown_label, 1, 0);
-    gl->addWidget(IR_Learn_Contdown, 1, 1);
+    gl->addWidget(learn_countdown_, 1, 1);
     l5->addWidget(learn, 1, 0);
 
-    auto* imports = new QGroupBox(QStringLiteral("IR-Importoptionen"), page5);
-    imports->setObjectName(QStringLiteral("Frame_IR_Import"));
+    auto* imports = group(texts_, 79, QStringLiteral("IR-Importoptionen"), "Frame_IR_Import", page5);
     auto* gi = new QVBoxLayout(imports);
-    auto repeat_group = [&](const QString& title, const char* name, QLineEdit*& box, const char* box_name,
-                            QRadioButton** option, const char* option_name) {
-        auto* g = new QGroupBox(option ? QString() : title, imports);
-        g->setObjectName(QString::fromLatin1(name));
+    // A repeat count group; with an option button the group's title is the button's text.
+    auto repeat_group = [&](int text_no, const QString& title, const char* name, QLineEdit*& box,
+                            const char* box_name, QRadioButton** option, const char* option_name) {
+        auto* g = group(texts_, option ? 0 : text_no, option ? QString() : title, name, imports);
         auto* grid = new QGridLayout(g);
         int r = 0;
         if (option) {
             *option = new QRadioButton(title, g);
             (*option)->setObjectName(QString::fromLatin1(option_name));
+            texts_.remember(*option, text_no);
             grid->addWidget(*option, r++, 0, 1, 3);
         }
         box = two_digit_box(box_name, g);
-        grid->addWidget(label(QStringLiteral("IR-Code Wiederholungen :"), "Label_Wiederholungen", g), r, 0);
+        grid->addWidget(label(texts_, 81, QStringLiteral("IR-Code Wiederholungen :"), "Label_Wiederholungen", g), r, 0);
         grid->addWidget(box, r, 1);
-        grid->addWidget(label(QStringLiteral("(Repeating)"), "Label_Repeating", g), r, 2);
+        grid->addWidget(label(texts_, 82, QStringLiteral("(Repeating)"), "Label_Repeating", g), r, 2);
         gi->addWidget(g);
         return g;
     };
-    repeat_group(QStringLiteral("CCF-Pronto-Import Optionen"), "Frame_CCF", CCF_Repeatings, "CCF_Repeatings", nullptr,
-                 nullptr);
-    IR_Import_Group = repeat_group(QStringLiteral("IR-Import Optionen"), "IR_Import_Group", Crestron_Repeatings,
-                                   "Crestron_Repeatings", &IR_Default_ImportBiblio_IR, "IR_Default_ImportBiblio_1");
-    IRL_Import_Group = repeat_group(QStringLiteral("IRL-Import Optionen"), "IRL_Import_Group", AMX_Repeatings,
-                                    "AMX_Repeatings", &IR_Default_ImportBiblio_IRL, "IR_Default_ImportBiblio_0");
+    repeat_group(80, QStringLiteral("CCF-Pronto-Import Optionen"), "Frame_CCF", ccf_repeatings_, "CCF_Repeatings",
+                 nullptr, nullptr);
+    ir_import_group_ = repeat_group(83, QStringLiteral("IR-Import Optionen"), "IR_Import_Group", crestron_repeatings_,
+                                    "Crestron_Repeatings", &import_ir_, "IR_Default_ImportBiblio_1");
+    irl_import_group_ = repeat_group(84, QStringLiteral("IRL-Import Optionen"), "IRL_Import_Group", amx_repeatings_,
+                                     "AMX_Repeatings", &import_irl_, "IR_Default_ImportBiblio_0");
     // One choice across both groups.
-    connect(IR_Default_ImportBiblio_IR, &QRadioButton::toggled, this, [this](bool on) {
+    connect(import_ir_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            IR_Default_ImportBiblio_IRL->setChecked(false);
+            import_irl_->setChecked(false);
     });
-    connect(IR_Default_ImportBiblio_IRL, &QRadioButton::toggled, this, [this](bool on) {
+    connect(import_irl_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            IR_Default_ImportBiblio_IR->setChecked(false);
+            import_ir_->setChecked(false);
     });
     l5->addWidget(imports, 1, 1, 2, 1);
     l5->setRowStretch(2, 1);
-    OptionTab->addTab(page5, QStringLiteral("IRC-Programmteil"));
+    option_tab_->addTab(page5, QStringLiteral("IRC-Programmteil"));
+    for (int i = 0; i < 5; ++i)
+        texts_.remember_tab(option_tab_, i, 49 + i);
 
     // Buttons.
     auto* buttons = new QHBoxLayout;
-    OK = new QPushButton(QStringLiteral("OK"), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    Abbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
-    Abbrechen->setObjectName(QStringLiteral("Abbrechen"));
-    for (QPushButton* b : {OK, Abbrechen})
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("OK"));
+    texts_.remember(ok_, 60);
+    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_->setObjectName(QStringLiteral("Abbrechen"));
+    texts_.remember(cancel_, 61);
+    for (QPushButton* b : {ok_, cancel_})
         b->setAutoDefault(false);
     buttons->addStretch();
-    buttons->addWidget(OK);
-    buttons->addWidget(Abbrechen);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
     outer->addLayout(buttons);
 
-    enter_moves_focus(First_DEV_Nr, First_IP_Addr);
-    enter_moves_focus(First_IP_Addr, First_IP_Mask);
-    enter_moves_focus(First_IP_Mask, First_IP_Gateway);
-    enter_moves_focus(First_IP_Gateway, OK);
+    enter_moves_focus(first_dev_nr_, first_ip_);
+    enter_moves_focus(first_ip_, first_mask_);
+    enter_moves_focus(first_mask_, first_gateway_);
+    enter_moves_focus(first_gateway_, ok_);
 
-    connect(Allg_TerminalOnTop, &QCheckBox::clicked, this,
+    connect(terminal_on_top_, &QCheckBox::clicked, this,
             [this](bool on) { st_.Studio_Opt.TerminalOnTop = on ? 1 : 0; });
-    connect(OK, &QPushButton::clicked, this, [this] { ok_clicked(); });
-    connect(Abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok_, &QPushButton::clicked, this, [this] { ok_clicked(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     // The original size, grown where the system's dialog font needs more room.
     const QSize hint = sizeHint();
@@ -294,95 +313,57 @@ void KVL_Studio_Optionen::build()
 
 void KVL_Studio_Optionen::Sprachtexte_setzen()
 {
-    auto lbl = [this](const char* name) { return findChild<QLabel*>(QString::fromLatin1(name)); };
-    auto grp = [this](const char* name) { return findChild<QGroupBox*>(QString::fromLatin1(name)); };
-    relabel_title(this, 48);
-    for (int i = 0; i < 5; ++i)
-        relabel_tab(OptionTab, i, 49 + i);
-    relabel(Allg_TerminalOnTop, 54);
-    relabel(grp("Frame_AutoConfig"), 55);
-    relabel(lbl("Label_DevNr"), 56);
-    relabel(lbl("Label_IP"), 57);
-    relabel(lbl("Label_Mask"), 58);
-    relabel(lbl("Label_Gate"), 59);
-    relabel(Auto_Cascading_check, 62);
-    relabel(grp("Frame_Pfade_Allgemein"), 49);
-    relabel(lbl("Label_Path_0"), 63);
-    relabel(lbl("Label_Path_7"), 64);
-    relabel(grp("Frame_Bibliotheken"), 65);
-    relabel(lbl("Label_Path_1"), 66);
-    relabel(lbl("Label_Path_2"), 67);
-    relabel(lbl("Label_Path_3"), 68);
-    relabel(lbl("Label_Path_4"), 69);
-    relabel(Importe, 70);
-    relabel(lbl("Label_Path_5"), 71);
-    relabel(lbl("Label_Path_6"), 72);
-    relabel(lbl("Label_maxRSC"), 73);
-    relabel(lbl("Label_Tabplus"), 74);
-    relabel(lbl("Label_maxIRC"), 75);
-    relabel(grp("Frame_IR_Lern"), 76);
-    relabel(IRC_ProgrOption_Sound, 77);
-    relabel(lbl("Label_Countdown"), 78);
-    relabel(grp("Frame_IR_Import"), 79);
-    relabel(grp("Frame_CCF"), 80);
-    for (QLabel* l : findChildren<QLabel*>(QStringLiteral("Label_Wiederholungen")))
-        relabel(l, 81);
-    for (QLabel* l : findChildren<QLabel*>(QStringLiteral("Label_Repeating")))
-        relabel(l, 82);
-    relabel(IR_Default_ImportBiblio_IR, 83);
-    relabel(IR_Default_ImportBiblio_IRL, 84);
-    relabel(OK, 60);
-    relabel(Abbrechen, 61);
+    texts_.apply();
 }
 
 void KVL_Studio_Optionen::Initial_Options()
 {
     const ProgramOptions o = kvl::Initial_Options(st_);
-    Allg_TerminalOnTop->setChecked(o.terminal_on_top);
-    First_DEV_Nr->setText(o.dev_nr);
-    First_IP_Addr->setText(o.ip);
-    First_IP_Mask->setText(o.mask);
-    First_IP_Gateway->setText(o.gate);
-    Auto_Cascading_check->setChecked(o.auto_cascade);
+    terminal_on_top_->setChecked(o.terminal_on_top);
+    first_dev_nr_->setText(o.dev_nr);
+    first_ip_->setText(o.ip);
+    first_mask_->setText(o.mask);
+    first_gateway_->setText(o.gate);
+    auto_cascading_->setChecked(o.auto_cascade);
     for (int row = 0; row < kProgramPathRows; ++row)
-        Project_Path[size_t(row)]->setText(o.paths[size_t(row)]);
-    maxRSCWindows->setCurrentIndex(o.max_rsc_windows - 1);
-    Tabellenerweiterung_autom->setCurrentIndex(o.tabplus - 1);
-    maxIRCWindows->setCurrentIndex(o.max_irc_windows - 1);
-    IRC_ProgrOption_Sound->setChecked(o.sound);
-    (o.ir_import ? IR_Default_ImportBiblio_IR : IR_Default_ImportBiblio_IRL)->setChecked(true);
-    IR_Learn_Contdown->setText(o.learn_countdown);
-    AMX_Repeatings->setText(o.amx_repeat);
-    Crestron_Repeatings->setText(o.crestron_repeat);
-    CCF_Repeatings->setText(o.ccf_repeat);
+        project_path_[size_t(row)]->setText(o.paths[size_t(row)]);
+    max_rsc_windows_->setCurrentIndex(o.max_rsc_windows - 1);
+    tabplus_->setCurrentIndex(o.tabplus - 1);
+    max_irc_windows_->setCurrentIndex(o.max_irc_windows - 1);
+    sound_->setChecked(o.sound);
+    (o.ir_import ? import_ir_ : import_irl_)->setChecked(true);
+    learn_countdown_->setText(o.learn_countdown);
+    amx_repeatings_->setText(o.amx_repeat);
+    crestron_repeatings_->setText(o.crestron_repeat);
+    ccf_repeatings_->setText(o.ccf_repeat);
 
     // The import features are shown only where the settings carry the import switch.
-    Importe->setVisible(o.import_features);
-    IR_Import_Group->setVisible(o.import_features);
-    IRL_Import_Group->setVisible(o.import_features);
+    importe_->setVisible(o.import_features);
+    ir_import_group_->setVisible(o.import_features);
+    irl_import_group_->setVisible(o.import_features);
 }
 
 ProgramOptions KVL_Studio_Optionen::values() const
 {
     ProgramOptions o;
-    o.terminal_on_top = Allg_TerminalOnTop->isChecked();
-    o.dev_nr = First_DEV_Nr->text();
-    o.ip = First_IP_Addr->text();
-    o.mask = First_IP_Mask->text();
-    o.gate = First_IP_Gateway->text();
-    o.auto_cascade = Auto_Cascading_check->isChecked();
+    o.terminal_on_top = terminal_on_top_->isChecked();
+    o.dev_nr = first_dev_nr_->text();
+    o.ip = first_ip_->text();
+    o.mask = first_mask_->text();
+    o.gate = first_gateway_->text();
+    o.auto_cascade = auto_cascading_->isChecked();
     for (int row = 0; row < kProgramPathRows; ++row)
-        o.paths[size_t(row)] = Project_Path[size_t(row)]->text();
-    o.max_rsc_windows = maxRSCWindows->currentIndex() + 1;
-    o.tabplus = Tabellenerweiterung_autom->currentIndex() + 1;
-    o.max_irc_windows = maxIRCWindows->currentIndex() + 1;
-    o.sound = IRC_ProgrOption_Sound->isChecked();
-    o.ir_import = !IR_Default_ImportBiblio_IRL->isChecked();
-    o.import_features = !Importe->isHidden();
-    o.learn_countdown = IR_Learn_Contdown->text();
-    o.amx_repeat = AMX_Repeatings->text();
-    o.crestron_repeat = Crestron_Repeatings->text();
-    o.ccf_repeat = CCF_Repeatings->text();
+        o.paths[size_t(row)] = project_path_[size_t(row)]->text();
+    o.max_rsc_windows = max_rsc_windows_->currentIndex() + 1;
+    o.tabplus = tabplus_->currentIndex() + 1;
+    o.max_irc_windows = max_irc_windows_->currentIndex() + 1;
+    o.sound = sound_->isChecked();
+    o.ir_import = !import_irl_->isChecked();
+    o.import_features = !importe_->isHidden();
+    o.learn_countdown = learn_countdown_->text();
+    o.amx_repeat = amx_repeatings_->text();
+    o.crestron_repeat = crestron_repeatings_->text();
+    o.ccf_repeat = ccf_repeatings_->text();
     return o;
 }
 
@@ -391,7 +372,7 @@ void KVL_Studio_Optionen::choose_folder(int row)
     // Preselected is the folder in force, not the text of the box.
     const QString chosen = Ordner_auswaehlen(QStringLiteral("?"), program_path(st_.Prog_Pfad, row), this);
     if (!chosen.isEmpty())
-        Project_Path[size_t(row)]->setText(chosen);
+        project_path_[size_t(row)]->setText(chosen);
 }
 
 void KVL_Studio_Optionen::ok_clicked()

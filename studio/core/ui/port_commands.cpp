@@ -53,7 +53,7 @@ void KVL_Studio_Mainform::on_port_command(int port, int which)
         port_address(port);
         return;
     }
-    const std::optional<PortTarget> t = port_target(st_, chosen_system(0), port, IN_OUT_Mode[1]->isChecked());
+    const std::optional<PortTarget> t = port_target(st_, chosen_system(0), port, in_out_mode_[1]->isChecked());
     if (!t || t->kind == PortKind::None || !port_command_available(t->kind, which, t->input_view))
         return;
     switch (which) {
@@ -78,20 +78,20 @@ void KVL_Studio_Mainform::open_port_library_window(const PortTarget& t, const QS
 {
     // Each window takes its device, port and row limit when it opens.
     const bool opened = t.kind == PortKind::IRC ? openers_.ir_window(t.dev, t.port, file)
-                                                : openers_.rs_window(t.dev, t.port, file, st_.RSC_Max_Eintraege);
+                                                : openers_.rs_window(t.dev, t.port, file, st_.rs.RSC_Max_Eintraege);
     if (opened)
         set_window_state(Qt::WindowNoState);
 }
 
 void KVL_Studio_Mainform::free_library_window(bool ir)
 {
-    st_.Uebergabe_DevNr = 0;
-    st_.Uebergabe_Port = 0;
+    st_.port.Uebergabe_DevNr = 0;
+    st_.port.Uebergabe_Port = 0;
     bool opened = false;
     if (ir) {
         opened = openers_.ir_window && openers_.ir_window(0, 0, QString());
     } else {
-        st_.RSC_Max_Eintraege = 0;
+        st_.rs.RSC_Max_Eintraege = 0;
         opened = openers_.rs_window && openers_.rs_window(0, 0, QString(), 0);
     }
     if (opened)
@@ -102,8 +102,7 @@ void KVL_Studio_Mainform::port_new(const PortTarget& t)
 {
     if (t.exists) {
         beep();
-        if (PromptService::ask(this, text(211, QStringLiteral("Bereits vorhandene Funktionsdatei ersetzen ?")), kTitle)
-            != QMessageBox::Yes)
+        if (PromptService::ask(this, text(211, QStringLiteral("Bereits vorhandene Funktionsdatei ersetzen ?")), kTitle) != QMessageBox::Yes)
             return;
         QFile f(t.file);
         if (!f.remove()) {
@@ -111,16 +110,16 @@ void KVL_Studio_Mainform::port_new(const PortTarget& t)
             return;
         }
     }
-    st_.Uebergabe_DevNr = t.dev;
-    st_.Uebergabe_Port = t.port;
+    st_.port.Uebergabe_DevNr = t.dev;
+    st_.port.Uebergabe_Port = t.port;
     switch (t.kind) {
     case PortKind::RSC:
     case PortKind::TCP:
         if (t.input_view) {
-            st_.RIN_DevDrv_Limiter = port_response_limit(t);
-            openers_.response_editor(t.dev, t.port, QString(), st_.RIN_DevDrv_Limiter);
+            st_.response.RIN_DevDrv_Limiter = port_response_limit(t);
+            openers_.response_editor(t.dev, t.port, QString(), st_.response.RIN_DevDrv_Limiter);
         } else {
-            st_.RSC_Max_Eintraege = port_row_limit(t);
+            st_.rs.RSC_Max_Eintraege = port_row_limit(t);
             open_port_library_window(t, QString());
         }
         break;
@@ -128,7 +127,7 @@ void KVL_Studio_Mainform::port_new(const PortTarget& t)
         open_port_library_window(t, QString());
         break;
     case PortKind::EIB:
-        openers_.eib_editor(t.dev, QString(), Project_Name->text(),
+        openers_.eib_editor(t.dev, QString(), project_name_->text(),
                             catalogue_count(st_, st_.projekt.sys(t.sys_index).Katalog_Nr, QStringLiteral("103"), 1));
         break;
     default:
@@ -140,8 +139,8 @@ void KVL_Studio_Mainform::port_new(const PortTarget& t)
 void KVL_Studio_Mainform::port_edit(const PortTarget& t)
 {
     if (t.kind == PortKind::REL) {
-        st_.Uebergabe_DevNr = t.dev;
-        st_.Uebergabe_Port = t.port;
+        st_.port.Uebergabe_DevNr = t.dev;
+        st_.port.Uebergabe_Port = t.port;
         openers_.relay_names(t.dev, QString::number(port_row_limit(t)), t.file);
         show_ports();
         return;
@@ -151,16 +150,16 @@ void KVL_Studio_Mainform::port_edit(const PortTarget& t)
         show_ports();
         return;
     }
-    st_.Uebergabe_DevNr = t.dev;
-    st_.Uebergabe_Port = t.port;
+    st_.port.Uebergabe_DevNr = t.dev;
+    st_.port.Uebergabe_Port = t.port;
     switch (t.kind) {
     case PortKind::RSC:
     case PortKind::TCP:
         if (t.input_view) {
-            st_.RIN_DevDrv_Limiter = port_response_limit(t);
-            openers_.response_editor(t.dev, t.port, t.file, st_.RIN_DevDrv_Limiter);
+            st_.response.RIN_DevDrv_Limiter = port_response_limit(t);
+            openers_.response_editor(t.dev, t.port, t.file, st_.response.RIN_DevDrv_Limiter);
         } else {
-            st_.RSC_Max_Eintraege = port_row_limit(t);
+            st_.rs.RSC_Max_Eintraege = port_row_limit(t);
             open_port_library_window(t, t.file);
         }
         break;
@@ -168,7 +167,7 @@ void KVL_Studio_Mainform::port_edit(const PortTarget& t)
         open_port_library_window(t, t.file);
         break;
     case PortKind::EIB:
-        openers_.eib_editor(t.dev, t.file, Project_Name->text(),
+        openers_.eib_editor(t.dev, t.file, project_name_->text(),
                             catalogue_count(st_, st_.projekt.sys(t.sys_index).Katalog_Nr, QStringLiteral("103"), 1));
         break;
     default:
@@ -182,15 +181,15 @@ void KVL_Studio_Mainform::port_library(const PortTarget& t)
     const PortLibraryDialog d = port_library_dialog(st_.Prog_Pfad, t);
     const bool rs_output = (t.kind == PortKind::RSC || t.kind == PortKind::TCP) && !t.input_view;
     if (rs_output)
-        st_.RSC_Max_Eintraege = port_row_limit(t);
+        st_.rs.RSC_Max_Eintraege = port_row_limit(t);
     const QString chosen = PromptService::open_file(this, d.title, d.folder, d.filter);
     if (chosen.isEmpty() || !QFile::exists(chosen))
         return;
     // The port file itself needs no copy (copying it onto itself would empty it).
     if (!same_file(chosen, t.file)) {
         const qint64 rows = QFileInfo(chosen).size() / 273;
-        if (rs_output && st_.RSC_Max_Eintraege != 0 && rows > st_.RSC_Max_Eintraege + 1) {
-            const LimitedCopyOutcome r = openers_.rsc_limited_copy(chosen, t.file, st_.RSC_Max_Eintraege);
+        if (rs_output && st_.rs.RSC_Max_Eintraege != 0 && rows > st_.rs.RSC_Max_Eintraege + 1) {
+            const LimitedCopyOutcome r = openers_.rsc_limited_copy(chosen, t.file, st_.rs.RSC_Max_Eintraege);
             if (!r.ok) {
                 PromptService::message(this, r.message, kTitle, QMessageBox::Critical);
                 show_ports();
@@ -204,7 +203,7 @@ void KVL_Studio_Mainform::port_library(const PortTarget& t)
             return;
         }
     }
-    Port_Name_Label[size_t(t.port)]->setText(Portdatei_Name_lesen(t.file, d.tag));
+    port_name_label_[size_t(t.port)]->setText(Portdatei_Name_lesen(t.file, d.tag));
     show_ports();
 }
 
@@ -215,15 +214,14 @@ void KVL_Studio_Mainform::port_delete(const PortTarget& t)
         return;
     }
     beep();
-    if (PromptService::ask(this, text(213, QStringLiteral("Funktionsdatei wirklich entfernen ?")), kTitle)
-        != QMessageBox::Yes)
+    if (PromptService::ask(this, text(213, QStringLiteral("Funktionsdatei wirklich entfernen ?")), kTitle) != QMessageBox::Yes)
         return;
     QFile f(t.file);
     if (!f.remove()) {
         PromptService::message(this, t.file + QStringLiteral(": ") + f.errorString(), kTitle, QMessageBox::Critical);
         return;
     }
-    Port_Name_Label[size_t(t.port)]->clear();
+    port_name_label_[size_t(t.port)]->clear();
     show_ports();
 }
 
@@ -237,14 +235,14 @@ void KVL_Studio_Mainform::port_address(int port)
     if (n < 1 || n > 5)
         return; // no client slot: the button is disabled
     KVL_Studio_Dev_IP_Port dlg(this);
-    dlg.PortNr->setText(QString::number(port));
-    dlg.TCPNum->setText(QString::number(n));
-    dlg.DatSatz->setText(QString::number(d));
+    dlg.PortNr()->setText(QString::number(port));
+    dlg.TCPNum()->setText(QString::number(n));
+    dlg.DatSatz()->setText(QString::number(d));
     const SYS_Datensatz& s = st_.projekt.sys(d);
-    dlg.SYS_Einstellung[0]->setText(trim_blanks(s.Client_IP[size_t(n - 1)]));
-    dlg.SYS_Einstellung[1]->setText(QString::number(s.Client_Port[size_t(n - 1)]));
+    dlg.SYS_Einstellung(0)->setText(trim_blanks(s.Client_IP[size_t(n - 1)]));
+    dlg.SYS_Einstellung(1)->setText(QString::number(s.Client_Port[size_t(n - 1)]));
     dlg.exec();
-    store_client_address(st_.projekt, d, n, dlg.SYS_Einstellung[0]->text(), dlg.SYS_Einstellung[1]->text());
+    store_client_address(st_.projekt, d, n, dlg.SYS_Einstellung(0)->text(), dlg.SYS_Einstellung(1)->text());
 }
 
 } // namespace kvl

@@ -15,13 +15,13 @@ namespace kvl {
 void KVL_Studio_Mainform::wire_page_commands()
 {
     // The tick marks of the input and radio events follow their files.
-    Input_Funk_checkTimer = new QTimer(this);
-    Input_Funk_checkTimer->setInterval(1000);
-    connect(Input_Funk_checkTimer, &QTimer::timeout, this, [this] { input_radio_tick(); });
-    Input_Funk_checkTimer->start();
-    connect(mnu_Extras_IRC, &QAction::triggered, this, [this] { free_library_window(true); });
-    connect(mnu_Extras_RSC, &QAction::triggered, this, [this] { free_library_window(false); });
-    connect(mnu_Extras_Firmware_Update, &QAction::triggered, this, [this] {
+    input_funk_checktimer_ = new QTimer(this);
+    input_funk_checktimer_->setInterval(1000);
+    connect(input_funk_checktimer_, &QTimer::timeout, this, [this] { input_radio_tick(); });
+    input_funk_checktimer_->start();
+    connect(mnu_extras_irc_, &QAction::triggered, this, [this] { free_library_window(true); });
+    connect(mnu_extras_rsc_, &QAction::triggered, this, [this] { free_library_window(false); });
+    connect(mnu_extras_firmware_update_, &QAction::triggered, this, [this] {
         if (openers_.firmware_update)
             openers_.firmware_update();
     });
@@ -36,45 +36,45 @@ void KVL_Studio_Mainform::set_openers(StudioOpeners openers)
 void KVL_Studio_Mainform::update_opener_buttons()
 {
     const StudioOpeners& o = openers_;
-    mnu_Extras_IRC->setEnabled(bool(o.ir_window));
-    mnu_Extras_RSC->setEnabled(bool(o.rs_window));
-    mnu_Extras_Firmware_Update->setEnabled(bool(o.firmware_update));
+    mnu_extras_irc_->setEnabled(bool(o.ir_window));
+    mnu_extras_rsc_->setEnabled(bool(o.rs_window));
+    mnu_extras_firmware_update_->setEnabled(bool(o.firmware_update));
     const bool transfer[3] = {bool(o.card_transfer), bool(o.link_transfer), bool(o.ftp_window)};
     for (int i = 0; i < 3; ++i)
-        Transfer_Mode[size_t(i)]->setEnabled(transfer_allowed_[size_t(i)] && transfer[i]);
-    Config_Assistent->setEnabled(bool(o.config_assistant));
+        transfer_mode_[size_t(i)]->setEnabled(transfer_allowed_[size_t(i)] && transfer[i]);
+    config_assistent_->setEnabled(bool(o.config_assistant));
 
-    const bool input_view = IN_OUT_Mode[1]->isChecked();
+    const bool input_view = in_out_mode_[1]->isChecked();
     const int sys = chosen_system(0);
     for (int n = 1; n <= kPortRows; ++n) {
-        const PortKind kind = port_kind(Port_ID_Label[size_t(n)]->text());
-        Port_Neu_Button[size_t(n)]->setEnabled(port_command_available(kind, 0, input_view));
-        Port_Biblio_Button[size_t(n)]->setEnabled(port_command_available(kind, 1, input_view));
-        Port_Bearbeiten_Button[size_t(n)]->setEnabled(port_command_available(kind, 2, input_view));
-        Port_Loesch_Button[size_t(n)]->setEnabled(port_command_available(kind, 3, input_view));
+        const PortKind kind = port_kind(port_id_label_[size_t(n)]->text());
+        port_neu_button_[size_t(n)]->setEnabled(port_command_available(kind, 0, input_view));
+        port_biblio_button_[size_t(n)]->setEnabled(port_command_available(kind, 1, input_view));
+        port_bearbeiten_button_[size_t(n)]->setEnabled(port_command_available(kind, 2, input_view));
+        port_loesch_button_[size_t(n)]->setEnabled(port_command_available(kind, 3, input_view));
         // Five client slots: a later TCP port has no address to edit.
         const int slot = sys > 0 ? tcp_port_number(st_, sys, n) : 0;
-        Port_IP_Button[size_t(n)]->setEnabled(slot >= 1 && slot <= 5);
+        port_ip_button_[size_t(n)]->setEnabled(slot >= 1 && slot <= 5);
     }
 
     const std::pair<QPushButton*, bool> props[] = {
-        {PROPERTY_Neu[0], bool(o.new_email)},
-        {PROPERTY_Neu[1], bool(o.new_macro)},
-        {PROPERTY_Bibliothek[0], bool(o.email_from_library)},
-        {PROPERTY_Bibliothek[1], bool(o.macro_from_library)},
-        {PROPERTY_Bearbeiten[0], bool(o.edit_email)},
-        {PROPERTY_Bearbeiten[1], bool(o.edit_macro)},
-        {PROPERTY_Bearbeiten[2], bool(o.variable_names)},
-        {PROPERTY_Loeschen[0], bool(o.delete_email)},
-        {PROPERTY_Loeschen[1], bool(o.delete_macro)},
-        {PROPERTY_StartMacro[0], bool(o.edit_system_macro)},
-        {PROPERTY_StartMacro[1], bool(o.delete_system_macro)},
-        {PROPERTY_StartMacro[2], bool(o.system_macro_from_library)},
-        {PROPERTY_EndeMacro[0], bool(o.edit_system_macro)},
-        {PROPERTY_EndeMacro[1], bool(o.delete_system_macro)},
-        {PROPERTY_EndeMacro[2], bool(o.system_macro_from_library)},
-        {INPUT_Sys_Inputs_config, bool(o.input_events)},
-        {INPUT_Sys_Funk_config, bool(o.radio_events)},
+        {property_neu_[0], bool(o.new_email)},
+        {property_neu_[1], bool(o.new_macro)},
+        {property_bibliothek_[0], bool(o.email_from_library)},
+        {property_bibliothek_[1], bool(o.macro_from_library)},
+        {property_bearbeiten_[0], bool(o.edit_email)},
+        {property_bearbeiten_[1], bool(o.edit_macro)},
+        {property_bearbeiten_[2], bool(o.variable_names)},
+        {property_loeschen_[0], bool(o.delete_email)},
+        {property_loeschen_[1], bool(o.delete_macro)},
+        {property_startmacro_[0], bool(o.edit_system_macro)},
+        {property_startmacro_[1], bool(o.delete_system_macro)},
+        {property_startmacro_[2], bool(o.system_macro_from_library)},
+        {property_endemacro_[0], bool(o.edit_system_macro)},
+        {property_endemacro_[1], bool(o.delete_system_macro)},
+        {property_endemacro_[2], bool(o.system_macro_from_library)},
+        {input_sys_inputs_config_, bool(o.input_events)},
+        {input_sys_funk_config_, bool(o.radio_events)},
     };
     for (const auto& [button, on] : props)
         button->setEnabled(on);
@@ -111,7 +111,8 @@ void KVL_Studio_Mainform::on_property_command(const QString& which, int)
         }
     } else if (button == QLatin1String("PROPERTY_StartMacro") || button == QLatin1String("PROPERTY_EndeMacro")) {
         const bool end = button == QLatin1String("PROPERTY_EndeMacro");
-        changed = run_system(i == 0 ? o.edit_system_macro : i == 1 ? o.delete_system_macro : o.system_macro_from_library,
+        changed = run_system(i == 0 ? o.edit_system_macro : i == 1 ? o.delete_system_macro
+                                                                   : o.system_macro_from_library,
                              end);
     }
     if (changed)
@@ -140,15 +141,15 @@ void KVL_Studio_Mainform::on_operation_command(int which)
 
 void KVL_Studio_Mainform::input_radio_tick()
 {
-    if (!Input_Collection_Frame->isVisible() || !Project_Steps[3]->isChecked())
+    if (!input_collection_frame_->isVisible() || !project_steps_[3]->isChecked())
         return;
     const int k = chosen_system(2);
     if (k < 1)
         return;
     const QString d = QString::number(st_.projekt.sys(k).DevNr);
     // The editors write <d>_INPUT.mac and <d>_FUNK.mac: names without regard to case.
-    Checked_Inputconfig->setVisible(!find_file_nocase(st_.project_folder(), d + QStringLiteral("_Input.mac")).isEmpty());
-    Checked_Funkconfig->setVisible(!find_file_nocase(st_.project_folder(), d + QStringLiteral("_Funk.mac")).isEmpty());
+    checked_inputconfig_->setVisible(!find_file_nocase(st_.project_folder(), d + QStringLiteral("_Input.mac")).isEmpty());
+    checked_funkconfig_->setVisible(!find_file_nocase(st_.project_folder(), d + QStringLiteral("_Funk.mac")).isEmpty());
 }
 
 } // namespace kvl

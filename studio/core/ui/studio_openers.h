@@ -47,7 +47,7 @@ struct StudioOpeners {
 
     // --- transfer page and Extras ---
     // CompactFlash and link transfer of a system with the entries of the transfer file list.
-    std::function<void(const SYS_Datensatz& system, const QStringList& files)> card_transfer, link_transfer;
+    std::function<void(const SYS_Datensatz&system, const QStringList&files)> card_transfer, link_transfer;
     // The FTP window for a system; returns its new smart reference ("" when none).
     std::function<QString(const SYS_Datensatz& system)> ftp_window;
     std::function<void(const SYS_Datensatz& system)> config_assistant;

@@ -19,12 +19,13 @@ public:
     void set_datsatz(int index);
     int datsatz() const;
 
-    QLabel* DatSatz = nullptr;
-    QLineEdit* SYS_Einstellung_DevNr = nullptr;
-    QLineEdit* SYS_Einstellung[5] = {}; // 0 name, 1 IP, 2 mask, 3 gateway, 4 cascade
-    QCheckBox* DHCP_check = nullptr;
-    QLabel* Dev_ID = nullptr;
-    QPushButton* OKButton = nullptr;
+    // Controls by their names (tests).
+    QLabel* DatSatz() const { return datsatz_; }
+    QLineEdit* SYS_Einstellung_DevNr() const { return sys_einstellung_devnr_; }
+    QLineEdit* SYS_Einstellung(int i) const { return sys_einstellung_[i]; } // 0 name, 1 IP, 2 mask, 3 gateway, 4 cascade
+    QCheckBox* DHCP_check() const { return dhcp_check_; }
+    QLabel* Dev_ID() const { return dev_id_; }
+    QPushButton* OKButton() const { return ok_button_; }
 
 Q_SIGNALS:
     // After OK: the system view must be refreshed.
@@ -41,6 +42,12 @@ private:
     void Sprachtexte_setzen();
 
     KorvexState& st_;
+    QLabel* datsatz_ = nullptr;
+    QLineEdit* sys_einstellung_devnr_ = nullptr;
+    QLineEdit* sys_einstellung_[5] = {};
+    QCheckBox* dhcp_check_ = nullptr;
+    QLabel* dev_id_ = nullptr;
+    QPushButton* ok_button_ = nullptr;
     QLabel* label_devnr_ = nullptr;
     QLabel* label_name_ = nullptr;
     QLabel* label_ip_ = nullptr;
@@ -57,10 +64,13 @@ class KVL_Studio_Dev_IP_Port : public QDialog {
 public:
     explicit KVL_Studio_Dev_IP_Port(QWidget* parent = nullptr);
 
-    QLabel* PortNr = nullptr;
-    QLabel* TCPNum = nullptr;           // hidden
-    QLabel* DatSatz = nullptr;          // hidden
-    QLineEdit* SYS_Einstellung[2] = {}; // 0 IP address, 1 TCP port
+    // Controls by their names: the caller fills the port, the client slot and the system (the
+    // last two hidden) and the address fields, and reads the address fields after the dialog.
+    QLabel* PortNr() const { return port_nr_; }
+    QLabel* TCPNum() const { return tcp_num_; }
+    QLabel* DatSatz() const { return datsatz_; }
+    QLineEdit* SYS_Einstellung(int i) const { return sys_einstellung_[i]; } // 0 IP address, 1 TCP port
+    QPushButton* OK() const { return ok_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -68,7 +78,11 @@ protected:
 private:
     void ok_clicked();
     void Sprachtexte_setzen();
-    QPushButton* OK = nullptr;
+    QLabel* port_nr_ = nullptr;
+    QLabel* tcp_num_ = nullptr;
+    QLabel* datsatz_ = nullptr;
+    QLineEdit* sys_einstellung_[2] = {};
+    QPushButton* ok_ = nullptr;
     QLabel* explanation_ = nullptr;
     QLabel* label_ip_ = nullptr;
     QLabel* label_port_ = nullptr;
@@ -79,9 +93,9 @@ class KVL_Studio_ProjektName : public QDialog {
     Q_OBJECT
 public:
     explicit KVL_Studio_ProjektName(QWidget* parent = nullptr);
-    QLineEdit* Project_Name = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* Abbrechen = nullptr;
+    QLineEdit* Project_Name() const { return project_name_; }
+    QPushButton* OK() const { return ok_; }
+    QPushButton* Abbrechen() const { return cancel_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -89,6 +103,9 @@ protected:
 
 private:
     void Sprachtexte_setzen();
+    QLineEdit* project_name_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     QLabel* label_ = nullptr;
 };
 

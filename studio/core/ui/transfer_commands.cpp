@@ -33,8 +33,8 @@ void KVL_Studio_Mainform::on_transfer_command(int which)
         return;
     const SYS_Datensatz& s = st_.projekt.sys(k);
     QStringList files;
-    for (int i = 0; i < Transfer_FileList->count(); ++i)
-        files << Transfer_FileList->item(i)->text();
+    for (int i = 0; i < transfer_filelist_->count(); ++i)
+        files << transfer_filelist_->item(i)->text();
     switch (which) {
     case 0:
         if (openers_.card_transfer)
@@ -64,8 +64,8 @@ void KVL_Studio_Mainform::ftp_transfer(int sys_index)
     if (!ref.isEmpty()) {
         // The newer file date goes into the project file at once, without a message.
         s.set_smart_ref(ref);
-        const QString file = path_join(st_.project_folder(), project_file_name(Project_Name->text()));
-        const WriteResult saved = Projekt_speichern(st_.projekt, file, Project_Name->text());
+        const QString file = path_join(st_.project_folder(), project_file_name(project_name_->text()));
+        const WriteResult saved = Projekt_speichern(st_.projekt, file, project_name_->text());
         if (saved)
             st_.Projekt_geaendert = 0;
         else
@@ -76,8 +76,7 @@ void KVL_Studio_Mainform::ftp_transfer(int sys_index)
     if (!restart_type(s.Dev_ID))
         return;
     beep();
-    const QString question = text(137, QStringLiteral("System jetzt Neustarten ?")) + QStringLiteral("\r\n")
-        + text(138, QStringLiteral("Für ca. 10 Sekunden wird die Verbindung dann unterbrochen!"));
+    const QString question = text(137, QStringLiteral("System jetzt Neustarten ?")) + QStringLiteral("\r\n") + text(138, QStringLiteral("Für ca. 10 Sekunden wird die Verbindung dann unterbrochen!"));
     if (PromptService::ask(this, question, text(139, QStringLiteral("System-Neustart"))) != QMessageBox::Yes)
         return;
     if (openers_.put_line)
@@ -86,7 +85,7 @@ void KVL_Studio_Mainform::ftp_transfer(int sys_index)
 
 void KVL_Studio_Mainform::start_designer()
 {
-    const QString file = path_join(st_.project_folder(), project_file_name(Project_Name->text()));
+    const QString file = path_join(st_.project_folder(), project_file_name(project_name_->text()));
     if (!save_project())
         return; // the designer would read the file as it was before
     QString folder = trim_blanks(st_.Prog_Pfad.RVPDesigner);
@@ -95,8 +94,7 @@ void KVL_Studio_Mainform::start_designer()
     // The path is one argument: a path with blanks stays whole.
     if (!start_program(program_in_folder(folder, QStringLiteral("Pandrel.exe")), {QStringLiteral("P_Ref=") + file}))
         PromptService::message(this,
-                               text(291, QStringLiteral("Programm kann nicht gestartet werden !")) + QStringLiteral("\r\n")
-                                   + text(292, QStringLiteral("Programm-Optionen \\ Programm-Pfade prüfen !")),
+                               text(291, QStringLiteral("Programm kann nicht gestartet werden !")) + QStringLiteral("\r\n") + text(292, QStringLiteral("Programm-Optionen \\ Programm-Pfade prüfen !")),
                                text(293, QStringLiteral("Programmstart-Fehler")), QMessageBox::Critical);
 }
 

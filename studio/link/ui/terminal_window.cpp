@@ -50,13 +50,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 
-QByteArray KVL_Studio_Terminal::button_command(int i)
-{
-    if (i < 0 || i > 7)
-        return {};
-    return QByteArray(kButtons[i].command);
-}
-
 KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_top, QWidget* parent)
     : QWidget(parent, Qt::Window), link_(link)
 {

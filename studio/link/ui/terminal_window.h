@@ -31,9 +31,6 @@ public:
     const QString& typed_line() const { return typed_; }
     QStringList history() const;
 
-    // The command of buttons 0..7 (without CR LF).
-    static QByteArray button_command(int i);
-
     void Sprachtexte_setzen();
     // Appends a received chunk at the end of the text and puts the caret there.
     void append_received(const QByteArray& chunk);

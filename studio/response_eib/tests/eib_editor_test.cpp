@@ -334,13 +334,13 @@ TEST_F(EibEditor, PrintOutToPdf)
     w->EIB_Datei_laden(project("12_1.out"));
     on_next_modal<EIB_PrintForm>([&](EIB_PrintForm* d) {
         EXPECT_EQ(d->windowTitle(), "EIB-Liste drucken");
-        EXPECT_EQ(d->DruckerRand_oben->text(), "5");
-        EXPECT_EQ(d->DruckerRand_links->text(), "5");
-        d->DruckerRand_oben->setFocus();
-        d->DruckerRand_oben->selectAll();
-        QTest::keyClicks(d->DruckerRand_oben, "45");
-        EXPECT_EQ(d->DruckerRand_oben->text(), "30");
-        d->DruckStarten->click();
+        EXPECT_EQ(d->DruckerRand_oben()->text(), "5");
+        EXPECT_EQ(d->DruckerRand_links()->text(), "5");
+        d->DruckerRand_oben()->setFocus();
+        d->DruckerRand_oben()->selectAll();
+        QTest::keyClicks(d->DruckerRand_oben(), "45");
+        EXPECT_EQ(d->DruckerRand_oben()->text(), "30");
+        d->DruckStarten()->click();
     });
     script().expect_file(KVL_Studio_Drucken::pdf_entry_text(), print_.Pdf_Datei);
     w->action_print()->trigger();

@@ -313,8 +313,8 @@ void EIB_PrintForm::adapt()
     setWindowTitle(QStringLiteral("EIB-Liste drucken"));
     relabel_title(this, 918);
     // The margins start at 5 mm at every opening, whatever the settings held.
-    DruckerRand_oben->setText(QStringLiteral("5"));
-    DruckerRand_links->setText(QStringLiteral("5"));
+    DruckerRand_oben()->setText(QStringLiteral("5"));
+    DruckerRand_links()->setText(QStringLiteral("5"));
     if (parent()) {
         auto* editor = parentWidget()->window();
         const QRect f = editor->frameGeometry();
@@ -328,7 +328,7 @@ void EIB_PrintForm::accept()
     // The base stored the printer and both margins; print, then close whatever the outcome.
     QApplication::processEvents();
     printed_ = eib_print(settings_, data_ ? data_() : EibPrintData{}, this);
-    DruckStarten->setEnabled(true);
+    DruckStarten()->setEnabled(true);
     QDialog::accept();
 }
 

@@ -177,7 +177,7 @@ TEST(WorkspaceViews, SystemSlotsSkipRemovedSystems)
     EXPECT_EQ(system_scroll_down(f.st), 0);
 
     // Choosers list live systems with their index as item data.
-    const QList<ChooserEntry> entries = chooser_entries(f.st.projekt);
+    const QList<ChooserEntry> entries = chooser_entries(f.st.projekt.SYS_Daten);
     ASSERT_EQ(entries.size(), 7);
     EXPECT_EQ(entries[1].index, 3);
 

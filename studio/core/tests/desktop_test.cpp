@@ -112,7 +112,7 @@ TEST(StudioDesktop, WorkspaceStaysFilledThroughEveryFrameResize)
     EXPECT_TRUE(d.filled()) << "restored";
     d.resize_frame(500, 360);
     EXPECT_TRUE(d.filled()) << "small again";
-    EXPECT_FALSE(d.w()->Project_Name->visibleRegion().isEmpty()) << "the project bar shows";
+    EXPECT_FALSE(d.w()->Project_Name()->visibleRegion().isEmpty()) << "the project bar shows";
 }
 
 // The library windows set the workspace to the normal state while they are open: it shrinks to 1 x 1
@@ -146,14 +146,14 @@ TEST(StudioDesktop, LibraryWindowsShrinkTheWorkspaceUntilTheLastCloses)
     EXPECT_TRUE(d.filled()) << "resized after the libraries";
 
     // Port editing: the strip of the project bar stays.
-    d.st.Uebergabe_DevNr = 10;
-    d.st.Uebergabe_Port = 5;
+    d.st.port.Uebergabe_DevNr = 10;
+    d.st.port.Uebergabe_Port = 5;
     d.w()->set_window_state(Qt::WindowNoState);
     EXPECT_TRUE(reduced_to(QSize(twips_to_pixels(7230), twips_to_pixels(490))));
     d.resize_frame(1000, 700);
     EXPECT_TRUE(reduced_to(QSize(twips_to_pixels(7230), twips_to_pixels(490))));
-    d.st.Uebergabe_DevNr = 0;
-    d.st.Uebergabe_Port = 0;
+    d.st.port.Uebergabe_DevNr = 0;
+    d.st.port.Uebergabe_Port = 0;
     d.w()->set_window_state(Qt::WindowMaximized);
     EXPECT_TRUE(d.filled());
 }
@@ -214,11 +214,11 @@ TEST(StudioDesktop, PortRowsScrollTheWayTheBarWheelAndButtonsSay)
     KVL_Studio_Mainform* w = d.w();
     w->Project_Steps_Click(1);
     w->choose_system(0, 1);
-    QScrollBar* bar = w->FlatScrollBar1;
+    QScrollBar* bar = w->FlatScrollBar1();
     ASSERT_TRUE(bar->isVisible());
     auto first_row = [w] {
         for (int n = 1; n <= 22; ++n)
-            if (!w->Port_Single_Frame[size_t(n)]->isHidden() && w->Port_Single_Frame[size_t(n)]->y() >= 0)
+            if (!w->Port_Single_Frame(n)->isHidden() && w->Port_Single_Frame(n)->y() >= 0)
                 return n;
         return 0;
     };
@@ -255,16 +255,16 @@ TEST(StudioDesktop, PortRowsScrollTheWayTheBarWheelAndButtonsSay)
         case Scroll::ArrowDown: click_bar(bar, QStyle::SC_ScrollBarAddLine); break;
         case Scroll::PageUp: click_bar(bar, QStyle::SC_ScrollBarSubPage); break;
         case Scroll::PageDown: click_bar(bar, QStyle::SC_ScrollBarAddPage); break;
-        case Scroll::WheelUp: wheel(w->Port_Name_Label[size_t(c.from + 2)], true); break;
-        case Scroll::WheelDown: wheel(w->Port_Bearbeiten_Button[size_t(c.from + 2)], false); break;
+        case Scroll::WheelUp: wheel(w->Port_Name_Label(c.from + 2), true); break;
+        case Scroll::WheelDown: wheel(w->Port_Bearbeiten_Button(c.from + 2), false); break;
         }
         EXPECT_EQ(first_row(), c.to);
     }
 
     // The buttons beside the rows move the bar along with the rows.
     show_from(1);
-    w->Port_Collection_UpDwn_Down->click();
-    w->Port_Collection_UpDwn_Down->click();
+    w->Port_Collection_UpDwn_Down()->click();
+    w->Port_Collection_UpDwn_Down()->click();
     EXPECT_EQ(first_row(), 3);
     EXPECT_EQ(bar->value(), 880);
     click_bar(bar, QStyle::SC_ScrollBarSubLine);
@@ -276,9 +276,9 @@ TEST(StudioDesktop, PortRowsScrollTheWayTheBarWheelAndButtonsSay)
     click_bar(bar, QStyle::SC_ScrollBarAddLine);
     click_bar(bar, QStyle::SC_ScrollBarAddLine);
     EXPECT_EQ(first_row(), 2);
-    w->Port_Collection_UpDwn_Down->click();
+    w->Port_Collection_UpDwn_Down()->click();
     EXPECT_EQ(first_row(), 2);
-    w->Port_Collection_UpDwn_Up->click();
+    w->Port_Collection_UpDwn_Up()->click();
     EXPECT_EQ(first_row(), 1);
     EXPECT_EQ(bar->value(), 0);
 }
@@ -296,7 +296,7 @@ TEST(StudioDesktop, RecentListKeepsOnlyPathsTheSettingsFileCanHold)
         ASSERT_TRUE(d.load(pf, {cyrillic}));
         EXPECT_EQ(d.st.projekt.live_count(), 1);
         EXPECT_FALSE(read_recent_files(pf.ini_file()).contains(cyrillic));
-        EXPECT_TRUE(d.frame.RS_Progr_InfoLabel->text().contains(QStringLiteral("Projektliste")));
+        EXPECT_TRUE(d.frame.RS_Progr_InfoLabel()->text().contains(QStringLiteral("Projektliste")));
         // It still saves where it came from.
         d.st.Projekt_geaendert = 1;
         auto answers = std::make_shared<ScriptedResponder>();
@@ -308,7 +308,7 @@ TEST(StudioDesktop, RecentListKeepsOnlyPathsTheSettingsFileCanHold)
         auto open = std::make_shared<ScriptedResponder>();
         open->expect_file(QStringLiteral("Kavelo Projekt laden"), umlaut);
         ScopedResponder open_scope(open);
-        d.w()->menu_Projekt_Oeffnen->trigger();
+        d.w()->menu_Projekt_Oeffnen()->trigger();
         EXPECT_EQ(d.st.projekt.live_count(), 2);
         EXPECT_EQ(read_recent_files(pf.ini_file()).value(0), umlaut);
     }
@@ -317,12 +317,12 @@ TEST(StudioDesktop, RecentListKeepsOnlyPathsTheSettingsFileCanHold)
     ASSERT_TRUE(d.load(pf, {}));
     for (const QString& p : read_recent_files(pf.ini_file()))
         EXPECT_FALSE(p.contains(QLatin1Char('?'))) << p.toStdString();
-    QAction* first = d.w()->mnuRecentFile[1];
+    QAction* first = d.w()->mnuRecentFile(1);
     ASSERT_TRUE(first->isVisible());
     EXPECT_EQ(first->text(), QStringLiteral("1  Müller"));
     first->trigger();
     EXPECT_EQ(d.st.projekt.live_count(), 2);
-    EXPECT_EQ(d.w()->Project_Name->text(), QStringLiteral("Müller"));
+    EXPECT_EQ(d.w()->Project_Name()->text(), QStringLiteral("Müller"));
     EXPECT_EQ(d.st.Prog_Pfad.Projekt_Ordner, QFileInfo(umlaut).absolutePath());
 }
 
@@ -351,7 +351,7 @@ TEST(StudioDesktop, QtsOwnDialogTextsAreGerman)
                 dlg->reject();
             }
     });
-    d.w()->menu_Projekt_Oeffnen->trigger();
+    d.w()->menu_Projekt_Oeffnen()->trigger();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Abbrechen"))) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Öffnen"))) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(columns.contains(QStringLiteral("Größe"))) << columns.join(QLatin1Char('|')).toStdString();

@@ -62,21 +62,21 @@ struct Studio {
     void new_project(const QString& name)
     {
         on_next_modal<KVL_Studio_ProjektName>([name](KVL_Studio_ProjektName* d) {
-            d->Project_Name->setText(name);
-            d->OK->click();
+            d->Project_Name()->setText(name);
+            d->OK()->click();
         });
         w()->on_menu_Projekt_Neu();
     }
     // Adds a system of catalogue row `row`; the settings dialog is confirmed (optionally edited).
     void add_system(int row, std::function<void(KVL_Studio_SYS_Einstellungen*)> edit = {})
     {
-        w()->DEV_SYSTEM_List->setCurrentRow(row);
+        w()->DEV_SYSTEM_List()->setCurrentRow(row);
         on_next_modal<KVL_Studio_SYS_Einstellungen>([edit](KVL_Studio_SYS_Einstellungen* d) {
             if (edit)
                 edit(d);
-            d->OKButton->click();
+            d->OKButton()->click();
         });
-        w()->SYSTEM_Hinzufuegen->click();
+        w()->SYSTEM_Hinzufuegen()->click();
     }
 };
 
@@ -183,12 +183,12 @@ TEST(ProjectCommands, NewAddThreeSaveCloseReopenGivesTheSameBytes)
     const QString folder = QDir(s.pf.projects_folder()).filePath(QStringLiteral("Haus Mueller"));
     ASSERT_TRUE(QDir(folder).exists());
     EXPECT_EQ(s.st.project_folder(), folder);
-    EXPECT_FALSE(s.w()->Form_Top->isHidden());
-    EXPECT_TRUE(s.w()->menu_Projekt_Speichern->isEnabled());
+    EXPECT_FALSE(s.w()->Form_Top()->isHidden());
+    EXPECT_TRUE(s.w()->menu_Projekt_Speichern()->isEnabled());
 
     s.add_system(0);
     s.add_system(2);
-    s.add_system(3, [](KVL_Studio_SYS_Einstellungen* d) { d->SYS_Einstellung[0]->setText(QStringLiteral("Keller")); });
+    s.add_system(3, [](KVL_Studio_SYS_Einstellungen* d) { d->SYS_Einstellung(0)->setText(QStringLiteral("Keller")); });
     const Projekt_Daten& p = s.st.projekt;
     ASSERT_EQ(p.upper(), 3);
     EXPECT_EQ(p.sys(1).DevNr, 5);
@@ -202,7 +202,7 @@ TEST(ProjectCommands, NewAddThreeSaveCloseReopenGivesTheSameBytes)
     EXPECT_EQ(p.sys(2).Katalog_Nr, 3);
     EXPECT_EQ(p.sys(2).GATE, p.sys(1).GATE);
     EXPECT_EQ(p.sys(3).Name, QStringLiteral("Keller"));
-    EXPECT_EQ(s.w()->SYS_CollectionCounter->text(), QStringLiteral("3"));
+    EXPECT_EQ(s.w()->SYS_CollectionCounter()->text(), QStringLiteral("3"));
     EXPECT_EQ(s.st.Projekt_geaendert, 1);
 
     s.prompts->expect_message(QStringLiteral("gespeichert !"));
@@ -213,17 +213,17 @@ TEST(ProjectCommands, NewAddThreeSaveCloseReopenGivesTheSameBytes)
     EXPECT_EQ(s.st.Projekt_geaendert, 0);
 
     s.w()->on_menu_Projekt_Schliessen(); // saved: no question
-    EXPECT_TRUE(s.w()->Form_Top->isHidden());
-    EXPECT_FALSE(s.w()->menu_Projekt_Speichern->isEnabled());
+    EXPECT_TRUE(s.w()->Form_Top()->isHidden());
+    EXPECT_FALSE(s.w()->menu_Projekt_Speichern()->isEnabled());
     EXPECT_EQ(s.st.projekt.upper(), 0);
 
     s.prompts->expect_file(QStringLiteral("Kavelo Projekt laden"), file);
     s.w()->on_menu_Projekt_Oeffnen();
     EXPECT_EQ(s.st.projekt.upper(), 3);
-    EXPECT_EQ(s.w()->Project_Name->text(), QStringLiteral("Haus Müller"));
+    EXPECT_EQ(s.w()->Project_Name()->text(), QStringLiteral("Haus Müller"));
     EXPECT_EQ(read_recent_files(s.pf.ini_file()).value(0), file);
-    EXPECT_FALSE(s.w()->mnuRecentFile[1]->text().isEmpty());
-    EXPECT_TRUE(s.w()->mnuRecentFile[1]->isVisible() || !s.w()->mnuRecentFile[1]->text().isEmpty());
+    EXPECT_FALSE(s.w()->mnuRecentFile(1)->text().isEmpty());
+    EXPECT_TRUE(s.w()->mnuRecentFile(1)->isVisible() || !s.w()->mnuRecentFile(1)->text().isEmpty());
     s.prompts->expect_message(QStringLiteral("gespeichert !"));
     s.w()->on_menu_Projekt_Speichern();
     EXPECT_EQ(test::read_file_bytes(file), saved);
@@ -236,7 +236,7 @@ TEST(ProjectCommands, SaveQuestionOnCloseAndNameWithoutUsableCharacters)
     s.new_project(QStringLiteral("Villa"));
     s.add_system(0);
     const QString folder = s.st.project_folder();
-    s.w()->Project_Name->setText(QStringLiteral("!!!"));
+    s.w()->Project_Name()->setText(QStringLiteral("!!!"));
     // Closing the project asks; Yes saves under the name of text 286.
     s.prompts->expect_question(QStringLiteral("Sollen diese Projektdaten im KVL-Format gespeichert werden ?"),
                                QMessageBox::Yes);
@@ -259,11 +259,11 @@ TEST(ProjectCommands, NewProjectRefusesAnExistingFolder)
     QDir().mkpath(QDir(s.pf.projects_folder()).filePath(QStringLiteral("Haus")));
     s.prompts->expect_message(QStringLiteral("Haus    existiert bereits !   Neuversuch starten."));
     s.new_project(QStringLiteral("Haus"));
-    EXPECT_TRUE(s.w()->Form_Top->isHidden());
+    EXPECT_TRUE(s.w()->Form_Top()->isHidden());
     // Cancel in the name dialog creates nothing.
-    on_next_modal<KVL_Studio_ProjektName>([](KVL_Studio_ProjektName* d) { d->Abbrechen->click(); });
+    on_next_modal<KVL_Studio_ProjektName>([](KVL_Studio_ProjektName* d) { d->Abbrechen()->click(); });
     s.w()->on_menu_Projekt_Neu();
-    EXPECT_TRUE(s.w()->Form_Top->isHidden());
+    EXPECT_TRUE(s.w()->Form_Top()->isHidden());
     EXPECT_TRUE(s.prompts->all_used());
 }
 
@@ -318,7 +318,7 @@ TEST(ProjectCommands, RemovingMarkedSystemsDeletesExactlyTheirFiles)
     Studio s;
     s.new_project(QStringLiteral("Weg"));
     auto devnr = [](int n) {
-        return [n](KVL_Studio_SYS_Einstellungen* d) { d->SYS_Einstellung_DevNr->setText(QString::number(n)); };
+        return [n](KVL_Studio_SYS_Einstellungen* d) { d->SYS_Einstellung_DevNr()->setText(QString::number(n)); };
     };
     s.add_system(0, devnr(5));
     s.add_system(0, devnr(51));
@@ -329,17 +329,17 @@ TEST(ProjectCommands, RemovingMarkedSystemsDeletesExactlyTheirFiles)
     // Mark the first system by clicking its picture.
     s.w()->on_SYS_Collection_Pic(1);
     EXPECT_EQ(s.st.projekt.sys(1).Markiert, 1);
-    EXPECT_FALSE(s.w()->SYSTEM_Loeschen->isHidden());
+    EXPECT_FALSE(s.w()->SYSTEM_Loeschen()->isHidden());
     // No keeps everything.
     s.prompts->expect_question(QStringLiteral("Markierte(s) System(e) wirklich entfernen ?"), QMessageBox::No);
-    s.w()->SYSTEM_Loeschen->click();
+    s.w()->SYSTEM_Loeschen()->click();
     EXPECT_EQ(s.st.projekt.sys(1).Geloescht, 0);
     s.prompts->expect_question(QStringLiteral("wirklich entfernen"), QMessageBox::Yes);
-    s.w()->SYSTEM_Loeschen->click();
+    s.w()->SYSTEM_Loeschen()->click();
     EXPECT_EQ(names_in(folder), (QStringList{"15_1.out", "51_1.out", "6_1.out", "x5_1.out"}));
     EXPECT_EQ(s.st.projekt.sys(1).Geloescht, 1);
-    EXPECT_EQ(s.w()->SYS_CollectionCounter->text(), QStringLiteral("2"));
-    EXPECT_TRUE(s.w()->SYSTEM_Loeschen->isHidden());
+    EXPECT_EQ(s.w()->SYS_CollectionCounter()->text(), QStringLiteral("2"));
+    EXPECT_TRUE(s.w()->SYSTEM_Loeschen()->isHidden());
     // The next system follows the last live one.
     s.add_system(0);
     EXPECT_EQ(s.st.projekt.sys(4).DevNr, 7);
@@ -359,7 +359,7 @@ TEST(ProjectCommands, RemovingOneOfTwoSystemsWithOneNumberKeepsTheFiles)
     s.w()->on_SYS_Collection_Pic(2);
     s.prompts->expect_question(QStringLiteral("wirklich entfernen"), QMessageBox::Yes);
     s.prompts->expect_message(QStringLiteral("dieselbe Nummer"));
-    s.w()->SYSTEM_Loeschen->click();
+    s.w()->SYSTEM_Loeschen()->click();
     EXPECT_TRUE(QFile::exists(f));
     EXPECT_EQ(s.st.projekt.sys(2).Geloescht, 1);
     EXPECT_TRUE(s.prompts->all_used());
@@ -399,7 +399,7 @@ TEST(ProjectCommands, RefusedOpenKeepsTheOpenProject)
     s.w()->on_menu_Projekt_Oeffnen();
     EXPECT_EQ(s.st.project_folder(), folder);
     EXPECT_EQ(s.st.projekt.upper(), 1);
-    EXPECT_FALSE(s.w()->Form_Top->isHidden());
+    EXPECT_FALSE(s.w()->Form_Top()->isHidden());
     // A recent entry whose folder is gone.
     s.prompts->expect_question(QStringLiteral("Halt !!"), QMessageBox::No);
     s.prompts->expect_message(QStringLiteral("fehlt oder ist fehlerhaft!"));
@@ -413,17 +413,17 @@ TEST(ProjectCommands, RefusedOpenKeepsTheOpenProject)
 TEST(ProjectCommands, PrintEntryFollowsTheProjectAndShowsThePrintSetup)
 {
     Studio s;
-    EXPECT_FALSE(s.w()->menu_Projekt_drucken->isEnabled());
-    EXPECT_TRUE(s.w()->menu_Optionen_ProgOptionen->isEnabled());
+    EXPECT_FALSE(s.w()->menu_Projekt_drucken()->isEnabled());
+    EXPECT_TRUE(s.w()->menu_Optionen_ProgOptionen()->isEnabled());
     s.new_project(QStringLiteral("Druck"));
-    EXPECT_TRUE(s.w()->menu_Projekt_drucken->isEnabled());
+    EXPECT_TRUE(s.w()->menu_Projekt_drucken()->isEnabled());
     bool seen = false;
-    on_next_modal<KVL_Studio_Drucken>([](KVL_Studio_Drucken* d) { d->Abbrechen->click(); }, &seen);
-    s.w()->menu_Projekt_drucken->trigger();
+    on_next_modal<KVL_Studio_Drucken>([](KVL_Studio_Drucken* d) { d->Abbrechen()->click(); }, &seen);
+    s.w()->menu_Projekt_drucken()->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(s.st.Druck_Einst.Drucker, -1);
     s.w()->on_menu_Projekt_Schliessen();
-    EXPECT_FALSE(s.w()->menu_Projekt_drucken->isEnabled());
+    EXPECT_FALSE(s.w()->menu_Projekt_drucken()->isEnabled());
 }
 
 namespace {
@@ -449,12 +449,12 @@ TEST(ProjectCommands, AddingSystemsFromTheCatalogueList)
     for (const char* key : {"DEV_NR", "IP", "MASK", "GATE"})
         s.pf.set_ini(QStringLiteral("SYS_AUTO_IP"), QString::fromLatin1(key), QString());
     s.new_project(QStringLiteral("Liste"));
-    QListWidget* list = s.w()->DEV_SYSTEM_List;
+    QListWidget* list = s.w()->DEV_SYSTEM_List();
 
     // Without a selected catalogue entry nothing is added.
     list->setCurrentItem(nullptr);
     list->clearSelection();
-    without_modal([&] { s.w()->SYSTEM_Hinzufuegen->click(); });
+    without_modal([&] { s.w()->SYSTEM_Hinzufuegen()->click(); });
     EXPECT_EQ(s.st.projekt.upper(), 0);
 
     // Enter in the list adds; the first system without a seed gets 0, "System " and empty addresses.
@@ -472,10 +472,10 @@ TEST(ProjectCommands, AddingSystemsFromTheCatalogueList)
             EXPECT_EQ(r.Dev_ID, QStringLiteral("KVLC1B"));
             EXPECT_EQ(r.Client_Port[4], 23);
             EXPECT_EQ(r.DHCP, 0);
-            d->SYS_Einstellung_DevNr->setText(QStringLiteral("31999"));
-            d->SYS_Einstellung[1]->setText(QStringLiteral("10.0.0.254"));
-            d->SYS_Einstellung[2]->setText(QStringLiteral("255.0.0.0"));
-            d->OKButton->click();
+            d->SYS_Einstellung_DevNr()->setText(QStringLiteral("31999"));
+            d->SYS_Einstellung(1)->setText(QStringLiteral("10.0.0.254"));
+            d->SYS_Einstellung(2)->setText(QStringLiteral("255.0.0.0"));
+            d->OKButton()->click();
         },
         &seen);
     QTest::keyClick(list, Qt::Key_Return);
@@ -489,7 +489,7 @@ TEST(ProjectCommands, AddingSystemsFromTheCatalogueList)
     };
     const Step steps[] = {{32000, "10.0.0.255"}, {1, "10.0.0.1"}, {2, "10.0.0.2"}, {3, "10.0.0.3"}};
     for (const Step& st : steps) {
-        on_next_modal<KVL_Studio_SYS_Einstellungen>([](KVL_Studio_SYS_Einstellungen* d) { d->OKButton->click(); });
+        on_next_modal<KVL_Studio_SYS_Einstellungen>([](KVL_Studio_SYS_Einstellungen* d) { d->OKButton()->click(); });
         QListWidgetItem* item = list->item(0);
         list->setCurrentItem(item);
         Q_EMIT list->itemDoubleClicked(item);
@@ -503,10 +503,10 @@ TEST(ProjectCommands, AddingSystemsFromTheCatalogueList)
     EXPECT_EQ(s.st.SYS_Anzeige_Start, 1);
     s.add_system(4);
     EXPECT_EQ(s.st.SYS_Anzeige_Start, 2);
-    EXPECT_EQ(s.w()->SYS_Collection_DATSatz[1]->text(), QStringLiteral("2"));
-    EXPECT_EQ(s.w()->SYS_Collection_DATSatz[5]->text(), QStringLiteral("6"));
-    EXPECT_EQ(s.w()->SYS_Collection_Name[5]->text(), QStringLiteral("System 4"));
-    EXPECT_EQ(s.w()->SYS_CollectionCounter->text(), QStringLiteral("6"));
+    EXPECT_EQ(s.w()->SYS_Collection_DATSatz(1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(s.w()->SYS_Collection_DATSatz(5)->text(), QStringLiteral("6"));
+    EXPECT_EQ(s.w()->SYS_Collection_Name(5)->text(), QStringLiteral("System 4"));
+    EXPECT_EQ(s.w()->SYS_CollectionCounter()->text(), QStringLiteral("6"));
     s.st.Projekt_geaendert = 0;
 }
 
@@ -519,28 +519,28 @@ TEST(ProjectCommands, CatalogueTypeMarkAndRename)
     KVL_Studio_Mainform* w = s.w();
 
     // The catalogue entry shows its picture and descriptions; a missing picture leaves it empty.
-    w->DEV_SYSTEM_List->setCurrentRow(2);
-    EXPECT_EQ(w->SYS_DEV_Descript1->text(), QStringLiteral("Kavelo Netzwerk-Box"));
-    EXPECT_FALSE(w->SYS_DEV_Image->pixmap().isNull());
+    w->DEV_SYSTEM_List()->setCurrentRow(2);
+    EXPECT_EQ(w->SYS_DEV_Descript1()->text(), QStringLiteral("Kavelo Netzwerk-Box"));
+    EXPECT_FALSE(w->SYS_DEV_Image()->pixmap().isNull());
     ASSERT_TRUE(QFile::remove(s.pf.file(QStringLiteral("Geraetebilder/KVLC1.bmp"))));
-    w->DEV_SYSTEM_List->setCurrentRow(0);
-    EXPECT_EQ(w->SYS_DEV_Descript1->text(), QStringLiteral("Kavelo Steuerzentrale C1"));
-    EXPECT_EQ(w->SYS_DEV_Descript2->text(), QStringLiteral("4x RS-232, 4x IR, 8 Relais, 3x TCP/IP"));
-    EXPECT_TRUE(w->SYS_DEV_Image->pixmap().isNull());
+    w->DEV_SYSTEM_List()->setCurrentRow(0);
+    EXPECT_EQ(w->SYS_DEV_Descript1()->text(), QStringLiteral("Kavelo Steuerzentrale C1"));
+    EXPECT_EQ(w->SYS_DEV_Descript2()->text(), QStringLiteral("4x RS-232, 4x IR, 8 Relais, 3x TCP/IP"));
+    EXPECT_TRUE(w->SYS_DEV_Image()->pixmap().isNull());
 
     // A click on the picture marks, a second click unmarks.
-    QTest::mouseClick(w->SYS_Collection_Pic[2], Qt::LeftButton);
+    QTest::mouseClick(w->SYS_Collection_Pic(2), Qt::LeftButton);
     EXPECT_EQ(s.st.projekt.sys(2).Markiert, 1);
-    EXPECT_TRUE(w->SYS_Collection_Frame[2]->property("marked").toBool());
-    EXPECT_FALSE(w->SYSTEM_Loeschen->isHidden());
+    EXPECT_TRUE(w->SYS_Collection_Frame(2)->property("marked").toBool());
+    EXPECT_FALSE(w->SYSTEM_Loeschen()->isHidden());
     EXPECT_EQ(s.st.projekt.sys(1).Markiert, 0);
-    QTest::mouseClick(w->SYS_Collection_Pic[2], Qt::LeftButton);
+    QTest::mouseClick(w->SYS_Collection_Pic(2), Qt::LeftButton);
     EXPECT_EQ(s.st.projekt.sys(2).Markiert, 0);
-    EXPECT_FALSE(w->SYS_Collection_Frame[2]->property("marked").toBool());
-    EXPECT_TRUE(w->SYSTEM_Loeschen->isHidden());
+    EXPECT_FALSE(w->SYS_Collection_Frame(2)->property("marked").toBool());
+    EXPECT_TRUE(w->SYSTEM_Loeschen()->isHidden());
 
     // Typing renames at once; arrow keys mark the list changed but not the project.
-    QLineEdit* name = w->SYS_Collection_Name[1];
+    QLineEdit* name = w->SYS_Collection_Name(1);
     s.st.Projekt_geaendert = 0;
     s.st.SYS_Liste_geaendert = 0;
     QTest::keyClick(name, Qt::Key_Left);
@@ -557,8 +557,8 @@ TEST(ProjectCommands, CatalogueTypeMarkAndRename)
     // A long name shows its beginning in a box that is not being edited.
     s.st.projekt.sys(2).Name = QStringLiteral("Wohnzimmer Zentrale im Keller");
     w->refresh_system_view();
-    EXPECT_EQ(w->SYS_Collection_Name[2]->text(), s.st.projekt.sys(2).Name);
-    EXPECT_EQ(w->SYS_Collection_Name[2]->cursorPosition(), 0);
+    EXPECT_EQ(w->SYS_Collection_Name(2)->text(), s.st.projekt.sys(2).Name);
+    EXPECT_EQ(w->SYS_Collection_Name(2)->cursorPosition(), 0);
     s.st.Projekt_geaendert = 0;
 }
 
@@ -576,30 +576,30 @@ TEST(ProjectCommands, RecentEntriesOpenTheirProjectsAndCancelChangesNothing)
     s.w()->on_menu_Projekt_Schliessen();
     for (const QString& f : files) {
         s.prompts->expect_file(QStringLiteral("Kavelo Projekt laden"), f);
-        s.w()->menu_Projekt_Oeffnen->trigger();
+        s.w()->menu_Projekt_Oeffnen()->trigger();
     }
     KVL_Studio_Mainform* w = s.w();
-    EXPECT_EQ(w->mnuRecentFile[1]->text(), QStringLiteral("1  Beta"));
-    EXPECT_EQ(w->mnuRecentFile[1]->data().toString(), files[1]);
-    EXPECT_EQ(w->mnuRecentFile[2]->text(), QStringLiteral("2  Alpha"));
-    EXPECT_TRUE(w->mnuRecentFile[1]->isVisible());
-    EXPECT_TRUE(w->mnuRecentFile[2]->isVisible());
-    EXPECT_FALSE(w->mnuRecentFile[3]->isVisible());
+    EXPECT_EQ(w->mnuRecentFile(1)->text(), QStringLiteral("1  Beta"));
+    EXPECT_EQ(w->mnuRecentFile(1)->data().toString(), files[1]);
+    EXPECT_EQ(w->mnuRecentFile(2)->text(), QStringLiteral("2  Alpha"));
+    EXPECT_TRUE(w->mnuRecentFile(1)->isVisible());
+    EXPECT_TRUE(w->mnuRecentFile(2)->isVisible());
+    EXPECT_FALSE(w->mnuRecentFile(3)->isVisible());
 
     // The second entry opens Alpha without a dialog and moves it to the front.
-    w->mnuRecentFile[2]->trigger();
-    EXPECT_EQ(w->Project_Name->text(), QStringLiteral("Alpha"));
+    w->mnuRecentFile(2)->trigger();
+    EXPECT_EQ(w->Project_Name()->text(), QStringLiteral("Alpha"));
     EXPECT_EQ(s.st.project_folder(), QFileInfo(files[0]).absolutePath());
     EXPECT_EQ(s.st.Projekt_geaendert, 0);
     EXPECT_TRUE(w->RecentFile_Auswahl.isEmpty());
     EXPECT_EQ(read_recent_files(s.pf.ini_file()).mid(0, 3), (QStringList{files[0], files[1], QString()}));
-    EXPECT_EQ(w->mnuRecentFile[1]->text(), QStringLiteral("1  Alpha"));
+    EXPECT_EQ(w->mnuRecentFile(1)->text(), QStringLiteral("1  Alpha"));
 
     // Cancelling the open dialog: no message, the project and the list stay.
     const QByteArray ini = test::read_file_bytes(s.pf.ini_file());
     s.prompts->expect_file(QStringLiteral("Kavelo Projekt laden"), QString());
-    w->menu_Projekt_Oeffnen->trigger();
-    EXPECT_EQ(w->Project_Name->text(), QStringLiteral("Alpha"));
+    w->menu_Projekt_Oeffnen()->trigger();
+    EXPECT_EQ(w->Project_Name()->text(), QStringLiteral("Alpha"));
     EXPECT_EQ(s.st.projekt.upper(), 1);
     EXPECT_EQ(test::read_file_bytes(s.pf.ini_file()), ini);
     EXPECT_EQ(s.prompts->seen().last().directory, s.pf.projects_folder());
@@ -609,7 +609,7 @@ TEST(ProjectCommands, RecentEntriesOpenTheirProjectsAndCancelChangesNothing)
     ASSERT_TRUE(QDir::setCurrent(s.pf.path()));
     w->RecentFile_Auswahl = QDir(s.pf.path()).relativeFilePath(files[1]);
     w->on_menu_Projekt_Oeffnen();
-    EXPECT_EQ(w->Project_Name->text(), QStringLiteral("Beta"));
+    EXPECT_EQ(w->Project_Name()->text(), QStringLiteral("Beta"));
     EXPECT_EQ(QFileInfo(s.st.project_folder()).canonicalFilePath(), QFileInfo(files[1]).canonicalPath());
     EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(s.pf.path()).canonicalFilePath());
     QDir::setCurrent(before);
@@ -626,14 +626,14 @@ TEST(ProjectCommands, NewProjectStartsUnchangedAndRefusesAFolderOfAnotherCase)
     s.new_project(QStringLiteral("Zweit"));
     EXPECT_EQ(s.st.projekt.upper(), 0);
     EXPECT_EQ(s.st.Projekt_geaendert, 0);
-    EXPECT_EQ(s.w()->Project_Name->text(), QStringLiteral("Zweit"));
+    EXPECT_EQ(s.w()->Project_Name()->text(), QStringLiteral("Zweit"));
     s.w()->on_menu_Projekt_Schliessen(); // no question
     EXPECT_FALSE(QFile::exists(QDir(s.pf.projects_folder()).filePath(QStringLiteral("Zweit/Zweit.KVL"))));
 
     s.prompts->expect_message(QStringLiteral("ERST    existiert bereits !"));
     s.new_project(QStringLiteral("ERST"));
     EXPECT_FALSE(QFileInfo::exists(QDir(s.pf.projects_folder()).filePath(QStringLiteral("ERST"))));
-    EXPECT_TRUE(s.w()->Form_Top->isHidden());
+    EXPECT_TRUE(s.w()->Form_Top()->isHidden());
     EXPECT_EQ(s.prompts->seen().last().icon, QMessageBox::Warning);
     EXPECT_TRUE(s.prompts->all_used());
 }
@@ -643,7 +643,7 @@ TEST(ProjectCommands, RemovingTwiceRemovesOnlyStillLiveMarkedSystems)
     Studio s;
     s.new_project(QStringLiteral("Zweimal"));
     auto devnr = [](int n) {
-        return [n](KVL_Studio_SYS_Einstellungen* d) { d->SYS_Einstellung_DevNr->setText(QString::number(n)); };
+        return [n](KVL_Studio_SYS_Einstellungen* d) { d->SYS_Einstellung_DevNr()->setText(QString::number(n)); };
     };
     s.add_system(0, devnr(5));
     s.add_system(0, devnr(6));
@@ -651,7 +651,7 @@ TEST(ProjectCommands, RemovingTwiceRemovesOnlyStillLiveMarkedSystems)
     touch(QDir(folder).filePath(QStringLiteral("5_1.out")));
     s.w()->on_SYS_Collection_Pic(1);
     s.prompts->expect_question(QStringLiteral("wirklich entfernen"), QMessageBox::Yes);
-    s.w()->SYSTEM_Loeschen->click();
+    s.w()->SYSTEM_Loeschen()->click();
     EXPECT_EQ(s.prompts->seen().last().title, QStringLiteral("System(e) entfernen"));
     // New files of number 5 (another system took it) survive the removal of system 6.
     touch(QDir(folder).filePath(QStringLiteral("5_2.OUT")));
@@ -659,10 +659,10 @@ TEST(ProjectCommands, RemovingTwiceRemovesOnlyStillLiveMarkedSystems)
     s.w()->on_SYS_Collection_Pic(1); // slot 1 now shows system 2
     EXPECT_EQ(s.st.projekt.sys(2).Markiert, 1);
     s.prompts->expect_question(QStringLiteral("wirklich entfernen"), QMessageBox::Yes);
-    s.w()->SYSTEM_Loeschen->click();
+    s.w()->SYSTEM_Loeschen()->click();
     EXPECT_EQ(names_in(folder), QStringList{QStringLiteral("5_2.OUT")});
     EXPECT_EQ(s.st.projekt.sys(2).Geloescht, 1);
-    EXPECT_EQ(s.w()->SYS_CollectionCounter->text(), QStringLiteral("0"));
+    EXPECT_EQ(s.w()->SYS_CollectionCounter()->text(), QStringLiteral("0"));
     EXPECT_TRUE(s.prompts->all_used());
     s.st.Projekt_geaendert = 0;
 }
@@ -724,9 +724,9 @@ TEST_P(SaveQuestionHardening, AFailedSaveKeepsTheProjectOpenAndChanged)
         }
     });
     switch (command) {
-    case Command::Close: s.w()->menu_Projekt_Schliessen->trigger(); break;
-    case Command::New: s.w()->menu_Projekt_Neu->trigger(); break;
-    case Command::Open: s.w()->menu_Projekt_Oeffnen->trigger(); break;
+    case Command::Close: s.w()->menu_Projekt_Schliessen()->trigger(); break;
+    case Command::New: s.w()->menu_Projekt_Neu()->trigger(); break;
+    case Command::Open: s.w()->menu_Projekt_Oeffnen()->trigger(); break;
     case Command::OpenRecent:
         s.w()->RecentFile_Auswahl = file;
         s.w()->on_menu_Projekt_Oeffnen();
@@ -744,10 +744,10 @@ TEST_P(SaveQuestionHardening, AFailedSaveKeepsTheProjectOpenAndChanged)
     EXPECT_FALSE(dialog_shown);
     EXPECT_EQ(s.st.Projekt_geaendert, 1);
     EXPECT_TRUE(s.st.project_open);
-    EXPECT_FALSE(s.w()->Form_Top->isHidden());
+    EXPECT_FALSE(s.w()->Form_Top()->isHidden());
     EXPECT_EQ(s.st.projekt.upper(), 2);
     EXPECT_EQ(s.st.project_folder(), folder);
-    EXPECT_TRUE(s.w()->menu_Projekt_Speichern->isEnabled());
+    EXPECT_TRUE(s.w()->menu_Projekt_Speichern()->isEnabled());
     EXPECT_TRUE(s.frame.isVisible());
     EXPECT_FALSE(closing);
     const QString kept = fault == Fault::FolderIsAFile ? folder + QStringLiteral(".weg/Haus.KVL") : file;
@@ -788,24 +788,24 @@ TEST(SettingsWriteHardening, AFailedRecentListOrExitWriteIsReportedAndTheCommand
     const QFileDevice::Permissions rw = QFile::permissions(ini);
     ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     s.prompts->expect_file(QStringLiteral("Kavelo Projekt laden"), file);
-    s.w()->menu_Projekt_Oeffnen->trigger();
-    EXPECT_EQ(s.w()->Project_Name->text(), QStringLiteral("Laden"));
+    s.w()->menu_Projekt_Oeffnen()->trigger();
+    EXPECT_EQ(s.w()->Project_Name()->text(), QStringLiteral("Laden"));
     EXPECT_TRUE(s.st.project_open);
-    const QString status = s.frame.RS_Progr_InfoLabel->text();
+    const QString status = s.frame.RS_Progr_InfoLabel()->text();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Liste der zuletzt geöffneten Projekte nicht gespeichert: ")))
         << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("is read-only"))) << status.toStdString();
     EXPECT_EQ(test::read_file_bytes(ini), before);
 
     // At exit the settings cannot be written either: told, and the studio ends all the same.
-    s.frame.RS_Progr_InfoLabel->clear();
+    s.frame.RS_Progr_InfoLabel()->clear();
     bool closing = false;
     QObject::connect(&s.frame, &MDIForm1::closing, [&] { closing = true; });
     EXPECT_TRUE(s.frame.close());
     EXPECT_TRUE(closing);
     EXPECT_FALSE(s.frame.isVisible());
-    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel->text().startsWith(QStringLiteral("Einstellungen nicht gespeichert: ")));
-    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel->text().contains(QStringLiteral("is read-only")));
+    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel()->text().startsWith(QStringLiteral("Einstellungen nicht gespeichert: ")));
+    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel()->text().contains(QStringLiteral("is read-only")));
     EXPECT_EQ(test::read_file_bytes(ini), before);
     EXPECT_TRUE(s.prompts->all_used());
     QFile::setPermissions(ini, rw);

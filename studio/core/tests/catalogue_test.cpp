@@ -61,6 +61,10 @@ TEST(Catalogue, PortKinds)
         EXPECT_EQ(port_kind(QString::fromLatin1(c.value)), c.kind) << c.value;
         EXPECT_EQ(port_bidirectional(QString::fromLatin1(c.value)), c.bidi) << c.value;
     }
+    // The designer's lists test EIB before TCP; only a value with both words tells the orders apart.
+    EXPECT_EQ(port_kind(QStringLiteral("TCP,EIB")), PortKind::TCP);
+    EXPECT_EQ(port_kind(QStringLiteral("TCP,EIB"), PortKindOrder::EibBeforeTcp), PortKind::EIB);
+    EXPECT_EQ(port_kind(QStringLiteral("EIB,REL"), PortKindOrder::EibBeforeTcp), PortKind::REL);
     EXPECT_EQ(port_file_tag(PortKind::TCP), QStringLiteral("RSC_"));
     EXPECT_EQ(port_kind_colour(PortKind::IRC), 0x0000FFu);
     EXPECT_EQ(port_kind_colour(PortKind::EIB), 0xFF8080u);

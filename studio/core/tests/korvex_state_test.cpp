@@ -54,15 +54,15 @@ TEST(KorvexState, InitialisationReadsTheSettingsAndKeepsUnfitNumbers)
     read_folders_and_options(st);
     EXPECT_EQ(st.Init_Fehler, 0);
     EXPECT_EQ(st.Studio_Opt.WindowState, 2);
-    EXPECT_EQ(st.RSC_Array_Size, 0); // does not fit 16 bits: left as it was
-    EXPECT_EQ(st.Prog_max_RSCwindows, 7);
+    EXPECT_EQ(st.rs.RSC_Array_Size, 0); // does not fit 16 bits: left as it was
+    EXPECT_EQ(st.rs.Prog_max_RSCwindows, 7);
     EXPECT_EQ(st.AutoCascade_aktiv, 1);
     EXPECT_EQ(st.Prog_Pfad.EIB, pf.path());
     EXPECT_EQ(st.Prog_Pfad.Projekt_Ordner, pf.path());
     EXPECT_TRUE(QDir(pf.path() + QStringLiteral("/Neu/Projekte")).exists());
     EXPECT_EQ(st.projekt.upper(), 0); // the project is emptied
-    EXPECT_EQ(st.IRC_Progr_Optionen.size(), 10);
-    EXPECT_EQ(st.IR_Lernbefehl_schwierigWiederhol, QByteArray::fromHex("04D2D200"));
+    EXPECT_EQ(st.ir.IRC_Progr_Optionen.size(), 10);
+    EXPECT_EQ(st.ir.IR_Lernbefehl_schwierigWiederhol, QByteArray::fromHex("04D2D200"));
 
     // An empty catalogue name ends the start (Init_Fehler 1).
     pf.set_ini(QStringLiteral("SYSTEM_LISTEN"), QStringLiteral("DEV"), QStringLiteral("  "));
@@ -86,8 +86,8 @@ TEST(KorvexState, ExitWritesLinkAndPlacementOnlyAfterASuccessfulStart)
         KorvexState st = state_for(pf);
         ASSERT_TRUE(read_link_and_catalogue_settings(st));
         st.Init_Fehler = c.init_error;
-        st.Verbindungs_Param.IP_Addr = QStringLiteral(" 10.1.2.3 ");
-        st.Verbindungs_Param.TCP_Port = 4711;
+        st.link.Verbindungs_Param.IP_Addr = QStringLiteral(" 10.1.2.3 ");
+        st.link.Verbindungs_Param.TCP_Port = 4711;
         const QByteArray before = test::read_file_bytes(pf.ini_file());
         ASSERT_TRUE(Einstellungen_speichern(st, c.window_state, 1500, 750.5, 9000, 12000));
         ini_forget(pf.ini_file());

@@ -93,49 +93,49 @@ TEST(StudioWindow, StartsOnAProgramFolderAndShowsTheProjectOnItsPages)
     ASSERT_TRUE(s.load(pf, QStringLiteral("\"%1\"").arg(spaced).split(QLatin1Char(' '))));
     KVL_Studio_Mainform* w = s.w();
     EXPECT_EQ(s.st.Prog_Pfad.Projekt_Ordner, spaced_dir);
-    EXPECT_EQ(w->Project_Name->text(), QStringLiteral("Fixture Projekt"));
-    EXPECT_FALSE(w->Form_Top->isHidden());
+    EXPECT_EQ(w->Project_Name()->text(), QStringLiteral("Fixture Projekt"));
+    EXPECT_FALSE(w->Form_Top()->isHidden());
     EXPECT_EQ(w->current_page(), 0);
-    EXPECT_EQ(w->SYS_CollectionCounter->text(), QStringLiteral("3"));
-    EXPECT_FALSE(w->SYS_Collection_Frame[3]->isHidden());
-    EXPECT_TRUE(w->SYS_Collection_Frame[4]->isHidden());
-    EXPECT_EQ(w->SYS_Collection_Typ[2]->text(), QStringLiteral("KVLNETBOX"));
-    EXPECT_EQ(w->SYS_Collection_Name[1]->text(), QStringLiteral("Raum 1"));
-    EXPECT_EQ(w->DEV_SYSTEM_List->count(), 5);
+    EXPECT_EQ(w->SYS_CollectionCounter()->text(), QStringLiteral("3"));
+    EXPECT_FALSE(w->SYS_Collection_Frame(3)->isHidden());
+    EXPECT_TRUE(w->SYS_Collection_Frame(4)->isHidden());
+    EXPECT_EQ(w->SYS_Collection_Typ(2)->text(), QStringLiteral("KVLNETBOX"));
+    EXPECT_EQ(w->SYS_Collection_Name(1)->text(), QStringLiteral("Raum 1"));
+    EXPECT_EQ(w->DEV_SYSTEM_List()->count(), 5);
     EXPECT_EQ(s.st.Projekt_geaendert, 0);
-    EXPECT_TRUE(w->menu_Projekt_Speichern->isEnabled());
+    EXPECT_TRUE(w->menu_Projekt_Speichern()->isEnabled());
     EXPECT_EQ(read_recent_files(pf.ini_file()).value(0), spaced);
 
     // Port page: choosers filled at the switch, rows from the catalogue.
     w->Project_Steps_Click(1);
-    ASSERT_EQ(w->AKTIV_DEV_SYSTEM_List[0]->count(), 3);
-    EXPECT_TRUE(w->Port_Collection_Frame->isHidden());
+    ASSERT_EQ(w->AKTIV_DEV_SYSTEM_List(0)->count(), 3);
+    EXPECT_TRUE(w->Port_Collection_Frame()->isHidden());
     w->choose_system(0, 1);
-    EXPECT_FALSE(w->Port_Collection_Frame->isHidden());
-    EXPECT_EQ(w->Port_ID_Label[1]->text(), QStringLiteral("RSC"));
-    EXPECT_EQ(w->Port_ID_Label[5]->text(), QStringLiteral("IRC"));
-    EXPECT_FALSE(w->Port_IP_Button[10]->isHidden()); // TCP port
-    EXPECT_TRUE(w->Port_Single_Frame[13]->isHidden());
-    EXPECT_FALSE(w->FlatScrollBar1->isHidden()); // 12 ports
+    EXPECT_FALSE(w->Port_Collection_Frame()->isHidden());
+    EXPECT_EQ(w->Port_ID_Label(1)->text(), QStringLiteral("RSC"));
+    EXPECT_EQ(w->Port_ID_Label(5)->text(), QStringLiteral("IRC"));
+    EXPECT_FALSE(w->Port_IP_Button(10)->isHidden()); // TCP port
+    EXPECT_TRUE(w->Port_Single_Frame(13)->isHidden());
+    EXPECT_FALSE(w->FlatScrollBar1()->isHidden()); // 12 ports
     // A type with fewer ports: no rows or buttons left over.
     w->choose_system(0, 3);
-    EXPECT_EQ(w->Port_ID_Label[1]->text(), QStringLiteral("EIB"));
-    EXPECT_TRUE(w->Port_Single_Frame[3]->isHidden());
-    EXPECT_TRUE(w->FlatScrollBar1->isHidden());
+    EXPECT_EQ(w->Port_ID_Label(1)->text(), QStringLiteral("EIB"));
+    EXPECT_TRUE(w->Port_Single_Frame(3)->isHidden());
+    EXPECT_TRUE(w->FlatScrollBar1()->isHidden());
     EXPECT_EQ(s.st.Projekt_geaendert, 1);
 
     // Property page of the EIB gateway: macros and variables, no e-mails.
     w->Project_Steps_Click(2);
     w->choose_system(1, 3);
-    EXPECT_FALSE(w->PROPERTY_StartMacro[0]->isHidden());
-    EXPECT_TRUE(w->PROPERTY_Neu[0]->isHidden());
-    EXPECT_FALSE(w->Label_ohne[3]->isHidden());
+    EXPECT_FALSE(w->PROPERTY_StartMacro(0)->isHidden());
+    EXPECT_TRUE(w->PROPERTY_Neu(0)->isHidden());
+    EXPECT_FALSE(w->Label_ohne(3)->isHidden());
 
     // Operation page: the C1 has inputs, radio and panel server; the NETBOX only inputs.
     w->Project_Steps_Click(3);
     w->choose_system(2, 2);
-    EXPECT_FALSE(w->INPUT_Single_Frame[0]->isHidden());
-    EXPECT_TRUE(w->INPUT_Single_Frame[1]->isHidden());
+    EXPECT_FALSE(w->INPUT_Single_Frame(0)->isHidden());
+    EXPECT_TRUE(w->INPUT_Single_Frame(1)->isHidden());
 
     // Transfer page: NETBOX has no CompactFlash; its file list shows its own files only.
     QFile(QDir(spaced_dir).filePath(QStringLiteral("6_1.out"))).open(QIODevice::WriteOnly);
@@ -143,7 +143,7 @@ TEST(StudioWindow, StartsOnAProgramFolderAndShowsTheProjectOnItsPages)
     w->Project_Steps_Click(4);
     w->choose_system(3, 2);
     // The modes stay greyed until their transfer windows are wired.
-    EXPECT_FALSE(w->Transfer_Mode[2]->isEnabled());
+    EXPECT_FALSE(w->Transfer_Mode(2)->isEnabled());
     int ftp_runs = 0;
     StudioOpeners o;
     o.card_transfer = [](const SYS_Datensatz&, const QStringList&) {};
@@ -152,19 +152,19 @@ TEST(StudioWindow, StartsOnAProgramFolderAndShowsTheProjectOnItsPages)
         return QString();
     };
     w->set_openers(o);
-    EXPECT_FALSE(w->Transfer_Mode[0]->isEnabled());
-    EXPECT_TRUE(w->Transfer_Mode[2]->isEnabled());
+    EXPECT_FALSE(w->Transfer_Mode(0)->isEnabled());
+    EXPECT_TRUE(w->Transfer_Mode(2)->isEnabled());
     {
         // A NETBOX is offered the restart; without a link opener nothing is queued.
         auto q = std::make_shared<ScriptedResponder>();
         q->expect_question(QStringLiteral("System jetzt Neustarten ?"), QMessageBox::No);
         ScopedResponder restart_guard(q);
-        w->Transfer_Mode[2]->click();
+        w->Transfer_Mode(2)->click();
         EXPECT_TRUE(q->all_used());
     }
     EXPECT_EQ(ftp_runs, 1);
-    ASSERT_EQ(w->Transfer_FileList->count(), 1);
-    EXPECT_EQ(w->Transfer_FileList->item(0)->text(), QStringLiteral("6_1.out"));
+    ASSERT_EQ(w->Transfer_FileList()->count(), 1);
+    EXPECT_EQ(w->Transfer_FileList()->item(0)->text(), QStringLiteral("6_1.out"));
 
     // Closing asks to save (the port page marked the project changed) and writes the settings.
     auto r = std::make_shared<ScriptedResponder>();
@@ -219,10 +219,10 @@ TEST(StudioWindow, MissingSettingsFileIsMadeFromDefaultAndLanguageTextsApply)
     ASSERT_TRUE(s.load(pf, {}));
     EXPECT_TRUE(QFile::exists(pf.ini_file()));
     EXPECT_FALSE(QFile::exists(pf.file(QStringLiteral("Default.INI"))));
-    EXPECT_EQ(s.frame.LNG_Label->text(), QStringLiteral("DE"));
-    EXPECT_TRUE(s.w()->Form_Top->isHidden());
-    EXPECT_FALSE(s.w()->menu_Projekt_Speichern->isEnabled());
-    EXPECT_FALSE(s.w()->mnu_Extras_Terminal->isEnabled()); // not wired yet
+    EXPECT_EQ(s.frame.LNG_Label()->text(), QStringLiteral("DE"));
+    EXPECT_TRUE(s.w()->Form_Top()->isHidden());
+    EXPECT_FALSE(s.w()->menu_Projekt_Speichern()->isEnabled());
+    EXPECT_FALSE(s.w()->mnu_Extras_Terminal()->isEnabled()); // not wired yet
     EXPECT_EQ(s.st.Prog_Pfad.Projekt_Ordner, pf.path());
     EXPECT_TRUE(QDir(s.st.Prog_Pfad.Projects).exists());
 }
@@ -234,10 +234,10 @@ TEST(StudioWindow, LanguageFileRelabelsTheWindow)
                            QStringLiteral("Test.lng"), QStringLiteral("en"));
     Studio s;
     ASSERT_TRUE(s.load(pf, {}));
-    EXPECT_EQ(s.frame.LNG_Label->text().toUpper(), QStringLiteral("EN"));
-    EXPECT_EQ(s.w()->menu_Projekt_Neu->text(), QStringLiteral("  New"));
-    EXPECT_EQ(s.w()->SYSTEM_Hinzufuegen->text(), QStringLiteral("Add"));
-    EXPECT_EQ(s.w()->menu_Projekt_Oeffnen->text(), QStringLiteral("  Oeffnen")); // empty text keeps the design
+    EXPECT_EQ(s.frame.LNG_Label()->text().toUpper(), QStringLiteral("EN"));
+    EXPECT_EQ(s.w()->menu_Projekt_Neu()->text(), QStringLiteral("  New"));
+    EXPECT_EQ(s.w()->SYSTEM_Hinzufuegen()->text(), QStringLiteral("Add"));
+    EXPECT_EQ(s.w()->menu_Projekt_Oeffnen()->text(), QStringLiteral("  Oeffnen")); // empty text keeps the design
 }
 
 TEST(StudioWindow, RefusedCommandLineProjectLeavesTheStudioEmpty)
@@ -251,7 +251,7 @@ TEST(StudioWindow, RefusedCommandLineProjectLeavesTheStudioEmpty)
     Studio s;
     ASSERT_TRUE(s.load(pf, {bad}));
     EXPECT_TRUE(r->all_used());
-    EXPECT_TRUE(s.w()->Form_Top->isHidden());
+    EXPECT_TRUE(s.w()->Form_Top()->isHidden());
     EXPECT_EQ(s.st.Prog_Pfad.Projekt_Ordner, pf.path());
     EXPECT_EQ(s.st.projekt.upper(), 0);
 }
@@ -278,8 +278,8 @@ TEST(StudioDialogs, SystemSettingsFiltersFocusAndStore)
     d.show();
     QApplication::setActiveWindow(&d);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    EXPECT_EQ(d.SYS_Einstellung[0]->text(), QStringLiteral("Eins"));
-    EXPECT_EQ(d.SYS_Einstellung_DevNr->text(), QStringLiteral("5"));
+    EXPECT_EQ(d.SYS_Einstellung(0)->text(), QStringLiteral("Eins"));
+    EXPECT_EQ(d.SYS_Einstellung_DevNr()->text(), QStringLiteral("5"));
 
     struct Case {
         QLineEdit* field;
@@ -287,11 +287,11 @@ TEST(StudioDialogs, SystemSettingsFiltersFocusAndStore)
         const char* result;
     };
     const Case cases[] = {
-        {d.SYS_Einstellung_DevNr, "12a3", "123"},
-        {d.SYS_Einstellung_DevNr, "40000", "32000"},
-        {d.SYS_Einstellung[1], "192.x168", "192.168"},
-        {d.SYS_Einstellung[4], "1a.2", "1.2"},
-        {d.SYS_Einstellung[0], "Büro-1!", "Büro-1!"},
+        {d.SYS_Einstellung_DevNr(), "12a3", "123"},
+        {d.SYS_Einstellung_DevNr(), "40000", "32000"},
+        {d.SYS_Einstellung(1), "192.x168", "192.168"},
+        {d.SYS_Einstellung(4), "1a.2", "1.2"},
+        {d.SYS_Einstellung(0), "Büro-1!", "Büro-1!"},
     };
     for (const Case& c : cases) {
         c.field->clear();
@@ -301,39 +301,39 @@ TEST(StudioDialogs, SystemSettingsFiltersFocusAndStore)
         EXPECT_EQ(c.field->text(), QString::fromUtf8(c.result)) << c.typed;
     }
     // Leaving an empty number field gives 1.
-    d.SYS_Einstellung_DevNr->clear();
-    d.SYS_Einstellung_DevNr->setFocus();
-    d.SYS_Einstellung[0]->setFocus();
-    EXPECT_EQ(d.SYS_Einstellung_DevNr->text(), QStringLiteral("1"));
+    d.SYS_Einstellung_DevNr()->clear();
+    d.SYS_Einstellung_DevNr()->setFocus();
+    d.SYS_Einstellung(0)->setFocus();
+    EXPECT_EQ(d.SYS_Einstellung_DevNr()->text(), QStringLiteral("1"));
 
     // DHCP greys the fixed addresses; Enter on the box then jumps to the cascade field.
-    d.DHCP_check->setChecked(true);
-    EXPECT_FALSE(d.SYS_Einstellung[1]->isEnabled());
-    EXPECT_FALSE(d.SYS_Einstellung[3]->isEnabled());
-    EXPECT_TRUE(d.SYS_Einstellung[4]->isEnabled());
-    d.DHCP_check->setFocus();
-    QTest::keyClick(d.DHCP_check, Qt::Key_Return);
-    EXPECT_TRUE(d.SYS_Einstellung[4]->hasFocus());
-    QTest::keyClick(d.SYS_Einstellung[4], Qt::Key_Return);
-    EXPECT_TRUE(d.OKButton->hasFocus());
-    d.SYS_Einstellung[0]->setFocus();
-    QTest::keyClick(d.SYS_Einstellung[0], Qt::Key_Return);
-    EXPECT_TRUE(d.DHCP_check->hasFocus());
+    d.DHCP_check()->setChecked(true);
+    EXPECT_FALSE(d.SYS_Einstellung(1)->isEnabled());
+    EXPECT_FALSE(d.SYS_Einstellung(3)->isEnabled());
+    EXPECT_TRUE(d.SYS_Einstellung(4)->isEnabled());
+    d.DHCP_check()->setFocus();
+    QTest::keyClick(d.DHCP_check(), Qt::Key_Return);
+    EXPECT_TRUE(d.SYS_Einstellung(4)->hasFocus());
+    QTest::keyClick(d.SYS_Einstellung(4), Qt::Key_Return);
+    EXPECT_TRUE(d.OKButton()->hasFocus());
+    d.SYS_Einstellung(0)->setFocus();
+    QTest::keyClick(d.SYS_Einstellung(0), Qt::Key_Return);
+    EXPECT_TRUE(d.DHCP_check()->hasFocus());
 
     // A number another live system holds is refused; a removed system's number is free.
-    d.SYS_Einstellung_DevNr->setText(QStringLiteral("9"));
+    d.SYS_Einstellung_DevNr()->setText(QStringLiteral("9"));
     {
         auto r = std::make_shared<ScriptedResponder>();
         r->expect_message(QStringLiteral("ist bereits vergeben"));
         ScopedResponder guard(r);
-        d.OKButton->click();
+        d.OKButton()->click();
         EXPECT_TRUE(r->all_used());
     }
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(st.projekt.sys(1).DevNr, 5);
-    d.SYS_Einstellung_DevNr->setText(QStringLiteral("77"));
-    d.SYS_Einstellung[0]->setText(QStringLiteral("  Neuer Name  "));
-    d.OKButton->click();
+    d.SYS_Einstellung_DevNr()->setText(QStringLiteral("77"));
+    d.SYS_Einstellung(0)->setText(QStringLiteral("  Neuer Name  "));
+    d.OKButton()->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(st.projekt.sys(1).DevNr, 77);
     EXPECT_EQ(st.projekt.sys(1).Name, QStringLiteral("Neuer Name"));
@@ -346,14 +346,14 @@ TEST(StudioDialogs, DeviceAddressRefusesPortsAbove32767)
     KVL_Studio_Dev_IP_Port d;
     d.show();
     QApplication::setActiveWindow(&d);
-    d.SYS_Einstellung[0]->setFocus();
-    QTest::keyClicks(d.SYS_Einstellung[0], "10.a0.0.9");
-    EXPECT_EQ(d.SYS_Einstellung[0]->text(), QStringLiteral("10.0.0.9"));
-    QTest::keyClick(d.SYS_Einstellung[0], Qt::Key_Return);
-    EXPECT_TRUE(d.SYS_Einstellung[1]->hasFocus());
-    QTest::keyClicks(d.SYS_Einstellung[1], "4x0000");
-    EXPECT_EQ(d.SYS_Einstellung[1]->text(), QStringLiteral("40000"));
-    QPushButton* ok = d.findChild<QPushButton*>(QStringLiteral("OK"));
+    d.SYS_Einstellung(0)->setFocus();
+    QTest::keyClicks(d.SYS_Einstellung(0), "10.a0.0.9");
+    EXPECT_EQ(d.SYS_Einstellung(0)->text(), QStringLiteral("10.0.0.9"));
+    QTest::keyClick(d.SYS_Einstellung(0), Qt::Key_Return);
+    EXPECT_TRUE(d.SYS_Einstellung(1)->hasFocus());
+    QTest::keyClicks(d.SYS_Einstellung(1), "4x0000");
+    EXPECT_EQ(d.SYS_Einstellung(1)->text(), QStringLiteral("40000"));
+    QPushButton* ok = d.OK();
     ASSERT_TRUE(ok);
     {
         auto r = std::make_shared<ScriptedResponder>();
@@ -363,7 +363,7 @@ TEST(StudioDialogs, DeviceAddressRefusesPortsAbove32767)
         EXPECT_TRUE(r->all_used());
     }
     EXPECT_TRUE(d.isVisible());
-    d.SYS_Einstellung[1]->setText(QStringLiteral("32767"));
+    d.SYS_Einstellung(1)->setText(QStringLiteral("32767"));
     ok->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
 
@@ -381,17 +381,17 @@ TEST(StudioDialogs, ProjectNameCancelEmptiesAndEnterAccepts)
     KVL_Studio_ProjektName d;
     d.show();
     QApplication::setActiveWindow(&d);
-    EXPECT_EQ(d.Project_Name->maxLength(), 60);
-    d.Project_Name->setText(QStringLiteral("Haus"));
-    d.Abbrechen->click();
-    EXPECT_EQ(d.Project_Name->text(), QString());
+    EXPECT_EQ(d.Project_Name()->maxLength(), 60);
+    d.Project_Name()->setText(QStringLiteral("Haus"));
+    d.Abbrechen()->click();
+    EXPECT_EQ(d.Project_Name()->text(), QString());
     d.show();
-    d.Project_Name->setFocus();
-    QTest::keyClicks(d.Project_Name, "Villa");
-    QTest::keyClick(d.Project_Name, Qt::Key_Return);
+    d.Project_Name()->setFocus();
+    QTest::keyClicks(d.Project_Name(), "Villa");
+    QTest::keyClick(d.Project_Name(), Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.Project_Name->text(), QStringLiteral("Villa"));
+    EXPECT_EQ(d.Project_Name()->text(), QStringLiteral("Villa"));
 }
 
 TEST(StudioWindow, SecondInstanceIsRefused)
@@ -465,7 +465,7 @@ TEST(StudioWindow, OpeningAThousandSystemsIsFast)
         best = std::min(best, t.nsecsElapsed());
         s.st.SYS_Liste_geaendert = 1;
     }
-    EXPECT_EQ(s.w()->AKTIV_DEV_SYSTEM_List[3]->count(), 1000);
+    EXPECT_EQ(s.w()->AKTIV_DEV_SYSTEM_List(3)->count(), 1000);
     std::printf("[ figure ] opening 1000 systems in the window (no painting): %.2f ms\n", double(best) / 1e6);
     RecordProperty("open_1000_ms", QString::number(double(best) / 1e6, 'f', 2).toStdString());
     EXPECT_LT(best, 250'000'000); // guard; the measured figure is reported above
@@ -480,18 +480,18 @@ TEST(StudioWindow, TcpPortAddressGoesToTheClientSlotOfItsPosition)
     KVL_Studio_Mainform* w = s.w();
     w->Project_Steps_Click(1);
     w->choose_system(0, 1); // KVLC1: ports 10, 11 and 12 are TCP
-    ASSERT_FALSE(w->Port_IP_Button[11]->isHidden());
+    ASSERT_FALSE(w->Port_IP_Button(11)->isHidden());
     bool seen = false;
     test::on_next_modal<KVL_Studio_Dev_IP_Port>([](KVL_Studio_Dev_IP_Port* d) {
-        EXPECT_EQ(d->PortNr->text(), QStringLiteral("11"));
-        EXPECT_EQ(d->TCPNum->text(), QStringLiteral("2"));
-        EXPECT_EQ(d->SYS_Einstellung[1]->text(), QStringLiteral("23"));
-        d->SYS_Einstellung[0]->setText(QStringLiteral("10.1.1.7"));
-        d->SYS_Einstellung[1]->setText(QStringLiteral("4001"));
-        d->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+        EXPECT_EQ(d->PortNr()->text(), QStringLiteral("11"));
+        EXPECT_EQ(d->TCPNum()->text(), QStringLiteral("2"));
+        EXPECT_EQ(d->SYS_Einstellung(1)->text(), QStringLiteral("23"));
+        d->SYS_Einstellung(0)->setText(QStringLiteral("10.1.1.7"));
+        d->SYS_Einstellung(1)->setText(QStringLiteral("4001"));
+        d->OK()->click();
     },
                                                 &seen);
-    w->Port_IP_Button[11]->click();
+    w->Port_IP_Button(11)->click();
     EXPECT_TRUE(seen);
     EXPECT_EQ(s.st.projekt.sys(1).Client_IP[1], QStringLiteral("10.1.1.7"));
     EXPECT_EQ(s.st.projekt.sys(1).Client_Port[1], 4001);
@@ -516,8 +516,8 @@ TEST(StudioWindow, SplashClosesOnAKeyAndAppliesTheSavedPlacement)
     frame.showMaximized();
     auto* splash = qobject_cast<KVL_Studio_StartScreen*>(frame.splash());
     ASSERT_TRUE(splash);
-    EXPECT_EQ(splash->StartScreenTimer->interval(), 4000);
-    EXPECT_TRUE(splash->lblVersion->text().startsWith(QStringLiteral("Version ")));
+    EXPECT_EQ(splash->StartScreenTimer()->interval(), 4000);
+    EXPECT_TRUE(splash->lblVersion()->text().startsWith(QStringLiteral("Version ")));
     QTest::keyClick(splash, Qt::Key_A);
     EXPECT_EQ(frame.splash(), nullptr);
     EXPECT_FALSE(frame.isMaximized());
@@ -541,7 +541,7 @@ TEST(StudioWindow, EndProgramWritesNoSettings)
     s.st.Projekt_geaendert = 1;                                         // no question either (a prompt would fail the test)
     bool ended = false;
     QObject::connect(s.w(), &KVL_Studio_Mainform::end_program_requested, [&] { ended = true; });
-    s.w()->ProgrammBeenden->trigger();
+    s.w()->ProgrammBeenden()->trigger();
     EXPECT_TRUE(ended);
     EXPECT_EQ(test::read_file_bytes(pf.ini_file()), after_load);
     EXPECT_EQ(s.st.Projekt_geaendert, 1);
@@ -555,22 +555,22 @@ TEST(StudioWindow, PortRowsScrollByOneRow)
     KVL_Studio_Mainform* w = s.w();
     w->Project_Steps_Click(1);
     w->choose_system(0, 1); // 12 ports: row 12 stands at 4840 twips
-    auto top = [w](int n) { return w->Port_Single_Frame[size_t(n)]->property("top_twips").toInt(); };
+    auto top = [w](int n) { return w->Port_Single_Frame(n)->property("top_twips").toInt(); };
     EXPECT_EQ(top(12), 4840);
-    w->Port_Collection_UpDwn_Up->click(); // row 1 is not above the frame: nothing
+    w->Port_Collection_UpDwn_Up()->click(); // row 1 is not above the frame: nothing
     EXPECT_EQ(top(1), 0);
-    w->Port_Collection_UpDwn_Down->click();
+    w->Port_Collection_UpDwn_Down()->click();
     EXPECT_EQ(top(1), -440);
     EXPECT_EQ(top(12), 4400);
-    w->Port_Collection_UpDwn_Down->click(); // the last row is above 4550 now: nothing
+    w->Port_Collection_UpDwn_Down()->click(); // the last row is above 4550 now: nothing
     EXPECT_EQ(top(12), 4400);
-    w->Port_Collection_UpDwn_Up->click();
+    w->Port_Collection_UpDwn_Up()->click();
     EXPECT_EQ(top(1), 0);
-    w->FlatScrollBar1->setValue(440); // the bar ends where the down button stops
+    w->FlatScrollBar1()->setValue(440); // the bar ends where the down button stops
     EXPECT_EQ(top(1), -440);
     EXPECT_EQ(top(2), 0);
     w->choose_system(0, 2); // choosing a system puts the bar back to 0
-    EXPECT_EQ(w->FlatScrollBar1->value(), 0);
+    EXPECT_EQ(w->FlatScrollBar1()->value(), 0);
     EXPECT_EQ(top(1), 0);
     s.st.Projekt_geaendert = 0;
 }
@@ -589,7 +589,7 @@ TEST(StudioWindow, PagesFitTheRestoredFrame)
     auto check = [&](const QString& where) {
         SCOPED_TRACE(where.toStdString());
         QApplication::processEvents();
-        QFrame* page = w->MENUE_Frame[size_t(w->current_page())];
+        QFrame* page = w->MENUE_Frame(size_t(w->current_page()));
         const QList<QWidget*> all = page->findChildren<QWidget*>();
         for (QWidget* c : all) {
             if (!c->isVisibleTo(w) || qobject_cast<QScrollBar*>(c->parentWidget()))
@@ -649,7 +649,7 @@ TEST(StudioWindow, ChooserRunsItsPageOnEveryChoice)
     o.ftp_window = [](const SYS_Datensatz&) { return QString(); };
     w->set_openers(o);
     w->Project_Steps_Click(4);
-    QListWidget* list = w->AKTIV_DEV_SYSTEM_List[3];
+    QListWidget* list = w->AKTIV_DEV_SYSTEM_List(3);
     ASSERT_EQ(list->count(), 2);
     auto click = [list](int row) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
@@ -660,24 +660,24 @@ TEST(StudioWindow, ChooserRunsItsPageOnEveryChoice)
     ScopedResponder guard(r);
     click(1); // new choice: one run, one message
     EXPECT_EQ(r->seen().size(), 1);
-    EXPECT_FALSE(w->Transfer_Mode[1]->isEnabled());
+    EXPECT_FALSE(w->Transfer_Mode(1)->isEnabled());
     click(1); // the same entry again
     EXPECT_EQ(r->seen().size(), 2);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Up); // the C1: transfer possible, no message
     EXPECT_EQ(w->chosen_system(3), 1);
-    EXPECT_TRUE(w->Transfer_Mode[0]->isEnabled());
+    EXPECT_TRUE(w->Transfer_Mode(0)->isEnabled());
     EXPECT_EQ(r->seen().size(), 2);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(r->seen().size(), 3);
-    EXPECT_FALSE(w->Transfer_Mode[0]->isEnabled());
+    EXPECT_FALSE(w->Transfer_Mode(0)->isEnabled());
     EXPECT_TRUE(r->all_used());
 
     // Refilling the choosers after a change of the system list runs no page.
     s.st.SYS_Liste_geaendert = 1;
     w->Project_Steps_Click(4);
     EXPECT_EQ(w->chosen_system(3), 0);
-    EXPECT_TRUE(w->Transfer_Collection_Frame->isHidden());
+    EXPECT_TRUE(w->Transfer_Collection_Frame()->isHidden());
     s.st.Projekt_geaendert = 0;
 }
 
@@ -719,15 +719,15 @@ TEST(StudioWindow, CommandLineProjectMessages)
                   QStringLiteral("Datei:   ") + path + QStringLiteral("   ") + QString::fromLatin1(c.message));
         EXPECT_EQ(r->seen()[0].icon, QMessageBox::Critical);
         KVL_Studio_Mainform* w = s.w();
-        EXPECT_EQ(w->Form_Top->isHidden(), !c.opens);
-        EXPECT_EQ(w->menu_Projekt_Speichern->isEnabled(), c.opens);
+        EXPECT_EQ(w->Form_Top()->isHidden(), !c.opens);
+        EXPECT_EQ(w->menu_Projekt_Speichern()->isEnabled(), c.opens);
         EXPECT_EQ(s.st.projekt.upper(), 0);
         EXPECT_EQ(s.st.Prog_Pfad.Projekt_Ordner, pf.path()); // the file lies in the program folder
         if (c.opens) {
-            EXPECT_EQ(w->Project_Name->text(), QStringLiteral("Leer"));
+            EXPECT_EQ(w->Project_Name()->text(), QStringLiteral("Leer"));
             EXPECT_EQ(w->current_page(), 0);
-            EXPECT_EQ(w->SYS_CollectionCounter->text(), QStringLiteral("0"));
-            EXPECT_TRUE(w->SYS_Collection_Frame[1]->isHidden());
+            EXPECT_EQ(w->SYS_CollectionCounter()->text(), QStringLiteral("0"));
+            EXPECT_TRUE(w->SYS_Collection_Frame(1)->isHidden());
             EXPECT_EQ(s.st.Projekt_geaendert, 0);
         }
     }
@@ -744,7 +744,7 @@ TEST(StudioWindow, RelativeCommandLinePathIsKeptWhole)
     const bool loaded = s.load(pf, {QStringLiteral("Fix/Fix.KVL")});
     QDir::setCurrent(before);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(s.w()->Project_Name->text(), QStringLiteral("Fixture Projekt"));
+    EXPECT_EQ(s.w()->Project_Name()->text(), QStringLiteral("Fixture Projekt"));
     EXPECT_EQ(read_recent_files(pf.ini_file()).value(0), QFileInfo(project).absoluteFilePath());
     EXPECT_EQ(s.st.Prog_Pfad.Projekt_Ordner, QFileInfo(project).absolutePath());
 }
@@ -758,10 +758,10 @@ TEST(StudioWindow, StatusTextUsesTheRoomLeftOfTheLinkFields)
     s.frame.resize(11500 / kTwipsPerPixel, 10500 / kTwipsPerPixel);
     s.frame.show();
     QApplication::processEvents();
-    QLabel* info = s.frame.RS_Progr_InfoLabel;
+    QLabel* info = s.frame.RS_Progr_InfoLabel();
     info->setText(QStringLiteral("Verbindungs-Fehler:  10061; Connection refused"));
     EXPECT_GE(info->width(), info->fontMetrics().horizontalAdvance(info->text()));
-    EXPECT_LE(info->geometry().right(), s.frame.MDI_FussFrame->x());
+    EXPECT_LE(info->geometry().right(), s.frame.MDI_FussFrame()->x());
 }
 
 // Every catalogue description is shown whole beside the device picture.
@@ -771,9 +771,9 @@ TEST(StudioWindow, CatalogueDescriptionsFitTheirLabels)
     Studio s;
     ASSERT_TRUE(s.load(pf, {write_fixture_project(pf)}));
     KVL_Studio_Mainform* w = s.w();
-    for (int i = 0; i < w->DEV_SYSTEM_List->count(); ++i) {
-        w->DEV_SYSTEM_List->setCurrentRow(i);
-        for (QLabel* l : {w->SYS_DEV_Descript1, w->SYS_DEV_Descript2}) {
+    for (int i = 0; i < w->DEV_SYSTEM_List()->count(); ++i) {
+        w->DEV_SYSTEM_List()->setCurrentRow(i);
+        for (QLabel* l : {w->SYS_DEV_Descript1(), w->SYS_DEV_Descript2()}) {
             const QRect need = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 1000),
                                                              l->wordWrap() ? int(Qt::TextWordWrap) : 0, l->text());
             EXPECT_LE(need.width(), l->width()) << l->text().toStdString();
