@@ -109,8 +109,22 @@ public:
     QLabel* Port_Name_Label(int i) const { return port_name_label_[size_t(i)]; }
     QPushButton* Port_Bearbeiten_Button(int i) const { return port_bearbeiten_button_[size_t(i)]; }
     QPushButton* Port_IP_Button(int i) const { return port_ip_button_[size_t(i)]; }
+    QPushButton* Port_Neu_Button(int i) const { return port_neu_button_[size_t(i)]; }
+    QPushButton* Port_Biblio_Button(int i) const { return port_biblio_button_[size_t(i)]; }
+    QPushButton* Port_Loesch_Button(int i) const { return port_loesch_button_[size_t(i)]; }
+    QToolButton* IN_OUT_Mode(int i) const { return in_out_mode_[size_t(i)]; }
     QPushButton* PROPERTY_Neu(int i) const { return property_neu_[size_t(i)]; }
+    QPushButton* PROPERTY_Bibliothek(int i) const { return property_bibliothek_[size_t(i)]; }
+    QPushButton* PROPERTY_Bearbeiten(int i) const { return property_bearbeiten_[size_t(i)]; }
+    QPushButton* PROPERTY_Loeschen(int i) const { return property_loeschen_[size_t(i)]; }
     QPushButton* PROPERTY_StartMacro(int i) const { return property_startmacro_[size_t(i)]; }
+    QPushButton* PROPERTY_EndeMacro(int i) const { return property_endemacro_[size_t(i)]; }
+    QPushButton* INPUT_Sys_Inputs_config() const { return input_sys_inputs_config_; }
+    QPushButton* INPUT_Sys_Funk_config() const { return input_sys_funk_config_; }
+    QLabel* Checked_Inputconfig() const { return checked_inputconfig_; }
+    QLabel* Checked_Funkconfig() const { return checked_funkconfig_; }
+    QPushButton* RVP_Designer_Starten() const { return rvp_designer_starten_; }
+    QPushButton* Config_Assistent() const { return config_assistent_; }
     QLabel* Label_ohne(int i) const { return label_ohne_[size_t(i)]; }
     QGroupBox* INPUT_Single_Frame(int i) const { return input_single_frame_[size_t(i)]; }
     QFrame* Transfer_Collection_Frame() const { return transfer_collection_frame_; }
@@ -125,6 +139,9 @@ public:
     QAction* ProgrammBeenden() const { return programmbeenden_; }
     QAction* menu_Optionen_ProgOptionen() const { return menu_optionen_progoptionen_; }
     QAction* mnu_Extras_Terminal() const { return mnu_extras_terminal_; }
+    QAction* mnu_Extras_IRC() const { return mnu_extras_irc_; }
+    QAction* mnu_Extras_RSC() const { return mnu_extras_rsc_; }
+    QAction* mnu_Extras_Firmware_Update() const { return mnu_extras_firmware_update_; }
 
     // Recent-file menu from the INI.
     void RecentFiles_Menue_aufbauen();

@@ -78,6 +78,7 @@ void KVL_Studio_Mainform::update_opener_buttons()
     };
     for (const auto& [button, on] : props)
         button->setEnabled(on);
+    rvp_designer_starten_->setEnabled(true); // the designer is a program of the suite
 }
 
 void KVL_Studio_Mainform::on_property_command(const QString& which, int)
