@@ -593,8 +593,10 @@ bool CommandInterpreter::condition(Command& c)
     bool range_error = false;
     auto operand16 = [&](qsizetype at) {
         const double x = number_at(cond, at);
-        if (!fits16(x))
-            range_error = true;
+        if (!fits16(x)) {
+            range_error = true; // refused below; a number past 64 bits has no integer value
+            return qint64(0);
+        }
         return qint64(x);
     };
     auto test = [&](bool result) {
@@ -631,8 +633,10 @@ bool CommandInterpreter::condition(Command& c)
             const qint64 value = vars[size_t(n)];
             for_each_operator(cond, "VAL", [&](Cmp op, qsizetype at) {
                 const double x = number_at(cond, at);
-                if (!fits32(x))
+                if (!fits32(x)) {
                     range_error = true;
+                    return;
+                }
                 test(compare(value, op, qint64(x)));
             });
             for_each_operator(cond, "VAL_VV", [&](Cmp op, qsizetype at) {

@@ -32,6 +32,9 @@ RecordFile::~RecordFile()
 WriteResult RecordFile::open(const QString& path)
 {
     close();
+    // Root could write a file without write bits: the element files keep the rule of the other writers.
+    if (file_is_read_only(path))
+        return WriteResult::failure(QStringLiteral("%1: die Datei ist schreibgeschützt").arg(QFileInfo(path).fileName()));
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadWrite)) {
         const WriteResult r = WriteResult::failure(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));

@@ -69,15 +69,16 @@ QList<qint32> PopupOrder::painting() const
 }
 
 namespace {
-QString px(double twips)
+// Whole pixels of a twips value, as the size line shows them.
+QString pixel_text(double twips)
 {
     return QString::number(qint64(whole_part(twips / kTwipsPerPixel)));
 }
 QString size_and_place(const SEITE_Typ& p)
 {
-    return QStringLiteral(" (") + px(p.Width) + QStringLiteral(" x ") + px(p.Height) + QStringLiteral(" ") +
-           text(741, QStringLiteral("Pixel")) + QStringLiteral(")") + QStringLiteral("  [X=") + px(p.Left) +
-           QStringLiteral("/Y=") + px(p.Top) + QStringLiteral("]");
+    return QStringLiteral(" (") + pixel_text(p.Width) + QStringLiteral(" x ") + pixel_text(p.Height) + QStringLiteral(" ") +
+           text(741, QStringLiteral("Pixel")) + QStringLiteral(")") + QStringLiteral("  [X=") + pixel_text(p.Left) +
+           QStringLiteral("/Y=") + pixel_text(p.Top) + QStringLiteral("]");
 }
 } // namespace
 

@@ -146,7 +146,11 @@ TEST_F(Conditions, OutOfRangeOperandsAreRefused)
     for (const char* line : {"IF [12] VAR=600 VAL=1 !SETVAR [12] VAR=99 VAL=1.~",
                              "IF [12] VAR=1 VAL=99999999999 !SETVAR [12] VAR=99 VAL=1.~",
                              "IF [12] VAR=1 VAL_VV=513 !SETVAR [12] VAR=99 VAL=1.~",
-                             "IF [12] CLOCK>40000 !SETVAR [12] VAR=99 VAL=1.~"}) {
+                             "IF [12] CLOCK>40000 !SETVAR [12] VAR=99 VAL=1.~",
+                             // numbers past 64 bits (found by fuzzing)
+                             "IF [12] VAR=1 VAL=99999999999999999999 !SETVAR [12] VAR=99 VAL=1.~",
+                             "IF [12] CLOCK>99999999999999999999 !SETVAR [12] VAR=99 VAL=1.~",
+                             "IF [12] DAYOFWEEK WEEK=-99999999999999999999 !SETVAR [12] VAR=99 VAL=1.~"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(h.send(line), QList<QByteArray>{"E\r\n"});
         EXPECT_TRUE(h.protocol.isEmpty());

@@ -80,6 +80,28 @@ TEST(RecordFile, AFileThatCannotBeOpenedSaysWhy)
     EXPECT_EQ(f.count(), 0);
 }
 
+// Write bits do not stop root: the element files keep the read-only rule of the other writers.
+TEST(RecordFile, AFileWithoutWriteBitsIsRefusedAlsoForRoot)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RVP_PAGE.DAT"));
+    {
+        QFile seed(path);
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        ASSERT_EQ(seed.write("ABCD"), 4);
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    RecordFile f(4);
+    const WriteResult r = f.open(path);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.error().contains(QStringLiteral("schreibgeschützt"))) << r.error().toStdString();
+    EXPECT_FALSE(f.is_open());
+    EXPECT_FALSE(f.update(1, "WXYZ"));
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "ABCD");
+}
+
 TEST(PanelFiles, NewElementsTakeTheNextIdAndTheFirstFreeSlot)
 {
     QTemporaryDir dir;

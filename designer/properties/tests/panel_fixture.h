@@ -38,14 +38,14 @@ public:
         EXPECT_TRUE(PROJEKT_Datei_schreiben(st.project_file(), record));
     }
 
-    static float px(int pixels) { return float(pixels_to_twips(pixels)); }
+    static float twips(int pixels) { return float(pixels_to_twips(pixels)); }
 
     // A page of kind "PA" or "PP", sizes in pixels. The unused bytes at 84 and the reserve carry a
     // pattern, so that a test sees whether a writer kept them.
     qint32 page(const QString& kind, const QString& name, int width, int height, const QColor& colour = Qt::white,
                 int left = 0, int top = 0)
     {
-        SEITE_Typ p = SEITE_Typ::created(0, kind, name, px(top), px(left), px(height), px(width),
+        SEITE_Typ p = SEITE_Typ::created(0, kind, name, twips(top), twips(left), twips(height), twips(width),
                                          float(vb_from_color(colour)));
         p.bytes = QByteArray(SEITE_Typ::kSize, '\0');
         for (int i = 84; i < 88; ++i)
@@ -58,9 +58,9 @@ public:
 
     qint32 button(qint32 page_id, int left, int top, int width, int height, int z_order = 1, int state = 0)
     {
-        TASTE_Typ b = TASTE_Typ::created(0, page_id, QStringLiteral("Taste"), px(top), px(left));
-        b.Width = px(width);
-        b.Height = px(height);
+        TASTE_Typ b = TASTE_Typ::created(0, page_id, QStringLiteral("Taste"), twips(top), twips(left));
+        b.Width = twips(width);
+        b.Height = twips(height);
         b.ZOrder = qint16(z_order);
         b.State = qint16(state);
         EXPECT_TRUE(st.Dateien.append_button(b));
@@ -69,9 +69,9 @@ public:
 
     qint32 slider(qint32 page_id, const QString& orientation, int left, int top, int width, int height, int value = 0)
     {
-        REGLER_Typ r = REGLER_Typ::created(0, qint16(page_id), orientation, QStringLiteral("Regler"), px(top), px(left));
-        r.Width = px(width);
-        r.Height = px(height);
+        REGLER_Typ r = REGLER_Typ::created(0, qint16(page_id), orientation, QStringLiteral("Regler"), twips(top), twips(left));
+        r.Width = twips(width);
+        r.Height = twips(height);
         r.Value = qint16(value);
         EXPECT_TRUE(st.Dateien.append_slider(r));
         return r.ID;

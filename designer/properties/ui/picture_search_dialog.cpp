@@ -36,11 +36,6 @@ const QColor kField(0xF2, 0xF2, 0xF2);
 constexpr int kFieldLeft = 3690;
 constexpr int kFieldTop = 540;
 
-int px(double twips)
-{
-    return twips_to_pixels(twips);
-}
-
 void set_background(QWidget* w, const QColor& c)
 {
     QPalette pal = w->palette();
@@ -110,7 +105,7 @@ Design_Picture_Search_Select::Design_Picture_Search_Select(PandrelState& st, QWi
 
 void Design_Picture_Search_Select::build()
 {
-    setFixedSize(px(10425), px(6825));
+    setFixedSize(twips_to_pixels(10425), twips_to_pixels(6825));
     QFont small = font();
 
     drive_ = new QComboBox(this);
@@ -156,23 +151,23 @@ void Design_Picture_Search_Select::build()
     auto* bytes_unit = text_label(QStringLiteral("Bytes"), frame1, QRect(182, 84, 40, 16));
     texts_.remember(bytes_unit, 1020);
     preview_ = new QLabel(frame1);
-    preview_->setGeometry(8, 104, px(1830), px(1605));
+    preview_->setGeometry(8, 104, twips_to_pixels(1830), twips_to_pixels(1605));
     preview_->setScaledContents(true);
     auto* preview_caption = text_label(QStringLiteral("Vorschau"), frame1, QRect(8, 213, 120, 16));
     texts_.remember(preview_caption, 789);
 
     // The search above the thumbnails.
-    auto* search_caption = text_label(QStringLiteral("Suchen"), this, QRect(px(kFieldLeft), 10, 48, 20));
+    auto* search_caption = text_label(QStringLiteral("Suchen"), this, QRect(twips_to_pixels(kFieldLeft), 10, 48, 20));
     texts_.remember(search_caption, 91);
     search_ = new QLineEdit(this);
-    search_->setGeometry(px(kFieldLeft) + 50, 8, 220, 24);
+    search_->setGeometry(twips_to_pixels(kFieldLeft) + 50, 8, 220, 24);
     select_all_on_focus(search_);
     on_enter(search_, [this] { search(); });
     connect(search_, &QLineEdit::textChanged, this, [this] { start_idx_ = 0; });
 
     // The thumbnails on their grey field, with the scroll bar beside it.
     field_ = new QWidget(this);
-    field_->setGeometry(px(kFieldLeft), px(kFieldTop), px(6315), px(5685));
+    field_->setGeometry(twips_to_pixels(kFieldLeft), twips_to_pixels(kFieldTop), twips_to_pixels(6315), twips_to_pixels(5685));
     set_background(field_, kField);
     field_->installEventFilter(this);
     QFont label_font(QStringLiteral("MS Serif"));
@@ -181,16 +176,16 @@ void Design_Picture_Search_Select::build()
     for (int i = 1; i <= kThumbnails; ++i) {
         const QPoint at = thumbnail_position(i) - QPoint(kFieldLeft, kFieldTop);
         auto* frame = new QFrame(field_);
-        frame->setGeometry(px(at.x()), px(at.y()), px(1185), px(1095));
+        frame->setGeometry(twips_to_pixels(at.x()), twips_to_pixels(at.y()), twips_to_pixels(1185), twips_to_pixels(1095));
         frame->setFrameShape(QFrame::Box);
         frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid #A0A0A0; }"));
         set_background(frame, Qt::white);
         auto* image = new QLabel(frame);
-        image->setGeometry(px(180), px(90), px(820), px(705));
+        image->setGeometry(twips_to_pixels(180), twips_to_pixels(90), twips_to_pixels(820), twips_to_pixels(705));
         image->setScaledContents(true);
         image->setStyleSheet(QStringLiteral("border: none;"));
         auto* label = new QLabel(frame);
-        label->setGeometry(2, px(900), px(1185) - 4, px(180));
+        label->setGeometry(2, twips_to_pixels(900), twips_to_pixels(1185) - 4, twips_to_pixels(180));
         label->setAlignment(Qt::AlignCenter);
         label->setFont(label_font);
         label->setStyleSheet(QStringLiteral("border: none;"));
@@ -203,7 +198,7 @@ void Design_Picture_Search_Select::build()
         labels_[size_t(i - 1)] = label;
     }
     scroll_ = new QScrollBar(Qt::Vertical, this);
-    scroll_->setGeometry(px(kFieldLeft + 6315), px(kFieldTop), 17, px(5685));
+    scroll_->setGeometry(twips_to_pixels(kFieldLeft + 6315), twips_to_pixels(kFieldTop), 17, twips_to_pixels(5685));
     scroll_->setSingleStep(1);
     scroll_->setPageStep(5);
     scroll_->setRange(0, 0);
@@ -211,16 +206,16 @@ void Design_Picture_Search_Select::build()
 
     picked_mark_ = new QLabel(this);
     picked_mark_->setPixmap(picked_mark());
-    picked_mark_->setGeometry(px(kFieldLeft) + px(6315) - 220, px(kFieldTop + 5685) + 12, 16, 16);
+    picked_mark_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 220, twips_to_pixels(kFieldTop + 5685) + 12, 16, 16);
     picked_mark_->hide();
     ok_ = new QPushButton(QStringLiteral("ok"), this);
     texts_.remember(ok_, 60);
-    ok_->setGeometry(px(kFieldLeft) + px(6315) - 196, px(kFieldTop + 5685) + 8, 96, 26);
+    ok_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 196, twips_to_pixels(kFieldTop + 5685) + 8, 96, 26);
     ok_->setEnabled(false);
     ok_->setAutoDefault(false);
     cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
     texts_.remember(cancel_, 61);
-    cancel_->setGeometry(px(kFieldLeft) + px(6315) - 96, px(kFieldTop + 5685) + 8, 96 + 17, 26);
+    cancel_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 96, twips_to_pixels(kFieldTop + 5685) + 8, 96 + 17, 26);
     cancel_->setAutoDefault(false);
     connect(ok_, &QPushButton::clicked, this, [this] { ok_clicked(); });
     connect(cancel_, &QPushButton::clicked, this, &Design_Picture_Search_Select::reject);
@@ -369,7 +364,7 @@ void Design_Picture_Search_Select::pick(int i)
     colour_frames();
     data_bytes_->setText(QString::number(QFileInfo(path).size()));
     const QSizeF fit = preview_size(size.width(), size.height());
-    preview_->resize(px(fit.width()), px(fit.height()));
+    preview_->resize(twips_to_pixels(fit.width()), twips_to_pixels(fit.height()));
     const QImage img = reader.read();
     if (img.isNull())
         preview_->clear();

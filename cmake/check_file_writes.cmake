@@ -1,0 +1,71 @@
+# Source check: a file of the programs is opened for writing only by the atomic writer
+# (common/atomic_file.cpp and QSaveFile) and by the writers listed below, each of which
+# reports a short or failed write.
+#   cmake -DROOT=<tree> [-DEXPECT=<file;file...>] -P check_file_writes.cmake
+# Without EXPECT the check fails on any other write; with EXPECT it fails unless exactly
+# those files (paths relative to ROOT) are flagged (the check's own test).
+
+cmake_minimum_required(VERSION 3.25)
+
+# file | number of writing opens it may hold | why
+set(allowed
+  "common/atomic_file.cpp|1|the atomic writer (QSaveFile)"
+  "common/records.cpp|1|write_record: one record in place, read-only rule, short writes reported"
+  "designer/core/panel_files.cpp|1|the designer's element files, record by record, read-only rule, short writes reported"
+  "transfer/ftp_local_browser.cpp|1|sets the modification time of a committed copy, writes no bytes"
+  "platform/instance_registry.cpp|2|the single-instance guard's lock file"
+  "designer/properties/page_properties.cpp|1|a QBuffer in memory"
+  "designer/export/export_pictures.cpp|1|a QBuffer in memory"
+  "common/link_transport.cpp|1|the serial port")
+
+set(pattern "(QIODevice|QIODeviceBase|QFile|QFileDevice)::(WriteOnly|ReadWrite|Append)|std::o?fstream|fopen[ \t]*\\(|O_WRONLY|O_RDWR|QFile::copy[ \t]*\\(|QFile::link[ \t]*\\(")
+
+if(NOT ROOT)
+  message(FATAL_ERROR "ROOT not set")
+endif()
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.cpp ${ROOT}/*.h)
+set(flagged "")
+foreach(rel IN LISTS sources)
+  # Tests, test support, benchmarks, the fuzz harness and build folders write scratch files.
+  if(rel MATCHES "(^|/)(tests|testing|bench|fuzz|build[^/]*|\\.[^/]*)/")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${rel} lines REGEX "${pattern}")
+  # Comments do not count.
+  list(FILTER lines EXCLUDE REGEX "^[ \t]*//")
+  # (a line holding ";" comes in pieces: only the pieces with the write count)
+  list(FILTER lines INCLUDE REGEX "${pattern}")
+  list(LENGTH lines count)
+  if(count EQUAL 0)
+    continue()
+  endif()
+  set(limit 0)
+  foreach(entry IN LISTS allowed)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 allowed_file)
+    list(GET parts 1 allowed_count)
+    if(rel STREQUAL allowed_file)
+      set(limit ${allowed_count})
+    endif()
+  endforeach()
+  if(count GREATER limit)
+    list(APPEND flagged ${rel})
+    message(STATUS "${rel}: ${count} writing open(s), ${limit} allowed:")
+    foreach(l IN LISTS lines)
+      string(STRIP "${l}" l)
+      message(STATUS "    ${l}")
+    endforeach()
+  endif()
+endforeach()
+
+if(DEFINED EXPECT)
+  list(SORT flagged)
+  list(SORT EXPECT)
+  if(NOT "${flagged}" STREQUAL "${EXPECT}")
+    message(FATAL_ERROR "flagged [${flagged}], expected [${EXPECT}]")
+  endif()
+  message(STATUS "flagged as expected: ${flagged}")
+elseif(flagged)
+  message(FATAL_ERROR "files opened for writing outside the atomic writer: ${flagged}\n"
+                      "Write whole files with write_file_atomic (common/atomic_file.h).")
+endif()

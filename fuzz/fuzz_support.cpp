@@ -1,0 +1,58 @@
+#include "fuzz/fuzz_support.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace kvl::fuzz {
+
+void init_qt()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "kvl_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+QString scratch_dir()
+{
+    // A memory file system where there is one: readers that take a path run at memory speed.
+    static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir dir(base + QStringLiteral("/kvl_fuzz_XXXXXX"));
+    if (!dir.isValid())
+        std::abort();
+    return dir.path();
+}
+
+QString scratch_file(const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(scratch_dir()).filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        std::abort(); // the harness itself failed: no input can be judged
+    return path;
+}
+
+QByteArray Input::take(size_t n)
+{
+    n = std::min(n, size_ - pos_);
+    QByteArray out(data_ + pos_, qsizetype(n));
+    pos_ += n;
+    return out;
+}
+
+QByteArray Input::field()
+{
+    size_t end = pos_;
+    while (end < size_ && data_[end] != '\0')
+        ++end;
+    QByteArray out(data_ + pos_, qsizetype(end - pos_));
+    pos_ = end < size_ ? end + 1 : end;
+    return out;
+}
+
+} // namespace kvl::fuzz

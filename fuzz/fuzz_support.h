@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+// Shared by the fuzz targets: the Qt application, a scratch folder for readers that take
+// a path, and a cursor over the input.
+namespace kvl::fuzz {
+
+// Creates the QCoreApplication once (readers use Qt's event-free parts only).
+void init_qt();
+
+// A folder of this process that lives until it ends.
+QString scratch_dir();
+// Writes bytes to `name` in the scratch folder and returns its path.
+QString scratch_file(const QString& name, const QByteArray& bytes);
+
+// Reads the input front to back; past its end every read gives zero / empty.
+class Input {
+public:
+    Input(const uint8_t* data, size_t size)
+        : data_(reinterpret_cast<const char*>(data)), size_(size) { }
+    uint8_t byte() { return pos_ < size_ ? uint8_t(data_[pos_++]) : 0; }
+    int int16() { return int(qint16(quint16(byte()) | quint16(byte()) << 8)); }
+    // The next n bytes (fewer at the end).
+    QByteArray take(size_t n);
+    // A piece of binary data: a 16-bit little-endian length, then that many bytes.
+    QByteArray chunk() { return take(size_t(quint16(int16()))); }
+    // Bytes up to the next NUL (dropped) or the end.
+    QByteArray field();
+    QByteArray rest() { return take(size_ - pos_); }
+    bool empty() const { return pos_ >= size_; }
+
+private:
+    const char* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+} // namespace kvl::fuzz

@@ -1,0 +1,65 @@
+// Import formats of other vendors: AMX ".IRL", Crestron ".IR", Pronto CCF hex texts, and
+// RS-232 TXT and CSV files. The first byte chooses the format, the second the array size.
+#include "common/cp1252.h"
+#include "fuzz/fuzz_support.h"
+#include "studio/code_libraries/ir_import.h"
+#include "studio/code_libraries/pronto_ccf.h"
+#include "studio/code_libraries/rs_text_files.h"
+#include <cstdlib>
+
+using namespace kvl;
+using kvl::fuzz::Input;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+void check_codes(const IrImport& r, int most)
+{
+    check(r.codes.size() <= most);
+    check(r.IR_Import_Fehler >= kIrImportOk && r.IR_Import_Fehler <= kIrImportTooManyPairs);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::init_qt();
+    Input in(data, size);
+    const int which = in.byte() % 5;
+    const int n = in.byte();
+    const qint16 continuous = qint16(in.byte());
+    switch (which) {
+    case 0: {
+        const QByteArray file = in.rest();
+        check_codes(IR_AMXDatei_importieren(file, n, continuous), n + 1);
+        ir_import_preview(IrImportKind::Amx, file);
+        break;
+    }
+    case 1: {
+        const QByteArray file = in.rest();
+        check_codes(IR_CrestronDatei_importieren(file, n, continuous), n);
+        ir_import_preview(IrImportKind::Crestron, file);
+        break;
+    }
+    case 2: {
+        const QString name = from_cp1252(in.field());
+        const QString repeats = from_cp1252(in.field());
+        const CcfResult r = IR_CCFDaten_auswerten(from_cp1252(in.rest()), n, name, repeats, qint16(continuous));
+        ccf_message_text(r);
+        break;
+    }
+    case 3:
+    case 4: {
+        const QString path = fuzz::scratch_file(which == 3 ? QStringLiteral("x.TXT") : QStringLiteral("x.CSV"), in.rest());
+        const RscImport r = RS_RSCDatei_importieren(path, n);
+        check(n == 0 || int(r.rows.size()) <= n + 1);
+        break;
+    }
+    }
+    return 0;
+}

@@ -1,0 +1,330 @@
+// Writes the seed corpora of the fuzz targets from the programs' own writers and the files
+// of data/. Run it after a reader's format changes, then commit what changed:
+//   cmake --build build --target kvl_fuzz_make_seeds && build/fuzz/kvl_fuzz_make_seeds fuzz/corpus
+#include "common/records.h"
+#include "studio/code_libraries/port_file.h"
+#include "studio/code_libraries/tests/ir_import_files.h"
+#include "studio/core/project_file.h"
+#include "studio/events/email_file.h"
+#include "studio/events/input_events.h"
+#include "studio/events/macro_file.h"
+#include "studio/events/relay_file.h"
+#include "studio/response_eib/eib_file.h"
+#include "studio/response_eib/rin_file.h"
+#include "designer/core/panel_records.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace kvl;
+using namespace kvl::test;
+
+namespace {
+
+QString out_root;
+QTemporaryDir* scratch = nullptr;
+
+void seed(const char* target, const char* name, const QByteArray& bytes)
+{
+    const QString folder = QDir(out_root).filePath(QString::fromLatin1(target));
+    QDir().mkpath(folder);
+    QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s/%s\n", target, name);
+        std::exit(1);
+    }
+}
+
+QByteArray sel(int selector, int n = -1)
+{
+    QByteArray b(1, char(selector));
+    if (n >= 0)
+        b.append(char(n));
+    return b;
+}
+
+// A literal with its NULs (a plain "a\0b" would end at the first one).
+template <size_t N>
+QByteArray lit(const char (&s)[N])
+{
+    return QByteArray(s, qsizetype(N - 1));
+}
+
+QByteArray le16(int v)
+{
+    QByteArray b;
+    append_le16(b, v);
+    return b;
+}
+
+QByteArray chunk(const QByteArray& bytes)
+{
+    return le16(int(bytes.size())) + bytes;
+}
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return f.readAll();
+}
+
+QString temp(const char* name)
+{
+    return QDir(scratch->path()).filePath(QString::fromLatin1(name));
+}
+
+QByteArray project_file()
+{
+    PROJEKT_Kopfsatz head;
+    head.Name = QStringLiteral("Demo House");
+    head.Kennung = QStringLiteral("KVL_");
+    QList<QByteArray> records{head.write()};
+    for (const int dev : {12, 7, 20}) {
+        SYS_Datensatz s;
+        s.Name = QStringLiteral("System %1").arg(dev);
+        s.DevNr = qint16(dev);
+        s.Geloescht = dev == 7 ? 1 : 0;
+        records.append(s.write());
+    }
+    QByteArray b;
+    for (const QByteArray& r : records)
+        b += r.leftJustified(SYS_Datensatz::kSize, '\0', true);
+    return b;
+}
+
+QByteArray macro_file()
+{
+    MAC_Header h;
+    h.Name = QStringLiteral("Evening");
+    h.Kennung = QStringLiteral("MAC_");
+    if (!write_macro_file(temp("m.mac"), h,
+                          {MAC_Zeile::make(QStringLiteral("light"), QStringLiteral("SETVAR [12] VAR=1 VAL=5~")),
+                           MAC_Zeile::make(QStringLiteral("wait"), QStringLiteral("WAIT 2 [20] GETVAR [20] VAR=1~"))}))
+        std::exit(1);
+    return file_bytes(temp("m.mac"));
+}
+
+QByteArray email_file()
+{
+    EmailFileContent m;
+    m.name = QStringLiteral("Alarm");
+    m.server = QStringLiteral("mail.example.org");
+    m.sender = m.from = QStringLiteral("house@example.org");
+    m.recipient = m.to = QStringLiteral("me@example.org");
+    m.subject = QStringLiteral("Alarm");
+    m.date = QStringLiteral("10.03.2024");
+    m.login = true;
+    m.user = QStringLiteral("house");
+    m.password = QStringLiteral("secret");
+    m.text = QString(300, QLatin1Char('x'));
+    if (!write_email_file(temp("e.cml"), m))
+        std::exit(1);
+    return file_bytes(temp("e.cml"));
+}
+
+PortHeaderTexts texts()
+{
+    PortHeaderTexts t;
+    t.Hersteller = QStringLiteral("Acme");
+    t.Fernbedienung = QStringLiteral("RC 9");
+    t.Modell = QStringLiteral("TV 5");
+    t.Infotext = QStringLiteral("Info");
+    t.Kategorie = QStringLiteral("TV");
+    return t;
+}
+
+QByteArray irc_file()
+{
+    std::vector<Port_Zeile> rows(4);
+    rows[1] = Port_Zeile::filled(QStringLiteral("Power"), QByteArray::fromHex("0a2601020304050607"));
+    rows[2] = Port_Zeile::filled(QStringLiteral("Mute"), QByteArray::fromHex("0b26010203"));
+    rows[1].Datenlaenge = 9;
+    rows[2].Datenlaenge = 5;
+    if (!IR_IRCDatei_speichern(temp("x.irc"), texts(), QStringLiteral("IRC"), rows).ok)
+        std::exit(1);
+    return file_bytes(temp("x.irc"));
+}
+
+QByteArray rsc_file()
+{
+    std::vector<Port_Zeile> rows(3);
+    rows[1] = Port_Zeile::filled(QStringLiteral("On"), QByteArray("PWR ON\r"));
+    rows[2] = Port_Zeile::filled(QStringLiteral("Off"), QByteArray("PWR OFF\r"));
+    rows[1].Datenlaenge = 7;
+    rows[2].Datenlaenge = 8;
+    if (!RS_RSCDatei_speichern(temp("x.rsc"), texts(), RsParameter{}, rows).ok)
+        std::exit(1);
+    return file_bytes(temp("x.rsc"));
+}
+
+QByteArray rin_file()
+{
+    std::vector<RinRow> rows(2);
+    rows[0][1] = QStringLiteral("Volume");
+    rows[0][2] = QStringLiteral("564F4C");
+    rows[1][1] = QStringLiteral("Power");
+    rows[1][2] = QStringLiteral("50");
+    return rin_file_bytes(texts(), rows);
+}
+
+QByteArray language_file()
+{
+    auto rec = [](const QByteArray& t) { return t.leftJustified(81, ' ', true) + "\r\n"; };
+    return rec("ID=KVLLANGUAGE REF=KORVEX V=1.00.000 LNG=EN") + rec("File") + rec("Edit") + rec("") + rec("Close");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kvl_fuzz_make_seeds <corpus folder>\n");
+        return 2;
+    }
+    out_root = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir dir;
+    scratch = &dir;
+    const QString data = QStringLiteral(KVL_SOURCE_DIR "/data/");
+    const QByteArray default_ini = file_bytes(data + QStringLiteral("Default.INI"));
+    const QByteArray catalogue = file_bytes(data + QStringLiteral("KVL_Geraete.INI"));
+    const QByteArray project = project_file();
+
+    // common readers
+    seed("common_readers", "records", sel(0) + QByteArray("\x08\x31\x22\x13\x0c\x45\x1e\x07", 8) + '\0' + project.left(200));
+    seed("common_readers", "ini_default", sel(1) + lit("Schnittstelle\0Comport\0COM3\0") + default_ini);
+    seed("common_readers", "ini_quotes", sel(1) + lit("A\0b\0\"quoted\" value\0[A]\r\nb = 'x'\r\n; note\r\n[B]\r\nb=2\r\n"));
+    seed("common_readers", "language", sel(2) + le16(2) + language_file());
+    seed("common_readers", "texts", sel(3) + QByteArray("C:\\Projekte\\Haus 1\\12_1.MAC \x80\x9f\xe4 414243"));
+    seed("common_readers", "framing", sel(4) + QByteArray("\x02\x04\x05LINE1\x0a\x08~PART~\x0aTWO\r\n\x01", 26));
+    seed("common_readers", "bmp", sel(5) + file_bytes(data + QStringLiteral("Geraetebilder/KVLC1.bmp")).left(4096));
+    seed("common_readers", "gif", sel(5) + QByteArray("GIF89a\x40\x01\xf0\x00\x80\x00\x00", 13));
+    seed("common_readers", "ico", sel(5) + QByteArray("\0\0\1\0\1\0\x20\x20\0\0\1\0\x20\0", 14));
+
+    // studio files
+    seed("studio_files", "project", sel(0, 0) + project);
+    seed("studio_files", "catalogue", sel(1, 1) + catalogue);
+    seed("studio_files", "irc", sel(2, 5) + irc_file());
+    seed("studio_files", "rsc", sel(3, 5) + rsc_file());
+    seed("studio_files", "rin", sel(4, 10) + rin_file());
+    seed("studio_files", "macro", sel(5, 0) + macro_file());
+    seed("studio_files", "email", sel(6, 0) + email_file());
+    seed("studio_files", "port_file", sel(7, 1) + irc_file());
+    QByteArray vari;
+    for (int i = 1; i <= 512; ++i)
+        vari += QByteArray("Var ").append(QByteArray::number(i)).leftJustified(60, ' ');
+    seed("studio_files", "variables", sel(8, 1) + vari);
+    seed("studio_files", "macro_list", sel(8, 0) + macro_file());
+    seed("studio_files", "email_list", sel(9, 0) + email_file());
+    seed("studio_files", "fwq", sel(10, 0) + "[INFOS]\r\nKENNUNG=Kavelo-Firmware-File\r\nFILE_NAME=fw.bin\r\nDEST_NAME=/fw.bin\r\n"
+                                             "DESCRIPTION=Test\r\n[PROG_SUB_PATH]\r\nFWQ=<App_Path>\\Firmware\r\n"
+                                             "[RecentFiles]\r\nFile1=C:\\a.KVL\r\n");
+
+    if (!write_relay_names(temp("rel.out"), {QStringLiteral("Door"), QStringLiteral("Gate")}, false))
+        std::exit(1);
+    seed("studio_files", "relay", sel(11, 4) + file_bytes(temp("rel.out")));
+    seed("studio_files", "variable_file", sel(12, 3) + vari.left(3 * 60));
+    EventRows rows(16);
+    rows.set_line(1, QStringLiteral("SETVAR [12] VAR=1 VAL=1"));
+    rows.set_line(9, QStringLiteral("MACRO [12] 1"));
+    if (!IMAC_Datei_speichern(temp("12_INPUT.mac"), rows))
+        std::exit(1);
+    seed("studio_files", "input_events", sel(13, 16) + file_bytes(temp("12_INPUT.mac")));
+
+    EibHeaderTexts eib;
+    eib.name = QStringLiteral("House");
+    eib.revision = QStringLiteral("1");
+    eib.phys = QStringLiteral("1.1.1");
+    std::vector<EibRow> eib_rows(2);
+    eib_rows[0] = eib_row_from_record(EIB_Zeile{});
+    if (!EIB_Datei_speichern(temp("12_1.out"), eib, eib_rows).ok())
+        std::exit(1);
+    seed("studio_files", "eib", sel(14, 0) + file_bytes(temp("12_1.out")));
+
+    // imports
+    const QByteArray amx = amx_file("Acme", "RC 9", "TV 5", "Info",
+                                    {amx_code({"Power", 1, 25, 4, amx_example_values()}),
+                                     amx_code({"Mute", 2, 25, 255, amx_example_values()})});
+    seed("imports", "amx", sel(0, 10) + char(3) + amx);
+    CrestronBlock block;
+    block.timings = {100, 200, 300};
+    block.index = QByteArray("\x01\x02\x01\x02", 4);
+    seed("imports", "crestron", sel(1, 10) + char(3) + crestron_file({"Power", "Mute"}, {crestron_block(block)}));
+    seed("imports", "ccf", sel(2, 7) + char(56) + lit("Power\0"
+                                                      "4\0") +
+                               "0000 006D 0000 0022 0157 00AC 0015 0016 0015 0041 0015 0016 0015 05ED");
+    seed("imports", "rs_txt", sel(3, 0) + "Hersteller\tAcme\r\nModell\tTV 5\r\nPower On\t50 57 52 0D\r\nOff\t4F46460D\r\n");
+    seed("imports", "rs_csv", sel(4, 2) + "Acme;RC;TV 5;RS;TV\r\nPower;50 57 52;\r\nMute;4d;\r\nVol;56,4f;\r\n");
+
+    // device link answers
+    seed("device_link", "answer", sel(0, 12) + char(1) + QByteArray("\x13[12] VAR=1 VAL=5\r\n\x0d[12] OK\r\n", 32));
+    seed("device_link", "response", sel(1, 12) + char(1) + QByteArray("\x10"
+                                                                      "BIDIMONITOR=ON\r\n"
+                                                                      "\x20"
+                                                                      "[12:1] BIDI-RESPONSE=VOL50!!!\r\n",
+                                                                      50));
+    seed("device_link", "learn", sel(2, 12) + char(3) + QByteArray("\x08LEARN 1\n\xff"
+                                                                   "0123456789",
+                                                                   20));
+    seed("device_link", "rules", sel(8, 12) + char(1) + "[12:1] BIDI-RESPONSE=\x06!!!\r\n");
+    seed("device_link", "radio", sel(0, 12) + char(0) + QByteArray("\x0f"
+                                                                   "RFCODE=ON\r\n"
+                                                                   "\x16"
+                                                                   "[12] RFBUTTONCODE=37\r\n",
+                                                                   40));
+    seed("device_link", "version", sel(8, 3) + char(0) + "[3] Version=KVLC1 S2.10.4 HALLO BACK OK\r\n");
+
+    // FTP
+    seed("ftp", "replies", sel(0) + QByteArray("\x20"
+                                               "220-Welcome\r\n220 ready\r\n331 pw\r\n"
+                                               "\x30"
+                                               "227 Entering Passive Mode (127,0,0,1,200,10)\r\n\x0d"
+                                               "257 \"/a\"\"b\"\r\n",
+                                               100));
+    seed("ftp", "pasv", sel(1) + "227 Entering Passive Mode (192,168,1,5,19,137).");
+    seed("ftp", "listing", sel(2) + lit("12_*\0") + "total 3\r\n-rw-r--r--   1 kvl      kvl          1234 Jan 05 12:30 12_VARI.DAT\r\n"
+                                                    "drwxr-xr-x 2 u g 4096 Mar 01 10:00 my folder\r\n"
+                                                    "drwxr-xr-x 2 u g 4096 Mar 01 10:00 ..\r\n"
+                                                    "-rw-r--r-- 1 u g 3 Jan 01 00:00 ../../x\n"
+                                                    "-rw-r--r-- 1 u g 40 Jan 05 12:30 last.htm");
+
+    // designer files
+    PROJEKT_Typ p;
+    p.Name = QStringLiteral("Panel");
+    p.Tag = QStringLiteral("RVP_");
+    p.StudioRef = QStringLiteral("/p/Demo.KVL");
+    p.PageWidth = 800;
+    p.PageHeight = 600;
+    p.blank_reserve();
+    seed("designer_files", "project_record", sel(0) + p.write());
+    SEITE_Typ page;
+    page.ID = 1;
+    page.Name = QStringLiteral("Start");
+    TASTE_Typ button;
+    button.ID = 1;
+    button.PageID = 1;
+    button.Name = QStringLiteral("On");
+    REGLER_Typ slider;
+    slider.ID = 1;
+    slider.PageID = 1;
+    seed("designer_files", "elements", sel(1) + le16(1) + chunk(page.write()) + chunk(button.write()) + slider.write());
+    seed("designer_files", "studio_reference", sel(2) + project);
+    seed("designer_files", "settings", sel(3) + lit("P_Ref=\"/p/Demo.KVL\"\0[ED]\r\nED_Top=100\r\nED_Height=-5\r\n\0") + default_ini);
+
+    // virtual server
+    seed("server_lines", "commands", sel(0) + lit("SETVAR [12] VAR=1 VAL=5\0GETVAR [12] VAR=1\0IF [12] VAR=1 VAL=5 {GETVAR [20] VAR=0}\0"
+                                                  "WAIT 5 [12] SETVAL++ [12] VAR=1\0MACRO [12] 1\0SETCLOCK [12] CLOCK=09.30\0"
+                                                  "SETTIMER [12] TIMER=1 VAL=20\0STARTTIMER [12] TIMER=1\0GETTIMER [12] TIMER=1\0SCANSYS"));
+    seed("server_lines", "framed", sel(3) + QByteArray("HALLO~GETDATE [12]\r\nSETDATE [12] DATE=1.1.2020~SHOWSYSTEM\n\0VARADD=", 65));
+    seed("server_project", "project", sel(1) + chunk(project) + chunk(macro_file()) + email_file());
+    seed("server_project", "control", sel(0) + "FILE=/p/Demo.KVL");
+    seed("server_project", "control_path", sel(2) + "PATH=/p/Demo");
+    std::printf("seeds written to %s\n", qPrintable(out_root));
+    return 0;
+}

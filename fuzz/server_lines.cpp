@@ -1,0 +1,127 @@
+// The virtual server's TCP line framing and its command interpreter with conditions, WAITs,
+// timers and macros, on a loaded project. Lines go through the framing or straight to the
+// interpreter; the clock moves between them. The state must stay in its ranges.
+#include "common/records.h"
+#include "fuzz/fuzz_support.h"
+#include "studio/core/project_file.h"
+#include "studio/events/macro_file.h"
+#include "virtual_server/command_interpreter.h"
+#include <QDir>
+#include <cstdlib>
+
+using namespace kvl;
+using kvl::fuzz::Input;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+struct FixedClock : ServerClock {
+    QDateTime wall{QDate(2024, 3, 10), QTime(9, 5)};
+    qint64 ms = 0;
+    QDateTime now() const override { return wall; }
+    qint64 monotonic_ms() const override { return ms; }
+};
+
+struct EnglishLocale : SystemServerLocale {
+    QString weekday_name(int day) const override
+    {
+        static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        return QString::fromLatin1(names[(day - 1) % 7]);
+    }
+};
+
+// Systems 12 and 20 (and 7 deleted) with macro 1 of system 12, written once.
+QString project_path()
+{
+    static const QString path = [] {
+        const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("server"));
+        QDir().mkpath(folder);
+        PROJEKT_Kopfsatz head;
+        head.Name = QStringLiteral("Fuzz");
+        head.Kennung = QStringLiteral("KVL_");
+        QList<QByteArray> records{head.write()};
+        for (const int dev : {12, 7, 20}) {
+            SYS_Datensatz s;
+            s.Name = QStringLiteral("S%1").arg(dev);
+            s.DevNr = qint16(dev);
+            s.Geloescht = dev == 7 ? 1 : 0;
+            records.append(s.write());
+        }
+        const QString p = QDir(folder).filePath(QStringLiteral("fuzz.KVL"));
+        MAC_Header mac;
+        mac.Name = QStringLiteral("m");
+        mac.Kennung = QStringLiteral("MAC_");
+        if (!write_records_file(p, SYS_Datensatz::kSize, records) ||
+            !write_macro_file(QDir(folder).filePath(QStringLiteral("12_1.MAC")), mac,
+                              {MAC_Zeile::make(QStringLiteral("a"), QStringLiteral("SETVAL++ [12] VAR=1~")),
+                               MAC_Zeile::make(QStringLiteral("b"), QStringLiteral("WAIT 1 [20] SETVAR [20] VAR=2 VAL=3~"))}))
+            std::abort();
+        return p;
+    }();
+    return path;
+}
+
+void check_state(const VServerState& s)
+{
+    const size_t n = s.Server_Uhren.size();
+    check(s.Server_Variablen.size() == n && s.Server_Timerliste.size() == n && s.Server_Warteschlange.size() == n);
+    for (size_t i = 1; i < n; ++i) {
+        const Server_Uhr& u = s.Server_Uhren[i];
+        check(u.Uhrzeit >= 0 && u.Uhrzeit <= 2359 && u.Uhrzeit % 100 < 60);
+        check(u.Datum.size() <= 10 && u.Wochentag >= 0 && u.Wochentag <= 9);
+        for (int w = 1; w <= VServerState::kWaitSlots; ++w) {
+            const Server_Warteplatz& slot = s.Server_Warteschlange[i][size_t(w)];
+            check(slot.Kommando.size() <= Server_Warteplatz::kKommandoWidth);
+            check(!slot.Aktiv || slot.Rest_Zehntel >= 1);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::init_qt();
+    FixedClock clock;
+    EnglishLocale locale;
+    VServerState state;
+    CommandInterpreter interp(state, clock, locale);
+    qsizetype reply_bytes = 0;
+    interp.set_reply_sink([&](const QByteArray& r) {
+        check(r.endsWith('\n'));
+        reply_bytes += r.size();
+    });
+    interp.set_protocol_sink([](const QByteArray&, int) {});
+    state.Server_Projekt_Datei = project_path();
+    state.Server_Projekt_Pfad = QFileInfo(project_path()).path();
+    if (!interp.Server_Projekt_laden(project_path()))
+        std::abort();
+
+    Input in(data, size);
+    const uint8_t mode = in.byte();
+    while (!in.empty()) {
+        const QByteArray piece = in.field();
+        if (mode & 1) {
+            interp.feed_received(piece);
+        } else {
+            interp.Server_Empfangszeile_auswerten(piece.endsWith('\n') ? piece : piece + "\r\n");
+        }
+        clock.ms += 100 * (mode >> 1);
+        interp.tick();
+        for (int i = 0; i < 3; ++i)
+            interp.process_next_line();
+    }
+    for (int i = 0; i < 20; ++i) { // let WAITs and timers run out
+        clock.ms += 1000;
+        interp.tick();
+        interp.process_next_line();
+    }
+    check_state(state);
+    check(reply_bytes < 64 * 1024 * 1024);
+    return 0;
+}

@@ -1,0 +1,178 @@
+// Files the studio reads: the project file, the device catalogue, IR and RS-232 port files,
+// response and EIB tables, macro-family and e-mail files, the command designer's file lists, variable
+// names, relay names, input and radio event files, firmware information files and the
+// recent-file list. The first byte chooses the
+// reader, the second gives sizes and limits.
+#include "command_designer/designer_lists.h"
+#include "fuzz/fuzz_support.h"
+#include "studio/code_libraries/port_file.h"
+#include "studio/core/catalogue.h"
+#include "studio/core/project_commands.h"
+#include "studio/core/project_file.h"
+#include "studio/events/email_file.h"
+#include "studio/events/event_files.h"
+#include "studio/events/input_events.h"
+#include "studio/events/macro_file.h"
+#include "studio/events/relay_file.h"
+#include "studio/events/variable_file.h"
+#include "studio/response_eib/eib_file.h"
+#include "studio/response_eib/response_monitor.h"
+#include "studio/response_eib/rin_file.h"
+#include "transfer/firmware_update.h"
+#include "common/ini_file.h"
+#include <QDir>
+#include <cstdlib>
+
+using namespace kvl;
+using kvl::fuzz::Input;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+QString file_of(const QString& name, Input& in)
+{
+    const QString path = fuzz::scratch_file(name, in.rest());
+    ini_forget(path);
+    return path;
+}
+
+// A project folder holding one file of the given name.
+QString folder_with(const QString& name, Input& in)
+{
+    const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("project"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    fuzz::scratch_file(QStringLiteral("project/") + name, in.rest());
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::init_qt();
+    Input in(data, size);
+    const int which = in.byte() % 15;
+    const int n = in.byte();
+    switch (which) {
+    case 0: {
+        const QString path = file_of(QStringLiteral("p.KVL"), in);
+        const ProjectFileContent c = read_project_file(path);
+        check(!c.systems.empty());
+        Projekt_Daten project;
+        project.clear();
+        Projekt_laden(project, path);
+        check(!project.SYS_Daten.empty());
+        break;
+    }
+    case 1: {
+        const QString path = file_of(QStringLiteral("catalogue.ini"), in);
+        for (const CatalogueDevice& d : read_device_list(path))
+            (void)d;
+        read_ports(path, n);
+        read_capabilities(path, n);
+        port_entries(path, n, n % 4);
+        has_eib_port(path, n);
+        break;
+    }
+    case 2: {
+        const QString path = file_of(QStringLiteral("x.irc"), in);
+        const IrcFileLoad load = IR_IRCDatei_laden(path, n);
+        check(!load.ok || int(load.rows.size()) == n + 1);
+        std::vector<Port_Zeile> rows(size_t(n + 1));
+        IR_IRCDatei_laden(path, rows);
+        check(int(rows.size()) == n + 1);
+        Portdatei_Name_lesen(path, QStringLiteral("IRC_"));
+        break;
+    }
+    case 3: {
+        const QString path = file_of(QStringLiteral("x.rsc"), in);
+        RS_RSCDatei_laden(path, n % 16 * 8, n);
+        RSC_Sendedatei_laden(path);
+        Portdatei_Name_lesen(path, QStringLiteral("RSC_"));
+        break;
+    }
+    case 4: {
+        const QString path = file_of(QStringLiteral("x.rin"), in);
+        const RinFileLoad load = RIN_Datei_laden(path, n);
+        check(int(load.rows.size()) <= n);
+        Portdatei_Name_lesen(path, QStringLiteral("RIN_"));
+        break;
+    }
+    case 5: {
+        const QString path = file_of(QStringLiteral("1_1.mac"), in);
+        read_macro_file(path);
+        MAC_Datei_laden(path);
+        break;
+    }
+    case 6: {
+        const QString path = file_of(QStringLiteral("1_1.cml"), in);
+        read_email_file(path);
+        read_email_name(path);
+        EML_Datei_laden(path, EmailFileContent{});
+        break;
+    }
+    case 7: {
+        const QString folder = folder_with(QStringLiteral("12_%1.OUT").arg(n % 10), in);
+        read_port_file(folder, QStringLiteral("12_"), n % 10);
+        break;
+    }
+    case 8: {
+        const QString folder = folder_with(n & 1 ? QStringLiteral("12_VARI.DAT") : QStringLiteral("12_3.mac"), in);
+        check(variable_names(folder, QStringLiteral("12_")).size() == kVariableCount);
+        scan_macro_files(folder, QStringLiteral("12_"));
+        macro_entries(folder, QStringLiteral("12_"));
+        break;
+    }
+    case 9: {
+        const QString folder = folder_with(QStringLiteral("12_4.cml"), in);
+        scan_email_files(folder, QStringLiteral("12_"));
+        email_entries(folder, QStringLiteral("12_"));
+        break;
+    }
+    case 10: {
+        const QString path = file_of(QStringLiteral("x.fwq"), in);
+        FWQ_Info info;
+        FWQ_lesen(path, &info);
+        read_fwq_folder(path, QStringLiteral("/opt/kvl"));
+        read_recent_files(path);
+        break;
+    }
+    case 11: {
+        const QString path = file_of(QStringLiteral("12_REL1.OUT"), in);
+        check(read_relay_names(path, n).names.size() == n);
+        break;
+    }
+    case 12: {
+        const QString path = file_of(QStringLiteral("12_VARI.DAT"), in);
+        read_variable_names(path);
+        if (const auto names = VARI_Datei_laden(path, n))
+            check(names->size() == n);
+        check(variable_names_for_editor(path, n).size() == n);
+        break;
+    }
+    case 13: {
+        const QString path = file_of(QStringLiteral("12_INPUT.mac"), in);
+        EventRows rows(n);
+        IMAC_Datei_laden(path, rows);
+        FMAC_Datei_laden(path, rows);
+        check(rows.count() == n);
+        break;
+    }
+    case 14: {
+        const QString path = file_of(QStringLiteral("12_1.out"), in);
+        const EibFileLoad load = EIB_Datei_laden(path);
+        check(load.rows.size() <= 250);
+        for (const EibRow& row : load.rows)
+            eib_record_from_row(row);
+        Portdatei_Name_lesen(path, QStringLiteral("EIB_"));
+        break;
+    }
+    }
+    return 0;
+}
