@@ -145,11 +145,23 @@ TEST(StudioWindow, StartsOnAProgramFolderAndShowsTheProjectOnItsPages)
     // The modes stay greyed until their transfer windows are wired.
     EXPECT_FALSE(w->Transfer_Mode(2)->isEnabled());
     int ftp_runs = 0;
-    w->set_command(StudioCommand::TransferCompactFlash, [] {});
-    w->set_command(StudioCommand::TransferFtp, [&ftp_runs] { ++ftp_runs; });
+    StudioOpeners o;
+    o.card_transfer = [](const SYS_Datensatz&, const QStringList&) {};
+    o.ftp_window = [&ftp_runs](const SYS_Datensatz&) {
+        ++ftp_runs;
+        return QString();
+    };
+    w->set_openers(o);
     EXPECT_FALSE(w->Transfer_Mode(0)->isEnabled());
     EXPECT_TRUE(w->Transfer_Mode(2)->isEnabled());
-    w->Transfer_Mode(2)->click();
+    {
+        // A NETBOX is offered the restart; without a link opener nothing is queued.
+        auto q = std::make_shared<ScriptedResponder>();
+        q->expect_question(QStringLiteral("System jetzt Neustarten ?"), QMessageBox::No);
+        ScopedResponder restart_guard(q);
+        w->Transfer_Mode(2)->click();
+        EXPECT_TRUE(q->all_used());
+    }
     EXPECT_EQ(ftp_runs, 1);
     ASSERT_EQ(w->Transfer_FileList()->count(), 1);
     EXPECT_EQ(w->Transfer_FileList()->item(0)->text(), QStringLiteral("6_1.out"));
@@ -632,8 +644,10 @@ TEST(StudioWindow, ChooserRunsItsPageOnEveryChoice)
     ASSERT_TRUE(s.load(pf, {path}));
     s.frame.show();
     KVL_Studio_Mainform* w = s.w();
-    for (StudioCommand c : {StudioCommand::TransferCompactFlash, StudioCommand::TransferSystem, StudioCommand::TransferFtp})
-        w->set_command(c, [] {});
+    StudioOpeners o;
+    o.card_transfer = o.link_transfer = [](const SYS_Datensatz&, const QStringList&) {};
+    o.ftp_window = [](const SYS_Datensatz&) { return QString(); };
+    w->set_openers(o);
     w->Project_Steps_Click(4);
     QListWidget* list = w->AKTIV_DEV_SYSTEM_List(3);
     ASSERT_EQ(list->count(), 2);

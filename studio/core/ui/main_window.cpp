@@ -127,6 +127,7 @@ KVL_Studio_Mainform::KVL_Studio_Mainform(KorvexState& st, MDIForm1& frame, QWidg
     commands_[StudioCommand::PrintProject] = [this] {
         print_project(st_, project_name_->text(), brasko_logo_->pixmap().toImage(), this);
     };
+    wire_page_commands();
     update_command_entries();
 }
 
@@ -219,9 +220,6 @@ void KVL_Studio_Mainform::build_menus()
     wire(menu_optionen_progoptionen_, StudioCommand::ProgramOptions);
     wire(mnu_extras_verbindung_, StudioCommand::Connection);
     wire(mnu_extras_terminal_, StudioCommand::Terminal);
-    wire(mnu_extras_rsc_, StudioCommand::RscLibrary);
-    wire(mnu_extras_irc_, StudioCommand::IrcLibrary);
-    wire(mnu_extras_firmware_update_, StudioCommand::FirmwareUpdate);
 }
 
 void KVL_Studio_Mainform::set_command(StudioCommand c, std::function<void()> action)
@@ -236,15 +234,8 @@ void KVL_Studio_Mainform::update_command_entries()
     menu_optionen_progoptionen_->setEnabled(has(StudioCommand::ProgramOptions));
     mnu_extras_verbindung_->setEnabled(has(StudioCommand::Connection));
     mnu_extras_terminal_->setEnabled(has(StudioCommand::Terminal));
-    mnu_extras_rsc_->setEnabled(has(StudioCommand::RscLibrary));
-    mnu_extras_irc_->setEnabled(has(StudioCommand::IrcLibrary));
-    mnu_extras_firmware_update_->setEnabled(has(StudioCommand::FirmwareUpdate));
     menu_projekt_drucken_->setEnabled(menu_projekt_speichern_->isEnabled() && has(StudioCommand::PrintProject));
-    // A transfer mode the system allows stays greyed until its window is wired.
-    const StudioCommand transfer[3] = {StudioCommand::TransferCompactFlash, StudioCommand::TransferSystem,
-                                       StudioCommand::TransferFtp};
-    for (int i = 0; i < 3; ++i)
-        transfer_mode_[size_t(i)]->setEnabled(transfer_allowed_[size_t(i)] && has(transfer[i]));
+    update_opener_buttons();
 }
 
 void KVL_Studio_Mainform::enable_project_menus(bool on)
@@ -1216,6 +1207,7 @@ void KVL_Studio_Mainform::show_port_page(const PortPageModel& m)
     }
     flatscrollbar1_->setMaximum(std::max(0, last_port_row() - kRowsShown) * kRowSpacing);
     flatscrollbar1_->setVisible(m.scrollbar_visible);
+    update_opener_buttons();
 }
 
 void KVL_Studio_Mainform::show_properties()
@@ -1450,43 +1442,6 @@ void KVL_Studio_Mainform::slot_scroll(bool up)
         st_.SYS_Anzeige_Start = start;
         refresh_system_view();
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands whose editors are not wired yet.
-void KVL_Studio_Mainform::on_port_command(int port, int which)
-{
-    if (which != 4)
-        return; // the file commands belong to the port editors
-    // Network address of the device behind a TCP port: client slot n of the system.
-    const int d = chosen_system(0);
-    if (d < 1)
-        return;
-    const int n = tcp_port_number(st_, d, port);
-    KVL_Studio_Dev_IP_Port dlg(this);
-    dlg.PortNr()->setText(QString::number(port));
-    dlg.TCPNum()->setText(QString::number(n));
-    dlg.DatSatz()->setText(QString::number(d));
-    if (n >= 1 && n <= 5) {
-        const SYS_Datensatz& s = st_.projekt.sys(d);
-        dlg.SYS_Einstellung(0)->setText(trim_blanks(s.Client_IP[size_t(n - 1)]));
-        dlg.SYS_Einstellung(1)->setText(QString::number(s.Client_Port[size_t(n - 1)]));
-    }
-    dlg.exec();
-    if (n >= 1 && n <= 5)
-        store_client_address(st_.projekt, d, n, dlg.SYS_Einstellung(0)->text(), dlg.SYS_Einstellung(1)->text());
-}
-void KVL_Studio_Mainform::on_property_command(const QString&, int) { }
-void KVL_Studio_Mainform::on_operation_command(int) { }
-void KVL_Studio_Mainform::on_transfer_command(int which)
-{
-    const StudioCommand transfer[3] = {StudioCommand::TransferCompactFlash, StudioCommand::TransferSystem,
-                                       StudioCommand::TransferFtp};
-    if (which < 0 || which > 2)
-        return;
-    auto it = commands_.find(transfer[which]);
-    if (it != commands_.end() && it->second)
-        it->second();
 }
 
 } // namespace kvl

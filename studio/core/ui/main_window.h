@@ -6,6 +6,7 @@
 
 #include "common/ui/text_registry.h"
 #include "studio/core/korvex_state.h"
+#include "studio/core/ui/studio_openers.h"
 #include "studio/core/workspace_views.h"
 
 class QAction;
@@ -26,19 +27,14 @@ class QToolButton;
 namespace kvl {
 
 class MDIForm1;
+struct PortTarget;
 
 // Commands of other modules of the studio; a menu entry or button whose command is not wired stays disabled.
 enum class StudioCommand {
     ProgramOptions,       // Optionen / Programm Optionen
     Connection,           // Extras / Verbindung
     Terminal,             // Extras / Terminal
-    RscLibrary,           // Extras / RSC-Dateiverwaltung starten
-    IrcLibrary,           // Extras / IRC-Dateiverwaltung starten
-    FirmwareUpdate,       // Extras / Firmware / Update
     PrintProject,         // Projekt / Drucken
-    TransferCompactFlash, // transfer page: CompactFlash
-    TransferSystem,       // transfer page: System Transfer
-    TransferFtp,          // transfer page: FTP Transfer
 };
 
 // The studio's workspace window: project bar, step column, five pages and the menus.
@@ -55,6 +51,9 @@ public:
 
     // Wires a command of another module; its entry is enabled (menu entries needing a project only while one is open).
     void set_command(StudioCommand c, std::function<void()> action);
+    // Wires the editors of the pages and of the Extras entries (IRC/RSC library, firmware update).
+    void set_openers(StudioOpeners openers);
+    const StudioOpeners& openers() const { return openers_; }
 
     // Page switch; index 0..4.
     void Project_Steps_Click(int index);
@@ -110,8 +109,22 @@ public:
     QLabel* Port_Name_Label(int i) const { return port_name_label_[size_t(i)]; }
     QPushButton* Port_Bearbeiten_Button(int i) const { return port_bearbeiten_button_[size_t(i)]; }
     QPushButton* Port_IP_Button(int i) const { return port_ip_button_[size_t(i)]; }
+    QPushButton* Port_Neu_Button(int i) const { return port_neu_button_[size_t(i)]; }
+    QPushButton* Port_Biblio_Button(int i) const { return port_biblio_button_[size_t(i)]; }
+    QPushButton* Port_Loesch_Button(int i) const { return port_loesch_button_[size_t(i)]; }
+    QToolButton* IN_OUT_Mode(int i) const { return in_out_mode_[size_t(i)]; }
     QPushButton* PROPERTY_Neu(int i) const { return property_neu_[size_t(i)]; }
+    QPushButton* PROPERTY_Bibliothek(int i) const { return property_bibliothek_[size_t(i)]; }
+    QPushButton* PROPERTY_Bearbeiten(int i) const { return property_bearbeiten_[size_t(i)]; }
+    QPushButton* PROPERTY_Loeschen(int i) const { return property_loeschen_[size_t(i)]; }
     QPushButton* PROPERTY_StartMacro(int i) const { return property_startmacro_[size_t(i)]; }
+    QPushButton* PROPERTY_EndeMacro(int i) const { return property_endemacro_[size_t(i)]; }
+    QPushButton* INPUT_Sys_Inputs_config() const { return input_sys_inputs_config_; }
+    QPushButton* INPUT_Sys_Funk_config() const { return input_sys_funk_config_; }
+    QLabel* Checked_Inputconfig() const { return checked_inputconfig_; }
+    QLabel* Checked_Funkconfig() const { return checked_funkconfig_; }
+    QPushButton* RVP_Designer_Starten() const { return rvp_designer_starten_; }
+    QPushButton* Config_Assistent() const { return config_assistent_; }
     QLabel* Label_ohne(int i) const { return label_ohne_[size_t(i)]; }
     QGroupBox* INPUT_Single_Frame(int i) const { return input_single_frame_[size_t(i)]; }
     QFrame* Transfer_Collection_Frame() const { return transfer_collection_frame_; }
@@ -126,6 +139,9 @@ public:
     QAction* ProgrammBeenden() const { return programmbeenden_; }
     QAction* menu_Optionen_ProgOptionen() const { return menu_optionen_progoptionen_; }
     QAction* mnu_Extras_Terminal() const { return mnu_extras_terminal_; }
+    QAction* mnu_Extras_IRC() const { return mnu_extras_irc_; }
+    QAction* mnu_Extras_RSC() const { return mnu_extras_rsc_; }
+    QAction* mnu_Extras_Firmware_Update() const { return mnu_extras_firmware_update_; }
 
     // Recent-file menu from the INI.
     void RecentFiles_Menue_aufbauen();
@@ -151,7 +167,8 @@ public Q_SLOTS:
     void on_SYS_Collection_Pic(int slot);
     void on_SYS_Collection_Button(int slot);
     void on_DEV_SYSTEM_List_selected();
-    // Port, property, operation and transfer commands; their editors are not wired yet.
+    // Port (which: 0 new, 1 library, 2 edit, 3 delete, 4 address), property, operation
+    // (0 inputs, 1 radio, 2 designer start) and transfer commands (0..2 modes, 3 assistant).
     void on_port_command(int port, int which);
     void on_property_command(const QString& which, int index);
     void on_operation_command(int which);
@@ -309,6 +326,23 @@ private:
     bool updating_names_ = false;
     std::array<bool, 4> chooser_ran_{}; // the current mouse press changed the choice
     std::map<StudioCommand, std::function<void()>> commands_;
+
+    // Commands of the pages (port_commands.cpp, property_commands.cpp, transfer_commands.cpp).
+    void wire_page_commands();
+    void update_opener_buttons();
+    bool port_command_available(PortKind kind, int which, bool input_view) const;
+    void open_port_library_window(const PortTarget& t, const QString& file);
+    void port_new(const PortTarget& t);
+    void port_edit(const PortTarget& t);
+    void port_library(const PortTarget& t);
+    void port_delete(const PortTarget& t);
+    void port_address(int port);
+    void free_library_window(bool ir);
+    void input_radio_tick();
+    void ftp_transfer(int sys_index);
+    void start_designer();
+    StudioOpeners openers_;
+    QTimer* input_funk_checktimer_ = nullptr;
 };
 
 } // namespace kvl
