@@ -1,10 +1,16 @@
-// Files the panel designer reads: the project record, the page, button and slider files,
-// a studio project as the reference, the settings it reads and its command line.
+// What the panel designer reads from outside: the project record, the page, button and slider
+// files, a studio project as the reference, the settings it reads and its command line, the
+// lines of its device link (framing and dispatch) and the terminal's watch tables (*.WDT).
 #include "common/cp1252.h"
 #include "common/ini_file.h"
+#include "designer/core/link_queue.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/panel_project.h"
+#include "designer/link/designer_link.h"
+#include "designer/link/line_dispatcher.h"
+#include "designer/link/panel_actions.h"
+#include "designer/link/watch_table.h"
 #include "fuzz/fuzz_support.h"
 #include <QDir>
 #include <cstdlib>
@@ -12,11 +18,142 @@
 using namespace kvl;
 using kvl::fuzz::Input;
 
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+// The page windows as the dispatcher sees them; every index it passes must name an open window.
+class CheckingPanel : public PanelActions {
+public:
+    QStringList editor, simulation;
+    int calls = 0;
+
+    QStringList page_windows(bool sim) const override { return sim ? simulation : editor; }
+    void raise_page_window(bool sim, int i) override
+    {
+        check(i >= 0 && i < page_windows(sim).size());
+        ++calls;
+    }
+    void close_page_window(bool sim, int i) override
+    {
+        check(i >= 0 && i < page_windows(sim).size());
+        if (sim)
+            simulation.removeAt(i); // unloaded; an editor window is only minimised
+        ++calls;
+    }
+    void Seite_Simulation_oeffnen(qint32 p) override { open(p); }
+    void Seite_im_Editor_oeffnen(qint32 p) override { open(p); }
+    void Simulation_Taste_Status_setzen(qint32, qint16 s) override { check(s == 0 || s == 1); }
+    void Editor_Taste_Status_setzen(qint32, qint16 s) override { check(s == 0 || s == 1); }
+    void Simulation_Regler_Wert_setzen(qint32, qint16) override { ++calls; }
+    void Editor_Regler_Wert_setzen(qint32, qint16) override { ++calls; }
+    void popup_countdown_tick() override { }
+
+private:
+    // Only pages of the project open (pages 1..4 below).
+    void open(qint32 p)
+    {
+        check(p >= 1 && p <= 4);
+        ++calls;
+    }
+};
+
+// Answers and queries: whole lines, each ending in CR LF or "~".
+class CheckingQueue : public LinkQueue {
+public:
+    bool TX_Puffer_schreiben(const QString& text) override
+    {
+        check(!text.isEmpty() && (text.endsWith(QLatin1String("\r\n")) || text.endsWith(QLatin1Char('~'))));
+        return true;
+    }
+};
+
+// A project of pages 1 PA, 2 PP, 3 PA, 4 PA, made once.
+PandrelState& link_state()
+{
+    static PandrelState* st = [] {
+        auto* s = new PandrelState;
+        const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("link_panel"));
+        QDir().mkpath(folder);
+        check(s->Dateien.open(folder).ok());
+        for (const char* kind : {"PA", "PP", "PA", "PA"}) {
+            SEITE_Typ p = SEITE_Typ::created(0, QString::fromLatin1(kind), QStringLiteral("Seite"), 0, 0, 3000, 4000, 0);
+            check(s->Dateien.append_page(p).ok());
+        }
+        s->Programm_Version = QStringLiteral("1.0.0");
+        return s;
+    }();
+    return *st;
+}
+
+// Received bytes through the link's framer and receive queue into the dispatcher, as the
+// receive tick does, and the terminal's readers of the same lines.
+void link_lines(Input& in)
+{
+    PandrelState& st = link_state();
+    const uint8_t mode = in.byte();
+    st.EDIT_Modus.SendFlag = mode & 1;
+    st.EDIT_Modus.Action = (mode & 2) ? 5 : 4;
+    st.PROJEKT_Daten.DevNr = qint16(in.int16());
+    st.Regler_in_Bedienung = in.int16();
+    CheckingPanel panel;
+    for (const QByteArray& key : in.field().split(' ')) {
+        (key.startsWith('s') ? panel.simulation : panel.editor) << QString::fromLatin1(key.mid(1));
+    }
+    CheckingQueue queue;
+    LineDispatcher dispatcher(st, panel, queue);
+    dispatcher.set_endpoints([] { return LinkEndpoints{QStringLiteral("127.0.0.1"), 50123, QStringLiteral("127.0.0.1"), 8010}; });
+
+    Schnittstellen_Parameter params;
+    params.Selektion = 2;
+    DesignerLink link(params, QDir(fuzz::scratch_dir()).filePath(QStringLiteral("link.INI")));
+    link.set_timers_running(false);
+    link.set_line_handler([&](const QByteArray& line) {
+        check(line.endsWith('\n')); // a framed line keeps its end ("~" becomes CR LF)
+        dispatcher.Empfangszeile_auswerten(line);
+        is_watch_line(line);
+        if (const auto entry = find_system_entry(line))
+            check(!entry->contains(QLatin1Char('\n')));
+        parse_watch_answer(line);
+    });
+    while (!in.empty()) {
+        link.take_chunk(in.take(1 + in.byte()));
+        check(link.framer().rest().size() <= DesignerLink::kQueueBytes);
+        check(link.receive_queue().size_bytes() <= DesignerLink::kQueueBytes);
+        while (!link.receive_queue().empty())
+            link.RX_Zeile_verarbeiten();
+    }
+    for (int v = 1; v <= LineDispatcher::kVariables; ++v)
+        check(dispatcher.VV_Auftraege(v).Code.size() == 3);
+}
+
+// A watch table file; what it loads saves again and loads back the same.
+void watch_table(Input& in)
+{
+    const auto rows = WatchDogTabelle_laden(fuzz::scratch_file(QStringLiteral("fuzz.WDT"), in.rest()));
+    if (!rows)
+        return;
+    for (const WatchRow& row : *rows) {
+        const QByteArray q = watch_query(row);
+        check(q.isEmpty() || q.endsWith("\r\n"));
+    }
+    const QString again = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("again.WDT"));
+    check(WatchdogTabelle_speichern(again, *rows).ok());
+    const auto back = WatchDogTabelle_laden(again);
+    check(back && back->size() == rows->size());
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init_qt();
     Input in(data, size);
-    switch (in.byte() % 4) {
+    switch (in.byte() % 6) {
     case 0: {
         const QString path = fuzz::scratch_file(QStringLiteral("RVP_PROJECT.RVP"), in.rest());
         read_project_record(path);
@@ -66,6 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Designer_Initialisierung(st, QDir(fuzz::scratch_dir()).filePath(QStringLiteral("app")));
         break;
     }
+    case 4:
+        link_lines(in);
+        break;
+    case 5:
+        watch_table(in);
+        break;
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/rin_file.h"
 #include "designer/core/panel_records.h"
+#include "designer/link/watch_table.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,17 @@ QByteArray le16(int v)
 QByteArray chunk(const QByteArray& bytes)
 {
     return le16(int(bytes.size())) + bytes;
+}
+
+// Received bytes for the designer link: pieces of up to 40 bytes, each after its length - 1.
+QByteArray link_chunks(const QByteArray& bytes)
+{
+    QByteArray b;
+    for (qsizetype at = 0; at < bytes.size(); at += 40) {
+        const QByteArray piece = bytes.mid(at, 40);
+        b += char(piece.size() - 1) + piece;
+    }
+    return b;
 }
 
 QByteArray file_bytes(const QString& path)
@@ -315,6 +327,26 @@ int main(int argc, char** argv)
     slider.PageID = 1;
     seed("designer_files", "elements", sel(1) + le16(1) + chunk(page.write()) + chunk(button.write()) + slider.write());
     seed("designer_files", "studio_reference", sel(2) + project);
+    // the designer link: mode (bit 0 send flag, bit 1 simulation), device, dragged slider, open windows
+    seed("designer_files", "link_simulation",
+         sel(4, 3) + le16(128) + le16(0) + lit("ePA1 ePP2 sPP2 sPA3\0") +
+             link_chunks("SEND_COMMAND[128]PAGE=3~S_C[128]PPON=2\r\nS_C[32100]PAGE_VV=5 DEV=12\r\n"
+                         "[12] VAR=5 VALUE=3\r\nSEND_COMMAND[128]LEVEL=2VAL=50~S_C[128]LEVEL=3VAL_VV=7~"
+                         "S_C[128]BUTT_ON=4~S_C[128]BUTT_OFF_VV=9~S_C[128]PPOFF=2~S_C[128]PPALLOFF~"
+                         "HALLO[128](3:4)\r\nSHOWSYSTEM[128]\r\nREBOOT[128]\r\nSCANSYS\r\nPROGEND[128]\r\n"
+                         "MSG_[0](0:0)'FIND_SYSTEM[12]..IP=1.2.3.4/ID=X$2\r\n\r\n"));
+    seed("designer_files", "link_designer",
+         sel(4, 0) + le16(128) + le16(0) + lit("ePA1\0") +
+             link_chunks("HALLO[32500](7:9)\r\nshow system [32500]\r\nSHOWIPCONNECT[32500]\r\nreboot[32500]~"
+                         "HALLO[32500](99999:1)\r\nSCANSYS\r\n   [12] VAR=1 VALUE=99999999999999999999999\r\n"));
+    {
+        const QString wdt = temp("seed.WDT");
+        if (!WatchdogTabelle_speichern(wdt, {{"Wohnzimmer", "12", "Licht", "5", ""}, {"", "", "", "", ""}, {"Keller", "-3", "Pumpe", "40000", ""}})) {
+            std::fprintf(stderr, "cannot write the watch table seed\n");
+            return 1;
+        }
+        seed("designer_files", "watch_table", sel(5) + file_bytes(wdt));
+    }
     seed("designer_files", "settings", sel(3) + lit("P_Ref=\"/p/Demo.KVL\"\0[ED]\r\nED_Top=100\r\nED_Height=-5\r\n\0") + default_ini);
 
     // virtual server

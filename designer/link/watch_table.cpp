@@ -64,7 +64,8 @@ WatchAnswer parse_watch_answer(const QByteArray& line)
     const double s = after("[", 6), v = after("VAR=", 4), x = after("VALUE=", -1);
     a.system = (s >= 0 && s <= 2147483647.0) ? qint32(s) : 0;
     a.variable = (v >= 0 && v <= 2147483647.0) ? qint32(v) : 0;
-    a.value = qint64(x);
+    // Past 64 bits (or 19 digits) the value is not a number the table can show.
+    a.value = (x > -9.2e18 && x < 9.2e18) ? qint64(x) : 0;
     return a;
 }
 

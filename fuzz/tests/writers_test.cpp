@@ -10,6 +10,9 @@
 #include "common/ui/prompt.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/panel_records.h"
+#include "designer/export/html_export.h"
+#include "designer/export/scaled_copy.h"
+#include "designer/link/watch_table.h"
 #include "studio/code_libraries/port_file.h"
 #include "studio/code_libraries/rs_text_files.h"
 #include "studio/core/project_commands.h"
@@ -91,6 +94,51 @@ Projekt_Daten project()
     s.DevNr = 12;
     p.append(s);
     return p;
+}
+
+// A panel project of one page ("PA1") in sources/panel, and an empty applet folder.
+void make_panel_project(const QString& sources)
+{
+    const QString folder = QDir(sources).filePath(QStringLiteral("panel"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(QDir(sources).filePath(QStringLiteral("applet"))));
+    PROJEKT_Typ r;
+    r.Tag = QStringLiteral("RVP_");
+    ASSERT_TRUE(PROJEKT_Datei_schreiben(QDir(folder).filePath(PanelFiles::kProjectFile), r));
+    PanelFiles files;
+    ASSERT_TRUE(files.open(folder));
+    SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Start"), 0, 0, 3000, 4000, 0);
+    ASSERT_TRUE(files.append_page(page));
+}
+
+// The HTML export into the folder of `path`; a page file that is not written is in the list
+// of unwritten pages with its reason, any other failure ends the run with its detail.
+Outcome html_export(const QString& path, const QString& sources)
+{
+    HtmlExportSettings s;
+    s.source = QDir(sources).filePath(QStringLiteral("panel"));
+    s.destination = QFileInfo(path).path();
+    s.sub_dir = false;
+    s.applet_folder = QDir(sources).filePath(QStringLiteral("applet"));
+    HtmlExportRun run;
+    run.start(s);
+    run.run_to_end();
+    QString reason = run.failure_detail();
+    if (!run.unwritten_pages().isEmpty())
+        reason = run.unwritten_pages().join(QLatin1Char('\n'));
+    return {run.complete(), reason};
+}
+
+Outcome scaled_copy(const QString& path, const QString& sources)
+{
+    ScaledCopySettings s;
+    s.source = QDir(sources).filePath(QStringLiteral("panel"));
+    s.destination = QFileInfo(path).path();
+    s.ratio_h = s.ratio_v = 0.5;
+    ScaledCopyRun run;
+    run.start(s);
+    run.run_to_end();
+    return {run.complete(), run.failure_detail()};
 }
 
 // A source folder for the copies: "12_1.MAC" of system 12 and a RS-232 file.
@@ -208,6 +256,14 @@ const QList<WriterRow>& writers()
              }
              return from(r);
          }},
+        {"designer watch table", "x.WDT",
+         [](const QString& p, const QString&) {
+             return from(WatchdogTabelle_speichern(p, {{"Hall", "12", "Light", "5", ""}}));
+         }},
+        {"designer HTML start page", "index.htm", html_export},
+        {"designer XML page", "PA1.xml", html_export},
+        {"designer scaled copy (project file)", "RVP_PROJECT.RVP", scaled_copy},
+        {"designer scaled copy (page file)", "RVP_PAGE.DAT", scaled_copy},
         {"PDF print-out", "out.pdf",
          [](const QString& p, const QString&) {
              Druck_Einstellungen settings;
@@ -235,6 +291,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         sources = dir.filePath(QStringLiteral("sources"));
         make_sources(sources);
+        make_panel_project(sources);
     }
     QTemporaryDir dir;
     QString sources;

@@ -66,6 +66,8 @@ TEST(WatchTableAnswer, NumbersAreReadWhole)
         {"[12] VAR=5 VALUE=1000000\r\n", 12, 5, 1000000},
         {"[12] VAR=5 VALUE=-3\r\n", 12, 5, -3},
         {"VAR=5 VALUE=1\r\n", 0, 5, 1},
+        {"[12] VAR=5 VALUE=99999999999999999999999\r\n", 12, 5, 0}, // past 64 bits
+        {"[99999999999] VAR=5 VALUE=-99999999999999999999\r\n", 999999, 5, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
