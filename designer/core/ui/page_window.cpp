@@ -5,6 +5,7 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 #include "designer/core/element_pictures.h"
+#include "designer/core/ui/element_picture_widget.h"
 #include "designer/core/ui/page_editor.h"
 #include "designer/core/ui/page_windows.h"
 #include "platform/sound.h"
@@ -122,30 +123,17 @@ private:
     RVPForm& form_;
 };
 
-// A button, a track or a knob: its picture stretched over it.
-class ElementView : public QWidget {
+// A button, a track or a knob: its picture, the mouse forwarded to the window.
+class ElementView : public ElementPictureWidget {
 public:
     ElementView(RVPForm& form, QWidget* parent, int index, bool knob)
-        : QWidget(parent), form_(form), index_(index), knob_(knob)
+        : ElementPictureWidget(parent), form_(form), index_(index), knob_(knob)
     {
         setFocusPolicy(Qt::NoFocus);
         setMouseTracking(true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void set_picture(const QImage& picture)
-    {
-        picture_ = picture;
-        pixmap_ = QPixmap::fromImage(picture);
-        update();
-    }
-    const QImage& picture() const { return picture_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.drawPixmap(rect(), pixmap_);
-    }
     void mousePressEvent(QMouseEvent* e) override { form_.element_press(index_, knob_, e); }
     void mouseMoveEvent(QMouseEvent* e) override { form_.element_move(index_, knob_, e); }
     void mouseReleaseEvent(QMouseEvent* e) override { form_.element_release(index_, knob_, e); }
@@ -154,8 +142,6 @@ private:
     RVPForm& form_;
     int index_;
     bool knob_;
-    QImage picture_;
-    QPixmap pixmap_;
 };
 
 // The handle sets of the selection, drawn over the page. The mouse passes through to the page
