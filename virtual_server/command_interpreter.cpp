@@ -260,10 +260,30 @@ void CommandInterpreter::Server_Zustand_initialisieren()
 // ---------------------------------------------------------------------------------------------
 // Receiving
 
-void CommandInterpreter::queue_line(QByteArray line)
+namespace {
+// Only blanks before the line end: nothing to interpret.
+bool blank_line(const QByteArray& line)
 {
-    if (line.size() > kMaxLineLength || !rx_queue_.push(line))
+    for (const char c : line)
+        if (c != ' ' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+} // namespace
+
+void CommandInterpreter::queue_line(QByteArray line, bool from_client)
+{
+    if (blank_line(line))
+        return;
+    const bool fits = line.size() <= kMaxLineLength &&
+                      (!from_client || line.size() <= kClientQueueBytes - client_bytes_);
+    if (!fits || !rx_queue_.push(line)) {
         ++dropped_lines_;
+        return;
+    }
+    rx_from_client_.push_back(from_client);
+    if (from_client)
+        client_bytes_ += line.size();
 }
 
 namespace {
@@ -286,12 +306,12 @@ void cut_lines(QByteArray& rest, Sink&& sink)
 }
 } // namespace
 
-void CommandInterpreter::frame(QByteArray& rest, const QByteArray& data)
+void CommandInterpreter::frame(QByteArray& rest, const QByteArray& data, bool from_client)
 {
     if (data.isEmpty())
         return;
     rest += data;
-    cut_lines(rest, [this](QByteArray line) { queue_line(std::move(line)); });
+    cut_lines(rest, [this, from_client](QByteArray line) { queue_line(std::move(line), from_client); });
     if (rest.size() > kMaxLineLength) { // no line end in sight: the line cannot be taken
         rest.clear();
         ++dropped_lines_;
@@ -300,12 +320,32 @@ void CommandInterpreter::frame(QByteArray& rest, const QByteArray& data)
 
 void CommandInterpreter::feed_received(const QByteArray& data)
 {
-    frame(receive_rest_, data);
+    frame(receive_rest_, data, true);
 }
 
 void CommandInterpreter::Server_Kommando_einreihen(const QByteArray& text)
 {
-    frame(queue_rest_, text);
+    frame(queue_rest_, text, false);
+}
+
+void CommandInterpreter::drop_client_lines()
+{
+    receive_rest_.clear();
+    if (client_bytes_ == 0)
+        return;
+    LineQueue kept(kReceiveQueueBytes);
+    std::deque<bool> origins;
+    while (std::optional<QByteArray> line = rx_queue_.pop()) {
+        const bool from_client = rx_from_client_.front();
+        rx_from_client_.pop_front();
+        if (!from_client) {
+            kept.push(*line);
+            origins.push_back(false);
+        }
+    }
+    rx_queue_ = std::move(kept);
+    rx_from_client_ = std::move(origins);
+    client_bytes_ = 0;
 }
 
 bool CommandInterpreter::process_next_line()
@@ -313,6 +353,9 @@ bool CommandInterpreter::process_next_line()
     std::optional<QByteArray> line = rx_queue_.pop();
     if (!line)
         return false;
+    if (rx_from_client_.front())
+        client_bytes_ -= line->size();
+    rx_from_client_.pop_front();
     qsizetype a = 0;
     qsizetype b = line->size();
     while (a < b && line->at(a) == ' ')

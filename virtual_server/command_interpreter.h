@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -136,8 +137,10 @@ public:
     using ReplySink = std::function<void(const QByteArray& reply)>;
     using ProtocolSink = std::function<void(const QByteArray& text, int filter)>;
 
-    // Receive queue: room for complete lines waiting for the interpreter. Longest line taken.
+    // Receive queue: room for complete lines waiting for the interpreter (macro rows and
+    // expired WAITs included); the client's lines among them take at most kClientQueueBytes.
     static constexpr int kReceiveQueueBytes = 65536;
+    static constexpr int kClientQueueBytes = 4096;
     static constexpr int kMaxLineLength = 512;
 
     CommandInterpreter(VServerState& state, const ServerClock& clock, const ServerLocale& locale);
@@ -152,10 +155,12 @@ public:
     // Bytes from the client socket: LF ends a line (kept with a CR before it), "~" ends a line
     // and becomes CR LF; each complete line enters the receive queue. The rest waits. A rest
     // that grows past kMaxLineLength without a line end is dropped (the program's guard drops the
-    // tail of such a line before it gets here).
+    // tail of such a line before it gets here). Blank lines are not queued.
     void feed_received(const QByteArray& data);
     // A new client starts with an empty rest.
     void clear_receive_rest() { receive_rest_.clear(); }
+    // The client left: its unfinished rest and its queued lines go; macro rows and expired WAITs stay.
+    void drop_client_lines();
     // Command text from macros and expired WAITs, framed the same way (own rest).
     void Server_Kommando_einreihen(const QByteArray& text);
     // The 50 ms receive tick: takes one line out of the receive queue, trims it and interprets
@@ -216,8 +221,8 @@ private:
     void ok();
     void refuse();
     void scansys();
-    void queue_line(QByteArray line);
-    void frame(QByteArray& rest, const QByteArray& data);
+    void queue_line(QByteArray line, bool from_client);
+    void frame(QByteArray& rest, const QByteArray& data, bool from_client);
 
     VServerState& state_;
     const ServerClock& clock_;
@@ -225,7 +230,9 @@ private:
     ReplySink reply_sink_;
     ProtocolSink protocol_sink_;
     LineQueue rx_queue_{kReceiveQueueBytes};
-    QByteArray receive_rest_; // Server_Empfangsrest
+    std::deque<bool> rx_from_client_; // beside rx_queue_: which lines came from the client
+    qsizetype client_bytes_ = 0;      // bytes of the client's lines in rx_queue_
+    QByteArray receive_rest_;         // Server_Empfangsrest
     QByteArray queue_rest_;   // Server_Einreihrest
     int dropped_lines_ = 0;
 };

@@ -28,7 +28,10 @@ ServerProgram::ServerProgram(QObject* parent)
         report_drops();
     });
     connect(&transport_, &TcpTransport::client_accepted, this, &ServerProgram::on_client_accepted);
-    connect(&transport_, &TcpTransport::client_closed, this, [this] { state_.connection = {}; });
+    connect(&transport_, &TcpTransport::client_closed, this, [this] {
+        state_.connection = {};
+        forget_client();
+    });
     connect(&transport_, &TcpTransport::socket_error, this, &ServerProgram::set_error);
     connect(&transport_, &TcpTransport::transmit_overflow, this, [this](int lines) {
         set_error(QStringLiteral("TX: %1 reply line(s) dropped (transmit queue full)").arg(lines));
@@ -135,6 +138,7 @@ void ServerProgram::receive_tick()
 {
     if (rx_busy_) return;
     rx_busy_ = true;
+    ++receive_ticks_;
     interpreter_->process_next_line();
     rx_busy_ = false;
     report_drops();
@@ -166,10 +170,17 @@ void ServerProgram::report_drops()
                   .arg(CommandInterpreter::kMaxLineLength));
 }
 
+void ServerProgram::forget_client()
+{
+    // Lines of a client that left and replies meant for it never reach the next one.
+    line_guard_.reset();
+    interpreter_->drop_client_lines();
+    transport_.clear_transmit();
+}
+
 void ServerProgram::on_client_accepted()
 {
-    line_guard_.reset();
-    interpreter_->clear_receive_rest();
+    forget_client();
     state_.connection.local_ip = transport_.client_local_ip();
     state_.connection.local_port = transport_.client_local_port();
     state_.connection.remote_ip = transport_.client_remote_ip();

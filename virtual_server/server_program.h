@@ -67,6 +67,8 @@ public:
 
     // One receive tick (the timer calls it; tests may too). Guarded against re-entry.
     void receive_tick();
+    // Receive ticks run since the start.
+    qint64 receive_ticks() const { return receive_ticks_; }
     // One 100 ms tick.
     void state_tick();
 
@@ -86,6 +88,7 @@ private:
     void set_error(const QString& text);
     void report_drops();
     void on_client_accepted();
+    void forget_client();
 
     VServerState state_;
     SystemServerClock clock_;
@@ -98,6 +101,7 @@ private:
     QTimer rx_timer_;
     QTimer tick_timer_;
     bool rx_busy_ = false; // RX_Timer_belegt
+    qint64 receive_ticks_ = 0;
     bool stopped_ = false;
     bool started_with_project_ = false;
     int rx_dropped_seen_ = 0;

@@ -175,6 +175,12 @@ bool TcpTransport::send_next_line()
     return true;
 }
 
+void TcpTransport::clear_transmit()
+{
+    tx_queue_.clear();
+    tx_rest_.clear();
+}
+
 void TcpTransport::start_timer()
 {
     tx_timer_.start();

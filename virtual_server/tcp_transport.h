@@ -80,6 +80,8 @@ public:
     // Returns false when the queue was empty.
     bool send_next_line();
     const LineQueue& transmit_queue() const { return tx_queue_; }
+    // Drops every reply not yet sent (its client has gone).
+    void clear_transmit();
     int transmit_dropped() const { return tx_dropped_; }
 
     // Starts the 50 ms transmit timer.

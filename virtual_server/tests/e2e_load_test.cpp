@@ -1,5 +1,6 @@
 // Load on the tolvane program over loopback, bounded in time.
 // KVL_LOAD_SECONDS sets the length of the steady-rate run (default 30).
+#include "virtual_server/command_interpreter.h"
 #include "virtual_server/tests/tolvane_process.h"
 
 #include <QTimer>
@@ -57,7 +58,7 @@ TEST_F(TolvaneLoad, BurstInOneWriteKeepsLinesWholeAndReportsDrops)
     start_with_project(1);
     LineClient c;
     ASSERT_TRUE(c.connect_served(server_.port()));
-    // 300 lines of 250 characters: more than the receive queue holds at once.
+    // 300 lines of 250 characters: more than the receive queue takes from a client at once.
     QByteArray burst;
     QList<QByteArray> sent;
     for (int i = 0; i < 300; ++i) {
@@ -72,8 +73,9 @@ TEST_F(TolvaneLoad, BurstInOneWriteKeepsLinesWholeAndReportsDrops)
     // Replies: the echoed lines, whole, in order, each one of the lines sent.
     wait_until([&] { const auto n = c.lines().size(); c.wait_lines(int(n) + 1, 400); return c.lines().size() == n; },
                20000);
+    // The client's lines take at most the queue's client share (lines of 250 bytes).
     const auto& got = c.lines();
-    ASSERT_GT(got.size(), 200);
+    ASSERT_GE(got.size(), CommandInterpreter::kClientQueueBytes / 250);
     ASSERT_LT(got.size(), 300);
     int k = 0;
     for (const QByteArray& line : got) {

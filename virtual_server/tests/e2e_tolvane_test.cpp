@@ -8,6 +8,8 @@ namespace {
 
 class TolvaneE2E : public TolvaneFixture { };
 
+// The ticks themselves: ServerFaults.TwoLinesInOneSegmentAreAnsweredOnSuccessiveTicks; the gap
+// in time: kvl_bench_virtual_server.
 TEST_F(TolvaneE2E, TwoLinesInOneSegmentAreAnsweredOneTickApart)
 {
     start_with_project(1);
@@ -17,9 +19,7 @@ TEST_F(TolvaneE2E, TwoLinesInOneSegmentAreAnsweredOneTickApart)
     ASSERT_TRUE(c.wait_lines(2));
     EXPECT_TRUE(c.lines()[0].startsWith("[12] CLOCK=")) << c.lines()[0].constData();
     EXPECT_TRUE(c.lines()[1].startsWith("[12] DATE=")) << c.lines()[1].constData();
-    const qint64 gap = c.times()[1] - c.times()[0];
-    EXPECT_GE(gap, 35);
-    EXPECT_LE(gap, 80);
+    EXPECT_FALSE(c.wait_lines(3, 200));
 }
 
 TEST_F(TolvaneE2E, LineFraming)

@@ -189,7 +189,8 @@ TEST(ReceiveQueue, OverlongLinesAreDroppedWhole)
     h.interp.feed_received(QByteArray(10000, 'B'));
     h.interp.feed_received("\r\nHALLO~");
     EXPECT_EQ(h.interp.dropped_lines(), 2);
-    EXPECT_EQ(h.drain(), (QList<QByteArray>{"[0].HALLO.BACK.from.virtual KVLServer\r\n", "E\r\n",
+    // The line end left of the dropped text is a blank line: not queued.
+    EXPECT_EQ(h.drain(), (QList<QByteArray>{"[0].HALLO.BACK.from.virtual KVLServer\r\n",
                                             "[0].HALLO.BACK.from.virtual KVLServer\r\n"}));
 }
 
