@@ -2,22 +2,50 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QSignalBlocker>
 #include <QStandardPaths>
+
+#include <unistd.h>
+#if defined(Q_OS_LINUX)
+#include <sys/socket.h>
+#include <sys/types.h>
+#endif
 
 namespace kvl {
 
 QString control_link_socket_name()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Qt hands out the runtime folder only when it is the user's own with mode 0700.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
-        dir = QDir::tempPath();
+        return QString();
     return QDir(dir).filePath(QString::fromLatin1(kControlTopic));
+}
+
+std::optional<qint64> peer_user_of(qintptr socket_descriptor)
+{
+#if defined(Q_OS_LINUX)
+    struct ucred cred { };
+    socklen_t len = sizeof cred;
+    if (getsockopt(int(socket_descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return std::nullopt;
+    return qint64(cred.uid);
+#else
+    Q_UNUSED(socket_descriptor);
+    return std::nullopt;
+#endif
+}
+
+bool peer_is_this_user(const PeerUserReader& reader, qintptr socket_descriptor)
+{
+    const std::optional<qint64> user = reader(socket_descriptor);
+    return user && *user == qint64(::getuid());
 }
 
 ControlLinkClient::ControlLinkClient(QObject* parent)
     : QObject(parent), socket_(new QLocalSocket(this))
 {
-    connect(socket_, &QLocalSocket::connected, this, [this] { Q_EMIT linked_changed(true); });
+    connect(socket_, &QLocalSocket::connected, this, &ControlLinkClient::on_connected);
     connect(socket_, &QLocalSocket::disconnected, this, [this] { Q_EMIT linked_changed(false); });
     connect(socket_, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
         if (socket_->state() != QLocalSocket::ConnectedState)
@@ -27,13 +55,26 @@ ControlLinkClient::ControlLinkClient(QObject* parent)
 
 ControlLinkClient::~ControlLinkClient() = default;
 
+void ControlLinkClient::on_connected()
+{
+    if (!peer_is_this_user(peer_user_, socket_->socketDescriptor())) {
+        {
+            const QSignalBlocker quiet(socket_);
+            socket_->abort();
+        }
+        Q_EMIT link_failed();
+        return;
+    }
+    Q_EMIT linked_changed(true);
+}
+
 bool ControlLinkClient::link(const QString& name, int timeout_ms)
 {
     if (linked())
         return true;
     socket_->abort();
     socket_->connectToServer(name.isEmpty() ? control_link_socket_name() : name);
-    return socket_->waitForConnected(timeout_ms);
+    return socket_->waitForConnected(timeout_ms) && linked();
 }
 
 void ControlLinkClient::begin_link(const QString& name)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QLocalSocket;
 
@@ -10,16 +12,27 @@ namespace kvl {
 // named after the topic, one string per line (UTF-8, LF); the server gives no reply.
 inline constexpr char kControlTopic[] = "KVLDDETalk";
 
-// Full path of the local socket: the user's runtime folder (private to the user) + the topic.
+// Full path of the local socket: the user's runtime folder (private to the user) + the topic;
+// empty when the user has no private runtime folder (never a name in a shared folder).
 QString control_link_socket_name();
 
+// The user id of the program at the other end of a connected local socket (its descriptor);
+// nothing when the system does not tell.
+using PeerUserReader = std::function<std::optional<qint64>(qintptr socket_descriptor)>;
+std::optional<qint64> peer_user_of(qintptr socket_descriptor);
+// True when the peer runs as the user running this program.
+bool peer_is_this_user(const PeerUserReader& reader, qintptr socket_descriptor);
+
 // A client of the topic. Linking either waits a bounded time (link) or runs in the background
-// (begin_link, then linked_changed); it never blocks the caller for long.
+// (begin_link, then linked_changed); it never blocks the caller for long. A server run by another
+// user is left at once, as a failed link.
 class ControlLinkClient : public QObject {
     Q_OBJECT
 public:
     explicit ControlLinkClient(QObject* parent = nullptr);
     ~ControlLinkClient() override;
+    // Test seam: where the server's user id comes from (default peer_user_of).
+    void set_peer_user_reader(PeerUserReader reader) { peer_user_ = std::move(reader); }
     // Connects within timeout_ms; false when no server answers.
     bool link(const QString& name = QString(), int timeout_ms = 1000);
     // Starts connecting without waiting; nothing while linked or already connecting.
@@ -38,7 +51,10 @@ Q_SIGNALS:
     void link_failed();
 
 private:
+    void on_connected();
+
     QLocalSocket* socket_ = nullptr;
+    PeerUserReader peer_user_ = peer_user_of;
 };
 
 } // namespace kvl

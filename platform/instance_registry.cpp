@@ -103,7 +103,7 @@ QString InstanceRegistry::folder(const QString& program)
     QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (base.isEmpty())
         base = QDir::tempPath();
-    return QDir(base).filePath(SingleInstance::socket_name(program) + QStringLiteral(".registry"));
+    return QDir(base).filePath(SingleInstance::instance_name(program) + QStringLiteral(".registry"));
 }
 
 QStringList InstanceRegistry::captions(bool include_self) const

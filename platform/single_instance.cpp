@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -39,6 +40,15 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::socket_name(const QString& program)
 {
+    // Qt hands out the runtime folder only when it is the user's own with mode 0700.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        return QString();
+    return QDir(dir).filePath(instance_name(program));
+}
+
+QString SingleInstance::instance_name(const QString& program)
+{
     static const QRegularExpression unsafe(QStringLiteral("[^a-z0-9_-]"));
     QString p = program.trimmed().toLower();
     p.replace(unsafe, QStringLiteral("_"));
@@ -60,9 +70,13 @@ bool SingleInstance::acquire()
 {
     if (server_)
         return true;
+    if (name_.isEmpty()) {
+        qWarning("No private runtime folder: the program runs without its single-instance guard");
+        return true;
+    }
     // Two instances starting together take turns here, so neither removes the
     // other's fresh socket as stale.
-    QLockFile lock(QDir(QDir::tempPath()).filePath(name_ + QStringLiteral(".lock")));
+    QLockFile lock(name_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(5000))
         return false;

@@ -18,9 +18,12 @@ public:
     // True when this is the only instance (and it now holds the guard).
     bool acquire();
     bool held() const { return server_ != nullptr; }
-    // The local socket name used for the program (per user). The environment
+    // The guard's name for the program (per user, no folder). The environment
     // variable KVL_INSTANCE_SCOPE, when set, narrows the guard to that scope
     // (tests run several instances side by side).
+    static QString instance_name(const QString& program);
+    // Full path of the guard's socket in the user's runtime folder (its lock beside it);
+    // empty when the user has no private runtime folder: the program then runs unguarded.
     static QString socket_name(const QString& program);
     // Asks the running instance of `program` to show its main window maximised and in front.
     // False when no instance answers.

@@ -5,11 +5,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include <unistd.h>
-#if defined(Q_OS_LINUX)
-#include <sys/socket.h>
-#include <sys/types.h>
-#endif
 
 namespace kvl {
 
@@ -56,19 +51,6 @@ constexpr qsizetype kMaxExecute = 4096;
 
 } // namespace
 
-std::optional<qint64> peer_user_of(qintptr socket_descriptor)
-{
-#if defined(Q_OS_LINUX)
-    struct ucred cred { };
-    socklen_t len = sizeof cred;
-    if (getsockopt(int(socket_descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return std::nullopt;
-    return qint64(cred.uid);
-#else
-    Q_UNUSED(socket_descriptor);
-    return std::nullopt;
-#endif
-}
-
 ControlLinkServer::ControlLinkServer(QObject* parent)
     : QObject(parent), server_(new QLocalServer(this))
 {
@@ -82,6 +64,10 @@ bool ControlLinkServer::listen(const QString& name_in)
 {
     const QString name = name_in.isEmpty() ? control_link_socket_name() : name_in;
     error_.clear();
+    if (name.isEmpty()) {
+        error_ = QStringLiteral("no private runtime folder");
+        return false;
+    }
     // A live server keeps its name (listening would silently take the name over); a stale
     // socket file left by a crash is removed.
     QLocalSocket probe;
@@ -117,8 +103,7 @@ void ControlLinkServer::on_new_connection()
 {
     while (QLocalSocket* s = server_->nextPendingConnection()) {
         // The peer runs as the same user (the socket folder is private too; this checks the peer itself).
-        const std::optional<qint64> user = peer_user_(s->socketDescriptor());
-        if (!user || *user != qint64(getuid())) {
+        if (!peer_is_this_user(peer_user_, s->socketDescriptor())) {
             s->abort();
             s->deleteLater();
             continue;

@@ -40,11 +40,6 @@ struct ControlCommand {
 };
 ControlCommand parse_control_command(const QString& execute);
 
-// The user id of the program at the other end of a connected local socket (its descriptor);
-// nothing when the system does not tell.
-using PeerUserReader = std::function<std::optional<qint64>(qintptr socket_descriptor)>;
-std::optional<qint64> peer_user_of(qintptr socket_descriptor);
-
 // Listens on the topic and hands over each execute string. Accepts only connections of the
 // user running the server; a connection whose user is another or unknown is closed at once.
 class ControlLinkServer : public QObject {

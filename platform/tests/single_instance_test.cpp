@@ -2,6 +2,8 @@
 #include "testing/test_support.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -47,9 +49,11 @@ TEST(SingleInstance, NamesArePerProgramAndPerUser)
 {
     EXPECT_NE(SingleInstance::socket_name(QStringLiteral("korvex")), SingleInstance::socket_name(QStringLiteral("pandrel")));
     EXPECT_EQ(SingleInstance::socket_name(QStringLiteral("Korvex")), SingleInstance::socket_name(QStringLiteral("korvex")));
-    EXPECT_TRUE(SingleInstance::socket_name(QStringLiteral("korvex")).endsWith(QString::number(::getuid())));
+    EXPECT_TRUE(SingleInstance::instance_name(QStringLiteral("korvex")).endsWith(QString::number(::getuid())));
     // Nothing of the name can leave the socket folder.
-    EXPECT_FALSE(SingleInstance::socket_name(QStringLiteral("../x y")).contains(QLatin1Char('/')));
+    EXPECT_FALSE(SingleInstance::instance_name(QStringLiteral("../x y")).contains(QLatin1Char('/')));
+    EXPECT_EQ(QFileInfo(SingleInstance::socket_name(QStringLiteral("../x y"))).absolutePath(),
+              QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
 }
 
 TEST(SingleInstance, SecondInstanceIsRefusedAndTheOwnerHearsOfIt)
