@@ -404,11 +404,23 @@ void FirmwareUpdate::run_step()
         Q_EMIT changed();
         Q_EMIT update_ready();
         return;
-    default:
-        // The update reacts to answers, not to ticks.
+    case kUpdate:
+        // The update reacts to answers; ticks only limit the wait for one. A silent block is
+        // not sent again: it may have been written.
+        if (wait_ != Wait::Nothing && transfer_active_ != 0 && ++wait_ticks_ >= kAnswerTicks) {
+            set_label(text(109, QStringLiteral("Keine -direkte- System-Verbindung vorhanden !!")), LabelColor::Red);
+            fail(false);
+        }
         return;
+    default: return;
     }
     Q_EMIT changed();
+}
+
+void FirmwareUpdate::await_answer(const QByteArray& line)
+{
+    wait_ticks_ = 0;
+    exchange_.send(line);
 }
 
 void FirmwareUpdate::begin_update()
@@ -437,7 +449,7 @@ void FirmwareUpdate::begin_update()
     close_caption_ = text(127, QStringLiteral("Abbrechen  (nur bei Stillstand)"));
     set_label(text(128, QStringLiteral("Transfer wird gestartet !!")), LabelColor::Red);
     wait_ = Wait::DelAnswer;
-    exchange_.send(ftp_del_line(active_dev_, info_.DEST_NAME));
+    await_answer(ftp_del_line(active_dev_, info_.DEST_NAME));
     Q_EMIT changed();
 }
 
@@ -446,7 +458,7 @@ void FirmwareUpdate::send_block()
     const QByteArray& block = blocks_[block_index_];
     set_label(block_progress_label(position_ + block.size(), data_.size()), color_);
     wait_ = Wait::AppendAnswer;
-    exchange_.send(ftp_append_line(active_dev_, info_.DEST_NAME, block));
+    await_answer(ftp_append_line(active_dev_, info_.DEST_NAME, block));
     Q_EMIT changed();
 }
 

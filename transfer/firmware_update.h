@@ -66,6 +66,8 @@ public:
     static constexpr int kCheckPassed = 40;
     static constexpr int kUpdate = 100;
     static constexpr int kBlockTries = 4;
+    // Ticks of the step timer an answer to a transfer line is awaited.
+    static constexpr int kAnswerTicks = 10;
 
     FirmwareUpdate(DeviceLink& link, const QString& folder, QObject* parent = nullptr);
 
@@ -123,6 +125,7 @@ private:
     void begin_update();
     void send_block();
     void on_answer(const QString& answer);
+    void await_answer(const QByteArray& line);
     void finish_update();
     void fail(bool cancelled);
     void firmware_missing_notice();
@@ -142,6 +145,7 @@ private:
     QString close_caption_;
 
     Wait wait_ = Wait::Nothing;
+    int wait_ticks_ = 0;
     QByteArray data_;
     QList<QByteArray> blocks_;
     qsizetype block_index_ = 0;

@@ -140,11 +140,22 @@ void LinkTransfer::run_step()
         Q_EMIT changed();
         Q_EMIT check_passed();
         return;
-    default:
-        // The transfer reacts to answers, not to ticks.
+    case kTransfer:
+        // The transfer reacts to answers; ticks only limit the wait for one.
+        if (wait_ != Wait::Nothing && ++wait_ticks_ >= kAnswerTicks) {
+            set_status(text(304, QStringLiteral("Keine Verbindung möglich !!")));
+            fail();
+        }
         return;
+    default: return;
     }
     Q_EMIT changed();
+}
+
+void LinkTransfer::await_answer(const QByteArray& line)
+{
+    wait_ticks_ = 0;
+    exchange_.send(line);
 }
 
 void LinkTransfer::next_file()
@@ -174,7 +185,7 @@ void LinkTransfer::next_file()
         block_index_ = 0;
         position_ = 0;
         wait_ = Wait::DelAnswer;
-        exchange_.send(ftp_del_line(dev(), target_));
+        await_answer(ftp_del_line(dev(), target_));
         Q_EMIT changed();
         return;
     }
@@ -186,7 +197,7 @@ void LinkTransfer::send_block()
     const QByteArray& block = blocks_[block_index_];
     bytes_bar_.value = position_ + block.size();
     wait_ = Wait::AppendAnswer;
-    exchange_.send(ftp_append_line(dev(), target_, block));
+    await_answer(ftp_append_line(dev(), target_, block));
     Q_EMIT changed();
 }
 

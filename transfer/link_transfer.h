@@ -36,6 +36,8 @@ public:
     static constexpr int kCheckFailed = 5;
     static constexpr int kCheckPassed = 6;
     static constexpr int kTransfer = 100;
+    // Ticks of the step timer an answer to a block line is awaited.
+    static constexpr int kAnswerTicks = 10;
 
     LinkTransfer(DeviceLink& link, const TransferSystemMembers& members, const QString& project_folder,
                  const QStringList& transfer_files, QObject* parent = nullptr);
@@ -85,6 +87,7 @@ private:
     void next_file();
     void send_block();
     void on_answer(const QString& answer);
+    void await_answer(const QByteArray& line);
     void finish();
     void fail();
 
@@ -103,6 +106,7 @@ private:
 
     // The transfer in work.
     Wait wait_ = Wait::Nothing;
+    int wait_ticks_ = 0;
     qsizetype file_index_ = 0;
     QString target_;
     QByteArray data_;

@@ -352,3 +352,36 @@ TEST(MaintenanceFirmware, SuchenChoosesTheFolder)
     w.reject();
     EXPECT_EQ(folder, other.path());
 }
+
+TEST(MaintenanceFaults, FirmwareUpdateGivesUpOnAControllerThatDoesNotAnswerAndMayBeRetried)
+{
+    for (const QByteArray answer : {QByteArray(), QByteArray("BUSY\r\n")}) {
+        FirmwareFixture f;
+        ASSERT_TRUE(f.rig.ok());
+        f.append_answer = [&](int n) { return n == 1 ? QByteArray("O\r\n") : answer; };
+        ASSERT_TRUE(f.check());
+        f.m->Upload_Start();
+        int ticks = 0;
+        while (f.m->step() != 0 && ticks <= FirmwareUpdate::kAnswerTicks) {
+            ASSERT_TRUE(f.rig.settle());
+            f.m->tick();
+            ++ticks;
+        }
+        EXPECT_EQ(f.m->step(), 0) << "still waiting after " << ticks << " ticks";
+        EXPECT_EQ(ticks, FirmwareUpdate::kAnswerTicks);
+        // The silent block is not sent again (it may have been written); the user is told to retry.
+        EXPECT_EQ(f.rig.far().lines_starting("FTP_APPEND").size(), 2);
+        EXPECT_EQ(f.m->process_label(), QString::fromUtf8("Keine -direkte- System-Verbindung vorhanden !!"));
+        EXPECT_EQ(f.notices,
+                  (QStringList{"Update fehlerhaft abgebrochen !",
+                               QString::fromUtf8("Achtung: Direkt Neuversuch durchführen; sonst keine "
+                                                 "Gerätefunktion garantiert !!!")}));
+        EXPECT_TRUE(f.m->upload_enabled());
+        EXPECT_EQ(f.m->Update_TransferActive(), 0);
+
+        f.append_answer = [](int) { return QByteArray("O\r\n"); };
+        f.m->Upload_Start();
+        ASSERT_TRUE(wait_until([&] { return f.m->step() == 0; }));
+        EXPECT_EQ(f.notices.last(), "Update erfolgreich abgeschlossen !");
+    }
+}

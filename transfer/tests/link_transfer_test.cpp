@@ -266,3 +266,53 @@ TEST(MaintenanceLinkTransfer, WindowRunsCheckTransferAndRestart)
     ASSERT_TRUE(f.rig.settle());
     EXPECT_EQ(f.rig.far().lines().last(), "REBOOT[12]");
 }
+
+TEST(MaintenanceFaults, LinkTransferGivesUpOnAControllerThatDoesNotAnswerAndMayBeRetried)
+{
+    // A silent controller, and one whose answers hold neither "O" nor "E" as their first word.
+    struct Case {
+        const char* name;
+        QByteArray del;
+        QByteArray append;
+    };
+    const Case cases[] = {
+        {"silent on FTP_DEL", QByteArray(), "O\r\n"},
+        {"silent on FTP_APPEND", "O\r\n", QByteArray()},
+        {"BUSY on FTP_APPEND", "O\r\n", "BUSY\r\n"},
+    };
+    for (const Case& c : cases) {
+        TransferFixture f;
+        ASSERT_TRUE(f.rig.ok());
+        f.file("12_1.out", QByteArray(150, 'x'));
+        f.del_answer = c.del;
+        f.append_answer = [&](int) { return c.append; };
+        LinkTransfer m(f.rig.link(), f.members, f.project.path(), {"12_1.out"});
+        ASSERT_TRUE(f.check(m)) << c.name;
+        QStringList notices;
+        QObject::connect(&m, &LinkTransfer::notice, [&](const QString& t, const QString&, NoticeIcon) { notices << t; });
+        bool failed = false;
+        QObject::connect(&m, &LinkTransfer::transfer_failed, [&] { failed = true; });
+        m.TransferStarten();
+        int ticks = 0;
+        while (m.step() != 0 && ticks <= LinkTransfer::kAnswerTicks) {
+            ASSERT_TRUE(f.rig.settle()) << c.name;
+            m.tick();
+            ++ticks;
+        }
+        EXPECT_EQ(m.step(), 0) << c.name << ": still waiting after " << ticks << " ticks";
+        EXPECT_EQ(ticks, LinkTransfer::kAnswerTicks) << c.name;
+        EXPECT_TRUE(failed) << c.name;
+        EXPECT_EQ(notices, QStringList{"Transfer fehlerhaft abgebrochen !"}) << c.name;
+        EXPECT_EQ(m.status_text(), QString::fromUtf8("Keine Verbindung möglich !!")) << c.name;
+        EXPECT_FALSE(m.timer_on()) << c.name;
+
+        // The user tries again and the controller answers now.
+        f.del_answer = "O\r\n";
+        f.append_answer = [](int) { return QByteArray("O\r\n"); };
+        ASSERT_TRUE(m.start_enabled()) << c.name;
+        bool succeeded = false;
+        QObject::connect(&m, &LinkTransfer::transfer_succeeded, [&] { succeeded = true; });
+        m.TransferStarten();
+        EXPECT_TRUE(wait_until([&] { return succeeded; })) << c.name;
+    }
+}
