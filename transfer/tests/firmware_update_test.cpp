@@ -355,7 +355,7 @@ TEST(MaintenanceFirmware, SuchenChoosesTheFolder)
 
 TEST(MaintenanceFaults, FirmwareUpdateGivesUpOnAControllerThatDoesNotAnswerAndMayBeRetried)
 {
-    for (const QByteArray answer : {QByteArray(), QByteArray("BUSY\r\n")}) {
+    for (const QByteArray& answer : {QByteArray(), QByteArray("BUSY\r\n")}) {
         FirmwareFixture f;
         ASSERT_TRUE(f.rig.ok());
         f.append_answer = [&](int n) { return n == 1 ? QByteArray("O\r\n") : answer; };
