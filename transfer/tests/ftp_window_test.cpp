@@ -307,6 +307,17 @@ TEST(FtpLocalFiles, PasteComparesCanonicalPathsAndReplacesTargets)
     EXPECT_EQ(ftp_rename_entry(dst, QStringLiteral("gone.txt"), QStringLiteral("c.txt")), FtpRenameResult::Failed);
 }
 
+TEST(FtpGuards, LocalRenameOntoADanglingLinkIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(write_file_bytes(dir.filePath(QStringLiteral("a.txt")), "a"));
+    // A link to nothing: the rename call of the system would replace it.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("b.txt"))));
+    EXPECT_EQ(ftp_rename_entry(dir.path(), QStringLiteral("a.txt"), QStringLiteral("b.txt")), FtpRenameResult::Failed);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("b.txt"))).isSymLink());
+    EXPECT_EQ(read_file_bytes(dir.filePath(QStringLiteral("a.txt"))), QByteArray("a"));
+}
+
 // ---- the window ----
 
 class FtpWindowTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // project tree and the open windows together; the opener and the editor setters.
 #include "designer/core/tests/page_editor_fixture.h"
 
+#include "common/language.h"
 #include "designer/core/project_tree.h"
 #include "designer/core/ui/design_toolbox.h"
 #include "designer/core/ui/project_overview.h"
@@ -518,4 +519,41 @@ TEST_F(PageEditorOperations, ZOrderAndNaturalSizeChangeButtonsAndTracks)
     EXPECT_NEAR(w->page().at(2).knob.width(), 3000 / 6.1, 0.01);
     EXPECT_EQ(w->page().at(2).knob.height(), 600);
     EXPECT_EQ(w->page().selection_count(), 0); // the command ends with the selection cleared
+}
+
+namespace {
+class PageEditorGuards : public PageEditorOperations {
+};
+} // namespace
+
+TEST_F(PageEditorGuards, APopupMadeFirstIsNotTheStartPage)
+{
+    ASSERT_EQ(st.PROJEKT_Daten.StartPage, 0);
+    new_page(QStringLiteral("Pop"), true, QStringLiteral("200"), QStringLiteral("100"));
+    ASSERT_EQ(st.Dateien.read_page(1)->Kind, QStringLiteral("PP"));
+    EXPECT_EQ(st.PROJEKT_Daten.StartPage, 0);
+    EXPECT_EQ(read_project_record(st.project_file())->StartPage, 0);
+
+    new_page(QStringLiteral("Start"), false);
+    ASSERT_EQ(st.Dateien.read_page(2)->Kind, QStringLiteral("PA"));
+    EXPECT_EQ(st.PROJEKT_Daten.StartPage, 2);
+    EXPECT_EQ(read_project_record(st.project_file())->StartPage, 2);
+}
+
+TEST_F(PageEditorGuards, CreatingOnAFullPageIsRefusedAsPageFull)
+{
+    const qint32 p = add_page(QStringLiteral("PA"), 400, 300);
+    for (int i = 0; i < 255; ++i)
+        add_button(p, i % 300, 10);
+    const qint64 buttons = st.Dateien.Datei_Tasten().count();
+    const qint64 sliders = st.Dateien.Datei_Regler().count();
+    const ElementResult b = create_button(st.Dateien, p, QStringLiteral("Eine zu viel"), QPointF(30, 30));
+    EXPECT_EQ(b.status, ElementStatus::PageFull);
+    EXPECT_EQ(b.reason, text(881, QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen")));
+    for (const bool vertical : {false, true}) {
+        const ElementResult s = create_slider(st.Dateien, p, vertical, QStringLiteral("Regler"), QPointF(30, 30));
+        EXPECT_EQ(s.status, ElementStatus::PageFull);
+    }
+    EXPECT_EQ(st.Dateien.Datei_Tasten().count(), buttons);
+    EXPECT_EQ(st.Dateien.Datei_Regler().count(), sliders);
 }

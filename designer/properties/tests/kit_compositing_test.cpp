@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kvl;
@@ -89,6 +90,22 @@ TEST(KitCompositing, ModeZeroCoversItsRectangleAndOutsideStays)
     EXPECT_EQ(dest.pixel(9, 9), src.pixel(1, 1));
 }
 
+TEST(KitGuards, KeyPastTheRightEdgeIsClippedNotWrapped)
+{
+    // Without the clip the two columns past the edge land at the start of the next rows.
+    const QImage src = solid(4, 4, kRed);
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        QImage dest = solid(10, 10, kGrey);
+        Bild_transparent_einfuegen(mode, dest, 8, 0, 4, 4, src, 0, 0, 4, 4, value_of(kKey));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const bool inside = x >= 8 && y < 4;
+                EXPECT_EQ(dest.pixel(x, y), inside ? kRed : kGrey) << x << "," << y;
+            }
+    }
+}
+
 TEST(KitCompositing, MovingTheKeyPictureLeavesNoTrace)
 {
     ButtonKit kit;
@@ -138,6 +155,22 @@ TEST(KitCompositing, BaseStartsAtMostFourHundredAndTakingSetsRanges)
     EXPECT_EQ(kit.VScroll3.max, 120);
     kit.set_base(solid(50, 40, kGrey));
     EXPECT_TRUE(kit.original_size_allowed());
+}
+
+TEST(KitGuards, BaseSizeLimitIsFourHundredInEachDirection)
+{
+    ButtonKit kit;
+    // The limit itself: 400 in each direction is allowed, one more in either is not.
+    const struct {
+        int w, h;
+        bool allowed;
+    } sizes[] = {{400, 400, true}, {401, 400, false}, {400, 401, false}, {1, 1, true}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.w).arg(c.h).toStdString());
+        kit.set_base(solid(c.w, c.h, kGrey));
+        EXPECT_EQ(kit.original_size_allowed(), c.allowed);
+        EXPECT_EQ(kit.ScaleBase_Pic.size(), QSize(std::min(c.w, 400), std::min(c.h, 400)));
+    }
 }
 
 TEST(KitCompositing, TextLinesPrintAtOneXOneLineHeightApart)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -622,4 +623,87 @@ TEST(DesignerStart, SavesThenStartsTheDesignerWithTheProjectAsOneArgument)
         EXPECT_TRUE(r->seen()[1].text.contains(QStringLiteral("Programm-Optionen \\ Programm-Pfade prüfen !")));
     }
     EXPECT_EQ(f.st.Projekt_geaendert, 0);
+}
+
+namespace {
+// The project file turned into a folder with something in it: every save of it fails, also for root.
+void make_project_unwritable(const QString& project)
+{
+    ASSERT_TRUE(QFile::remove(project));
+    ASSERT_TRUE(QDir().mkpath(QDir(project).filePath(QStringLiteral("inside"))));
+}
+} // namespace
+
+TEST(StudioGuards, AFailedSaveAfterTheFtpWindowKeepsTheProjectChanged)
+{
+    Fixture f;
+    KVL_Studio_Mainform* w = f.load();
+    StudioOpeners o = f.recording_openers();
+    o.ftp_window = [](const SYS_Datensatz&) { return QStringLiteral("2612141030"); };
+    w->set_openers(o);
+    w->Project_Steps_Click(4);
+    w->choose_system(3, 1);
+    f.st.Projekt_geaendert = 1;
+    make_project_unwritable(f.project);
+    {
+        auto r = responder();
+        r->expect_message(QStringLiteral("Projektspeicherung fehlgeschlagen !"));
+        r->expect_question(QStringLiteral("System jetzt Neustarten ?"), QMessageBox::No);
+        ScopedResponder g(r);
+        w->on_transfer_command(2);
+        EXPECT_TRUE(r->all_used()) << r->unused().toStdString();
+    }
+    // The edits are not on disk: the studio must still ask before it ends.
+    EXPECT_EQ(f.st.Projekt_geaendert, 1);
+    f.st.Projekt_geaendert = 0;
+}
+
+TEST(StudioGuards, DesignerIsNotStartedWhenTheSaveBeforeItFails)
+{
+    Fixture f;
+    KVL_Studio_Mainform* w = f.load();
+    // No designer in this folder: a start would show the start error as a second message.
+    QTemporaryDir empty;
+    f.st.Prog_Pfad.RVPDesigner = empty.path();
+    f.st.Projekt_geaendert = 1;
+    make_project_unwritable(f.project);
+    {
+        auto r = responder();
+        r->expect_message(QStringLiteral("Projektspeicherung fehlgeschlagen !"));
+        ScopedResponder g(r);
+        w->RVP_Designer_Starten()->click();
+        EXPECT_TRUE(r->all_used()) << r->unused().toStdString();
+        EXPECT_EQ(r->seen().size(), 1);
+    }
+    EXPECT_EQ(f.st.Projekt_geaendert, 1);
+    f.st.Projekt_geaendert = 0;
+}
+
+TEST(StudioGuards, ChoosingThePortFileItselfChangesNothing)
+{
+    Fixture f;
+    // Port 1 takes 100 rows; its own file holds 120 (written before the limit was set).
+    INI_schreiben(f.pf.catalogue_file(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("RSC,100"));
+    const QString port1 = write_rsc(f.file(QStringLiteral("5_1.out")), 120);
+    {
+        QFile file(port1);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    const QByteArray before = test::read_file_bytes(port1);
+    const QDateTime modified = QFileInfo(port1).lastModified();
+    KVL_Studio_Mainform* w = f.load();
+    f.port_page(1, false);
+    {
+        auto r = responder();
+        r->expect_file(QStringLiteral("RS Code-Datei"), port1);
+        ScopedResponder g(r);
+        w->Port_Biblio_Button(1)->click();
+        EXPECT_TRUE(r->all_used()) << r->unused().toStdString();
+        EXPECT_EQ(r->seen().size(), 1); // the file question only, no message
+    }
+    EXPECT_EQ(QFileInfo(port1).size(), 273 * 121);
+    EXPECT_EQ(test::read_file_bytes(port1), before);
+    EXPECT_EQ(QFileInfo(port1).lastModified(), modified);
+    f.st.Projekt_geaendert = 0;
 }
