@@ -15,6 +15,8 @@ namespace {
 // Bytes handed to the data socket ahead of what it has written, and the size of one read.
 constexpr qint64 kUploadWindow = 512 * 1024;
 constexpr qint64 kUploadChunk = 64 * 1024;
+// The one buffer incoming data is read into, reused for every chunk of a transfer.
+constexpr qsizetype kReadChunk = 256 * 1024;
 
 QString socket_error_text(QAbstractSocket* s, QAbstractSocket::SocketError e)
 {
@@ -571,7 +573,19 @@ void FtpSession::on_data_connected()
 
 void FtpSession::on_data_ready_read()
 {
-    if (data_) take_data(data_->readAll());
+    drain_data();
+}
+
+void FtpSession::drain_data()
+{
+    // A fresh array per chunk (readAll) makes the allocator map and unmap it every time.
+    if (read_buffer_.size() < kReadChunk) read_buffer_.resize(kReadChunk);
+    while (data_ && data_->bytesAvailable() > 0) {
+        const qint64 n = data_->read(read_buffer_.data(), read_buffer_.size());
+        if (n <= 0) return;
+        // A view of the buffer: the writer and the listing copy what they keep.
+        take_data(QByteArray::fromRawData(read_buffer_.constData(), qsizetype(n)));
+    }
 }
 
 void FtpSession::take_data(const QByteArray& bytes)
@@ -601,7 +615,7 @@ void FtpSession::on_data_disconnected()
         r.detail = QStringLiteral("data connection: closed by the server");
         return finish(r);
     }
-    take_data(data_->readAll());
+    drain_data();
     if (!data_) return;
     data_closed_ = true;
     if (op_ == Op::Stor && !close_requested_) closed_early_ = true;
