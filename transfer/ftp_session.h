@@ -211,7 +211,7 @@ private:
     qint64 next_report_ = kBlock;
     qint64 last_reported_ = -1;
     std::unique_ptr<AtomicFileWriter> target_;
-    QByteArray read_buffer_;
+    QByteArray io_buffer_; // the chunk being moved, both directions
     bool data_closed_ = false;
     bool close_requested_ = false;
     bool closed_early_ = false;

@@ -195,6 +195,8 @@ bool MDIForm1::load(const LoadOptions& o)
         // The frame is shown after the load; without a window manager that keeps topmost windows
         // above, the splash would end up behind it.
         QTimer::singleShot(0, s, &QWidget::raise);
+        // Drawn now, before the main window is built behind it: the first thing a user sees.
+        QGuiApplication::sync();
     }
     // 9. the main window
     main_form_ = new KVL_Studio_Mainform(st_, *this);
