@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 
 struct Program {
     const char* name;
