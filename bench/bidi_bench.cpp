@@ -62,8 +62,7 @@ struct BigTable {
 
 BigTable& table()
 {
-    static BigTable t;
-    return t;
+    return kvl::bench::shared_fixture<BigTable>();
 }
 
 // Window made, file read into it, laid out and painted.

@@ -54,8 +54,7 @@ struct FullTable {
 
 FullTable& table()
 {
-    static FullTable t;
-    return t;
+    return kvl::bench::shared_fixture<FullTable>();
 }
 
 // Window made, file read into it, laid out and painted.

@@ -1,40 +1,39 @@
-// Uploading 20 MiB to a loopback FTP server (pyftpdlib): the engine against `curl -T`,
-// both logging in, storing the file and leaving, in the same run.
-#include "transfer/ftp_session.h"
-
+// 20 MiB up and down over a loopback FTP server (pyftpdlib): the engine against curl and
+// lftp. Every side is timed the same way, as a whole process from start to exit (the
+// engine through kvl_ftp_transfer, a program of its own); the engine's and curl's own
+// transfer timers are printed beside. Rounds are interleaved, the order turning each round.
+// The downloads are also compared with curl followed by `sync FILE`: the engine makes a
+// downloaded file durable before it renames it into place.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <vector>
-
-using namespace kvl;
 
 namespace {
 
 constexpr qint64 kFileSize = 20 * 1024 * 1024;
-constexpr int kIterations = 8;
+constexpr int kRounds = 11;
+const QString kUser = QStringLiteral("kvl"), kPassword = QStringLiteral("bench");
 
-struct Setup {
-    QTemporaryDir root, local;
-    QProcess server;
+struct Server {
+    QTemporaryDir root;
+    QProcess process;
     quint16 port = 0;
-    QString file;
-    std::vector<double> engine_ms, curl_ms;
-    bool ok = false;
 };
-Setup* setup = nullptr;
 
 quint16 free_port()
 {
@@ -42,16 +41,16 @@ quint16 free_port()
     return s.listen(QHostAddress::LocalHost) ? s.serverPort() : 0;
 }
 
-bool start_server(Setup& s)
+bool start_pyftpdlib(Server& s)
 {
     s.port = free_port();
     const quint16 low = quint16(30000 + QRandomGenerator::global()->bounded(20000));
-    s.server.setProcessChannelMode(QProcess::MergedChannels);
-    s.server.setStandardOutputFile(QProcess::nullDevice());
-    s.server.start(QStringLiteral("/usr/bin/python3"),
-                   {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(s.port), "-w", "-d", s.root.path(), "-u",
-                    "kvl", "-P", "bench", "-r", QStringLiteral("%1-%2").arg(low).arg(low + 40)});
-    if (!s.server.waitForStarted(5000)) return false;
+    s.process.setProcessChannelMode(QProcess::MergedChannels);
+    s.process.setStandardOutputFile(QProcess::nullDevice());
+    s.process.start(QStringLiteral("/usr/bin/python3"),
+                    {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(s.port), "-w", "-d", s.root.path(),
+                     "-u", kUser, "-P", kPassword, "-r", QStringLiteral("%1-%2").arg(low).arg(low + 40)});
+    if (!s.process.waitForStarted(5000)) return false;
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
         QTcpSocket probe;
@@ -62,60 +61,96 @@ bool start_server(Setup& s)
     return false;
 }
 
-void BM_FtpUpload_Engine(benchmark::State& state)
+// One run of a side: whole-process milliseconds and, where the tool has one, its own timer.
+struct Run {
+    double process_ms = 0;
+    std::optional<double> own_ms;
+};
+
+// Runs the commands one after the other; nullopt when one fails.
+std::optional<Run> run_processes(const std::vector<QStringList>& commands)
 {
-    if (!setup->ok) return state.SkipWithError("no loopback server");
-    for (auto _ : state) {
-        FtpSession session;
-        QEventLoop loop;
-        FtpResult result;
-        QElapsedTimer clock;
-        clock.start();
-        session.login("127.0.0.1", setup->port, "kvl", "bench", nullptr, [&](const FtpResult& r) {
-            if (!r.ok()) {
-                result = r;
-                return loop.quit();
-            }
-            session.FTP_STOR_File(setup->file, "engine.bin", nullptr, [&](const FtpResult& s) {
-                result = s;
-                session.quit(nullptr, [&](const FtpResult&) { loop.quit(); });
-            });
-        });
-        loop.exec();
-        const double ms = clock.nsecsElapsed() / 1e6;
-        if (!result.ok()) return state.SkipWithError(ftp_result_text(result).toUtf8().constData());
-        setup->engine_ms.push_back(ms);
-        state.SetIterationTime(ms / 1000);
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray first_output;
+    for (const QStringList& c : commands) {
+        QProcess p;
+        p.start(c.first(), c.mid(1));
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(c.first()), p.readAllStandardError().constData());
+            return std::nullopt;
+        }
+        if (first_output.isNull()) first_output = p.readAllStandardOutput();
     }
-    state.SetBytesProcessed(state.iterations() * kFileSize);
+    run.process_ms = clock.nsecsElapsed() / 1e6;
+    bool ok = false;
+    const double seconds = first_output.trimmed().toDouble(&ok);
+    if (ok) run.own_ms = seconds * 1000;
+    return run;
 }
 
-void BM_FtpUpload_Curl(benchmark::State& state)
-{
-    if (!setup->ok) return state.SkipWithError("no loopback server");
-    const QString url = QStringLiteral("ftp://kvl:bench@127.0.0.1:%1/curl.bin").arg(setup->port);
-    for (auto _ : state) {
-        QProcess curl;
-        QElapsedTimer clock;
-        clock.start();
-        curl.start(QStringLiteral("curl"), {"-s", "-S", "-T", setup->file, url});
-        if (!curl.waitForFinished(60000) || curl.exitCode() != 0)
-            return state.SkipWithError("curl failed (is it installed?)");
-        const double ms = clock.nsecsElapsed() / 1e6;
-        setup->curl_ms.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    state.SetBytesProcessed(state.iterations() * kFileSize);
-}
-
-BENCHMARK(BM_FtpUpload_Engine)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FtpUpload_Curl)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+struct Side {
+    QString name;
+    std::function<std::vector<QStringList>()> commands;
+    std::function<bool()> check; // the file arrived whole
+    std::function<void()> before; // untimed preparation of each run
+    std::vector<double> process_ms, own_ms;
+    bool failed = false;
+};
 
 double median(std::vector<double> v)
 {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// A warm-up round, then kRounds rounds of every side, the starting side turning each round.
+void run_rounds(std::vector<Side>& sides)
+{
+    for (int round = -1; round < kRounds; ++round) {
+        for (size_t i = 0; i < sides.size(); ++i) {
+            Side& s = sides[(i + size_t(std::max(round, 0))) % sides.size()];
+            if (s.failed) continue;
+            if (s.before) s.before();
+            const std::optional<Run> r = run_processes(s.commands());
+            if (!r || !s.check()) {
+                std::printf("%s failed\n", qPrintable(s.name));
+                s.failed = true;
+                continue;
+            }
+            if (round < 0) continue;
+            s.process_ms.push_back(r->process_ms);
+            if (r->own_ms) s.own_ms.push_back(*r->own_ms);
+        }
+    }
+}
+
+void print_sides(const char* what, const std::vector<Side>& sides)
+{
+    std::printf("%s, 20 MiB, %d interleaved rounds, whole process start to exit:\n", what, kRounds);
+    for (const Side& s : sides)
+        if (!s.process_ms.empty())
+            std::printf("  %-22s median %7.1f ms  min %7.1f ms\n", qPrintable(s.name), median(s.process_ms),
+                        minimum(s.process_ms));
+    std::printf("  own transfer timers (login to the server's confirmation):\n");
+    for (const Side& s : sides)
+        if (!s.own_ms.empty())
+            std::printf("  %-22s median %7.1f ms  min %7.1f ms\n", qPrintable(s.name), median(s.own_ms),
+                        minimum(s.own_ms));
+}
+
+double ratio(const Side& ours, const Side& other)
+{
+    const double b = median(other.process_ms);
+    return b > 0 ? median(ours.process_ms) / b : 0;
 }
 
 } // namespace
@@ -123,30 +158,87 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    Setup s;
-    setup = &s;
-    s.file = s.local.filePath("upload.bin");
-    QFile f(s.file);
-    if (f.open(QIODevice::WriteOnly)) {
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvl_ftp_transfer"));
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    const QString lftp = QStandardPaths::findExecutable(QStringLiteral("lftp"));
+    const QString sync = QStandardPaths::findExecutable(QStringLiteral("sync"));
+    if (!QFileInfo(tool).isExecutable() || curl.isEmpty()) {
+        std::fprintf(stderr, "needs kvl_ftp_transfer beside this program and curl on PATH\n");
+        return 1;
+    }
+    // Local files on the disk the build is on (a tmpfs would make the sync free).
+    QTemporaryDir local(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ftp_bench-XXXXXX")));
+    Server server;
+    const QString source = local.filePath(QStringLiteral("upload.bin"));
+    {
+        QFile f(source);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
         QByteArray block(1 << 20, Qt::Uninitialized);
         for (int i = 0; i < kFileSize / block.size(); ++i) {
-            for (qsizetype j = 0; j < block.size(); j += 4) *reinterpret_cast<quint32*>(block.data() + j) = QRandomGenerator::global()->generate();
+            for (qsizetype j = 0; j < block.size(); j += 4)
+                *reinterpret_cast<quint32*>(block.data() + j) = QRandomGenerator::global()->generate();
             f.write(block);
         }
-        f.close();
+        if (!f.flush() || f.size() != kFileSize) return 1;
     }
-    s.ok = f.size() == kFileSize && start_server(s);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    s.server.kill();
-    s.server.waitForFinished(3000);
-    for (const char* name : {"engine.bin", "curl.bin"})
-        if (QFileInfo(s.root.filePath(QString::fromLatin1(name))).size() != kFileSize)
-            std::printf("%s did not arrive whole on the server\n", name);
-    const double engine = median(s.engine_ms), curl = median(s.curl_ms);
-    if (engine > 0 && curl > 0)
-        std::printf("20 MiB upload, median of %d: engine %.1f ms, curl -T %.1f ms, ratio %.3f (limit 1.25)\n", kIterations,
-                    engine, curl, engine / curl);
-    return 0;
+    if (!QFile::copy(source, server.root.filePath(QStringLiteral("down.bin"))) || !start_pyftpdlib(server)) {
+        std::fprintf(stderr, "no loopback server (python3-pyftpdlib)\n");
+        return 1;
+    }
+    const QString host = QStringLiteral("127.0.0.1"), port = QString::number(server.port);
+    const QString base = QStringLiteral("ftp://%1:%2@%3:%4/").arg(kUser, kPassword, host, port);
+    const QString lftp_login = QStringLiteral("set ftp:ssl-allow no; set xfer:clobber on; open -u %1,%2 -p %3 %4; ")
+                                   .arg(kUser, kPassword, port, host);
+    auto arrived = [&](const QString& name) {
+        return [path = server.root.filePath(name)] { return QFileInfo(path).size() == kFileSize; };
+    };
+    auto fetched = [&](const QString& name) {
+        return [path = local.filePath(name)] { return QFileInfo(path).size() == kFileSize; };
+    };
+    auto remove_local = [&](const QString& name) {
+        return [path = local.filePath(name)] { QFile::remove(path); };
+    };
+
+    std::vector<Side> up;
+    up.push_back({"engine", [=] { return std::vector<QStringList>{{tool, "put", host, port, kUser, kPassword, source, "engine.bin"}}; },
+                  arrived("engine.bin"), nullptr});
+    up.push_back({"curl -T", [=] { return std::vector<QStringList>{{curl, "-s", "-S", "-w", "%{time_total}", "-T", source, base + "curl.bin"}}; },
+                  arrived("curl.bin"), nullptr});
+    if (!lftp.isEmpty())
+        up.push_back({"lftp put", [=] { return std::vector<QStringList>{{lftp, "-c", lftp_login + "put " + source + " -o lftp.bin"}}; },
+                      arrived("lftp.bin"), nullptr});
+
+    const QString got_engine = local.filePath("engine.bin"), got_curl = local.filePath("curl.bin"),
+                  got_synced = local.filePath("curl_sync.bin"), got_lftp = local.filePath("lftp.bin");
+    std::vector<Side> down;
+    down.push_back({"engine (synced)",
+                    [=] { return std::vector<QStringList>{{tool, "get", host, port, kUser, kPassword, got_engine, "down.bin", QString::number(kFileSize)}}; },
+                    fetched("engine.bin"), remove_local("engine.bin")});
+    down.push_back({"curl -o", [=] { return std::vector<QStringList>{{curl, "-s", "-S", "-w", "%{time_total}", "-o", got_curl, base + "down.bin"}}; },
+                    fetched("curl.bin"), remove_local("curl.bin")});
+    down.push_back({"curl -o, sync FILE",
+                    [=] { return std::vector<QStringList>{{curl, "-s", "-S", "-o", got_synced, base + "down.bin"}, {sync, got_synced}}; },
+                    fetched("curl_sync.bin"), remove_local("curl_sync.bin")});
+    if (!lftp.isEmpty())
+        down.push_back({"lftp get", [=] { return std::vector<QStringList>{{lftp, "-c", lftp_login + "get down.bin -o " + got_lftp}}; },
+                        fetched("lftp.bin"), remove_local("lftp.bin")});
+
+    run_rounds(up);
+    run_rounds(down);
+    server.process.kill();
+    server.process.waitForFinished(3000);
+
+    print_sides("Upload", up);
+    print_sides("Download", down);
+    const auto failed = [](const std::vector<Side>& v) {
+        return std::any_of(v.begin(), v.end(), [](const Side& s) { return s.failed; });
+    };
+    for (size_t i = 1; i < up.size(); ++i)
+        std::printf("upload engine / %s: %.2f\n", qPrintable(up[i].name), ratio(up[0], up[i]));
+    for (size_t i = 1; i < down.size(); ++i)
+        std::printf("download engine / %s: %.2f\n", qPrintable(down[i].name), ratio(down[0], down[i]));
+    // The engine's download is synced: it is held against curl with the same sync.
+    std::printf("upload ratio %.2f\n", ratio(up[0], up[1]));
+    std::printf("download ratio %.2f\n", ratio(down[0], down[2]));
+    return failed(up) || failed(down) ? 1 : 0;
 }

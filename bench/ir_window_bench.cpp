@@ -58,8 +58,7 @@ struct FullTable {
 
 FullTable& table()
 {
-    static FullTable t;
-    return t;
+    return kvl::bench::shared_fixture<FullTable>();
 }
 
 void BM_IrWindowOpenFullFile(benchmark::State& state)

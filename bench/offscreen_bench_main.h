@@ -6,10 +6,34 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "common/ui/prompt.h"
 
 namespace kvl::bench {
+
+// Teardowns of the fixtures made so far, newest last.
+inline std::vector<std::function<void()>>& fixture_teardowns()
+{
+    static std::vector<std::function<void()>> teardowns;
+    return teardowns;
+}
+
+// A fixture shared by the benchmarks, made on first use. Fixtures own widgets, so they
+// die in run_offscreen_benchmarks, before the QApplication (a function-local static
+// would outlive it and crash the exit).
+template <class T>
+T& shared_fixture()
+{
+    static std::unique_ptr<T> fixture;
+    if (!fixture) {
+        fixture = std::make_unique<T>();
+        fixture_teardowns().push_back([] { fixture.reset(); });
+    }
+    return *fixture;
+}
 
 inline int run_offscreen_benchmarks(int argc, char** argv)
 {
@@ -23,6 +47,11 @@ inline int run_offscreen_benchmarks(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    auto& teardowns = fixture_teardowns();
+    while (!teardowns.empty()) {
+        teardowns.back()();
+        teardowns.pop_back();
+    }
     return 0;
 }
 

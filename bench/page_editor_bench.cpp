@@ -1,7 +1,7 @@
 // The page editor on a full page: 255 elements, all selected, one drag step (move, snap, the
 // elements and their handle sets placed), with and without the repaint that follows it.
 // Runs its own offscreen QApplication.
-#include <benchmark/benchmark.h>
+#include "bench/offscreen_bench_main.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -63,8 +63,7 @@ struct FullPage {
 
 FullPage& page()
 {
-    static FullPage p;
-    return p;
+    return kvl::bench::shared_fixture<FullPage>();
 }
 
 // The pointer goes 5 grid steps right and back, so every step moves all 255 elements.
@@ -95,16 +94,5 @@ BENCHMARK(BM_DragStepFullPageRepainted)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
-    kvl::set_prompt_failure_handler([](const QString& what) {
-        std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
-        std::exit(1);
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kvl::bench::run_offscreen_benchmarks(argc, argv);
 }

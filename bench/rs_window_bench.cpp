@@ -64,8 +64,7 @@ struct FullTable {
 
 FullTable& table()
 {
-    static FullTable t;
-    return t;
+    return kvl::bench::shared_fixture<FullTable>();
 }
 
 void open_file(benchmark::State& state, const QString& file)

@@ -81,7 +81,7 @@ struct Project {
 
 void BM_StartSimulationResetAll(benchmark::State& state)
 {
-    static Project p;
+    Project& p = kvl::bench::shared_fixture<Project>();
     for (auto _ : state) {
         state.PauseTiming();
         p.dirty();

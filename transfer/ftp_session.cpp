@@ -12,9 +12,11 @@ namespace kvl {
 
 namespace {
 
-// Bytes handed to the data socket ahead of what it has written, and the size of one read.
-constexpr qint64 kUploadWindow = 512 * 1024;
-constexpr qint64 kUploadChunk = 64 * 1024;
+// Bytes handed to the data socket ahead of what it has written, and the size of one read
+// from the file. Both directions go through one buffer, reused for every chunk.
+constexpr qint64 kUploadWindow = 1024 * 1024;
+constexpr qint64 kUploadChunk = 256 * 1024;
+constexpr qsizetype kReadChunk = 256 * 1024;
 
 QString socket_error_text(QAbstractSocket* s, QAbstractSocket::SocketError e)
 {
@@ -571,7 +573,19 @@ void FtpSession::on_data_connected()
 
 void FtpSession::on_data_ready_read()
 {
-    if (data_) take_data(data_->readAll());
+    drain_data();
+}
+
+void FtpSession::drain_data()
+{
+    // A fresh array per chunk (readAll) makes the allocator map and unmap it every time.
+    if (io_buffer_.size() < kReadChunk) io_buffer_.resize(kReadChunk);
+    while (data_ && data_->bytesAvailable() > 0) {
+        const qint64 n = data_->read(io_buffer_.data(), io_buffer_.size());
+        if (n <= 0) return;
+        // A view of the buffer: the writer and the listing copy what they keep.
+        take_data(QByteArray::fromRawData(io_buffer_.constData(), qsizetype(n)));
+    }
 }
 
 void FtpSession::take_data(const QByteArray& bytes)
@@ -601,7 +615,7 @@ void FtpSession::on_data_disconnected()
         r.detail = QStringLiteral("data connection: closed by the server");
         return finish(r);
     }
-    take_data(data_->readAll());
+    drain_data();
     if (!data_) return;
     data_closed_ = true;
     if (op_ == Op::Stor && !close_requested_) closed_early_ = true;
@@ -653,14 +667,15 @@ void FtpSession::on_data_bytes_written(qint64 n)
 void FtpSession::feed_upload()
 {
     if (!data_ || !source_ || close_requested_) return;
+    if (io_buffer_.size() < kUploadChunk) io_buffer_.resize(kUploadChunk);
     while (handed_ < source_size_ && data_->bytesToWrite() < kUploadWindow) {
-        const QByteArray chunk = source_->read(qMin(kUploadChunk, source_size_ - handed_));
-        if (chunk.isEmpty()) {
+        const qint64 n = source_->read(io_buffer_.data(), qMin(kUploadChunk, source_size_ - handed_));
+        if (n <= 0) {
             fail_transfer(FtpOutcome::LocalFileError, source_->fileName() + QStringLiteral(": ") + source_->errorString());
             return;
         }
-        data_->write(chunk);
-        handed_ += chunk.size();
+        data_->write(io_buffer_.constData(), n);
+        handed_ += n;
     }
     if (handed_ < source_size_) return;
     if (data_->bytesToWrite() == 0)

@@ -180,6 +180,7 @@ private:
     void on_idle_timeout();
     void feed_upload();
     void close_upload();
+    void drain_data();
     void take_data(const QByteArray& bytes);
     void report_progress(qint64 done, qint64 total, bool last);
     void check_transfer_done();
@@ -210,6 +211,7 @@ private:
     qint64 next_report_ = kBlock;
     qint64 last_reported_ = -1;
     std::unique_ptr<AtomicFileWriter> target_;
+    QByteArray io_buffer_; // the chunk being moved, both directions
     bool data_closed_ = false;
     bool close_requested_ = false;
     bool closed_early_ = false;

@@ -418,3 +418,17 @@ TEST_F(PageEditorWindow, PageChangesReachOnlyTheWindowsOfThatPage)
     EXPECT_EQ(wb->surface()->size(), QSize(150, 90));
     EXPECT_EQ(wa->surface()->size(), change.inner);
 }
+
+// A frame destroyed while it still shows a page (a program ended without closing it first):
+// the MDI area's last activation signals must not reach the frame's destroyed members.
+TEST_F(PageEditorWindow, AVisibleFrameWithAPageIsDestroyedCleanly)
+{
+    const qint32 p = add_page(QStringLiteral("PA"), 400, 300);
+    add_button(p, 10, 20);
+    ASSERT_TRUE(open(p));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isVisible());
+    editor.reset();
+    window.reset();
+    SUCCEED();
+}

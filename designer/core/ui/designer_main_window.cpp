@@ -196,6 +196,8 @@ MDIForm1::MDIForm1(PandrelState& st, QWidget* parent)
 
 MDIForm1::~MDIForm1()
 {
+    // The MDI area outlives this part of the frame: its activations no longer reach it.
+    disconnect(mdi_, nullptr, this, nullptr);
     timer_->stop();
     st_.Dateien.close();
 }

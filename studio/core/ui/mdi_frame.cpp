@@ -6,6 +6,7 @@
 #include "common/language.h"
 #include "common/program_folders.h"
 #include "common/text_utils.h"
+#include "common/ui/first_paint.h"
 #include "common/ui/language_ui.h"
 #include "common/ui/status_fields.h"
 #include "common/ui/task_check.h"
@@ -151,6 +152,7 @@ QWidget* MDIForm1::splash() const
 
 bool MDIForm1::load(const LoadOptions& o)
 {
+    report_first_paint_when_asked();
     // 1. restored size
     resize(twips_to_pixels(11500), twips_to_pixels(10500));
     // 2. program folder and settings file
@@ -193,6 +195,8 @@ bool MDIForm1::load(const LoadOptions& o)
         // The frame is shown after the load; without a window manager that keeps topmost windows
         // above, the splash would end up behind it.
         QTimer::singleShot(0, s, &QWidget::raise);
+        // Drawn now, before the main window is built behind it: the first thing a user sees.
+        QGuiApplication::sync();
     }
     // 9. the main window
     main_form_ = new KVL_Studio_Mainform(st_, *this);
