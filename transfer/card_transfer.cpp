@@ -77,6 +77,8 @@ QList<CardVolume> list_volumes()
         seen << root;
         CardVolume v;
         v.root = root;
+        if (s.device().startsWith("/dev/"))
+            v.device = QString::fromLocal8Bit(s.device());
         v.removable = removable_device(QString::fromLocal8Bit(s.device())) ||
                       root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"));
         const QString name = s.name().isEmpty() ? QString::fromLocal8Bit(s.device()) : s.name();

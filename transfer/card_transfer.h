@@ -13,6 +13,7 @@ struct CardVolume {
     QString root;           // mount point
     QString label;          // what the list shows
     bool removable = false; // a card reader or stick: the format button shows
+    QString device;         // block device (/dev/sdb1), "" for none
 };
 // The mounted volumes a user may copy to (pseudo file systems left out), by mount point.
 QList<CardVolume> list_volumes();

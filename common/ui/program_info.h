@@ -39,6 +39,11 @@ public:
     QLabel* exe_path() const { return exe_path_; }
     QPushButton* ok_button() const { return ok_; }
     QWidget* credit_panel() const { return credit_panel_; }
+    QLabel* top_picture() const { return top_picture_; }
+    const QList<QLabel*>& credit_lines() const { return credit_lines_; }
+    // The scroll every 15 ms and the single 10 s that ends the animation.
+    QTimer* MarlindScroll() const { return scroll_timer_; }
+    QTimer* Timer1() const { return credit_timer_; }
     // Double click on the top picture.
     void show_credits();
 

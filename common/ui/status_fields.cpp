@@ -6,10 +6,12 @@
 
 namespace kvl {
 
-KeyStateLabels::KeyStateLabels(QWidget* window, QLabel* ins, QLabel* num, QLabel* caps)
-    : QObject(window), window_(window), ins_(ins), num_label_(num), caps_label_(caps)
+KeyStateLabels::KeyStateLabels(QWidget* window, QLabel* ins, QLabel* num, QLabel* caps, LockReader read_locks)
+    : QObject(window), read_locks_(std::move(read_locks)), window_(window), ins_(ins), num_label_(num),
+      caps_label_(caps)
 {
     set(false, false, false);
+    update_locks();
     qApp->installEventFilter(this);
 }
 
@@ -28,8 +30,18 @@ void KeyStateLabels::set(bool insert, bool num, bool caps)
     caps_label_->setVisible(caps);
 }
 
+void KeyStateLabels::update_locks()
+{
+    if (!read_locks_)
+        return;
+    if (const std::optional<LockKeys> keys = read_locks_())
+        set(insert_, keys->num, keys->caps);
+}
+
 bool KeyStateLabels::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::WindowActivate && watched == window_)
+        update_locks();
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* k = static_cast<QKeyEvent*>(e);
         // A key press that a widget leaves to its parents passes here once per parent: it counts

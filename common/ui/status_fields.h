@@ -1,5 +1,9 @@
 #pragma once
 #include <QObject>
+#include <functional>
+#include <optional>
+
+#include "platform/keyboard_locks.h"
 
 class QLabel;
 class QWidget;
@@ -7,11 +11,14 @@ class QWidget;
 namespace kvl {
 
 // The INS, NUM and CAP fields of a main window's status bar: each is shown exactly
-// while its key is on. Key presses anywhere in the window toggle the states.
+// while its key is on. The num and caps locks are read at start and whenever the window
+// is activated, where the platform tells them; key presses in the window toggle the states.
 class KeyStateLabels : public QObject {
     Q_OBJECT
 public:
-    KeyStateLabels(QWidget* window, QLabel* ins, QLabel* num, QLabel* caps);
+    using LockReader = std::function<std::optional<LockKeys>()>;
+    KeyStateLabels(QWidget* window, QLabel* ins, QLabel* num, QLabel* caps,
+                   LockReader read_locks = platform_lock_keys);
     ~KeyStateLabels() override;
     void set(bool insert, bool num, bool caps);
     bool insert() const { return insert_; }
@@ -22,6 +29,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void update_locks();
+
+    LockReader read_locks_;
     QWidget* window_;
     QLabel* ins_;
     QLabel* num_label_;

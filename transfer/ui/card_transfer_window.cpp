@@ -102,7 +102,7 @@ KVL_Studio_TransferHDD::KVL_Studio_TransferHDD(qint16 TransferHDD_Dev_Nr, const 
     connect(select_all_, &QPushButton::clicked, files_, &QListWidget::selectAll);
     connect(unselect_all_, &QPushButton::clicked, files_, &QListWidget::clearSelection);
     connect(delete_, &QPushButton::clicked, this, &KVL_Studio_TransferHDD::delete_marked);
-    connect(format_, &QPushButton::clicked, this, &KVL_Studio_TransferHDD::format_info);
+    connect(format_, &QPushButton::clicked, this, &KVL_Studio_TransferHDD::format_volume);
     connect(start_, &QPushButton::clicked, this, &KVL_Studio_TransferHDD::transfer);
     connect(cancel_, &QPushButton::clicked, this, &KVL_Studio_TransferHDD::reject);
 
@@ -254,15 +254,69 @@ void KVL_Studio_TransferHDD::delete_marked()
                 NoticeIcon::Exclamation);
 }
 
-void KVL_Studio_TransferHDD::format_info()
+void KVL_Studio_TransferHDD::set_disk_service_bus(const QDBusConnection& bus)
 {
+    delete formatter_;
+    formatter_ = new CardFormatter(bus, this);
+    connect(formatter_, &CardFormatter::finished, this, &KVL_Studio_TransferHDD::formatted);
+}
+
+CardFormatter& KVL_Studio_TransferHDD::formatter()
+{
+    if (!formatter_)
+        set_disk_service_bus(QDBusConnection::systemBus());
+    return *formatter_;
+}
+
+void KVL_Studio_TransferHDD::format_volume()
+{
+    const int index = drives_->currentIndex();
+    const QString fat = text(180, QStringLiteral("CompactFlash-Karten für Kavelo nur im -FAT- Format formatieren"));
+    if (formatting())
+        return;
     beep();
+    if (index < 0 || index >= volumes_.size() || volumes_[index].device.isEmpty() || !formatter().available()) {
+        // No disk service to ask: the system's own tools format.
+        show_notice(this,
+                    fat + QStringLiteral("\n\nKarten werden mit den Werkzeugen des Systems formatiert (FAT), "
+                                         "zum Beispiel der Laufwerksverwaltung oder mkfs.vfat."),
+                    QString(), NoticeIcon::Exclamation);
+        refresh_files();
+        return;
+    }
+    const CardVolume& v = volumes_[index];
+    if (!PromptService::ask_yes_no(this,
+                                   fat + QStringLiteral("\n\n") + v.label + QStringLiteral(" (") + v.device +
+                                       QStringLiteral(")\njetzt als FAT formatieren ? Alle Dateien darauf gehen verloren."),
+                                   format_->text())) {
+        refresh_files();
+        return;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(format_), static_cast<QWidget*>(start_), static_cast<QWidget*>(delete_)})
+        w->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    formatter().format(v.device);
+}
+
+void KVL_Studio_TransferHDD::formatted(bool ok, const QString& reason, const QString& mount_point)
+{
+    unsetCursor();
+    for (QWidget* w : {static_cast<QWidget*>(format_), static_cast<QWidget*>(start_), static_cast<QWidget*>(delete_)})
+        w->setEnabled(true);
+    beep();
+    if (!ok) {
+        show_notice(this, QStringLiteral("Formatieren fehlgeschlagen !\n\n") + reason, QString(), NoticeIcon::Critical);
+        refresh_files();
+        return;
+    }
     show_notice(this,
-                text(180, QStringLiteral("CompactFlash-Karten für Kavelo nur im -FAT- Format formatieren")) +
-                    QStringLiteral("\n\nKarten werden mit den Werkzeugen des Systems formatiert (FAT), "
-                                   "zum Beispiel der Laufwerksverwaltung oder mkfs.vfat."),
+                QStringLiteral("Formatieren (FAT) abgeschlossen !") +
+                    (mount_point.isEmpty() ? QString() : QStringLiteral("\n\n") + mount_point),
                 QString(), NoticeIcon::Exclamation);
-    refresh_files();
+    if (!mount_point.isEmpty() && QDir(mount_point).exists())
+        show_folder(mount_point);
+    else
+        refresh_files();
 }
 
 void KVL_Studio_TransferHDD::done(int result)

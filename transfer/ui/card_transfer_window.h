@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "common/ui/text_registry.h"
+#include "transfer/card_format.h"
 #include "transfer/card_transfer.h"
 #include "transfer/ui/maintenance_ui.h"
 
@@ -46,6 +47,10 @@ public:
     // The volumes of the volume list (tests put their own).
     const QList<CardVolume>& volumes() const { return volumes_; }
     void set_volumes(const QList<CardVolume>& volumes);
+    // The bus of the disk service that formats (the system bus unless set; tests give their own).
+    void set_disk_service_bus(const QDBusConnection& bus);
+    // A format is running.
+    bool formatting() const { return formatter_ && formatter_->busy(); }
 
     void Sprachtexte_setzen();
 
@@ -60,12 +65,15 @@ private:
     void refresh_files();
     void transfer();
     void delete_marked();
-    void format_info();
+    void format_volume();
+    CardFormatter& formatter();
+    void formatted(bool ok, const QString& reason, const QString& mount_point);
 
     qint16 dev_;
     QString project_folder_;
     QStringList transfer_files_;
     QString& card_folder_;
+    CardFormatter* formatter_ = nullptr;
     QString ini_file_;
     QList<CardVolume> volumes_;
     QString folder_;

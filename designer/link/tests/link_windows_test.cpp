@@ -256,6 +256,36 @@ TEST_F(LinkWindows, TerminalWatchRowsFilesAndMessages)
     EXPECT_EQ(links->terminal(), t);
 }
 
+// The terminal through the menu, as the designer offers it.
+class AssembledTerminal : public LinkWindows {};
+
+TEST_F(AssembledTerminal, TheVariablesFileDialogStartsInTheReferenceFolderOfEachMenuCall)
+{
+    QAction* menu = window->action(DesignerCommand::Terminal);
+    ASSERT_NE(menu, nullptr);
+    const auto start_folder = [&](const QString& reference) {
+        st.PROJEKT_Daten.StudioRef = reference;
+        menu->trigger();
+        pandrel::KVL_Studio_Terminal* t = links->terminal();
+        EXPECT_TRUE(t && t->isVisible());
+        if (!t)
+            return QString();
+        auto r = std::make_shared<ScriptedResponder>();
+        r->expect_file(QStringLiteral("Variablen Datei laden"), QString()); // cancelled
+        ScopedResponder g(r);
+        t->Image1()->click();
+        EXPECT_TRUE(r->all_used()) << r->unused().toStdString();
+        return r->seen().isEmpty() ? QString() : r->seen().last().directory;
+    };
+    const QString first = QDir(dir).filePath(QStringLiteral("Haus"));
+    const QString second = QDir(dir).filePath(QStringLiteral("Buero"));
+    EXPECT_EQ(QDir::cleanPath(start_folder(first + QStringLiteral("/Haus.KVL"))), first);
+    // Another reference project, the terminal still open: the dialog follows it.
+    EXPECT_EQ(QDir::cleanPath(start_folder(second + QStringLiteral("/Buero.KVL"))), second);
+    links->terminal()->close();
+    EXPECT_EQ(QDir::cleanPath(start_folder(first + QStringLiteral("/Haus.KVL"))), first);
+}
+
 // ---------------------------------------------------------------- against the virtual server
 
 class LinkWithServer : public LinkWindows {

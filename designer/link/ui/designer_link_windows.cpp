@@ -130,10 +130,10 @@ int DesignerLinkWindows::show_connection_dialog()
 
 pandrel::KVL_Studio_Terminal* DesignerLinkWindows::open_terminal()
 {
-    if (!terminal_) {
+    if (!terminal_)
         terminal_ = new pandrel::KVL_Studio_Terminal(*link_, st_.Fenster_Opt.TerminalOnTop, &main_);
-        terminal_->Terminal_Watchdog_DataPath = Pfad_aus_Dateipfad(trim_blanks(st_.PROJEKT_Daten.StudioRef));
-    }
+    // The reference project may have changed since the terminal was made.
+    terminal_->Terminal_Watchdog_DataPath = Pfad_aus_Dateipfad(trim_blanks(st_.PROJEKT_Daten.StudioRef));
     terminal_->show();
     terminal_->raise();
     terminal_->activateWindow();

@@ -218,6 +218,16 @@ QString write_rsc(const QString& path, int rows)
     return path;
 }
 
+// A stand-in designer in `folder` that writes its arguments, one a line, to `out`.
+bool write_stand_in_designer(const QString& folder, const QString& out)
+{
+    QFile s(QDir(folder).filePath(QStringLiteral("pandrel")));
+    if (!s.open(QIODevice::WriteOnly))
+        return false;
+    s.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(out).toUtf8());
+    return s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 } // namespace
 
 TEST(PortCommands, EachKindAndViewOpensItsEditorWithThePortFile)
@@ -582,16 +592,9 @@ TEST(DesignerStart, SavesThenStartsTheDesignerWithTheProjectAsOneArgument)
 {
     Fixture f;
     KVL_Studio_Mainform* w = f.load();
-    // A stand-in designer that writes its arguments, one a line.
     QTemporaryDir designer_dir;
     const QString out = QDir(designer_dir.path()).filePath(QStringLiteral("args.txt"));
-    const QString script = QDir(designer_dir.path()).filePath(QStringLiteral("pandrel"));
-    {
-        QFile s(script);
-        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-        s.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(out).toUtf8());
-        s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    ASSERT_TRUE(write_stand_in_designer(designer_dir.path(), out));
     f.st.Prog_Pfad.RVPDesigner = designer_dir.path();
     f.st.Projekt_geaendert = 1;
     {
@@ -706,4 +709,25 @@ TEST(StudioGuards, ChoosingThePortFileItselfChangesNothing)
     EXPECT_EQ(test::read_file_bytes(port1), before);
     EXPECT_EQ(QFileInfo(port1).lastModified(), modified);
     f.st.Projekt_geaendert = 0;
+
+// No designer folder is a start error, also when a designer lies in the program folder.
+TEST(AssembledDesignerStart, AnEmptyDesignerFolderIsAStartError)
+{
+    Fixture f;
+    KVL_Studio_Mainform* w = f.load();
+    QTemporaryDir marks;
+    const QString out = QDir(marks.path()).filePath(QStringLiteral("args.txt"));
+    ASSERT_TRUE(write_stand_in_designer(f.st.App_Pfad, out));
+    for (const QString& folder : {QString(), QStringLiteral("   ")}) {
+        f.st.Prog_Pfad.RVPDesigner = folder;
+        f.st.Projekt_geaendert = 1;
+        auto r = responder();
+        r->expect_message(QStringLiteral("gespeichert !"));
+        r->expect_message(QStringLiteral("Programm kann nicht gestartet werden !"));
+        ScopedResponder g(r);
+        w->RVP_Designer_Starten()->click();
+        EXPECT_TRUE(r->all_used()) << r->unused().toStdString();
+        EXPECT_EQ(f.st.Projekt_geaendert, 0) << "saved before the start";
+    }
+    EXPECT_FALSE(QFile::exists(out));
 }

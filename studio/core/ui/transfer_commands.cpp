@@ -88,11 +88,11 @@ void KVL_Studio_Mainform::start_designer()
     const QString file = path_join(st_.project_folder(), project_file_name(project_name_->text()));
     if (!save_project())
         return; // the designer would read the file as it was before
-    QString folder = trim_blanks(st_.Prog_Pfad.RVPDesigner);
-    if (folder.isEmpty())
-        folder = st_.App_Pfad;
-    // The path is one argument: a path with blanks stays whole.
-    if (!start_program(program_in_folder(folder, QStringLiteral("Pandrel.exe")), {QStringLiteral("P_Ref=") + file}))
+    // No designer folder set is a start error like a wrong one. The path is one argument:
+    // a path with blanks stays whole.
+    const QString folder = trim_blanks(st_.Prog_Pfad.RVPDesigner);
+    if (folder.isEmpty() ||
+        !start_program(program_in_folder(folder, QStringLiteral("Pandrel.exe")), {QStringLiteral("P_Ref=") + file}))
         PromptService::message(this,
                                text(291, QStringLiteral("Programm kann nicht gestartet werden !")) + QStringLiteral("\r\n") + text(292, QStringLiteral("Programm-Optionen \\ Programm-Pfade prüfen !")),
                                text(293, QStringLiteral("Programmstart-Fehler")), QMessageBox::Critical);

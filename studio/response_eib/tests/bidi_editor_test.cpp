@@ -71,6 +71,7 @@ TEST_F(BidiEditor, HandOverAndTheThreeSaves)
     const QString lib = library("Acme AV 1 Ver_0.RIN");
     EXPECT_EQ(w->caption(), lib);
     EXPECT_EQ(test::read_file_bytes(lib).size(), 4 * 322);
+    ASSERT_FALSE(script().seen().isEmpty());
     EXPECT_TRUE(script().seen().last().text.contains(lib));
 
     // Again, now from that library file: a question before writing over it.
@@ -88,6 +89,7 @@ TEST_F(BidiEditor, HandOverAndTheThreeSaves)
     // "Speichern unter ..." offers the library file it came from.
     script().expect_file(QStringLiteral("Kavelo RIN Datei speichern unter..."), library("Kopie.RIN"));
     w->action_save_as()->trigger();
+    ASSERT_FALSE(script().seen().isEmpty());
     EXPECT_EQ(script().seen().last().file_name, "Acme AV 1 Ver_0.RIN");
     EXPECT_EQ(script().seen().last().default_suffix, "RIN");
     EXPECT_EQ(w->caption(), library("Kopie.RIN"));
@@ -97,6 +99,7 @@ TEST_F(BidiEditor, HandOverAndTheThreeSaves)
     EXPECT_EQ(w->caption(), project("12_3.in"));
     script().expect_file(QStringLiteral("Kavelo RIN Datei speichern unter..."), QString());
     w->action_save_as()->trigger();
+    ASSERT_FALSE(script().seen().isEmpty());
     EXPECT_EQ(script().seen().last().file_name, "*.RIN");
     EXPECT_EQ(script().seen().last().directory, folders_.RSC);
     EXPECT_EQ(w->caption(), project("12_3.in"));
@@ -152,6 +155,7 @@ TEST_F(BidiEditor, NewOpenAndWrongFiles)
         .expect_file(QStringLiteral("Kavelo BIDI Datei laden"), library("Acme.RSC"))
         .expect_message(QStringLiteral("ist fehlerhaft oder keine RIN-Datei !!"));
     w->action_open()->trigger();
+    ASSERT_GE(script().seen().size(), 2);
     EXPECT_EQ(script().seen()[script().seen().size() - 2].directory, folders_.RSC);
     EXPECT_EQ(w->caption(), "-?-");
     EXPECT_EQ(w->category_box()->text(), "Licht");
@@ -378,6 +382,7 @@ TEST_F(BidiEditor, TakeOverAndRowCommands)
     field(*w, RinField::FirstCheck)->setText(QStringLiteral("0D0"));
     script().expect_message(QStringLiteral("Analyse 1 fehlerhaft !"));
     key(w->syntax_box(), Qt::Key_Return);
+    ASSERT_FALSE(script().seen().isEmpty());
     EXPECT_EQ(script().seen().last().title, "Eingabefehler");
     EXPECT_TRUE(w->table().row(8)[1].isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), field(*w, RinField::FirstCheck));

@@ -1,0 +1,75 @@
+// The program-information box: what it shows and its credit animation.
+#include "common/ui/program_info.h"
+#include "common/vb_number.h"
+#include "testing/test_support.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kvl;
+
+TEST(ProgramInfoGuard, ShowsTheProgramFileAndScrollsTheCreditsOnceThenPutsThemAway)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Mein Ordner")));
+    const QString exe = QDir(dir.path()).filePath(QStringLiteral("Mein Ordner/Pandrel"));
+    ASSERT_TRUE(test::write_file_bytes(exe, "x"));
+    {
+        QFile f(exe);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(10, 0)), QFileDevice::FileModificationTime));
+    }
+    ProgramInfo info;
+    info.caption = QStringLiteral(" Programm - Info");
+    info.version = QStringLiteral("1.2.3");
+    info.exe_path = exe;
+    info.credit_lines = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    ProgramInfoDialog d(info, QIcon());
+    EXPECT_EQ(d.version_label()->text(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(d.exe_date()->text(), QStringLiteral("04.03.2021"));
+    EXPECT_EQ(d.exe_path()->text(), exe.toLower());
+    // 3005 twips high: the credit panel lies below, out of sight.
+    EXPECT_EQ(d.height(), twips_to_pixels(3005));
+    EXPECT_GE(d.credit_panel()->y(), d.height());
+    d.show();
+
+    QTest::mouseDClick(d.top_picture(), Qt::LeftButton);
+    EXPECT_EQ(d.credit_panel()->y(), 0);
+    const int tops[4] = {1215, 1440, 1665, 1920};
+    ASSERT_EQ(d.credit_lines().size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(d.credit_lines()[i]->y(), twips_to_pixels(tops[i])) << i;
+    EXPECT_EQ(d.MarlindScroll()->interval(), 15);
+    EXPECT_TRUE(d.MarlindScroll()->isActive());
+    EXPECT_EQ(d.Timer1()->interval(), 10000);
+    EXPECT_TRUE(d.Timer1()->isActive());
+    EXPECT_TRUE(d.Timer1()->isSingleShot());
+
+    // 10 twips a tick until the first line is at 140 or above (135), then it stays.
+    int ticks = 0;
+    QObject::connect(d.MarlindScroll(), &QTimer::timeout, &d, [&] { ++ticks; });
+    ASSERT_TRUE(test::wait_until([&] { return d.credit_lines()[0]->y() <= twips_to_pixels(140); }, 30000));
+    const int at = ticks;
+    ASSERT_TRUE(test::wait_until([&] { return ticks >= at + 5; }));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(d.credit_lines()[i]->y(), twips_to_pixels(tops[i] - 1080)) << i;
+
+    // The end of the 10 seconds (brought forward) puts the panel back and stops the scroll.
+    d.Timer1()->start(0);
+    ASSERT_TRUE(test::wait_until([&] { return !d.Timer1()->isActive(); }));
+    EXPECT_EQ(d.credit_panel()->y(), twips_to_pixels(4500));
+    EXPECT_FALSE(d.MarlindScroll()->isActive());
+
+    // Only ok closes it.
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    d.ok_button()->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}

@@ -1,0 +1,125 @@
+// The INS, NUM and CAP fields of a status bar.
+#include "common/ui/status_fields.h"
+#include "testing/test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace kvl;
+
+namespace {
+
+// A main window with an entry field and the three fields.
+struct StatusWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QLineEdit* edit = new QLineEdit(window.get());
+    QLabel* ins = new QLabel(QStringLiteral("INS"), window.get());
+    QLabel* num = new QLabel(QStringLiteral("NUM"), window.get());
+    QLabel* caps = new QLabel(QStringLiteral("CAP"), window.get());
+    KeyStateLabels* fields = nullptr;
+
+    explicit StatusWindow(KeyStateLabels::LockReader reader = {})
+    {
+        auto* l = new QVBoxLayout(window.get());
+        for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(ins), static_cast<QWidget*>(num),
+                           static_cast<QWidget*>(caps)})
+            l->addWidget(w);
+        fields = new KeyStateLabels(window.get(), ins, num, caps, std::move(reader));
+    }
+    // What the fields show: "INS NUM CAP" with "-" for a hidden one.
+    QString shown() const
+    {
+        return QStringLiteral("%1 %2 %3")
+            .arg(ins->isHidden() ? QStringLiteral("-") : QStringLiteral("INS"),
+                 num->isHidden() ? QStringLiteral("-") : QStringLiteral("NUM"),
+                 caps->isHidden() ? QStringLiteral("-") : QStringLiteral("CAP"));
+    }
+};
+
+void press(QWidget* target, Qt::Key key, bool auto_repeat = false)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(), auto_repeat);
+    QApplication::sendEvent(target, &e);
+    QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier, QString(), auto_repeat);
+    QApplication::sendEvent(target, &r);
+}
+
+} // namespace
+
+// Each press of a lock key in the window toggles its field once, wherever in the window it
+// arrives; presses elsewhere and held keys change nothing.
+TEST(KeyStateFieldsGuard, EachPressInTheWindowTogglesItsFieldOnce)
+{
+    StatusWindow w;
+    w.window->show();
+    QApplication::setActiveWindow(w.window.get());
+    w.edit->setFocus();
+    ASSERT_TRUE(test::wait_until([&] { return QApplication::focusWidget() == w.edit; }));
+    EXPECT_EQ(w.shown(), QStringLiteral("- - -"));
+
+    QWidget other;
+    auto* other_edit = new QLineEdit(&other);
+    const struct {
+        QWidget* target;
+        Qt::Key key;
+        bool auto_repeat;
+        const char* after;
+    } steps[] = {
+        {w.edit, Qt::Key_Insert, false, "INS - -"},       // at the focus widget, passed on to the window
+        {w.edit, Qt::Key_NumLock, false, "INS NUM -"},
+        {w.edit, Qt::Key_CapsLock, false, "INS NUM CAP"},
+        {w.edit, Qt::Key_CapsLock, true, "INS NUM CAP"},  // held down: no toggle
+        {other_edit, Qt::Key_Insert, false, "INS NUM CAP"}, // another window
+        {w.edit, Qt::Key_A, false, "INS NUM CAP"},
+        {w.edit, Qt::Key_Insert, false, "- NUM CAP"},
+        {w.edit, Qt::Key_NumLock, false, "- - CAP"},
+        {w.edit, Qt::Key_CapsLock, false, "- - -"},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        press(s.target, s.key, s.auto_repeat);
+        EXPECT_EQ(w.shown(), QLatin1String(s.after)) << "step " << i;
+        ++i;
+    }
+    EXPECT_FALSE(w.fields->insert());
+    EXPECT_FALSE(w.fields->num());
+    EXPECT_FALSE(w.fields->caps());
+}
+
+// A lock that is on when the window is made shows at once; activation reads the locks again.
+TEST(AssembledKeyStateFields, LocksOnAtStartShowAndActivationReadsThemAgain)
+{
+    std::optional<LockKeys> platform = LockKeys{true, true};
+    int reads = 0;
+    StatusWindow w([&] {
+        ++reads;
+        return platform;
+    });
+    EXPECT_EQ(w.shown(), QStringLiteral("- NUM CAP"));
+    EXPECT_EQ(reads, 1);
+
+    w.window->show();
+    press(w.window.get(), Qt::Key_Insert);
+    platform = LockKeys{false, true}; // num lock released while another window was active
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(w.window.get(), &activate);
+    EXPECT_EQ(w.shown(), QStringLiteral("INS - CAP")) << "insert mode is ours, the locks the platform's";
+
+    // A platform that does not tell keeps what the keys set.
+    platform.reset();
+    QApplication::sendEvent(w.window.get(), &activate);
+    EXPECT_EQ(w.shown(), QStringLiteral("INS - CAP"));
+}
+
+TEST(AssembledKeyStateFields, WithoutAPlatformToAskAllStartHidden)
+{
+    StatusWindow w; // offscreen: the platform reader tells nothing
+    EXPECT_EQ(w.shown(), QStringLiteral("- - -"));
+    StatusWindow platform(platform_lock_keys);
+    EXPECT_EQ(platform.shown(), QStringLiteral("- - -"));
+}
