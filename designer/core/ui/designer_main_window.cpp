@@ -197,6 +197,8 @@ MDIForm1::MDIForm1(PandrelState& st, QWidget* parent)
 MDIForm1::~MDIForm1()
 {
     timer_->stop();
+    // The page windows close with the frame: no enabling on a frame half gone.
+    disconnect(mdi_, nullptr, this, nullptr);
     st_.Dateien.close();
 }
 
