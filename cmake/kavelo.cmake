@@ -58,6 +58,29 @@ function(kvl_program EXE)
   add_dependencies(${EXE} kvl_program_data)
 endfunction()
 
+# kvl_assembly(<exe> LIBS <libs...> [TEST_DEPENDS <targets...>]): a program put together by one
+# library of its folder, kvl_<exe>_program (<exe>_program.cpp/.h), which its main.cpp and its
+# tests (tests/*.cpp, label `assembled`) both use.
+function(kvl_assembly EXE)
+  cmake_parse_arguments(A "" "" "LIBS;TEST_DEPENDS" ${ARGN})
+  set(lib kvl_${EXE}_program)
+  add_library(${lib} STATIC ${CMAKE_CURRENT_SOURCE_DIR}/${EXE}_program.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${EXE}_program.h)
+  target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${lib} PUBLIC ${A_LIBS} Qt6::Widgets)
+  kvl_program(${EXE} main.cpp LIBS ${lib})
+  file(GLOB test_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  if(test_src)
+    add_executable(kvl_${EXE}_tests ${test_src})
+    target_link_libraries(kvl_${EXE}_tests PRIVATE ${lib} kvl_test_main GTest::gtest GTest::gmock Qt6::Test)
+    target_compile_definitions(kvl_${EXE}_tests PRIVATE
+      KVL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      KVL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
+      KVL_PROGRAM_DIR="${KVL_PROGRAM_DIR}")
+    add_dependencies(kvl_${EXE}_tests ${EXE} ${A_TEST_DEPENDS})
+    kvl_discover_labelled_tests(kvl_${EXE}_tests "assembled" "")
+  endif()
+endfunction()
+
 # Registers the tests of TARGET with CTest, labelled as kvl_folder describes.
 function(kvl_discover_labelled_tests TARGET LABELS SUITE_LABELS)
   set(taken "")

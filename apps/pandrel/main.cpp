@@ -1,14 +1,6 @@
 #include <QApplication>
 
-#include "designer/core/pandrel_state.h"
-#include "designer/core/ui/designer_main_window.h"
-#include "designer/core/ui/page_editor.h"
-#include "designer/export/ui/designer_exports.h"
-#include "designer/core/ui/panel_simulation.h"
-#include "designer/link/ui/designer_link_windows.h"
-#include "designer/link/ui/page_editor_actions.h"
-#include "designer/properties/ui/property_dialogs.h"
-
+#include "apps/pandrel/pandrel_program.h"
 #include "common/ui/qt_texts.h"
 
 int main(int argc, char** argv)
@@ -23,20 +15,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(kvl::pandrel_version());
     const kvl::GermanQtTexts german_qt_texts; // Qt's own dialogs speak German too
 
-    kvl::PandrelState state;
-    kvl::pandrel::MDIForm1 frame(state);
-    kvl::PageEditor pages(state, frame);
-    // The simulation; the device link is handed this object for the simulated panel.
-    kvl::PanelSimulation simulation(state, frame, &pages);
-    kvl::PropertyDialogs properties(state, frame);
-    properties.set_page_windows(&pages);
-    kvl::DesignerExports exports(state, frame);
+    kvl::PandrelProgram program;
     kvl::pandrel::MDIForm1::LoadOptions options;
     options.arguments = app.arguments().mid(1);
-    if (!frame.load(options))
+    if (!program.start(options))
         return 1;
-    kvl::PageEditorActions panel(state, pages, &simulation);
-    kvl::DesignerLinkWindows link(state, frame, panel);
-    frame.show_restored();
     return app.exec();
 }

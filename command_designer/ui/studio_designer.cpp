@@ -33,6 +33,10 @@ QString StudioDesigner::run(const QString& caller_line, const QString& project_f
     f.exec();
     const QString result = trim_blanks(f.Protok_Syntax_Rueckgabe);
     busy_ = false;
+    if (unload_after_run_) {
+        unload_after_run_ = false;
+        form_.reset();
+    }
     return result;
 }
 
@@ -40,11 +44,14 @@ void StudioDesigner::unload()
 {
     if (!form_)
         return;
-    form_->hide();
-    form_->Protok_Rueckwaerts_Aufloesung.clear();
-    form_->Protok_Syntax_Rueckgabe.clear();
-    form_->Protok_Projekt_LW_Path.clear();
-    form_->Protok_Max_Zeichen_Laenge = 230;
+    if (busy_) {
+        // Unloaded from within its own run: the window goes when the run returns.
+        unload_after_run_ = true;
+        form_->hide();
+        return;
+    }
+    // The next use loads the window afresh: systems, lists and caller values read again.
+    form_.reset();
 }
 
 } // namespace kvl

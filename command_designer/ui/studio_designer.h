@@ -27,8 +27,8 @@ private:
 };
 
 // The studio's one command-syntax designer, kept for the program's life and shared by every
-// editor that builds command lines. The window is made on first use; "unloading" it hides it
-// and resets the caller values, so the next caller starts from its own line.
+// editor that builds command lines. The window is made on first use; unloading it drops the
+// window, so the next use loads it afresh with the project's systems and lists of that moment.
 class StudioDesigner {
 public:
     // The designer's system lists come from `systems` (the project's systems, index 1..n) and
@@ -49,7 +49,7 @@ public:
     QString run(const QString& caller_line, const QString& project_folder, qint32 max_length = 230);
     bool busy() const { return busy_; }
 
-    // Hides the window and resets its caller values.
+    // Drops the window and everything it loaded (after the run, when called during one).
     void unload();
 
 private:
@@ -58,6 +58,7 @@ private:
     CommandSender* sender_ = nullptr;
     std::unique_ptr<Protokoll_Main_Form> form_;
     bool busy_ = false;
+    bool unload_after_run_ = false;
 };
 
 } // namespace kvl

@@ -423,7 +423,6 @@ TEST_F(DesignerWindow, ToolboxToolsSetTheModeAndTheStatusLine)
     EXPECT_EQ(st.EDIT_Modus, (EDIT_Modus_Typ{1, 1, 4}));
     EXPECT_TRUE(tb->Design_Action(4)->isChecked());
     EXPECT_FALSE(tb->Design_Action(1)->isChecked());
-    EXPECT_FALSE(tb->Design_Action(5)->isEnabled()); // the simulation comes later
 
     // Without a project the timer resets the mode.
     window->run(DesignerCommand::Schliessen);

@@ -445,6 +445,7 @@ TEST_F(SystemWindows, DesignerButtonsFillTheBoxesAndTheDesignerIsUnloaded)
     designer.form().Protok_Rueckwaerts_Aufloesung = "left over";
     designer.form().show();
     f.close();
+    EXPECT_FALSE(designer.exists()); // unloaded: the next use loads it afresh
     EXPECT_FALSE(designer.form().isVisible());
     EXPECT_TRUE(designer.form().Protok_Rueckwaerts_Aufloesung.isEmpty());
 }

@@ -1,0 +1,226 @@
+// The designer as the program puts it together: the simulation starts from tool 5 and talks to
+// the virtual server program both ways.
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "apps/pandrel/pandrel_program.h"
+#include "common/language.h"
+#include "common/ui/prompt.h"
+#include "designer/core/panel_files.h"
+#include "designer/core/ui/design_toolbox.h"
+#include "designer/core/ui/panel_simulation.h"
+#include "designer/link/ui/designer_link_windows.h"
+#include "designer/link/ui/designer_terminal.h"
+#include "designer/link/ui/rs_eingabe.h"
+#include "testing/test_support.h"
+
+using namespace kvl;
+using kvl::test::wait_until;
+
+namespace {
+
+// Copies a folder tree; false when a file cannot be copied.
+bool copy_tree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+class PandrelAssembled : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int n = 0;
+        qputenv("KVL_INSTANCE_SCOPE",
+                QStringLiteral("pap-%1-%2").arg(QCoreApplication::applicationPid()).arg(++n).toUtf8());
+        ASSERT_TRUE(folder.ok());
+        old_port = qgetenv("TOLVANE_PORT");
+    }
+    void TearDown() override
+    {
+        program.reset();
+        Sprachdatei_schliessen();
+        if (old_port.isNull())
+            qunsetenv("TOLVANE_PORT");
+        else
+            qputenv("TOLVANE_PORT", old_port);
+    }
+    // The demo studio and panel projects of the build in this program folder, the panel's
+    // reference pointing at the copied studio project; returns the panel project file.
+    QString copy_demo()
+    {
+        const QString built = QDir(test::program_dir()).filePath(QStringLiteral("Projekte"));
+        const QString projects = folder.projects_folder();
+        for (const char* name : {"Demo", "Demo -RVP-"})
+            EXPECT_TRUE(copy_tree(QDir(built).filePath(QLatin1String(name)), QDir(projects).filePath(QLatin1String(name))))
+                << name;
+        const QString panel = QDir(projects).filePath(QStringLiteral("Demo -RVP-/RVP_PROJECT.RVP"));
+        std::optional<PROJEKT_Typ> record = read_project_record(panel);
+        EXPECT_TRUE(record);
+        if (!record)
+            return {};
+        record->StudioRef = QDir(projects).filePath(QStringLiteral("Demo/Demo.KVL"));
+        EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
+        return panel;
+    }
+    bool start(const QStringList& args)
+    {
+        program = std::make_unique<PandrelProgram>();
+        pandrel::MDIForm1::LoadOptions o;
+        o.app_path = folder.path();
+        o.arguments = args;
+        o.single_instance = false;
+        return program->start(o);
+    }
+    // A direct command from the terminal's command box, sent once the link is free.
+    void type_command(const QString& line)
+    {
+        pandrel::KVL_Studio_Terminal* t = program->link()->open_terminal();
+        ASSERT_TRUE(wait_until([&] { return program->link()->link().Direktkommando_Flag() == 0; }));
+        t->show_tab(0);
+        t->EingabeKommando()->setEditText(line);
+        t->Sys_Command(8)->click();
+    }
+    // Asks the server for a variable until the terminal shows `answer`; the queries leave the
+    // link's queue time to send.
+    bool server_shows(const QString& query, const QString& answer)
+    {
+        pandrel::KVL_Studio_Terminal* t = program->link()->open_terminal();
+        t->Terminal_Text()->clear();
+        QElapsedTimer since_asked;
+        return wait_until(
+            [&] {
+                if (program->link()->link().Direktkommando_Flag() == 0
+                    && (!since_asked.isValid() || since_asked.elapsed() > 400)) {
+                    type_command(query);
+                    since_asked.start();
+                }
+                return t->Terminal_Text()->toPlainText().contains(answer);
+            },
+            8000);
+    }
+
+    test::ProgramFolder folder;
+    std::unique_ptr<PandrelProgram> program;
+    QByteArray old_port;
+};
+
+} // namespace
+
+TEST_F(PandrelAssembled, ToolFiveStartsTheSimulationOfTheOpenProject)
+{
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(start({panel}));
+    ASSERT_TRUE(program->state().project_open());
+    Design_Toolbox* tb = program->frame().toolbox();
+    ASSERT_TRUE(tb);
+    EXPECT_TRUE(tb->Design_Action(5)->isEnabled());
+    QTest::mouseClick(tb->Design_Action(5), Qt::LeftButton);
+    ASSERT_TRUE(program->simulation()->running());
+    const qint32 start_page = program->state().PROJEKT_Daten.StartPage;
+    EXPECT_TRUE(program->simulation()->window_of(QStringLiteral("PA%1").arg(start_page)));
+    // Tool 6 of the simulation's frame ends it.
+    ASSERT_TRUE(program->simulation()->frame());
+    program->simulation()->frame()->Design_Action6()->click();
+    EXPECT_FALSE(program->simulation()->running());
+    EXPECT_TRUE(program->simulation()->windows().isEmpty());
+}
+
+// The demo panel against the virtual server: a button and a slider of the simulation reach the
+// server, and panel commands the server sends back move the slider and open a page.
+TEST_F(PandrelAssembled, TheSimulationExchangesLinesWithTheVirtualServer)
+{
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    test::TolvaneProcess server;
+    ASSERT_TRUE(server.start({})) << server.error_output().toStdString();
+    qputenv("TOLVANE_PORT", QByteArray::number(server.port()));
+    ASSERT_TRUE(start({panel}));
+    PandrelState& st = program->state();
+    ASSERT_TRUE(st.project_open());
+    DesignerLinkWindows* links = program->link();
+    links->set_control_topic(server.control_name());
+    ScopedResponder guard(std::make_shared<ScriptedResponder>());
+
+    // The demo's light buttons send port lines, which the server only acknowledges: the first
+    // button sets a variable instead, so that the server can show what arrived.
+    const qint32 start_page = st.PROJEKT_Daten.StartPage;
+    std::optional<TASTE_Typ> light = st.Dateien.read_button(1);
+    ASSERT_TRUE(light);
+    ASSERT_EQ(light->PageID, start_page);
+    light->Command[1] = QStringLiteral("SETVAR [1] VAR=3 VAL=7~");
+    light->Command[0] = QStringLiteral("SETVAR [1] VAR=3 VAL=2~");
+    ASSERT_TRUE(st.Dateien.write_button(*light));
+    std::optional<REGLER_Typ> volume = st.Dateien.read_slider(1);
+    ASSERT_TRUE(volume);
+    ASSERT_EQ(qint32(volume->PageID), start_page);
+
+    // The virtual server as the link (the connection dialog's first choice).
+    test::on_next_modal<pandrel::RS_EINGABE>([](pandrel::RS_EINGABE* d) {
+        d->COM_Sel(0)->setChecked(true);
+        d->Schnittst_OK()->click();
+    });
+    links->show_connection_dialog();
+    DesignerLink& link = links->link();
+    ASSERT_TRUE(wait_until([&] { return link.tcp_state() == TcpState::Connected; }, 8000));
+    // The link hands the server the reference project: its systems answer.
+    ASSERT_TRUE(server_shows(QStringLiteral("GETVAR[2]VAR=1"), QStringLiteral("[2] VAR=1 VALUE=0")));
+    QList<QByteArray> sent;
+    QObject::connect(&link, &DesignerLink::line_sent, [&](const QByteArray& l) { sent << l; });
+
+    // Tool 5, then the start page's button and slider.
+    QTest::mouseClick(program->frame().toolbox()->Design_Action(5), Qt::LeftButton);
+    ASSERT_TRUE(program->simulation()->running());
+    RVPForm2* w = program->simulation()->window_of(QStringLiteral("PA%1").arg(start_page));
+    ASSERT_TRUE(w);
+    QWidget* button = w->element_widget(w->page().find(ElementKind::Button, light->ID));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+    const int si = w->page().find(ElementKind::VerticalSlider, volume->ID);
+    QWidget* track = w->element_widget(si);
+    ASSERT_TRUE(track);
+    QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(3, 3));
+    const qint16 value = st.Dateien.read_slider(volume->ID)->Value;
+    ASSERT_GT(value, 0);
+    // The button's lines and the slider's line go out; the server holds what came last.
+    ASSERT_TRUE(wait_until([&] { return sent.contains(QByteArrayLiteral("SETVAR [2] VAR=1 VAL=") + QByteArray::number(value * 4) + '~'); }))
+        << QByteArrayList(sent).join('|').toStdString();
+    QByteArray last_button;
+    for (const QByteArray& l : sent)
+        if (l.startsWith("SETVAR [1] VAR=3 VAL="))
+            last_button = l;
+    ASSERT_FALSE(last_button.isEmpty()) << QByteArrayList(sent).join('|').toStdString();
+    const QString button_value = QString::fromLatin1(last_button.mid(21).chopped(1));
+    EXPECT_TRUE(server_shows(QStringLiteral("GETVAR[1]VAR=3"), QStringLiteral("VAR=3 VALUE=") + button_value))
+        << QByteArrayList(sent).join('|').toStdString();
+    EXPECT_TRUE(server_shows(QStringLiteral("GETVAR[2]VAR=1"), QStringLiteral("VAR=1 VALUE=%1").arg(value * 4)))
+        << QByteArrayList(sent).join('|').toStdString();
+
+    // Panel commands back from the server: the slider moves, then page 2 opens.
+    const qint16 level = value > 10 ? 3 : 20;
+    const QRect knob_before = w->knob_widget(si)->geometry();
+    type_command(QStringLiteral("SEND_COMMAND[%1]LEVEL=%2VAL=%3~").arg(st.PROJEKT_Daten.DevNr).arg(volume->ID).arg(level));
+    EXPECT_TRUE(wait_until([&] { return st.Dateien.read_slider(volume->ID)->Value == level; }));
+    EXPECT_NE(w->knob_widget(si)->geometry(), knob_before);
+    const QString other = QStringLiteral("PA%1").arg(start_page + 1);
+    type_command(QStringLiteral("SEND_COMMAND[%1]PAGE=%2~").arg(st.PROJEKT_Daten.DevNr).arg(start_page + 1));
+    EXPECT_TRUE(wait_until([&] { return program->simulation()->window_of(other) != nullptr; }));
+    program->simulation()->end();
+}

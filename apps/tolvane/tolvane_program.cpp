@@ -1,0 +1,23 @@
+#include "apps/tolvane/tolvane_program.h"
+
+#include <cstdio>
+
+namespace kvl {
+
+TolvaneProgram::TolvaneProgram() = default;
+
+TolvaneProgram::~TolvaneProgram()
+{
+    program_.stop();
+}
+
+void TolvaneProgram::start(const QStringList& arguments, quint16 first_port, const QString& control_name)
+{
+    const QString project = server_command_line(arguments);
+    program_.start(first_port != 0 ? first_port : TcpTransport::first_port_from_environment(), project, control_name);
+    std::printf("%s\n", qPrintable(program_.server_label()));
+    std::fflush(stdout);
+    window_.start();
+}
+
+} // namespace kvl
