@@ -199,8 +199,6 @@ MDIForm1::~MDIForm1()
     // The MDI area outlives this part of the frame: its activations no longer reach it.
     disconnect(mdi_, nullptr, this, nullptr);
     timer_->stop();
-    // The page windows close with the frame: no enabling on a frame half gone.
-    disconnect(mdi_, nullptr, this, nullptr);
     st_.Dateien.close();
 }
 
