@@ -709,6 +709,7 @@ TEST(StudioGuards, ChoosingThePortFileItselfChangesNothing)
     EXPECT_EQ(test::read_file_bytes(port1), before);
     EXPECT_EQ(QFileInfo(port1).lastModified(), modified);
     f.st.Projekt_geaendert = 0;
+}
 
 // No designer folder is a start error, also when a designer lies in the program folder.
 TEST(AssembledDesignerStart, AnEmptyDesignerFolderIsAStartError)
