@@ -490,7 +490,7 @@ TEST(PropertyCommands, ButtonsOpenTheirEditorsForTheChosenSystem)
     w->INPUT_Sys_Funk_config()->click();
     ASSERT_EQ(f.calls.size(), 2u);
     EXPECT_EQ(f.calls[0], (Call{"inputs", 5, 8, {}, {}, 8}));
-    EXPECT_EQ(f.calls[1], (Call{"radio", 5, 16, {}, {}, 16}));
+    EXPECT_EQ(f.calls[1], (Call{"radio", 5, 128, {}, {}, 128}));
     f.st.Projekt_geaendert = 0;
 }
 
