@@ -237,20 +237,20 @@ WriteResult write_keys_locked(const QString& file, const QString& section,
 {
     const QString sec = trim_ws(section);
     if (sec.isEmpty() || has_line_break(sec) || sec.contains(QLatin1Char(']')))
-        return WriteResult::failure(QStringLiteral("section name \"%1\" cannot be stored").arg(section));
+        return WriteResult::failure(QStringLiteral("der Abschnittsname \"%1\" lässt sich nicht speichern").arg(section));
     for (const auto& [k, v] : keys) {
         const QString key = trim_ws(k);
         if (key.isEmpty() || key.contains(QLatin1Char('=')) || has_line_break(key) || key.startsWith(QLatin1Char('[')) ||
             key.startsWith(QLatin1Char(';')))
-            return WriteResult::failure(QStringLiteral("key name \"%1\" cannot be stored").arg(k));
+            return WriteResult::failure(QStringLiteral("der Schlüsselname \"%1\" lässt sich nicht speichern").arg(k));
         if (has_line_break(v))
-            return WriteResult::failure(QStringLiteral("the value of %1 holds a line break").arg(key));
+            return WriteResult::failure(QStringLiteral("der Wert von %1 enthält einen Zeilenumbruch").arg(key));
     }
     IniDoc d;
     if (const IniDoc* cur = load(file)) {
         d = *cur;
     } else if (QFileInfo::exists(file)) {
-        return WriteResult::failure(QStringLiteral("%1 cannot be read").arg(file)); // there but unreadable (or not a file)
+        return WriteResult::failure(QStringLiteral("%1: nicht lesbar").arg(file)); // there but unreadable (or not a file)
     }
     for (const auto& [k, v] : keys) set_in_lines(d, sec, trim_ws(k), stored_form(v));
     if (WriteResult r = write_file_atomic(file, serialize(d)); !r) return r;

@@ -36,7 +36,7 @@ QString ensure_ini_file(const QString& app_path, WriteResult* made)
         QFile f(templ);
         const WriteResult r = f.open(QIODevice::ReadOnly)
                                   ? write_file_atomic(wanted, f.readAll())
-                                  : WriteResult::failure(QStringLiteral("%1 cannot be read: %2").arg(templ, f.errorString()));
+                                  : WriteResult::failure(QStringLiteral("%1: nicht lesbar (%2)").arg(templ, f.errorString()));
         if (made) *made = r;
     }
     return wanted;

@@ -236,27 +236,27 @@ QList<QByteArray> read_all_records(const QString& path, int record_size)
 WriteResult write_record(const QString& path, int record_size, qint64 n, const QByteArray& record)
 {
     const QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + QStringLiteral(": ");
-    if (record_size <= 0 || n < 1) return WriteResult::failure(name + QStringLiteral("no such record"));
+    if (record_size <= 0 || n < 1) return WriteResult::failure(name + QStringLiteral("diesen Datensatz gibt es nicht"));
     QByteArray b = record.left(record_size);
     if (b.size() < record_size) b.append(QByteArray(record_size - b.size(), '\0'));
-    if (file_is_read_only(path)) return WriteResult::failure(name + QStringLiteral("the file is read-only"));
+    if (file_is_read_only(path)) return WriteResult::failure(name + QStringLiteral("die Datei ist schreibgeschützt"));
     QFile f(path);
-    const auto failed = [&](const char* what) {
-        return WriteResult::failure(name + QLatin1String(what) + QStringLiteral(" failed: ") + f.errorString());
+    const auto failed = [&](const QString& what) {
+        return WriteResult::failure(name + what + QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
     };
-    if (!f.open(QIODevice::ReadWrite)) return failed("open");
+    if (!f.open(QIODevice::ReadWrite)) return failed(QStringLiteral("Öffnen fehlgeschlagen"));
     const qint64 offset = (n - 1) * record_size;
     if (f.size() < offset) {
         // Grow with whole zero records; a short trailing piece is completed.
-        if (!f.resize(offset)) return failed("write");
+        if (!f.resize(offset)) return failed(QStringLiteral("Schreiben fehlgeschlagen"));
     }
-    if (!f.seek(offset) || f.write(b) != b.size() || !f.flush()) return failed("write");
+    if (!f.seek(offset) || f.write(b) != b.size() || !f.flush()) return failed(QStringLiteral("Schreiben fehlgeschlagen"));
     return {};
 }
 
 WriteResult write_records_file(const QString& path, int record_size, const QList<QByteArray>& records)
 {
-    if (record_size <= 0) return WriteResult::failure(QStringLiteral("no record size"));
+    if (record_size <= 0) return WriteResult::failure(QStringLiteral("keine Satzlänge"));
     QByteArray all;
     all.reserve(qsizetype(record_size) * records.size());
     for (const QByteArray& r : records) {

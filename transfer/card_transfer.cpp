@@ -151,18 +151,18 @@ CardResult copy_to_card(const QString& project_folder, qint16 dev, const QString
         QFile source(transfer_source_path(project_folder, name));
         if (!source.open(QIODevice::ReadOnly)) {
             r.ok = false;
-            r.reason = source.errorString();
+            r.reason = QStringLiteral("nicht lesbar (%1)").arg(source.errorString());
             return r;
         }
         const QByteArray data = source.readAll();
         if (source.error() != QFileDevice::NoError) {
             r.ok = false;
-            r.reason = source.errorString();
+            r.reason = QStringLiteral("nicht lesbar (%1)").arg(source.errorString());
             return r;
         }
         if (!folder_writable(folder)) {
             r.ok = false;
-            r.reason = QStringLiteral("folder not writable: ") + folder;
+            r.reason = QStringLiteral("Ordner nicht beschreibbar: ") + folder;
             return r;
         }
         const QString target = path_join(folder, target_file_name(dev, name));
@@ -175,7 +175,7 @@ CardResult copy_to_card(const QString& project_folder, qint16 dev, const QString
     }
     if (wrote && !sync_folder(folder)) {
         r.ok = false;
-        r.reason = QStringLiteral("cannot flush ") + folder;
+        r.reason = QStringLiteral("Daten nicht auf den Datenträger übertragen: ") + folder;
         return r;
     }
     r.name.clear();
@@ -191,7 +191,7 @@ CardResult delete_card_files(const QString& folder, const QStringList& names,
         if (!f.remove()) {
             r.ok = false;
             r.name = names[i];
-            r.reason = f.errorString();
+            r.reason = QStringLiteral("lässt sich nicht löschen (%1)").arg(f.errorString());
             return r;
         }
         if (progress)

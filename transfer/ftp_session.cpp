@@ -67,7 +67,7 @@ FtpSession::FtpSession(QObject* parent)
     connect(quit_timer_, &QTimer::timeout, this, [this] {
         if (op_ != Op::Quit) return;
         FtpResult r;
-        r.detail = QStringLiteral("no reply to QUIT");
+        r.detail = QStringLiteral("keine Antwort auf QUIT");
         finish(r);
     });
 }
@@ -208,7 +208,7 @@ void FtpSession::restart_idle_timer()
 void FtpSession::on_idle_timeout()
 {
     if (op_ == Op::None || op_ == Op::Quit) return;
-    drop_connection(FtpOutcome::TimeLimit, QStringLiteral("no reply for %1 s").arg(idle_limit_ms_ / 1000.0));
+    drop_connection(FtpOutcome::TimeLimit, QStringLiteral("seit %1 s keine Antwort").arg(idle_limit_ms_ / 1000.0));
 }
 
 // ---- sockets ----
@@ -365,7 +365,7 @@ void FtpSession::FTP_STOR_File(const QString& local_path, const QString& remote_
     if (!source_->open(QIODevice::ReadOnly)) {
         FtpResult r;
         r.outcome = FtpOutcome::LocalFileError;
-        r.detail = local_path + QStringLiteral(": ") + source_->errorString();
+        r.detail = local_path + QStringLiteral(": nicht lesbar (%1)").arg(source_->errorString());
         return finish(r);
     }
     source_size_ = source_->size();
@@ -428,14 +428,14 @@ void FtpSession::on_control_ready_read()
         on_reply(assembler_.take());
         if (!control_) return;
     }
-    if (assembler_.failed()) drop_connection(FtpOutcome::ConnectionLost, QStringLiteral("the server's reply is too long"));
+    if (assembler_.failed()) drop_connection(FtpOutcome::ConnectionLost, QStringLiteral("die Antwort des Servers ist zu lang"));
 }
 
 void FtpSession::on_control_disconnected()
 {
     logged_in_ = false;
     if (op_ == Op::Quit) return finish(FtpResult());
-    if (op_ != Op::None) drop_connection(FtpOutcome::ConnectionLost, QStringLiteral("the server closed the connection"));
+    if (op_ != Op::None) drop_connection(FtpOutcome::ConnectionLost, QStringLiteral("der Server hat die Verbindung beendet"));
     discard_data_socket();
 }
 
@@ -551,7 +551,7 @@ void FtpSession::FTP_PASV_DataConnect(const FtpReply& reply)
     const auto address = parse_pasv_reply(reply.first_line());
     if (!address) {
         FtpResult r = make_result(FtpOutcome::Refused, reply.code, reply.text);
-        r.detail = QStringLiteral("malformed 227 reply");
+        r.detail = QStringLiteral("unlesbare Antwort 227");
         return finish(r);
     }
     Q_EMIT log_entry(QStringLiteral("Establish connection..."));
@@ -596,7 +596,7 @@ void FtpSession::take_data(const QByteArray& bytes)
         listing_ += bytes;
         moved_ += bytes.size();
         Q_EMIT listing_progress(bytes.size());
-        if (listing_.size() > kMaxListing) fail_transfer(FtpOutcome::Refused, QStringLiteral("the listing is too long"));
+        if (listing_.size() > kMaxListing) fail_transfer(FtpOutcome::Refused, QStringLiteral("das Verzeichnis ist zu lang"));
     } else if (op_ == Op::Retr && target_) {
         if (!target_->write(bytes)) {
             fail_transfer(FtpOutcome::LocalFileError, target_->path() + QStringLiteral(": ") + target_->error());
@@ -612,7 +612,7 @@ void FtpSession::on_data_disconnected()
     if (!data_) return;
     if (step_ == Step::DataConnecting) {
         FtpResult r = make_result(FtpOutcome::ConnectionLost);
-        r.detail = QStringLiteral("data connection: closed by the server");
+        r.detail = QStringLiteral("Datenverbindung: vom Server beendet");
         return finish(r);
     }
     drain_data();
@@ -630,12 +630,12 @@ void FtpSession::on_data_error(QAbstractSocket::SocketError error)
     if (step_ == Step::DataConnecting) {
         // No command went out for this connection: the control connection stays usable.
         FtpResult r = make_result(FtpOutcome::ConnectionLost);
-        r.detail = QStringLiteral("data connection:") + detail;
+        r.detail = QStringLiteral("Datenverbindung:") + detail;
         r.socket_error = detail;
         return finish(r);
     }
     if (step_ == Step::TransferStart || step_ == Step::Transfer)
-        fail_transfer(FtpOutcome::ConnectionLost, QStringLiteral("data connection:") + detail, detail);
+        fail_transfer(FtpOutcome::ConnectionLost, QStringLiteral("Datenverbindung:") + detail, detail);
 }
 
 void FtpSession::fail_transfer(FtpOutcome outcome, const QString& detail, const QString& socket_error)
@@ -671,7 +671,7 @@ void FtpSession::feed_upload()
     while (handed_ < source_size_ && data_->bytesToWrite() < kUploadWindow) {
         const qint64 n = source_->read(io_buffer_.data(), qMin(kUploadChunk, source_size_ - handed_));
         if (n <= 0) {
-            fail_transfer(FtpOutcome::LocalFileError, source_->fileName() + QStringLiteral(": ") + source_->errorString());
+            fail_transfer(FtpOutcome::LocalFileError, source_->fileName() + QStringLiteral(": nicht lesbar (%1)").arg(source_->errorString()));
             return;
         }
         data_->write(io_buffer_.constData(), n);
@@ -721,7 +721,7 @@ void FtpSession::check_transfer_done()
         FtpResult r = reply_result(reply);
         if (handed_ < source_size_ || closed_early_) {
             r.outcome = FtpOutcome::ConnectionLost;
-            r.detail = QStringLiteral("the data connection closed before the whole file was sent");
+            r.detail = QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war");
         }
         return finish(r);
     }

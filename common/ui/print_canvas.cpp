@@ -143,7 +143,7 @@ bool PrintCanvas::begin()
         }
         temp_pdf_ = std::make_unique<QTemporaryFile>(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
         if (!temp_pdf_->open()) {
-            fail(QStringLiteral("cannot create the temporary file for %1: %2").arg(pdf_target_, temp_pdf_->errorString()));
+            fail(QStringLiteral("%1: die Zwischendatei lässt sich nicht anlegen (%2)").arg(pdf_target_, temp_pdf_->errorString()));
             return false;
         }
         temp_pdf_->close();
@@ -397,7 +397,7 @@ bool PrintCanvas::end_doc()
         QFile done(temp_pdf_->fileName());
         const WriteResult r = done.open(QIODevice::ReadOnly)
                                   ? write_file_atomic(pdf_target_, done.readAll())
-                                  : WriteResult::failure(done.errorString());
+                                  : WriteResult::failure(QStringLiteral("%1: die Zwischendatei ist nicht lesbar (%2)").arg(done.fileName(), done.errorString()));
         temp_pdf_.reset(); // removes the temporary file
         if (!r) {
             failed_ = true;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QRegularExpression>
 #include <QStringList>
@@ -13,6 +14,32 @@
 namespace kvl {
 
 namespace {
+
+// The font's face by the name its family gives it ("Book", "Regular"). Without one the font
+// dialog takes the first face of the font's weight, which may be slanted ("Oblique" is not
+// italic to Qt). Of the faces of that weight and slant the plainest is taken: the exact slant
+// first, then the shortest name ("Book" before "Condensed").
+QFont with_style_name(QFont f)
+{
+    if (!f.styleName().isEmpty())
+        return f;
+    const auto slanted = [](QFont::Style s) { return s != QFont::StyleNormal; };
+    QString best;
+    int best_score = 0;
+    for (const QString& style : QFontDatabase::styles(f.family())) {
+        const QFont face = QFontDatabase::font(f.family(), style, 10);
+        if (face.weight() != f.weight() || slanted(face.style()) != slanted(f.style()))
+            continue;
+        const int score = (face.style() == f.style() ? 0 : 1000) + int(style.size());
+        if (best.isEmpty() || score < best_score) {
+            best = style;
+            best_score = score;
+        }
+    }
+    if (!best.isEmpty())
+        f.setStyleName(best);
+    return f;
+}
 
 std::function<void(const QString&)>& failure_handler()
 {
@@ -234,7 +261,7 @@ PromptAnswer DialogResponder::respond(QWidget* parent, const PromptRequest& r)
     }
     case PromptKind::Font: {
         bool ok = false;
-        a.font = QFontDialog::getFont(&ok, r.font, parent, r.title);
+        a.font = QFontDialog::getFont(&ok, with_style_name(r.font), parent, r.title);
         a.button = ok ? QMessageBox::Ok : QMessageBox::Cancel;
         break;
     }

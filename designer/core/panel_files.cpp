@@ -1,6 +1,7 @@
 #include "designer/core/panel_files.h"
 
 #include "common/atomic_file.h"
+#include "common/record_damage.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 
@@ -57,6 +58,25 @@ qint64 RecordFile::count() const
     if (!file_.isOpen() || size_ <= 0)
         return 0;
     return length_ / size_;
+}
+
+int RecordFile::trailing() const
+{
+    if (!file_.isOpen() || size_ <= 0)
+        return 0;
+    return int(length_ % size_);
+}
+
+WriteResult RecordFile::complete_last_record()
+{
+    const int cut = trailing();
+    if (cut == 0)
+        return {};
+    const qint64 n = count() + 1;
+    if (!file_.seek(length_) || file_.write(QByteArray(size_ - cut, '\0')) != size_ - cut || !file_.flush())
+        return WriteResult::failure(file_problem(file_, QStringLiteral("Datensatz %1 nicht ergänzt").arg(n)));
+    length_ = n * size_;
+    return {};
 }
 
 std::optional<QByteArray> RecordFile::read(qint64 n)
@@ -156,11 +176,20 @@ WriteResult PanelFiles::open(const QString& folder)
 {
     close();
     folder_ = folder;
+    damage_.clear();
     for (auto [file, name] : {std::pair{&pages_, kPageFile}, {&buttons_, kButtonFile}, {&sliders_, kSliderFile}}) {
         const WriteResult r = file->open(existing_or_new(folder, name));
         if (!r) {
             close();
             return report(r);
+        }
+        if (file->trailing() > 0) {
+            const qint64 length = file->count() * file->record_size() + file->trailing();
+            damage_ << record_file_cut_note(QFileInfo(file->path()).fileName(), length, file->record_size());
+            const WriteResult completed = file->complete_last_record();
+            damage_ << (completed ? QStringLiteral("Der Datensatz wurde mit Nullbytes aufgefüllt; "
+                                                   "was sich lesen ließ, bleibt erhalten.")
+                                  : completed.error());
         }
     }
     return {};

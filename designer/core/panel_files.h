@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "common/atomic_file.h"
@@ -34,6 +35,11 @@ public:
 
     // Number of whole records; 0 while closed.
     qint64 count() const;
+    // Bytes of a last record cut short; 0 when the length is a whole number of records.
+    int trailing() const;
+    // Fills a last record cut short with zero bytes: its data stays readable as record
+    // count() and a new record is not written over it.
+    WriteResult complete_last_record();
     bool valid_id(qint64 n) const { return n >= 1 && n <= count(); }
     // Record n; nullopt when closed or n is not a record of the file.
     std::optional<QByteArray> read(qint64 n);
@@ -74,6 +80,8 @@ public:
     void close();
     bool is_open() const { return pages_.is_open(); }
     QString folder() const { return folder_; }
+    // What open found wrong with the files (German notes for a message); empty when sound.
+    const QStringList& damage() const { return damage_; }
 
     RecordFile& Datei_Seiten() { return pages_; }
     RecordFile& Datei_Tasten() { return buttons_; }
@@ -103,6 +111,7 @@ private:
     WriteResult take_slot(qint64 page_id, const QString& kind, qint32 id);
     WriteResult check_slot(qint64 page_id);
     QString folder_;
+    QStringList damage_;
     RecordFile pages_{SEITE_Typ::kSize};
     RecordFile buttons_{TASTE_Typ::kSize};
     RecordFile sliders_{REGLER_Typ::kSize};

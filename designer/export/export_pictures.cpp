@@ -47,10 +47,10 @@ QString convert_picture(const QString& source_path, const QString& target_path, 
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())
-        return reader.errorString();
+        return QStringLiteral("Bild nicht lesbar (%1)").arg(reader.errorString());
     if (size.width() != 0 || size.height() != 0) {
         if (size.width() <= 0 || size.height() <= 0)
-            return QStringLiteral("size %1 x %2").arg(size.width()).arg(size.height());
+            return QStringLiteral("ungültige Größe %1 x %2").arg(size.width()).arg(size.height());
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     QByteArray bytes;
@@ -61,7 +61,7 @@ QString convert_picture(const QString& source_path, const QString& target_path, 
     if (target == PictureTarget::Png)
         writer.setCompression(1);
     if (!writer.write(image))
-        return writer.errorString();
+        return QStringLiteral("Bild nicht umwandelbar (%1)").arg(writer.errorString());
     const WriteResult w = write_file_atomic(target_path, bytes);
     return w ? QString() : w.error();
 }

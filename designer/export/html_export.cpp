@@ -130,7 +130,7 @@ bool HtmlExportRun::step()
         for (const QString& name : applet.entryList(QDir::Files)) {
             QFile f(applet.filePath(name));
             if (!f.open(QIODevice::ReadOnly)) {
-                fail(Failure::AppletFiles, f.fileName() + QStringLiteral(": ") + f.errorString());
+                fail(Failure::AppletFiles, f.fileName() + QStringLiteral(": nicht lesbar (%1)").arg(f.errorString()));
                 return false;
             }
             Q_EMIT file_started(name);

@@ -109,7 +109,7 @@ WriteResult remove_picture(const QString& path)
     QFile f(path);
     if (!f.exists() || f.remove())
         return {};
-    return WriteResult::failure(QDir::toNativeSeparators(path) + QStringLiteral(": ") + f.errorString());
+    return WriteResult::failure(QDir::toNativeSeparators(path) + QStringLiteral(": lässt sich nicht löschen (%1)").arg(f.errorString()));
 }
 
 } // namespace kvl

@@ -195,7 +195,7 @@ RscLimitedCopy RS_RSCDatei_begrenzt_kopieren(const QString& source, const QStrin
     RscLimitedCopy out;
     QFile in(trim_blanks(source));
     if (!in.open(QIODevice::ReadOnly)) {
-        out.reason = in.errorString();
+        out.reason = QStringLiteral("%1: nicht lesbar (%2)").arg(in.fileName(), in.errorString());
         return out;
     }
     QByteArray header = in.read(kPortRecordSize);
@@ -206,7 +206,7 @@ RscLimitedCopy RS_RSCDatei_begrenzt_kopieren(const QString& source, const QStrin
     const int wanted = qMax(n, 0);
     QByteArray body = in.read(qint64(wanted) * kPortRecordSize);
     if (in.error() != QFileDevice::NoError) {
-        out.reason = in.errorString();
+        out.reason = QStringLiteral("%1: nicht lesbar (%2)").arg(in.fileName(), in.errorString());
         return out;
     }
     in.close();

@@ -79,11 +79,12 @@ bool same_file(const QString& a, const QString& b)
 WriteResult copy_file_atomic(const QString& source, const QString& target)
 {
     QFile in(source);
+    const auto unreadable = [&] { return WriteResult::failure(source + QStringLiteral(": nicht lesbar (%1)").arg(in.errorString())); };
     if (!in.open(QIODevice::ReadOnly))
-        return WriteResult::failure(source + QStringLiteral(": ") + in.errorString());
+        return unreadable();
     const QByteArray data = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return WriteResult::failure(source + QStringLiteral(": ") + in.errorString());
+        return unreadable();
     return write_file_atomic(target, data);
 }
 

@@ -105,7 +105,7 @@ WriteResult export_project(Projekt_Daten& project, const QString& name, const QS
         QFile in(src);
         if (!in.open(QIODevice::ReadOnly)) {
             if (result)
-                result = WriteResult::failure(QStringLiteral("%1 cannot be read: %2").arg(src, in.errorString()));
+                result = WriteResult::failure(QStringLiteral("%1: nicht lesbar (%2)").arg(src, in.errorString()));
             continue;
         }
         const QByteArray data = in.readAll();

@@ -16,7 +16,7 @@ WriteResult remove_file_if_present(const QString& path)
     QFile f(path);
     if (!f.exists() || f.remove())
         return WriteResult();
-    return WriteResult::failure(path + QStringLiteral(": ") + f.errorString());
+    return WriteResult::failure(path + QStringLiteral(": lässt sich nicht löschen (%1)").arg(f.errorString()));
 }
 
 QByteArray file_tail(const QString& path, qint64 keep_from)

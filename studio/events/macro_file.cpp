@@ -1,8 +1,10 @@
 #include "studio/events/macro_file.h"
+#include "common/record_damage.h"
 #include "common/records.h"
 #include "common/text_utils.h"
 #include "common/vb_number.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace kvl {
@@ -66,13 +68,18 @@ QByteArray MAC_Zeile::write() const
 
 std::optional<MacroFileContent> read_macro_file(const QString& path)
 {
-    const QList<QByteArray> records = read_all_records(path, MAC_Header::kSize);
-    if (records.isEmpty())
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray all = f.readAll();
+    if (all.size() < MAC_Header::kSize)
         return std::nullopt;
     MacroFileContent content;
-    content.header = MAC_Header::read(records.first());
-    for (qsizetype i = 1; i < records.size(); ++i)
-        content.rows.push_back(MAC_Zeile::read(records.at(i)));
+    content.header = MAC_Header::read(all.left(MAC_Header::kSize));
+    const qsizetype whole = all.size() / MAC_Zeile::kSize;
+    for (qsizetype i = 1; i < whole; ++i)
+        content.rows.push_back(MAC_Zeile::read(all.mid(i * MAC_Zeile::kSize, MAC_Zeile::kSize)));
+    content.trailing = all.mid(whole * MAC_Zeile::kSize);
     return content;
 }
 
@@ -98,10 +105,19 @@ std::optional<MacroLoad> MAC_Datei_laden(const QString& path)
     d.default_checked = file->header.Vorgabe_Nr > 0;
     if (d.default_checked)
         d.default_nr = QString::number(file->header.Vorgabe_Nr);
-    load.file_rows = int(file->rows.size());
-    for (size_t k = 0; k < file->rows.size() && k < size_t(kMacroGridRows); ++k) {
-        d.rows[k].kurz = trim_blanks(file->rows[k].Kurzbeschreibung);
-        d.rows[k].syntax = trim_blanks(file->rows[k].Syntax);
+    std::vector<MAC_Zeile> rows = file->rows;
+    const QString name = QFileInfo(path).fileName();
+    if (!file->trailing.isEmpty()) {
+        rows.push_back(MAC_Zeile::read(file->trailing)); // what the cut row still holds
+        load.damage << record_file_cut_note(name, QFileInfo(path).size(), MAC_Zeile::kSize);
+    }
+    const QString count = record_count_note(name, file->header.Zeilenanzahl, qint64(rows.size()));
+    if (!count.isEmpty())
+        load.damage << count;
+    load.file_rows = int(rows.size());
+    for (size_t k = 0; k < rows.size() && k < size_t(kMacroGridRows); ++k) {
+        d.rows[k].kurz = trim_blanks(rows[k].Kurzbeschreibung);
+        d.rows[k].syntax = trim_blanks(rows[k].Syntax);
     }
     return load;
 }

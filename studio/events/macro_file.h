@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <vector>
@@ -49,6 +50,7 @@ struct MAC_Zeile {
 struct MacroFileContent {
     MAC_Header header;
     std::vector<MAC_Zeile> rows; // records 2..n (count from the file length)
+    QByteArray trailing;         // the bytes of a last record cut short (not in rows)
 };
 
 // Reads a macro-family file; nullopt when it cannot be read or is shorter than one record.
@@ -78,12 +80,15 @@ struct MacroEditorData {
 
 struct MacroLoad {
     MacroEditorData data;
-    int file_rows = 0; // rows of the file; those past the grid are not shown
+    int file_rows = 0;   // rows of the file; those past the grid are not shown
+    QStringList damage;  // what is wrong with the file (a last row cut short, a header count
+                         // that disagrees); empty for a sound file
 };
 
 // Reads a macro file for the editor. nullopt when the tag of record 1 is not "MAC_" (also a
 // missing, empty or unreadable file): the editor keeps its content then. Names and command
-// lines trimmed, the info text on the right only; the length byte and Zeilenanzahl unused.
+// lines trimmed, the info text on the right only; the length byte unused. A last row cut short
+// is read as far as it goes and, like a Zeilenanzahl that disagrees with the rows, noted in damage.
 std::optional<MacroLoad> MAC_Datei_laden(const QString& path);
 // The file as the editor writes it: header from the boxes, then only the rows with a command
 // line, packed from record 2 (Zeilenanzahl = their number).

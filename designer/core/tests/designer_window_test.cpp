@@ -6,6 +6,8 @@
 #include "designer/core/ui/design_toolbox.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/new_item_dialogs.h"
+#include "designer/core/ui/page_editor.h"
+#include "designer/core/ui/page_window.h"
 #include "designer/core/ui/page_windows.h"
 #include "designer/core/ui/project_overview.h"
 #include "platform/shell.h"
@@ -719,4 +721,79 @@ TEST_F(DesignerWindow, StatusFieldsAndLanguage)
     EXPECT_FALSE(window->key_states()->insert());
     QTest::keyClick(window->mdi_area(), Qt::Key_CapsLock);
     EXPECT_TRUE(window->key_states()->caps());
+}
+
+namespace {
+class DesktopDesigner : public DesignerWindow {};
+} // namespace
+
+// A page file cut short: opening says so, the cut page keeps what it held and a new page gets
+// the next number instead of overwriting it.
+TEST_F(DesktopDesigner, ACutPageFileIsReportedAndItsLastPageKept)
+{
+    const struct {
+        const char* what;
+        int pages;
+        qint64 cut; // bytes of the last page left
+    } cases[] = {{"the only page", 1, 700}, {"the second of two pages", 2, 1000}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        const QString name = QStringLiteral("Haus%1").arg(++n);
+        create_project(name);
+        for (int i = 1; i <= c.pages; ++i) {
+            SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite %1").arg(i), 0, 0, 100, 100, 0);
+            ASSERT_TRUE(st.Dateien.append_page(page));
+        }
+        window->run(DesignerCommand::Schliessen);
+        const QString dir = panel_folder(name);
+        const QString pages = QDir(dir).filePath(QStringLiteral("RVP_PAGE.DAT"));
+        ASSERT_TRUE(QFile::resize(pages, (c.pages - 1) * SEITE_Typ::kSize + c.cut));
+
+        auto script = std::make_shared<ScriptedResponder>();
+        script->expect_file(QStringLiteral("Ravipad Projekt wählen"), QDir(dir).filePath(QStringLiteral("RVP_PROJECT.RVP")))
+            .expect_message(QStringLiteral("RVP_PAGE.DAT: die Datei ist unvollständig"));
+        {
+            ScopedResponder guard(script);
+            window->run(DesignerCommand::Oeffnen);
+        }
+        ASSERT_EQ(script->seen().size(), 2);
+        EXPECT_EQ(script->seen()[1].icon, QMessageBox::Warning);
+        EXPECT_TRUE(script->seen()[1].text.contains(QStringLiteral("Nr. %1").arg(c.pages)));
+        ASSERT_EQ(st.Dateien.Datei_Seiten().count(), c.pages);
+        EXPECT_EQ(QFileInfo(pages).size(), c.pages * SEITE_Typ::kSize);
+        const std::optional<SEITE_Typ> last = st.Dateien.read_page(c.pages);
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->Name, QStringLiteral("Seite %1").arg(c.pages));
+        EXPECT_EQ(last->Kind, QStringLiteral("PA"));
+
+        SEITE_Typ added = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("neu"), 0, 0, 100, 100, 0);
+        ASSERT_TRUE(st.Dateien.append_page(added));
+        EXPECT_EQ(added.ID, c.pages + 1);
+        EXPECT_EQ(st.Dateien.read_page(c.pages)->Name, QStringLiteral("Seite %1").arg(c.pages));
+        window->close();
+        window.reset();
+    }
+}
+
+// The page windows and the overview carry the program's icon, not Qt's logo (a sub-window
+// given no icon of its own draws Qt's).
+TEST_F(DesktopDesigner, ChildWindowsCarryTheProgramsIcon)
+{
+    start();
+    create_project(QStringLiteral("Ikone"));
+    SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite 1"), 0, 0, 100, 100, 0);
+    ASSERT_TRUE(st.Dateien.append_page(page));
+    ASSERT_TRUE(test::wait_until([&] { return window->tree() != nullptr; }));
+    PageEditor editor(st, *window);
+    RVPForm* page_window = editor.Seite_im_Editor_oeffnen(page.ID);
+    ASSERT_TRUE(page_window);
+    const QImage program = window->windowIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(program.isNull());
+    for (QWidget* w : {static_cast<QWidget*>(page_window), static_cast<QWidget*>(window->tree())}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_TRUE(w->testAttribute(Qt::WA_SetWindowIcon));
+        EXPECT_EQ(w->windowIcon().pixmap(16, 16).toImage(), program);
+    }
 }

@@ -108,6 +108,7 @@ void MDIForm1::make_tree()
 {
     auto* tree = new Design_Project_Overview(st_);
     mdi_->addSubWindow(tree);
+    tree->setWindowIcon(windowIcon()); // a sub-window shows Qt's logo unless given one
     tree->hide();
     connect(tree, &Design_Project_Overview::hidden_by_user, this, [this] { tree_item_->setChecked(false); });
     connect(tree, &Design_Project_Overview::page_requested, this, &MDIForm1::tree_page_requested);
@@ -210,6 +211,10 @@ void MDIForm1::Projekt_Oeffnen()
         tree_item_->setChecked(true);
         set_caption(st_.PROJEKT_Name);
     }
+    if (!st_.Dateien.damage().isEmpty())
+        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n") +
+                    st_.Dateien.damage().join(QStringLiteral("\r\n")),
+                QMessageBox::Warning);
     if (!trim_blanks(st_.PROJEKT_Daten.StudioRef).isEmpty())
         StudioReferenz_laden(st_.PROJEKT_Daten.StudioRef);
     rebuild_tree();

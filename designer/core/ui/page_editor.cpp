@@ -238,6 +238,7 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
     const QString folder = st_.Pfad_Projekt;
     auto* w = new RVPForm(*this);
     main_.mdi_area()->addSubWindow(w);
+    w->setWindowIcon(main_.windowIcon()); // a sub-window shows Qt's logo unless given one
     w->set_page(*page, load_project_picture(folder, page_picture(page_id)));
     for (const Element_Slot_Typ& slot : page->Slots) {
         if (slot.ID <= 0)

@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,6 +92,15 @@ void Design_Print_Management::build()
     header_ = new QLineEdit(QStringLiteral("KAVELO Ravipad Design"), this);
     header_->setMaxLength(40);
     header_->installEventFilter(this);
+    // As wide as its text: squeezed by the row, the box showed only the text's end.
+    QStyleOptionFrame frame;
+    frame.initFrom(header_);
+    frame.lineWidth = header_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, header_);
+    const QFontMetrics fm(header_->font());
+    header_->setMinimumWidth(header_->style()
+                                 ->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                                                    QSize(fm.horizontalAdvance(header_->text()) + 6, fm.height()), header_)
+                                 .width());
     top->addWidget(header_, 1);
     auto* page_label = new QLabel(QStringLiteral("Standardseite"), this);
     texts_.remember(page_label, 1043);

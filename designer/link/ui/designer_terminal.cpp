@@ -467,6 +467,7 @@ void KVL_Studio_Terminal::send_command()
             known = true;
     if (!known)
         command_->addItem(t);
+    command_->clearEditText(); // the next command starts in an empty box
 }
 
 void KVL_Studio_Terminal::append_received(const QByteArray& chunk)

@@ -15,11 +15,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -447,4 +449,27 @@ TEST_F(ElementDialogs, TheToolBarOpensOneKitAsAChildWindow)
     EXPECT_TRUE(old.isNull());
     window->run(DesignerCommand::Baukasten);
     EXPECT_TRUE(props->button_kit()->isVisible());
+}
+
+namespace {
+class DesktopElementDialogs : public ElementDialogs { };
+} // namespace
+
+// The slider table's value column holds its header also while drawn bold (the columns of the
+// selected row have bold headers).
+TEST_F(DesktopElementDialogs, TheSliderValueHeaderFitsItsColumn)
+{
+    const qint32 id = add_slider(page, false, 30, 20, 160, 31);
+    Design_Leveler_Eigenschaften d(props->context(), QString::number(id));
+    d.show();
+    QTableWidget* t = d.Tabelle();
+    t->setCurrentCell(3, 1);
+    QHeaderView* h = t->horizontalHeader();
+    QFont bold = h->font();
+    bold.setBold(true);
+    const QString caption = t->horizontalHeaderItem(0)->text();
+    EXPECT_EQ(caption, QStringLiteral("Regler-Wert"));
+    EXPECT_GE(t->columnWidth(0), QFontMetrics(bold).horizontalAdvance(caption) +
+                                     2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h));
+    EXPECT_GE(t->columnWidth(0), h->sectionSizeHint(0));
 }

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -218,9 +219,13 @@ void Design_Leveler_Eigenschaften::Level_Tabelle_formatieren()
         {text(859, QStringLiteral("Regler-Wert")), text(457, QStringLiteral("Kommando-Syntax"))});
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     table_->horizontalHeader()->setFixedHeight(twips_to_pixels(520));
-    const QString value_header = table_->horizontalHeaderItem(0)->text();
-    table_->setColumnWidth(0, std::max(twips_to_pixels(960),
-                                       table_->horizontalHeader()->fontMetrics().horizontalAdvance(value_header) + 12));
+    // The header of the selected row's columns is drawn bold: wide enough for the bold text.
+    QHeaderView* header = table_->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const int text_width = QFontMetrics(bold).horizontalAdvance(table_->horizontalHeaderItem(0)->text()) +
+                           2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    table_->setColumnWidth(0, std::max({twips_to_pixels(960), text_width, header->sectionSizeHint(0)}));
     table_->setColumnWidth(1, twips_to_pixels(6390));
     table_->horizontalHeader()->setStretchLastSection(true);
     const int row_height = std::max(twips_to_pixels(232), table_->fontMetrics().height() + 4);

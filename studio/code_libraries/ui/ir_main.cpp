@@ -34,6 +34,9 @@ namespace kvl {
 
 namespace {
 
+// Message boxes carry the studio's name as their title.
+const QString kStudioTitle = QStringLiteral("Kavelo Studio");
+
 constexpr int kWidthTwips = 10100;
 constexpr int kHeightTwips = 8210;
 constexpr int kBlinkMs = 500;
@@ -277,7 +280,7 @@ void IR_Main::send_selected()
 {
     const int r = selected_;
     if (!table_.in_table(r) || table_.row(r).empty()) {
-        PromptService::message(this, text(544, QStringLiteral("Keine IR-Sendedaten vorhanden !")), QString(),
+        PromptService::message(this, text(544, QStringLiteral("Keine IR-Sendedaten vorhanden !")), kStudioTitle,
                                QMessageBox::Critical);
         return;
     }
@@ -333,7 +336,7 @@ void IR_Main::delete_selected()
     if (!m) return;
     beep();
     const auto answer = PromptService::ask(
-        this, number_format(*m) + QLatin1Char(' ') + text(552, QStringLiteral("Tabellenzeile(n) wirklich löschen ?")), QString());
+        this, number_format(*m) + QLatin1Char(' ') + text(552, QStringLiteral("Tabellenzeile(n) wirklich löschen ?")), kStudioTitle);
     if (answer != QMessageBox::Yes) return;
     {
         BusyCursor busy;
@@ -362,7 +365,7 @@ bool IR_Main::take_learned_codes(const std::vector<Port_Zeile>& rows)
                                    .arg(rows.size())
                                    .arg(r)
                                    .arg(table_.array_size()),
-                               QString(), QMessageBox::Critical);
+                               kStudioTitle, QMessageBox::Critical);
         return false;
     }
     IR_Tabelle_anzeigen(target);
@@ -418,7 +421,7 @@ bool IR_Main::import_path(const QString& path)
     }
     // A file that is not what its name says leaves the window as it was.
     if (imp.not_crestron) {
-        PromptService::message(this, text(475, QStringLiteral("Import ist keine Crestron IR-Datei !")), QString(),
+        PromptService::message(this, text(475, QStringLiteral("Import ist keine Crestron IR-Datei !")), kStudioTitle,
                                QMessageBox::Critical);
         return false;
     }
@@ -428,7 +431,7 @@ bool IR_Main::import_path(const QString& path)
         PromptService::message(this,
                                text(484, QStringLiteral("Datenfehler")) + QStringLiteral(": ") +
                                    QString::number(imp.IR_Import_Fehler) + QLatin1Char(' ') + why,
-                               QString(), QMessageBox::Critical);
+                               kStudioTitle, QMessageBox::Critical);
         return false;
     }
     IrTable::ImportTakeOver taken;
@@ -448,13 +451,13 @@ bool IR_Main::import_path(const QString& path)
         PromptService::message(this,
                                text(549, QStringLiteral("IR-Trägerfrequenz größer")) + QLatin1Char(' ') +
                                    number_format(host_.st.ir.IRTrans_max_Frequenz) + QStringLiteral(" KHz"),
-                               QString(), QMessageBox::Critical);
+                               kStudioTitle, QMessageBox::Critical);
     if (const int left = imp.left_out + taken.left_out; left > 0)
         PromptService::message(this,
                                QStringLiteral("%1 IR-Code(s) nicht übernommen: kein Platz mehr in der Import- oder "
                                               "Fenstertabelle, kein vollständiges Timingpaar oder nicht darstellbar !")
                                    .arg(left),
-                               QString(), QMessageBox::Warning);
+                               kStudioTitle, QMessageBox::Warning);
     return true;
 }
 

@@ -49,6 +49,8 @@ constexpr int kColumnShareSum = 9475;
 constexpr int kNumberColumnTwips = 460;
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Message boxes carry the studio's name as their title.
+const QString kStudioTitle = QStringLiteral("Kavelo Studio");
 
 QString file_word()
 {
@@ -375,7 +377,7 @@ void show_rows_not_loaded(QWidget* parent, const QString& path, int dropped, int
                                               "Beim Speichern fehlen sie in der Datei.")
                                    .arg(dropped)
                                    .arg(last_row),
-                           QString(), QMessageBox::Warning);
+                           kStudioTitle, QMessageBox::Warning);
 }
 
 void show_write_failure(QWidget* parent, const QString& path, const QString& reason)
@@ -383,7 +385,7 @@ void show_write_failure(QWidget* parent, const QString& path, const QString& rea
     PromptService::message(parent,
                            file_word() + QStringLiteral(": \"") + trim_blanks(path) + QStringLiteral("\"") + kCrLf +
                                QStringLiteral("wurde nicht gespeichert: ") + reason,
-                           QString(), QMessageBox::Critical);
+                           kStudioTitle, QMessageBox::Critical);
 }
 
 // ---- file commands ----
@@ -531,7 +533,7 @@ bool library_window_allowed(LibraryHost& host, const char* tag, int limit, const
 {
     *k = Form_Tag_Anzahl(QString::fromLatin1(tag));
     if (*k < limit) return true;
-    PromptService::message(host.mdi, limit_text, QString(), QMessageBox::Critical);
+    PromptService::message(host.mdi, limit_text, kStudioTitle, QMessageBox::Critical);
     return false;
 }
 
@@ -774,7 +776,7 @@ void LibraryWindow::show_header()
 bool LibraryWindow::after_load(bool ok, const QString& path, const QByteArray& tag, int dropped, int last_row)
 {
     if (!ok) {
-        PromptService::message(this, port_file_bad_text(path, tag), QString(), QMessageBox::Critical);
+        PromptService::message(this, port_file_bad_text(path, tag), kStudioTitle, QMessageBox::Critical);
         return false;
     }
     model_base_->reload();
@@ -808,7 +810,7 @@ void LibraryWindow::after_move(LibraryTable::Move m, int target)
 {
     if (m == LibraryTable::Move::Refused)
         PromptService::message(this, text(397, QStringLiteral("Halt !!  weitere Verschiebung nicht möglich. (nur in Leerzeilen)")),
-                               QString(), QMessageBox::Critical);
+                               kStudioTitle, QMessageBox::Critical);
     else if (m == LibraryTable::Move::Moved) redisplay(target);
 }
 

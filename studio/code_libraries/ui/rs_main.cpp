@@ -37,6 +37,8 @@ constexpr int kHeightTwips = 8210;
 constexpr int kBlinkMs = 500;
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Message boxes carry the studio's name as their title.
+const QString kStudioTitle = QStringLiteral("Kavelo Studio");
 const QString kTextFilter = QStringLiteral("Textdatei          *.TXT|*.TXT|Excel CSV        *.CSV|*.CSV");
 
 const LibraryWindowKind kRsKind{RS_Main::kTag, 379, "Zum Kavelo Studio-Portal zurück, durch Schließen aller RSC-Fenster",
@@ -252,7 +254,7 @@ bool RS_Main::import_file(const QString& path)
     RS_Tabelle_anzeigen(1);
     const QString file = text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) + QStringLiteral("\"");
     if (!res.opened) {
-        PromptService::message(this, file + kCrLf + QStringLiteral("konnte nicht gelesen werden."), QString(),
+        PromptService::message(this, file + kCrLf + QStringLiteral("konnte nicht gelesen werden."), kStudioTitle,
                                QMessageBox::Critical);
         return false;
     }
@@ -268,7 +270,7 @@ bool RS_Main::import_file(const QString& path)
         PromptService::message(this,
                                file + kCrLf + kCrLf + QStringLiteral("%1 Zeile(n) wurden nicht übernommen: ").arg(res.dropped()) +
                                    why.join(QStringLiteral(", ")) + QLatin1Char('.'),
-                               QString(), QMessageBox::Warning);
+                               kStudioTitle, QMessageBox::Warning);
     }
     return true;
 }
@@ -312,7 +314,7 @@ bool RS_Main::cmd_export()
         res = RS_RSCDatei_exportieren(path, table_.header, table_.rows());
     }
     if (res.bad_extension) {
-        PromptService::message(this, QStringLiteral("Export Error"), QString(), QMessageBox::NoIcon);
+        PromptService::message(this, QStringLiteral("Export Error"), kStudioTitle, QMessageBox::NoIcon);
         return false;
     }
     if (!res.ok) {
@@ -364,7 +366,7 @@ void RS_Main::send_selected()
 {
     const QByteArray bytes = table_.send_bytes(selected_);
     if (bytes.isEmpty()) {
-        PromptService::message(this, text(395, QStringLiteral("Keine RS-Sendedaten vorhanden !")), QString(), QMessageBox::Critical);
+        PromptService::message(this, text(395, QStringLiteral("Keine RS-Sendedaten vorhanden !")), kStudioTitle, QMessageBox::Critical);
         return;
     }
     const RsParameter& p = table_.params();
@@ -386,7 +388,7 @@ void RS_Main::edit_selected()
     if (!table_.offers_extension(s)) return;
     beep();
     const auto a =
-        PromptService::ask(this, text(398, QStringLiteral("Letzte Tabellenzeile wird genutzt; autom. Tabelle erweitern ?")), QString());
+        PromptService::ask(this, text(398, QStringLiteral("Letzte Tabellenzeile wird genutzt; autom. Tabelle erweitern ?")), kStudioTitle);
     if (a == QMessageBox::Yes) extend_table();
 }
 
@@ -423,7 +425,7 @@ void RS_Main::delete_selected()
     const auto a = PromptService::ask(this,
                                       QLatin1Char(' ') + text(399, QStringLiteral("Tabellenzeile")) + QLatin1Char(' ') +
                                           number_format(s) + QLatin1Char(' ') + text(400, QStringLiteral("wirklich löschen ?")),
-                                      QString());
+                                      kStudioTitle);
     if (a != QMessageBox::Yes) return;
     table_.delete_row(s);
     RS_Tabelle_anzeigen(s);

@@ -106,7 +106,7 @@ void KVL_Studio_Mainform::port_new(const PortTarget& t)
             return;
         QFile f(t.file);
         if (!f.remove()) {
-            PromptService::message(this, t.file + QStringLiteral(": ") + f.errorString(), kTitle, QMessageBox::Critical);
+            PromptService::message(this, t.file + QStringLiteral(": lässt sich nicht löschen (%1)").arg(f.errorString()), kTitle, QMessageBox::Critical);
             return;
         }
     }
@@ -218,7 +218,7 @@ void KVL_Studio_Mainform::port_delete(const PortTarget& t)
         return;
     QFile f(t.file);
     if (!f.remove()) {
-        PromptService::message(this, t.file + QStringLiteral(": ") + f.errorString(), kTitle, QMessageBox::Critical);
+        PromptService::message(this, t.file + QStringLiteral(": lässt sich nicht löschen (%1)").arg(f.errorString()), kTitle, QMessageBox::Critical);
         return;
     }
     port_name_label_[size_t(t.port)]->clear();

@@ -324,6 +324,7 @@ TEST_F(MacroEditor, FilesTheEditorRefusesOrShortens)
         many << QStringLiteral("MACRO [12] %1~").arg(i);
     MacroFileContent c;
     c.header.Name = "Lang";
+    c.header.Zeilenanzahl = 25; // declared as every writer does
     for (const QString& m : many)
         c.rows.push_back(MAC_Zeile::make("r", m));
     ASSERT_TRUE(write_macro_file(QDir(folders_.MAC).filePath("lang.mac"), c.header, c.rows));

@@ -406,6 +406,12 @@ bool MAC_MainForm::MAC_Datei_laden(const QString& path)
     syntax_->clear();
     select_row(1);
     setWindowTitle(trim_blanks(path));
+    if (!load->damage.isEmpty())
+        PromptService::message(this,
+                               load->damage.join(QStringLiteral("\n")) +
+                                   QStringLiteral("\nGezeigt wird, was sich lesen ließ; beim Speichern wird die Datei "
+                                                  "mit diesen Zeilen neu geschrieben."),
+                               kStudioTitle, QMessageBox::Warning);
     if (load->file_rows > kMacroGridRows)
         PromptService::message(this,
                                QStringLiteral("Die Datei enthält %1 Zeilen; gezeigt werden die Zeilen 1 bis %2.\n"

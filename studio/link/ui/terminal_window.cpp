@@ -186,9 +186,9 @@ void KVL_Studio_Terminal::send_command()
         known = trim_blanks(command_->itemText(i)) == trim_blanks(t);
     if (!known) {
         command_->addItem(t);
-        command_->setEditText(t);
     }
     send(t.endsWith(QLatin1Char('~')) ? t : t + kCrLf);
+    command_->clearEditText(); // the next command starts in an empty box
 }
 
 void KVL_Studio_Terminal::append_received(const QByteArray& chunk)
