@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -245,6 +247,25 @@ QString Clipboard_Info_empfangen()
     if (!t.startsWith(kClipboardInfoPrefix)) return QString();
     cb->clear();
     return t.mid(kClipboardInfoPrefix.size());
+}
+
+void keep_on_screen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
+    const QSize room(avail.width() - frame.width(), avail.height() - frame.height());
+    if (inner.width() > room.width() || inner.height() > room.height())
+        window->resize(inner.size().boundedTo(room).expandedTo(window->minimumSize()));
+    const QRect now = window->frameGeometry();
+    const int x = std::max(avail.left(), std::min(now.left(), avail.right() + 1 - now.width()));
+    const int y = std::max(avail.top(), std::min(now.top(), avail.bottom() + 1 - now.height()));
+    if (QPoint(x, y) != now.topLeft())
+        window->move(x, y);
 }
 
 } // namespace kvl

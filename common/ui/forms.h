@@ -34,6 +34,10 @@ void Rahmen3D_zeichnen(QWidget* surface, QWidget* control);
 void Clipboard_Info_senden(const QString& text);
 // The text after the prefix (and the clipboard emptied), or "" leaving it unchanged.
 QString Clipboard_Info_empfangen();
+
+// Moves a top-level window, and shrinks it where it is larger, so that its frame lies within the
+// available geometry of its screen (not below the task bar or the screen's edge).
+void keep_on_screen(QWidget* window);
 inline const QString kClipboardInfoPrefix = QStringLiteral("KVL_CLIPBOARD_INFO:");
 
 } // namespace kvl

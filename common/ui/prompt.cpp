@@ -1,12 +1,14 @@
 #include "common/ui/prompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
 #include <utility>
@@ -214,8 +216,35 @@ void set_german_labels(QFileDialog& dlg, bool save)
 
 } // namespace
 
+namespace {
+
+// Qt hands the activation to a dialog's parent when the dialog closes; the parent may lie behind the
+// window the user was working in (a terminal in front of the main window). That window gets it back.
+class ActiveWindowKeeper {
+public:
+    ActiveWindowKeeper() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+    ~ActiveWindowKeeper()
+    {
+        if (!window_ || !window_->isVisible() || window_->isMinimized() || QApplication::activeWindow() == window_)
+            return;
+        window_->raise();
+        window_->activateWindow();
+        if (focus_ && focus_->window() == window_)
+            focus_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    ActiveWindowKeeper(const ActiveWindowKeeper&) = delete;
+    ActiveWindowKeeper& operator=(const ActiveWindowKeeper&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
+
+} // namespace
+
 PromptAnswer DialogResponder::respond(QWidget* parent, const PromptRequest& r)
 {
+    const ActiveWindowKeeper keep_active;
     PromptAnswer a;
     switch (r.kind) {
     case PromptKind::Message:

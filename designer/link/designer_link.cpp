@@ -65,6 +65,7 @@ DesignerLink::DesignerLink(Schnittstellen_Parameter& params, const QString& ini_
     connect(popup_timer_, &QTimer::timeout, this, &DesignerLink::popup_tick);
     connect(connect_timer_, &QTimer::timeout, this, &DesignerLink::on_connect_timeout);
     connect(socket_, &QTcpSocket::connected, this, [this] {
+        tcp_used_ = false;
         connect_timer_->stop();
         set_tcp_state(TcpState::Connected);
         set_tcp_led(LedState::Green);
@@ -77,6 +78,7 @@ DesignerLink::DesignerLink(Schnittstellen_Parameter& params, const QString& ini_
     });
     connect(socket_, &QTcpSocket::errorOccurred, this, &DesignerLink::on_socket_error);
     connect(socket_, &QTcpSocket::readyRead, this, [this] {
+        tcp_used_ = true;
         if (params_.Selektion == 2)
             Empfangsdaten_lesen();
     });
@@ -362,7 +364,8 @@ void DesignerLink::socket_error_event(int number, const QString& description)
 {
     const QString n = number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
     set_info_label(QStringLiteral("Error: ") + n + QStringLiteral("; ") + description);
-    if (number == 10060) {
+    // A refused connection is as impossible as one that timed out, and is said the same way.
+    if (number == 10060 || number == 10061) {
         const QString v = text(18, QStringLiteral("Verbindung"));
         show_message(v + QStringLiteral(" - ") + tcp_peer_text() + ' ' + text(443, QStringLiteral("- nicht möglich !")),
                      v, false);
@@ -420,6 +423,7 @@ QString DesignerLink::write_now(const QByteArray& line)
             return serial_->errorString();
         return {};
     }
+    tcp_used_ = true;
     if (socket_->write(line) != line.size())
         return socket_->errorString();
     socket_->flush();
@@ -437,6 +441,13 @@ void DesignerLink::transmit_tick()
         bool& flag;
         ~Leave() { flag = false; }
     } leave{in_transmit_tick_};
+
+    // A server that closes the connection before anything passed on it turned it away (its one client
+    // slot is taken): said at once, not only when text waits.
+    if (params_.Selektion == 2 && tcp_state_ == TcpState::Closing && !tcp_used_) {
+        report_peer_loss(text(444, QStringLiteral("- wurde durch Server getrennt !")));
+        return;
+    }
 
     QByteArray line;
     if (direkt_flag_ == 1) {

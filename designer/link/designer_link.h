@@ -147,6 +147,7 @@ private:
     TcpState tcp_state_ = TcpState::Closed;
     bool closing_ourselves_ = false;
     bool blink_ = false;
+    bool tcp_used_ = false; // something passed on the TCP connection since it came up
     int connect_timeout_ms_ = kLinkConnectTimeoutMs;
 
     LedState serial_led_ = LedState::Red;

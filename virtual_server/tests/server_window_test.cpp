@@ -225,6 +225,18 @@ TEST_F(ServerWindowTest, WithoutATrayMinimisingKeepsTheWindow)
     EXPECT_FALSE(window_->topmost());
 }
 
+using ServerWindowDesktop = ServerWindowTest;
+
+// Started with a project on a desktop without a tray: the window is shown, not minimised, so the user
+// can reach it.
+TEST_F(ServerWindowDesktop, StartedWithAProjectAndNoTrayTheWindowCanBeReached)
+{
+    ASSERT_FALSE(window_->tray_available());
+    ASSERT_TRUE(program_.started_with_project());
+    EXPECT_TRUE(test::wait_until([&] { return window_->isVisible() && !window_->isMinimized(); }, 2000))
+        << "visible " << window_->isVisible() << ", minimised " << window_->isMinimized();
+}
+
 // At the window's design size every label fits on its lines (the server label wraps before "[IP=",
 // never inside the address) and the project list shows whole rows.
 TEST_F(ServerWindowTest, DefaultSizeFitsEveryLabelAndWholeProjectRows)

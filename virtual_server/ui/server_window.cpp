@@ -276,12 +276,13 @@ void ServerWindow::start()
     server_label_->setText(label_text(program_.server_label()));
     if (tray_) tray_->show();
     if (program_.started_with_project()) {
-        // Started with a project: the program lives in the tray until the user restores it.
+        // Started with a project: the program lives in the tray until the user restores it. Without a
+        // tray a minimised window may have nothing to be restored from (no task bar): it stays a normal window.
         if (tray_) {
             setWindowState(Qt::WindowMinimized);
             hide();
         } else {
-            showMinimized();
+            show();
         }
     } else {
         show();

@@ -5,7 +5,9 @@
 #include "designer/export/ui/scaled_copy_window.h"
 #include "export_fixture.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QScreen>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -125,6 +127,34 @@ TEST_F(ExportWindows, ScaledCopyRefusesTheProjectFolderThenCopies)
         PROJEKT_Typ::read(read_bytes(target.filePath(QStringLiteral("Panels -RVP-/RVP_PROJECT.RVP"))));
     EXPECT_EQ(copy.Name, QStringLiteral("Demo"));
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+}
+
+
+using ExportWindowsDesktop = ExportWindows;
+
+// The upload frame slides into the export window in place of the project fields: the window, its
+// upload fields and its start button stay within the screen's available area.
+TEST_F(ExportWindowsDesktop, UploadFrameKeepsTheWindowOnTheScreen)
+{
+    RVPtoJava_Mainform w(st, nullptr);
+    w.RVPtoJava_SourcePath = disk.folder;
+    w.RVPtoJava_Initial();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize before = w.size();
+    w.show_upload_settings();
+    QApplication::processEvents();
+    const QRect avail = w.screen()->availableGeometry();
+    auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    EXPECT_TRUE(avail.contains(w.frameGeometry())) << text(w.frameGeometry()) << " on " << text(avail);
+    for (QWidget* c : {static_cast<QWidget*>(w.FTP_IPaddr()), static_cast<QWidget*>(w.FTP_Password()),
+                       static_cast<QWidget*>(w.FTP_TransferStart())}) {
+        const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+        EXPECT_TRUE(c->isVisible() && avail.contains(r)) << c->objectName().toStdString() << " " << text(r);
+    }
+    EXPECT_LE(w.height(), before.height() + 40) << "the window grew from " << before.height();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/folder_picker.h"
+#include "common/ui/forms.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
@@ -85,6 +86,7 @@ void RVPtoJava_Mainform::build()
     root->addWidget(ratio_frame);
 
     auto* kvl_frame = new QGroupBox(QStringLiteral("Kavelo Daten"), this);
+    kvl_frame_ = kvl_frame;
     texts_.remember(kvl_frame, 1001);
     auto* kl = new QGridLayout(kvl_frame);
     auto add = [&](int row, const QString& german, int no, const QString& suffix, QLineEdit*& edit) {
@@ -284,7 +286,11 @@ void RVPtoJava_Mainform::run_finished()
 
 void RVPtoJava_Mainform::show_upload_settings()
 {
+    // The upload frame takes the place of the project fields: the window keeps its size on the screen.
+    kvl_frame_->hide();
     ftp_frame_->show();
+    adjustSize();
+    keep_on_screen(this);
     ftp_transfer_->hide();
     dest_select_->hide();
     for (QWidget* w : {static_cast<QWidget*>(dest_path_), static_cast<QWidget*>(sub_dir_), static_cast<QWidget*>(overwrite_),

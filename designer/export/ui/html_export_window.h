@@ -87,6 +87,7 @@ private:
     QProgressBar* bar_ = nullptr;
     QLabel* msg_ = nullptr;
     QPushButton* ftp_transfer_ = nullptr;
+    QGroupBox* kvl_frame_ = nullptr;
     QGroupBox* ftp_frame_ = nullptr;
     QLineEdit* ftp_ip_ = nullptr;
     QLineEdit* ftp_port_ = nullptr;

@@ -135,8 +135,10 @@ TEST(DesignerLinkTransmit, ALostPeerEmptiesTheQueueWithOneMessage)
     const struct {
         const char* name;
         bool refuse; // nobody listens (error) instead of a peer that closes
+        const char* at_once; // said when the connection fails ("" none)
         const char* text;
-    } cases[] = {{"peer closes", false, "wurde durch Server getrennt"}, {"connection refused", true, "ist unterbrochen"}};
+    } cases[] = {{"peer closes", false, "", "wurde durch Server getrennt"},
+                 {"connection refused", true, "nicht möglich", "ist unterbrochen"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LinkFixture f;
@@ -154,15 +156,19 @@ TEST(DesignerLinkTransmit, ALostPeerEmptiesTheQueueWithOneMessage)
         }
         const TcpState lost = c.refuse ? TcpState::Error : TcpState::Closing;
         ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == lost; }));
+        const qsizetype before = *c.at_once ? 1 : 0;
+        ASSERT_EQ(f.messages.size(), before);
+        if (before)
+            EXPECT_TRUE(f.messages[0].contains(QString::fromUtf8(c.at_once))) << f.messages[0].toStdString();
         f.link->TX_Puffer_schreiben(QStringLiteral("PAGE=1~PAGE=2~"));
         f.link->transmit_tick();
-        ASSERT_EQ(f.messages.size(), 1);
-        EXPECT_TRUE(f.messages[0].contains(QString::fromLatin1(c.text))) << f.messages[0].toStdString();
+        ASSERT_EQ(f.messages.size(), before + 1);
+        EXPECT_TRUE(f.messages.last().contains(QString::fromLatin1(c.text))) << f.messages.last().toStdString();
         EXPECT_TRUE(f.link->transmit_queue().empty());
         EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
         EXPECT_EQ(f.link->tcp_led(), LedState::Red);
         f.link->transmit_tick();
-        EXPECT_EQ(f.messages.size(), 1);
+        EXPECT_EQ(f.messages.size(), before + 1);
     }
 }
 

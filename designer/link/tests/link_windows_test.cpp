@@ -1,6 +1,7 @@
 // The designer's link windows: connection dialog, terminal and watch, and the whole link
 // against the virtual server program.
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 #include <signal.h>
@@ -458,4 +460,50 @@ TEST_F(LinkWithServer, AServerEndedWhileTextWaitsIsReportedOnceAndTheQueueEmptie
     }
     EXPECT_TRUE(link.transmit_queue().empty());
     EXPECT_EQ(responder->seen().size(), 1);
+}
+
+using LinkWithServerDesktop = LinkWithServer;
+
+// The server's one client slot is held by another program (a studio terminal): the designer's link is
+// closed as soon as it comes up, and says so without waiting for text to send. A server that is not
+// there refuses the link, which is said too. The holder keeps its slot.
+TEST_F(LinkWithServerDesktop, ATakenClientSlotAndARefusedLinkAreSaid)
+{
+    test::TolvaneProcess server;
+    ASSERT_TRUE(server.start({studio_project})) << server.error_output().toStdString();
+    // The holder takes the slot once the server has let go of its start-up probe: it is greeted.
+    QTcpSocket holder;
+    QDeadlineTimer deadline(10000);
+    bool served = false;
+    while (!served && !deadline.hasExpired()) {
+        holder.abort();
+        holder.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        if (!wait_until([&] { return holder.state() == QAbstractSocket::ConnectedState; }, 2000))
+            continue;
+        holder.write("HALLO\r\n");
+        served = wait_until([&] { return holder.bytesAvailable() > 0 || holder.state() != QAbstractSocket::ConnectedState; }, 1500)
+                 && holder.bytesAvailable() > 0;
+    }
+    ASSERT_TRUE(served) << "the holder is not served: " << holder.state() << " " << holder.errorString().toStdString() << " port " << server.port();
+
+    st.Verbindungs_Param.Selektion = 2;
+    st.Verbindungs_Param.IP_Addr = "127.0.0.1";
+    st.Verbindungs_Param.TCP_Port = server.port();
+    DesignerLink& link = links->link();
+    auto responder = std::make_shared<ScriptedResponder>();
+    responder->expect_message(QStringLiteral("127.0.0.1 : %1 - wurde durch Server getrennt !").arg(server.port()));
+    const quint16 nobody = test::free_tcp_port();
+    responder->expect_message(QStringLiteral("127.0.0.1 : %1 - nicht möglich !").arg(nobody));
+    ScopedResponder r(responder);
+    link.Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return responder->seen().size() >= 1; }, 5000)) << "the closed link was not said";
+    EXPECT_EQ(link.tcp_state(), TcpState::Closed);
+    EXPECT_EQ(link.tcp_led(), LedState::Red);
+
+    st.Verbindungs_Param.TCP_Port = nobody;
+    link.Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return responder->seen().size() >= 2; }, 5000)) << "the refused link was not said";
+    EXPECT_EQ(link.tcp_led(), LedState::Red);
+    EXPECT_TRUE(responder->all_used()) << responder->unused().toStdString();
+    EXPECT_EQ(holder.state(), QAbstractSocket::ConnectedState);
 }

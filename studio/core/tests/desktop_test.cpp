@@ -11,10 +11,12 @@
 #include <QLibraryInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -156,6 +158,91 @@ TEST(StudioDesktop, LibraryWindowsShrinkTheWorkspaceUntilTheLastCloses)
     d.st.port.Uebergabe_Port = 0;
     d.w()->set_window_state(Qt::WindowMaximized);
     EXPECT_TRUE(d.filled());
+}
+
+namespace {
+
+// Answers prompts from a script, and lets every repeating timer of `window` tick once while a message
+// shows, as it does beside a real modal box.
+class TickingResponder : public PromptResponder {
+public:
+    explicit TickingResponder(QWidget* window) : window_(window) {}
+    ScriptedResponder script;
+    PromptAnswer respond(QWidget* parent, const PromptRequest& r) override
+    {
+        if (r.kind == PromptKind::Message)
+            for (QTimer* t : window_->findChildren<QTimer*>())
+                if (t->isActive() && !t->isSingleShot()) {
+                    QSignalSpy tick(t, &QTimer::timeout);
+                    EXPECT_TRUE(tick.wait(t->interval() + 3000)) << "timer of " << t->interval() << " ms";
+                }
+        return script.respond(parent, r);
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+// The pages keep indexes into the systems (the choosers' entries, the system slots). Opening a project
+// without systems, by the menu or a recent entry, from each page with a system chosen there leaves no
+// page pointing at the old systems: not while the "keine Systemdaten" message shows and the window's
+// timers tick, not afterwards on any page or command.
+TEST(StudioDesktop, OpeningAProjectWithoutSystemsFromEveryPageLeavesNoOldSystemChosen)
+{
+    test::ProgramFolder pf;
+    const QString empty = write_project(pf.projects_folder(), QStringLiteral("Leer"), {});
+    for (int page = 0; page <= 4; ++page) {
+        const bool recent = page % 2 == 1;
+        SCOPED_TRACE(QStringLiteral("page %1, %2").arg(page).arg(recent ? "recent entry" : "menu").toStdString());
+        pf.set_ini(QStringLiteral("STUDIO_RecentFiles"), QStringLiteral("1"), empty);
+        Desktop d;
+        ASSERT_TRUE(d.load(pf, {write_project(pf.projects_folder(), QStringLiteral("Demo"), {1, 2})}));
+        d.frame.show();
+        d.w()->Project_Steps_Click(page);
+        if (page == 0) {
+            d.w()->on_SYS_Collection_Pic(2);
+            ASSERT_TRUE(d.st.projekt.sys(2).Markiert != 0);
+        } else {
+            d.w()->choose_system(page - 1, 2);
+            ASSERT_EQ(d.w()->chosen_system(page - 1), 2);
+        }
+        auto answers = std::make_shared<TickingResponder>(d.w());
+        if (d.st.Projekt_geaendert)
+            answers->script.expect_question(QStringLiteral("Projektdaten"), QMessageBox::No);
+        if (!recent)
+            answers->script.expect_file(QStringLiteral("Kavelo Projekt laden"), empty);
+        answers->script.expect_message(QStringLiteral("keine Systemdaten"));
+        {
+            ScopedResponder scope(answers);
+            if (recent) {
+                QAction* entry = nullptr;
+                for (int i = 1; i <= 5; ++i)
+                    if (d.w()->mnuRecentFile(i)->isVisible() && d.w()->mnuRecentFile(i)->data().toString() == empty)
+                        entry = d.w()->mnuRecentFile(i);
+                ASSERT_TRUE(entry);
+                entry->trigger();
+            } else
+                d.w()->menu_Projekt_Oeffnen()->trigger();
+            EXPECT_TRUE(answers->script.all_used()) << answers->script.unused().toStdString();
+        }
+        EXPECT_EQ(d.st.projekt.upper(), 0);
+        EXPECT_EQ(d.w()->current_page(), 0);
+        for (int s = 1; s <= kSystemSlots; ++s)
+            EXPECT_FALSE(d.w()->SYS_Collection_Frame(s)->isVisible()) << "slot " << s;
+        for (int p = 1; p <= 4; ++p) {
+            d.w()->Project_Steps_Click(p);
+            EXPECT_EQ(d.w()->AKTIV_DEV_SYSTEM_List(p - 1)->count(), 0) << "chooser of page " << p;
+            EXPECT_EQ(d.w()->chosen_system(p - 1), 0) << "chooser of page " << p;
+        }
+        // The page commands find no system and do nothing.
+        d.w()->on_port_command(1, 2);
+        d.w()->on_property_command(QStringLiteral("PROPERTY_Bearbeiten_2"), 0);
+        d.w()->on_operation_command(0);
+        d.w()->on_transfer_command(2);
+        EXPECT_EQ(d.st.projekt.upper(), 0);
+    }
 }
 
 namespace {

@@ -1047,7 +1047,26 @@ int KVL_Studio_Mainform::chosen_system(int chooser) const
     QListWidgetItem* item = l->currentItem();
     if (!item || !item->isSelected())
         return 0;
-    return item->data(Qt::UserRole).toInt();
+    const int k = item->data(Qt::UserRole).toInt();
+    return st_.projekt.valid_index(k) ? k : 0;
+}
+
+void KVL_Studio_Mainform::forget_chosen_systems()
+{
+    // The choosers' item data and the pages they fill point into the systems that are going away;
+    // the next page switch fills them from the new ones.
+    for (QWidget* w : {static_cast<QWidget*>(port_collection_frame_), static_cast<QWidget*>(property_collection_frame_),
+                       static_cast<QWidget*>(input_collection_frame_), static_cast<QWidget*>(transfer_collection_frame_)})
+        w->hide();
+    for (QListWidget* l : aktiv_dev_system_list_) {
+        const QSignalBlocker block(l);
+        l->clear();
+    }
+    chooser_ran_.fill(false);
+    transfer_allowed_.fill(false);
+    transfer_pattern_ = QStringLiteral("___.___");
+    transfer_filelist_->clear();
+    update_command_entries();
 }
 
 void KVL_Studio_Mainform::choose_system(int chooser, int sys_index)
@@ -1276,6 +1295,8 @@ void KVL_Studio_Mainform::set_project_open(bool open)
 bool KVL_Studio_Mainform::load_project(const QString& path)
 {
     const ProjectLoadStatus r = Projekt_laden(st_.projekt, path);
+    if (project_loaded(r))
+        forget_chosen_systems(); // before any message: timers run while it shows
     const QString file_text = text(3, QStringLiteral("Datei")) + QStringLiteral(":   ") + trim_blanks(path) + QStringLiteral("   ");
     if (r == ProjectLoadStatus::NotProjectFile) {
         PromptService::message(this, file_text + text(567, QStringLiteral("ist keine Kavelo Projektdatei !!")),

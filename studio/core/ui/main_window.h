@@ -203,6 +203,8 @@ private:
     // and a failed write is reported, both in the status text.
     void enter_recent_file(const QString& path);
     void fill_choosers();
+    // Empties the choosers of pages 1 to 4 and hides what they showed: SYS_Daten is being replaced.
+    void forget_chosen_systems();
     void chooser_clicked(int i);
     void wire_chooser(int i);
     void show_system_view(const SystemViewModel& m);

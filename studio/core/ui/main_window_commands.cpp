@@ -83,6 +83,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
     project_name_->setText(name);
     Project_Steps_Click(0);
     st_.projekt.clear();
+    forget_chosen_systems();
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
     sys_collectioncounter_->setText(QStringLiteral("0"));
@@ -178,6 +179,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Schliessen()
         return;
     set_project_open(false);
     st_.projekt.clear();
+    forget_chosen_systems();
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
     sys_collectioncounter_->setText(QStringLiteral("0"));

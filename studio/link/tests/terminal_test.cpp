@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/ui/prompt.h"
 #include "common/vb_number.h"
 #include "studio/link/device_link.h"
 #include "studio/link/ui/link_windows.h"
@@ -299,4 +302,75 @@ TEST(Terminal, CommandBoxSendsWhatWasTypedNotAHistoryEntry)
         EXPECT_EQ(enter(c.typed), QByteArray(c.sent)) << c.typed;
     EXPECT_EQ(f.term->history(), (QStringList{"GETVAR [2] VAR=9~", "getclock[12]", "GETVAR [2] VAR=", "GETVAR [2] VAR=9",
                                               "GETC", "GetClock[12]"}));
+}
+
+namespace {
+
+// True when every pixel of the image has the colour of its first pixel.
+bool uniform(const QImage& img)
+{
+    const QRgb first = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+} // namespace
+
+// The controller closes the link while the user works in the terminal in front of the frame: the
+// "getrennt" box paints its text (grabbed from the screen, not uniformly black) and, once answered,
+// the terminal is the active window again with its focus where it was.
+TEST(TerminalDesktop, ConnectionLostBoxPaintsAndHandsTheFocusBackToTheTerminal)
+{
+    QTemporaryDir dir;
+    Schnittstellen_Parameter params;
+    params.Selektion = 2;
+    params.IP_Addr = QStringLiteral("127.0.0.1");
+    kvl::test::LoopbackPeer controller;
+    ASSERT_TRUE(controller.listen());
+    params.TCP_Port = controller.port();
+    auto link = std::make_unique<DeviceLink>(params, dir.filePath("KVL_Studio.INI"));
+    link->set_timers_running(false);
+    QWidget frame;
+    frame.setWindowTitle(QStringLiteral("Kavelo Studio"));
+    frame.resize(900, 700);
+    frame.show();
+    attach_link_windows(*link, &frame);
+    QPointer<KVL_Studio_Terminal> term = open_terminal(*link, 0);
+    ASSERT_TRUE(term);
+    term->activateWindow();
+    ASSERT_TRUE(wait_until([&] { return QApplication::activeWindow() == term; }, 3000));
+    term->Terminal_Text()->setFocus();
+
+    link->Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return link->tcp_state() == TcpState::Connected && controller.peer(); }, 5000));
+    controller.peer()->disconnectFromHost();
+    ASSERT_TRUE(wait_until([&] { return link->tcp_state() == TcpState::Closing; }));
+
+    ScopedResponder real(std::make_shared<DialogResponder>());
+    bool seen = false;
+    QString text;
+    bool painted = false;
+    kvl::test::on_next_modal<QMessageBox>(
+        [&](QMessageBox* box) {
+            text = box->text();
+            painted = wait_until(
+                [&] {
+                    const QImage img = box->screen()->grabWindow(box->winId()).toImage();
+                    return !img.isNull() && !uniform(img);
+                },
+                3000);
+            box->accept();
+        },
+        &seen);
+    link->put_line("waiting\r\n");
+    link->send_tick();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(text.contains(QStringLiteral("getrennt"))) << text.toStdString();
+    EXPECT_TRUE(painted) << "the box stayed one colour";
+    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == term; }, 3000))
+        << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+    EXPECT_EQ(QApplication::focusWidget(), term->Terminal_Text());
 }
