@@ -36,7 +36,8 @@ namespace {
 // a fraction of the size of 0-10, which all mean no compression).
 constexpr int kPngCompression = 20;
 
-// Writes bytes beside target and renames them over it; `replaced` (if any) is removed first.
+// Writes bytes beside target and renames them to its name; the target and `replaced` (if any)
+// are removed just before. Never a part of a picture under the target's name.
 QString replace_file(const QString& target, const QByteArray& bytes, const QString& replaced)
 {
     QFile tmp;
@@ -55,6 +56,8 @@ QString replace_file(const QString& target, const QByteArray& bytes, const QStri
     }
     if (!replaced.isEmpty())
         QFile::remove(replaced);
+    // Removed first: ext4 writes a file renamed over another out at once (about 1 ms a picture).
+    QFile::remove(target);
     if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         tmp.remove();
