@@ -61,8 +61,11 @@ bool has_wildcards(const QString& s)
     return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
 }
 
+thread_local ScopedFolderListingCount* listing_count = nullptr;
+
 QStringList plain_files(const QString& folder)
 {
+    ScopedFolderListingCount::note_listing();
     QDir dir(folder.isEmpty() ? QStringLiteral(".") : to_native(folder));
     QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     return names;
@@ -157,6 +160,31 @@ QStringList list_files_nocase(const QString& folder, const QString& pattern)
     QStringList out;
     for (const QString& n : plain_files(folder))
         if (wild_match(n, pat)) out.append(n);
+    return out;
+}
+
+ScopedFolderListingCount::ScopedFolderListingCount()
+    : previous_(listing_count)
+{
+    listing_count = this;
+}
+
+ScopedFolderListingCount::~ScopedFolderListingCount()
+{
+    listing_count = previous_;
+}
+
+void ScopedFolderListingCount::note_listing()
+{
+    if (listing_count)
+        ++listing_count->count_;
+}
+
+QHash<QString, QString> files_by_folded_name(const QString& folder)
+{
+    QHash<QString, QString> out;
+    for (const QString& n : plain_files(folder))
+        out.insert(n.toCaseFolded(), n);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,26 @@ bool entry_exists_nocase(const QString& path);
 // Names (not paths) of the files in folder that match a wildcard pattern ("5_*", "?_1.*";
 // "*.*" matches every name), without regard to case; sorted by name. Folders are not listed.
 QStringList list_files_nocase(const QString& folder, const QString& pattern);
+// The files of folder from one listing, keyed by their case-folded names: many lookups
+// without regard to case cost one listing.
+QHash<QString, QString> files_by_folded_name(const QString& folder);
+
+// Test seam: counts the folder listings the lookups above make on this thread while it lives.
+class ScopedFolderListingCount {
+public:
+    ScopedFolderListingCount();
+    ~ScopedFolderListingCount();
+    ScopedFolderListingCount(const ScopedFolderListingCount&) = delete;
+    ScopedFolderListingCount& operator=(const ScopedFolderListingCount&) = delete;
+    int count() const { return count_; }
+    // Called by each listing.
+    static void note_listing();
+
+private:
+    int count_ = 0;
+    ScopedFolderListingCount* previous_ = nullptr;
+};
+
 // Joins folder and name with exactly one separator.
 QString path_join(const QString& folder, const QString& name);
 

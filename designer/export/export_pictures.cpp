@@ -5,12 +5,82 @@
 #include "common/vb_number.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace kvl {
+
+namespace {
+
+// Qt's PNG scale runs 0-100 and maps to zlib levels by x * 9 / 91: 20 is level 1 (fast, and
+// a fraction of the size of 0-10, which all mean no compression).
+constexpr int kPngCompression = 20;
+
+// Writes bytes beside target and renames them to its name; the target and `replaced` (if any)
+// are removed just before. Never a part of a picture under the target's name.
+QString replace_file(const QString& target, const QByteArray& bytes, const QString& replaced)
+{
+    QFile tmp;
+    for (int attempt = 0; attempt < 8 && !tmp.isOpen(); ++attempt) {
+        tmp.setFileName(target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        (void)tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!tmp.isOpen())
+        return tmp.errorString();
+    const bool written = tmp.write(bytes) == bytes.size() && tmp.flush();
+    const QString reason = tmp.errorString();
+    tmp.close();
+    if (!written) {
+        tmp.remove();
+        return reason;
+    }
+    if (!replaced.isEmpty())
+        QFile::remove(replaced);
+    // Removed first: ext4 writes a file renamed over another out at once (about 1 ms a picture).
+    QFile::remove(target);
+    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        tmp.remove();
+        return reason;
+    }
+    return {};
+}
+
+// One sync of the file system the pictures were written to.
+void sync_folder(const QString& folder)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::syncfs(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+} // namespace
 
 QString picture_export_name(const QString& bmp_name, PictureTarget target)
 {
@@ -25,7 +95,7 @@ QString picture_export_name(const QString& bmp_name, PictureTarget target)
     const int underscore = stem.indexOf(QLatin1Char('_'));
     if (underscore >= 0)
         stem.remove(underscore, 1);
-    return stem + QStringLiteral(".PNG");
+    return stem + QStringLiteral(".png");
 }
 
 QSize picture_export_size(QSize bmp_size, double ratio_h, double ratio_v)
@@ -37,12 +107,17 @@ QSize picture_export_size(QSize bmp_size, double ratio_h, double ratio_v)
 
 bool picture_writer_available(PictureTarget target)
 {
-    const QByteArray format = target == PictureTarget::Png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp");
-    return QImageWriter::supportedImageFormats().contains(format) && QImageReader::supportedImageFormats().contains("bmp");
+    const auto writers = QImageWriter::supportedImageFormats();
+    const bool png = target == PictureTarget::Bmp || writers.contains("png");
+    return png && writers.contains("bmp") && QImageReader::supportedImageFormats().contains("bmp");
 }
 
-QString convert_picture(const QString& source_path, const QString& target_path, QSize size, PictureTarget target)
+QString convert_picture(const QString& source_path, const QString& target_path, QSize size, const QString& replaced)
 {
+    if (file_is_read_only(target_path))
+        return target_path + QStringLiteral(": read-only");
+    if (!replaced.isEmpty() && file_is_read_only(replaced))
+        return replaced + QStringLiteral(": read-only");
     QImageReader reader(source_path);
     reader.setAutoTransform(false);
     QImage image = reader.read();
@@ -53,61 +128,258 @@ QString convert_picture(const QString& source_path, const QString& target_path, 
             return QStringLiteral("ungültige Größe %1 x %2").arg(size.width()).arg(size.height());
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    const QByteArray format = QFileInfo(target_path).suffix().toLower().toLatin1();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    // Fast compression: the pictures of a panel are small, the export runs often.
-    QImageWriter writer(&buffer, target == PictureTarget::Png ? "png" : "bmp");
-    if (target == PictureTarget::Png)
-        writer.setCompression(1);
+    QImageWriter writer(&buffer, format);
+    if (format == "png")
+        writer.setCompression(kPngCompression);
     if (!writer.write(image))
         return QStringLiteral("Bild nicht umwandelbar (%1)").arg(writer.errorString());
-    const WriteResult w = write_file_atomic(target_path, bytes);
-    return w ? QString() : w.error();
+    return replace_file(target_path, bytes, replaced);
 }
 
-PictureRunResult convert_all_pictures(const PictureRunInput& in,
-                                      const std::function<void(const QString&, int)>& progress)
-{
-    PictureRunResult out;
-    if (!picture_writer_available(in.target)) {
-        out.result = 1;
-        return out;
-    }
-    const QStringList files = list_files_nocase(in.source, QStringLiteral("*.bmp"));
-    if (files.isEmpty())
-        return out;
-    const QString source_dir = QFileInfo(in.source).canonicalFilePath();
-    const QString dest_dir = QFileInfo(in.destination).canonicalFilePath();
-    for (int i = 0; i < files.size(); ++i) {
-        const QString& name = files.at(i);
-        const QString source_path = path_join(in.source, name);
-        const QString target_name = picture_export_name(name, in.target);
-        QString target_path = path_join(in.destination, target_name);
-        // A target named without regard to case is the same file on the panel's store.
-        if (const QString existing = find_file_nocase(in.destination, target_name); !existing.isEmpty())
-            target_path = existing;
-        if (progress)
-            progress(target_name, -1);
+// ---- the run ----
+
+struct PictureConversion::Shared {
+    struct Job {
+        QString name;        // source name
+        QString source_path;
+        QString target_name; // exactly as the pages refer to it
+        QString target_path;
+        QString replaced;    // the target's name in other case, found in the destination
+        bool existed = false;
+        bool same_file = false;
+    };
+    struct Outcome {
+        bool done = false;
+        bool skipped = false;
         QString refused;
-        const bool same_file = !source_dir.isEmpty() && source_dir == dest_dir &&
-                               QFileInfo(target_path).fileName().compare(name, Qt::CaseInsensitive) == 0;
-        const bool keep = same_file || (!in.overwrite && QFileInfo::exists(target_path));
-        if (!keep) {
-            const QSize size = picture_export_size({BMP_Breite_lesen(source_path), BMP_Hoehe_lesen(source_path)},
-                                                   in.ratio_h, in.ratio_v);
-            refused = convert_picture(source_path, target_path, size, in.target);
+    };
+
+    PictureRunInput in;
+    std::vector<Job> jobs;
+    std::vector<std::vector<qsizetype>> groups; // jobs of one target name (any case), in list order
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Outcome> outcomes;
+    int groups_left = 0;
+    bool all_done = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> post{true};
+    PictureConversion* owner = nullptr;
+    QThreadPool pool;
+
+    QString convert(const Job& job, bool& written)
+    {
+        if (job.same_file)
+            return {};
+        const bool exists = job.existed || written;
+        if (!in.overwrite && exists) {
+            // Left in place, under the name the pages refer to.
+            if (!written && !job.replaced.isEmpty() && !QFile::rename(job.replaced, job.target_path))
+                return QStringLiteral("rename %1: failed").arg(QFileInfo(job.replaced).fileName());
+            written = true;
+            return {};
         }
-        if (!refused.isEmpty()) {
-            out.result = 2;
-            out.refused << name + QStringLiteral(": ") + refused;
+        const QSize size = picture_export_size({BMP_Breite_lesen(job.source_path), BMP_Hoehe_lesen(job.source_path)},
+                                               in.ratio_h, in.ratio_v);
+        const QString refused = convert_picture(job.source_path, job.target_path, size, written ? QString() : job.replaced);
+        if (refused.isEmpty())
+            written = true;
+        return refused;
+    }
+
+    void notify()
+    {
+        changed.notify_all();
+        if (post.load())
+            QMetaObject::invokeMethod(owner, [o = owner] { o->deliver(); }, Qt::QueuedConnection);
+    }
+
+    void run_group(const std::vector<qsizetype>& group)
+    {
+        bool written = false;
+        for (const qsizetype i : group) {
+            Outcome o;
+            o.done = true;
+            if (stop.load())
+                o.skipped = true;
+            else
+                o.refused = convert(jobs[size_t(i)], written);
+            {
+                std::lock_guard lock(mutex);
+                outcomes[size_t(i)] = o;
+            }
+            notify();
+        }
+        bool last = false;
+        {
+            std::lock_guard lock(mutex);
+            last = --groups_left == 0;
+        }
+        if (!last)
+            return;
+        sync_folder(in.destination);
+        {
+            std::lock_guard lock(mutex);
+            all_done = true;
+        }
+        notify();
+    }
+};
+
+PictureConversion::PictureConversion(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PictureConversion::~PictureConversion()
+{
+    if (shared_) {
+        shared_->stop = true;
+        shared_->pool.waitForDone();
+    }
+}
+
+bool PictureConversion::running() const
+{
+    return !finished_;
+}
+
+void PictureConversion::cancel()
+{
+    if (shared_)
+        shared_->stop = true;
+}
+
+void PictureConversion::start(const PictureRunInput& in)
+{
+    if (shared_) {
+        shared_->stop = true;
+        shared_->pool.waitForDone();
+    }
+    auto s = std::make_shared<Shared>();
+    s->in = in;
+    s->owner = this;
+    shared_ = s;
+    result_ = {};
+    next_ = 0;
+    finished_ = false;
+    bool nothing_to_do = true;
+    if (!picture_writer_available(in.target)) {
+        result_.result = 1;
+        s->all_done = true;
+    } else {
+        const QStringList files = list_files_nocase(in.source, QStringLiteral("*.bmp"));
+        // One listing of the destination: every name lookup below is a hash lookup.
+        const QHash<QString, QString> present = files_by_folded_name(in.destination);
+        const QString source_dir = QFileInfo(in.source).canonicalFilePath();
+        const bool same_dir = !source_dir.isEmpty() && source_dir == QFileInfo(in.destination).canonicalFilePath();
+        QHash<QString, qsizetype> group_of;
+        for (const QString& name : files) {
+            Shared::Job job;
+            job.name = name;
+            job.source_path = path_join(in.source, name);
+            job.target_name = picture_export_name(name, in.target);
+            job.target_path = path_join(in.destination, job.target_name);
+            const QString folded = job.target_name.toCaseFolded();
+            const QString found = present.value(folded);
+            job.existed = !found.isEmpty();
+            if (job.existed && found != job.target_name)
+                job.replaced = path_join(in.destination, found);
+            job.same_file = same_dir && job.target_name.compare(name, Qt::CaseInsensitive) == 0;
+            // Pictures that land on one file (names differing in case) run in list order on one thread.
+            const auto g = group_of.constFind(folded);
+            if (g == group_of.cend()) {
+                group_of.insert(folded, qsizetype(s->groups.size()));
+                s->groups.push_back({qsizetype(s->jobs.size())});
+            } else {
+                s->groups[size_t(*g)].push_back(qsizetype(s->jobs.size()));
+            }
+            s->jobs.push_back(std::move(job));
+        }
+        s->outcomes.resize(s->jobs.size());
+        s->groups_left = int(s->groups.size());
+        s->all_done = nothing_to_do = s->groups.empty();
+        s->pool.setMaxThreadCount(in.threads > 0 ? in.threads : QThread::idealThreadCount());
+        for (const auto& group : s->groups)
+            s->pool.start([s = s.get(), &group] { s->run_group(group); });
+    }
+    if (nothing_to_do)
+        QMetaObject::invokeMethod(this, &PictureConversion::deliver, Qt::QueuedConnection);
+}
+
+void PictureConversion::deliver()
+{
+    const std::shared_ptr<Shared> s = shared_;
+    if (!s)
+        return;
+    const qsizetype count = qsizetype(s->jobs.size());
+    bool done_here = false; // a slot may deliver the rest (and finished()) in a nested call
+    while (!finished_ && s == shared_) {
+        Shared::Outcome o;
+        qsizetype i = 0;
+        {
+            std::lock_guard lock(s->mutex);
+            if (next_ >= count) {
+                if (!s->all_done)
+                    return;
+                finished_ = done_here = true;
+                break;
+            }
+            if (!s->outcomes[size_t(next_)].done)
+                return;
+            o = s->outcomes[size_t(next_)];
+            i = next_++;
+        }
+        const Shared::Job& job = s->jobs[size_t(i)];
+        if (o.skipped) {
+            result_.cancelled = true;
             continue;
         }
-        ++out.converted;
-        if (progress)
-            progress(target_name, int(100.0 / files.size() * (i + 1)));
+        Q_EMIT file_started(job.target_name);
+        if (!o.refused.isEmpty()) {
+            result_.result = 2;
+            result_.refused << job.name + QStringLiteral(": ") + o.refused;
+            continue;
+        }
+        ++result_.converted;
+        Q_EMIT progress(int(100.0 / double(count) * double(i + 1)));
     }
-    return out;
+    if (done_here)
+        Q_EMIT finished();
+}
+
+void PictureConversion::wait()
+{
+    const std::shared_ptr<Shared> s = shared_;
+    if (!s)
+        return;
+    s->post = false;
+    while (!finished_ && s == shared_) {
+        deliver();
+        if (finished_ || s != shared_)
+            break;
+        std::unique_lock lock(s->mutex);
+        s->changed.wait(lock, [&] {
+            return next_ < qsizetype(s->jobs.size()) ? s->outcomes[size_t(next_)].done : s->all_done;
+        });
+    }
+    s->post = true;
+}
+
+PictureRunResult convert_all_pictures(const PictureRunInput& in, const std::function<void(const QString&, int)>& progress)
+{
+    PictureConversion run;
+    if (progress) {
+        QObject::connect(&run, &PictureConversion::file_started, [&](const QString& name) { progress(name, -1); });
+        QObject::connect(&run, &PictureConversion::progress, [&](int percent) { progress(QString(), percent); });
+    }
+    run.start(in);
+    run.wait();
+    return run.result();
 }
 
 } // namespace kvl

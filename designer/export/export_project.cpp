@@ -35,8 +35,8 @@ ExportProject::ExportProject(const QString& folder)
     pages_ = read_whole(folder, PanelFiles::kPageFile);
     buttons_ = read_whole(folder, PanelFiles::kButtonFile);
     sliders_ = read_whole(folder, PanelFiles::kSliderFile);
-    for (const QString& n : QDir(folder).entryList(QDir::Files))
-        pictures_ << n.toUpper();
+    const auto names = files_by_folded_name(folder);
+    pictures_ = QSet<QString>(names.keyBegin(), names.keyEnd());
 }
 
 QByteArray ExportProject::record(const QByteArray& file, int size, qint64 id)
@@ -72,7 +72,7 @@ std::optional<REGLER_Typ> ExportProject::slider(qint64 id) const
 
 bool ExportProject::has_picture(const QString& name) const
 {
-    return pictures_.contains(name.toUpper());
+    return pictures_.contains(name.toCaseFolded());
 }
 
 QSize export_source_size(const ExportProject& p, int default_width, int default_height)

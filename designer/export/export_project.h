@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,7 @@ private:
     PROJEKT_Typ project_;
     bool has_project_ = false;
     QByteArray pages_, buttons_, sliders_;
-    QStringList pictures_; // upper-case names of the folder's files
+    QSet<QString> pictures_; // case-folded names of the folder's files
 };
 
 // Source page size in pixels for the size fields: the start page's size (twips / 15, whole

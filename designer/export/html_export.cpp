@@ -30,6 +30,9 @@ HtmlExportRun::HtmlExportRun(QObject* parent)
     timer_->setSingleShot(true);
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, &HtmlExportRun::tick);
+    connect(&pictures_run_, &PictureConversion::file_started, this, &HtmlExportRun::file_started);
+    connect(&pictures_run_, &PictureConversion::progress, this, &HtmlExportRun::progress);
+    connect(&pictures_run_, &PictureConversion::finished, this, &HtmlExportRun::pictures_done);
 }
 
 HtmlExportRun::~HtmlExportRun() = default;
@@ -44,14 +47,46 @@ void HtmlExportRun::start(const HtmlExportSettings& settings)
     start_page_reset_ = false;
     step_ = 0;
     page_ = 0;
+    to_end_ = false;
+    cancelled_ = false;
     timer_->start();
 }
 
 void HtmlExportRun::run_to_end()
 {
     timer_->stop();
+    to_end_ = true;
     while (step())
         ;
+}
+
+void HtmlExportRun::cancel()
+{
+    if (step_ < 0)
+        return;
+    timer_->stop();
+    cancelled_ = true;
+    if (pictures_run_.running()) {
+        pictures_run_.cancel(); // finished() follows once the running pictures are done
+        return;
+    }
+    fail(Failure::Cancelled, {});
+}
+
+void HtmlExportRun::pictures_done()
+{
+    pictures_ = pictures_run_.result();
+    if (pictures_.result == 1) {
+        fail(Failure::NoConverter, {});
+        return;
+    }
+    if (cancelled_ || pictures_.cancelled) {
+        fail(Failure::Cancelled, {});
+        return;
+    }
+    step_ = 2;
+    if (!to_end_)
+        timer_->start();
 }
 
 bool HtmlExportRun::complete() const
@@ -90,20 +125,14 @@ bool HtmlExportRun::step()
         return true;
     }
     case 1: {
-        PictureRunInput in{settings_.source, settings_.destination, settings_.ratio_h, settings_.ratio_v,
-                           settings_.overwrite, PictureTarget::Png};
-        pictures_ = convert_all_pictures(in, [this](const QString& name, int percent) {
-            if (percent < 0)
-                Q_EMIT file_started(name);
-            else
-                Q_EMIT progress(percent);
-        });
-        if (pictures_.result == 1) {
-            fail(Failure::NoConverter, {});
+        // The pictures run on other threads; pictures_done() goes on with step 2.
+        step_ = 10;
+        pictures_run_.start({settings_.source, settings_.destination, settings_.ratio_h, settings_.ratio_v,
+                             settings_.overwrite, PictureTarget::Png});
+        if (!to_end_)
             return false;
-        }
-        step_ = 2;
-        return true;
+        pictures_run_.wait();
+        return step_ >= 0;
     }
     case 2: {
         const QString path = path_join(settings_.destination, settings_.start_page_name);

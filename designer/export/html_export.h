@@ -42,7 +42,8 @@ public:
                          Destination, // 1013
                          NoConverter, // 1010
                          StartPage,   // "index.htm " 927
-                         AppletFiles  // 1011
+                         AppletFiles, // 1011
+                         Cancelled    // stopped between pictures
     };
 
     explicit HtmlExportRun(QObject* parent = nullptr);
@@ -51,6 +52,8 @@ public:
     void start(const HtmlExportSettings& settings);
     // Runs every step at once (tests, benchmarks).
     void run_to_end();
+    // Stops the run: no picture starts after this, and no later step runs.
+    void cancel();
     bool running() const { return step_ >= 0; }
 
     // After the run.
@@ -74,8 +77,12 @@ private:
     void tick();
     bool step();
     void fail(Failure f, const QString& detail);
+    void pictures_done();
 
     HtmlExportSettings settings_;
+    PictureConversion pictures_run_;
+    bool to_end_ = false;
+    bool cancelled_ = false;
     std::unique_ptr<ExportProject> project_;
     PictureRunResult pictures_;
     QStringList unwritten_pages_;

@@ -14,12 +14,12 @@ const QString Q = QStringLiteral("\"");
 
 QString attr(const char* name, const QString& value)
 {
-    return QStringLiteral(" ") + QLatin1String(name) + QStringLiteral("=") + Q + markup_value(value) + Q;
+    return QStringLiteral(" ") + QLatin1String(name) + QStringLiteral("=") + Q + xml_value(value) + Q;
 }
 
 QString param(const QString& name, const QString& value)
 {
-    return QStringLiteral("<param name=") + Q + name + Q + QStringLiteral(" value=") + Q + markup_value(value) + Q +
+    return QStringLiteral("<param name=") + Q + name + Q + QStringLiteral(" value=") + Q + xml_value(value) + Q +
            QStringLiteral("></param>");
 }
 
@@ -52,6 +52,20 @@ QString markup_value(const QString& value)
         case '"': out += QStringLiteral("&quot;"); break;
         default: out += c; break;
         }
+    }
+    return out;
+}
+
+QString xml_value(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : markup_value(value)) {
+        const char16_t u = c.unicode();
+        if (u == '\t' || u == '\n' || u == '\r')
+            out += QStringLiteral("&#%1;").arg(int(u));
+        else if (u >= 0x20 && u != 0xFFFE && u != 0xFFFF)
+            out += c;
     }
     return out;
 }
@@ -141,8 +155,9 @@ QByteArray page_xml(const ExportProject& project, const SEITE_Typ& page, const X
     auto y = [&](float v) { return num(scaled_pixels_of(v, in.ratio_v, t)); };
     const QString id = QString::number(page.ID);
     QStringList lines;
-    lines << QStringLiteral("<?xml version=") + Q + QStringLiteral("1.0") + Q + QStringLiteral(" standalone=") + Q +
-                 QStringLiteral("yes") + Q + QStringLiteral("?>");
+    lines << QStringLiteral("<?xml version=") + Q + QStringLiteral("1.0") + Q + QStringLiteral(" encoding=") + Q +
+                 QStringLiteral("windows-1252") + Q + QStringLiteral(" standalone=") + Q + QStringLiteral("yes") + Q +
+                 QStringLiteral("?>");
     lines << QStringLiteral("<root>");
     lines << QStringLiteral("<page") + attr("ID", page.Kind) + attr("NO", id) + attr("name", safe_name(page.Name)) +
                  attr("top", y(page.Top)) + attr("left", x(page.Left)) + attr("width", x(page.Width)) +

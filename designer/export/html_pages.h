@@ -10,6 +10,11 @@ namespace kvl {
 // and '"' escaped, everything else as it stands (a file without them is unchanged).
 QString markup_value(const QString& value);
 
+// A value inside an attribute of a page file: markup_value, and the file stays well-formed
+// XML 1.0: tab, CR and LF become character references (a parser would turn them into
+// blanks), every other control character is dropped.
+QString xml_value(const QString& value);
+
 // Values of the start page.
 struct IndexHtmValues {
     QString name;    // Project_Name field (made file-safe here)

@@ -1,6 +1,7 @@
 #include "designer/export/scaled_copy.h"
 
 #include "common/atomic_file.h"
+#include "common/records.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -42,44 +43,53 @@ std::optional<QString> scaled_copy_destination(const QString& source, const QStr
     return dest;
 }
 
-PROJEKT_Typ scaled_project(const PROJEKT_Typ& p, const ScaledCopySettings& s)
-{
-    PROJEKT_Typ out = p;
-    out.Name = trim_blanks(s.name);
-    out.DevNr = to_int16(Val(s.device_number)).value_or(0);
-    out.PanelIP = trim_blanks(s.panel_ip);
-    out.ServerIP = trim_blanks(s.server_ip);
-    out.ServerPort = to_int16(Val(s.server_port)).value_or(0);
-    out.SmartDate.clear();
-    out.PageWidth = float(whole_part(double(p.PageWidth) * s.ratio_h));
-    out.PageHeight = float(whole_part(double(p.PageHeight) * s.ratio_v));
-    return out;
-}
-
 namespace {
+// Offsets of the fields the copy changes.
+constexpr int kProjectName = 0, kProjectDevNr = 60, kProjectServerIP = 566, kProjectServerPort = 581,
+              kProjectPageSize = 585, kProjectSmartDate = 709, kProjectPanelIP = 728;
+// Top, Left, Height, Width (four floats) of each element record.
+constexpr int kPageGeometry = 64, kButtonGeometry = 66, kSliderGeometry = 54;
+
 template <typename R>
-QByteArray scaled_geometry(const QByteArray& record, double rh, double rv)
+QByteArray scaled_geometry(const QByteArray& record, int offset, double rh, double rv)
 {
-    R r = R::read(record);
-    r.Top = snapped_twips(r.Top, rv, kTwipsPerPixel);
-    r.Left = snapped_twips(r.Left, rh, kTwipsPerPixel);
-    r.Height = snapped_twips(r.Height, rv, kTwipsPerPixel);
-    r.Width = snapped_twips(r.Width, rh, kTwipsPerPixel);
-    return r.write();
+    const R r = R::read(record);
+    const int t = kTwipsPerPixel;
+    return RecordWriter(R::kSize, record)
+        .seek(offset)
+        .f32(snapped_twips(r.Top, rv, t))
+        .f32(snapped_twips(r.Left, rh, t))
+        .f32(snapped_twips(r.Height, rv, t))
+        .f32(snapped_twips(r.Width, rh, t))
+        .bytes();
 }
 } // namespace
 
+QByteArray scaled_project(const PROJEKT_Typ& p, const ScaledCopySettings& s)
+{
+    RecordWriter w(PROJEKT_Typ::kSize, p.bytes.size() == PROJEKT_Typ::kSize ? p.bytes : p.write());
+    w.seek(kProjectName).text(PROJEKT_Typ::kNameWidth, trim_blanks(s.name));
+    w.seek(kProjectDevNr).i16(to_int16(Val(s.device_number)).value_or(0));
+    w.seek(kProjectServerIP).text(15, trim_blanks(s.server_ip)).i16(to_int16(Val(s.server_port)).value_or(0));
+    w.seek(kProjectPageSize)
+        .f32(float(whole_part(double(p.PageWidth) * s.ratio_h)))
+        .f32(float(whole_part(double(p.PageHeight) * s.ratio_v)));
+    w.seek(kProjectSmartDate).text(19, QString());
+    w.seek(kProjectPanelIP).text(15, trim_blanks(s.panel_ip));
+    return w.bytes();
+}
+
 QByteArray scaled_page(const QByteArray& record, double rh, double rv)
 {
-    return scaled_geometry<SEITE_Typ>(record, rh, rv);
+    return scaled_geometry<SEITE_Typ>(record, kPageGeometry, rh, rv);
 }
 QByteArray scaled_button(const QByteArray& record, double rh, double rv)
 {
-    return scaled_geometry<TASTE_Typ>(record, rh, rv);
+    return scaled_geometry<TASTE_Typ>(record, kButtonGeometry, rh, rv);
 }
 QByteArray scaled_slider(const QByteArray& record, double rh, double rv)
 {
-    return scaled_geometry<REGLER_Typ>(record, rh, rv);
+    return scaled_geometry<REGLER_Typ>(record, kSliderGeometry, rh, rv);
 }
 
 ScaledCopyRun::ScaledCopyRun(QObject* parent)
@@ -88,6 +98,9 @@ ScaledCopyRun::ScaledCopyRun(QObject* parent)
     timer_->setSingleShot(true);
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, &ScaledCopyRun::tick);
+    connect(&pictures_run_, &PictureConversion::file_started, this, &ScaledCopyRun::file_started);
+    connect(&pictures_run_, &PictureConversion::progress, this, &ScaledCopyRun::progress);
+    connect(&pictures_run_, &PictureConversion::finished, this, &ScaledCopyRun::pictures_done);
 }
 
 ScaledCopyRun::~ScaledCopyRun() = default;
@@ -99,14 +112,46 @@ void ScaledCopyRun::start(const ScaledCopySettings& settings)
     failure_ = Failure::None;
     failure_detail_.clear();
     step_ = 0;
+    to_end_ = false;
+    cancelled_ = false;
     timer_->start();
 }
 
 void ScaledCopyRun::run_to_end()
 {
     timer_->stop();
+    to_end_ = true;
     while (step())
         ;
+}
+
+void ScaledCopyRun::cancel()
+{
+    if (step_ < 0)
+        return;
+    timer_->stop();
+    cancelled_ = true;
+    if (pictures_run_.running()) {
+        pictures_run_.cancel(); // finished() follows once the running pictures are done
+        return;
+    }
+    fail(Failure::Cancelled, {});
+}
+
+void ScaledCopyRun::pictures_done()
+{
+    pictures_ = pictures_run_.result();
+    if (pictures_.result == 1) {
+        fail(Failure::NoConverter, {});
+        return;
+    }
+    if (cancelled_ || pictures_.cancelled) {
+        fail(Failure::Cancelled, {});
+        return;
+    }
+    step_ = 2;
+    if (!to_end_)
+        timer_->start();
 }
 
 void ScaledCopyRun::tick()
@@ -154,23 +199,17 @@ bool ScaledCopyRun::step()
         step_ = 1;
         return true;
     case 1:
-        pictures_ = convert_all_pictures({settings_.source, settings_.destination, rh, rv, settings_.overwrite, PictureTarget::Bmp},
-                                         [this](const QString& name, int percent) {
-                                             if (percent < 0)
-                                                 Q_EMIT file_started(name);
-                                             else
-                                                 Q_EMIT progress(percent);
-                                         });
-        if (pictures_.result == 1) {
-            fail(Failure::NoConverter, {});
+        // The pictures run on other threads; pictures_done() goes on with step 2.
+        step_ = 10;
+        pictures_run_.start({settings_.source, settings_.destination, rh, rv, settings_.overwrite, PictureTarget::Bmp});
+        if (!to_end_)
             return false;
-        }
-        step_ = 2;
-        return true;
+        pictures_run_.wait();
+        return step_ >= 0;
     case 2: {
         Q_EMIT file_started(PanelFiles::kProjectFile);
         const WriteResult w = write_file_atomic(path_join(settings_.destination, PanelFiles::kProjectFile),
-                                                scaled_project(project_->project(), settings_).write());
+                                                scaled_project(project_->project(), settings_));
         if (!w) {
             fail(Failure::ProjectFiles, w.error());
             return false;

@@ -39,8 +39,9 @@ std::optional<QString> scaled_copy_destination(const QString& source, const QStr
 // True when the two paths name the same folder (canonical paths; a missing folder by its clean path).
 bool same_folder(const QString& a, const QString& b);
 
-// The records of the copy: geometry by the snap rule, the project's own fields replaced.
-PROJEKT_Typ scaled_project(const PROJEKT_Typ& p, const ScaledCopySettings& s);
+// The records of the copy: the source record's bytes with the geometry scaled by the snap rule
+// and the project's own fields replaced; every other byte stays as it was.
+QByteArray scaled_project(const PROJEKT_Typ& p, const ScaledCopySettings& s);
 QByteArray scaled_page(const QByteArray& record, double ratio_h, double ratio_v);
 QByteArray scaled_button(const QByteArray& record, double ratio_h, double ratio_v);
 QByteArray scaled_slider(const QByteArray& record, double ratio_h, double ratio_v);
@@ -53,13 +54,16 @@ public:
     enum class Failure { None,
                          Destination, // 1013
                          NoConverter, // 1010
-                         ProjectFiles // a file of the copy could not be written
+                         ProjectFiles, // a file of the copy could not be written
+                         Cancelled     // stopped between pictures
     };
     explicit ScaledCopyRun(QObject* parent = nullptr);
     ~ScaledCopyRun() override;
 
     void start(const ScaledCopySettings& settings);
     void run_to_end();
+    // Stops the run: no picture starts after this, and no later step runs.
+    void cancel();
     bool running() const { return step_ >= 0; }
 
     Failure failure() const { return failure_; }
@@ -78,11 +82,15 @@ private:
     void tick();
     bool step();
     void fail(Failure f, const QString& detail);
+    void pictures_done();
     bool write_records(const QString& name, qint64 count, const std::function<QByteArray(qint64)>& record);
 
     ScaledCopySettings settings_;
     std::unique_ptr<ExportProject> project_;
     PictureRunResult pictures_;
+    PictureConversion pictures_run_;
+    bool to_end_ = false;
+    bool cancelled_ = false;
     Failure failure_ = Failure::None;
     QString failure_detail_;
     int step_ = -1;

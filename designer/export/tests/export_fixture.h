@@ -8,8 +8,10 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace kvl::test {
@@ -28,6 +30,43 @@ inline QByteArray read_bytes(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// Every *.xml of folder parses as XML (its declared encoding included); the names of the files
+// they refer to (picture attributes and pic_* parameters) are added to `referenced`.
+inline void expect_pages_well_formed(const QString& folder, QStringList* referenced = nullptr)
+{
+    const QStringList pages = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    EXPECT_FALSE(pages.isEmpty()) << folder.toStdString();
+    for (const QString& name : pages) {
+        QXmlStreamReader xml(read_bytes(path_join(folder, name)));
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || !referenced)
+                continue;
+            const auto a = xml.attributes();
+            QString value;
+            if (xml.name() == QLatin1String("page"))
+                value = a.value(QLatin1String("picture")).toString();
+            else if (xml.name() == QLatin1String("param") && a.value(QLatin1String("name")).startsWith(QLatin1String("pic_")))
+                value = a.value(QLatin1String("value")).toString();
+            if (!value.isEmpty())
+                *referenced << value;
+        }
+        EXPECT_FALSE(xml.hasError()) << name.toStdString() << ": " << xml.errorString().toStdString() << " at line "
+                                     << xml.lineNumber();
+    }
+}
+
+// The first bytes of a picture match the format its extension names (PNG or BMP).
+inline bool header_matches_extension(const QString& path)
+{
+    const QByteArray head = read_bytes(path).left(8);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return head == QByteArray("\x89PNG\r\n\x1a\n", 8);
+    if (suffix == QLatin1String("bmp"))
+        return head.startsWith("BM");
+    return false;
 }
 
 class PanelProjectOnDisk {

@@ -18,10 +18,10 @@ TEST(ExportRules, PictureNames)
         const char* in;
         const char* png;
     } cases[] = {
-        {"P_3.BMP", "P3.PNG"},
-        {"B_0_17.bmp", "B0_17.PNG"},
-        {"L_1_5.BMP", "L1_5.PNG"},
-        {"Bild.bmp", "Bild.PNG"},
+        {"P_3.BMP", "P3.png"}, // the names the page files refer to
+        {"B_0_17.bmp", "B0_17.png"},
+        {"L_1_5.BMP", "L1_5.png"},
+        {"Bild.bmp", "Bild.png"},
         {"logo.bmp", "logo.bmp"},
         {"p_4.bmp", "p_4.bmp"},
     };

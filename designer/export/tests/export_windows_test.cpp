@@ -157,5 +157,62 @@ TEST_F(ExportWindowsDesktop, UploadFrameKeepsTheWindowOnTheScreen)
     EXPECT_LE(w.height(), before.height() + 40) << "the window grew from " << before.height();
 }
 
+// Width, then height, each left by moving on as a user does; the run starts with the height
+// field still focused in the copy window.
+TEST_F(ExportWindows, DifferentWidthAndHeightRatiosReachTheFilesInBothWindows)
+{
+    disk.project.PageWidth = 800;
+    disk.project.PageHeight = 600;
+    disk.write_project();
+    {
+        RVPtoJava_Mainform w(st, nullptr);
+        w.RVPtoJava_SourcePath = disk.folder;
+        w.RVPtoJava_Initial();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        type(w.sizes().new_H_Pixel(), QStringLiteral("400"));
+        w.sizes().new_V_Pixel()->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(w.sizes().new_V_Pixel()->text(), QStringLiteral("300"));
+        type(w.sizes().new_V_Pixel(), QStringLiteral("450"));
+        w.project_fields().Project_Name->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(w.sizes().Ratio_H()->text(), QStringLiteral("0.5"));
+        EXPECT_EQ(w.sizes().Ratio_V()->text(), QStringLiteral("0.75"));
+        QSignalSpy done(&w, &RVPtoJava_Mainform::export_finished);
+        w.convert_butt()->click();
+        ASSERT_TRUE(done.wait(10000));
+        const QByteArray page = read_bytes(path_join(w.RVPtoJava_DestPath, QStringLiteral("PA1.xml")));
+        EXPECT_TRUE(page.contains("width=\"400\" height=\"450\"")) << page.constData();
+        EXPECT_EQ(w.sizes().new_V_Pixel()->text(), QStringLiteral("450"));
+    }
+    QTemporaryDir target;
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("Export erfolgreich abgeschlossen !"));
+    ScopedResponder responder(script);
+    RVPExport_Mainform w(st);
+    w.RVPExport_SourcePath = disk.folder;
+    w.RVPExport_Initial();
+    w.RVPExport_DestPath = target.filePath(QStringLiteral("Copy -RVP-"));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    type(w.sizes().new_H_Pixel(), QStringLiteral("1024"));
+    w.sizes().new_V_Pixel()->setFocus(Qt::TabFocusReason);
+    type(w.sizes().new_V_Pixel(), QStringLiteral("300"));
+    QSignalSpy done(&w, &RVPExport_Mainform::copy_finished);
+    w.convert_butt()->click(); // the height field still has the focus
+    ASSERT_TRUE(done.wait(10000));
+    PanelFiles copy;
+    ASSERT_TRUE(copy.open(w.RVPExport_DestPath));
+    const auto page = copy.read_page(1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Width, 1024.0f * 15);
+    EXPECT_EQ(page->Height, 300.0f * 15);
+    const PROJEKT_Typ project = PROJEKT_Typ::read(read_bytes(path_join(w.RVPExport_DestPath, PanelFiles::kProjectFile)));
+    EXPECT_EQ(project.PageWidth, 1024.0f);
+    EXPECT_EQ(project.PageHeight, 300.0f);
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+}
+
 } // namespace
 } // namespace kvl::test

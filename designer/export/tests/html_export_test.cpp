@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace kvl::test {
@@ -104,11 +105,12 @@ TEST_F(HtmlExportFixture, WritesTheGoldenFiles)
     }
     EXPECT_FALSE(QFileInfo::exists(path_join(out, QStringLiteral("PA2.xml"))));
     EXPECT_EQ(read_bytes(path_join(out, QStringLiteral("RVPClass.jar"))), QByteArray("jar"));
+    expect_pages_well_formed(out);
     // Pictures: scaled PNGs under their export names; other names keep theirs.
-    QImageReader p1(path_join(out, QStringLiteral("P1.PNG")));
+    QImageReader p1(path_join(out, QStringLiteral("P1.png")));
     EXPECT_EQ(p1.format(), QByteArray("png"));
     EXPECT_EQ(p1.size(), QSize(50, 38));
-    EXPECT_TRUE(QFileInfo::exists(path_join(out, QStringLiteral("B0_1.PNG"))));
+    EXPECT_TRUE(QFileInfo::exists(path_join(out, QStringLiteral("B0_1.png"))));
     EXPECT_TRUE(QFileInfo::exists(path_join(out, QStringLiteral("logo.bmp"))));
     // A second run does not append HTTP again.
     HtmlExportSettings again = settings();
@@ -131,8 +133,10 @@ TEST_F(HtmlExportFixture, OverwriteOffKeepsExistingFiles)
     run.start(s);
     run.run_to_end();
     EXPECT_TRUE(run.complete());
-    for (const char* name : {"index.htm", "PA1.xml", "P1.PNG"})
+    // The picture stays, under the name the page files refer to.
+    for (const char* name : {"index.htm", "PA1.xml", "P1.png"})
         EXPECT_EQ(read_bytes(path_join(out, QString::fromLatin1(name))), QByteArray("old")) << name;
+    EXPECT_FALSE(QDir(out).entryList().contains(QStringLiteral("P1.PNG")));
     EXPECT_EQ(read_bytes(path_join(out, QStringLiteral("PP3.xml"))), read_bytes(golden(QStringLiteral("PP3.xml"))));
 }
 
@@ -186,9 +190,92 @@ TEST_F(HtmlExportFixture, PictureInPlaceCountsAsConverted)
     run.run_to_end();
     EXPECT_TRUE(run.complete());
     EXPECT_EQ(read_bytes(disk.file(QStringLiteral("logo.bmp"))), logo);
-    EXPECT_TRUE(QFileInfo::exists(disk.file(QStringLiteral("P1.PNG"))));
+    EXPECT_TRUE(QFileInfo::exists(disk.file(QStringLiteral("P1.png"))));
     // Unscaled at ratio 1.
-    EXPECT_EQ(QImageReader(disk.file(QStringLiteral("P1.PNG"))).size(), QSize(101, 75));
+    EXPECT_EQ(QImageReader(disk.file(QStringLiteral("P1.png"))).size(), QSize(101, 75));
+}
+
+// The value of `attribute`="..." after each occurrence of `after` in text.
+QStringList quoted_after(const QString& text, const QString& after)
+{
+    QStringList out;
+    for (qsizetype at = text.indexOf(after); at >= 0; at = text.indexOf(after, at + 1)) {
+        const qsizetype open = at + after.size();
+        out << text.mid(open, text.indexOf(QLatin1Char('"'), open) - open);
+    }
+    return out;
+}
+
+TEST_F(HtmlExportFixture, EveryReferencedNameIsWrittenAsItIsSpelledInTheFormatItNames)
+{
+    disk.project.StartPage = 1;
+    disk.write_project();
+    ASSERT_TRUE(write_file_atomic(applet + QStringLiteral("/powered.gif"), "GIF89a"));
+    const QString out = dir.filePath(QStringLiteral("web/HTTP"));
+    QDir().mkpath(out);
+    // An earlier export that spelled the name in upper case.
+    write_bmp(path_join(out, QStringLiteral("B0_1.PNG")), 3, 3);
+    HtmlExportRun run;
+    run.start(settings());
+    run.run_to_end();
+    ASSERT_TRUE(run.complete());
+
+    QStringList referenced;
+    expect_pages_well_formed(out, &referenced);
+    EXPECT_TRUE(referenced.contains(QStringLiteral("P1.png")));
+    EXPECT_TRUE(referenced.contains(QStringLiteral("B0_1.png")));
+    EXPECT_TRUE(referenced.contains(QStringLiteral("L0_1.png")));
+    const QString index = QString::fromLatin1(read_bytes(path_join(out, QStringLiteral("index.htm"))));
+    referenced += quoted_after(index, QStringLiteral("src=\""));
+    referenced += quoted_after(index, QStringLiteral("archive=\""));
+    referenced += quoted_after(index, QStringLiteral("name=\"KVL_StartPage\" value=\""));
+    EXPECT_TRUE(referenced.contains(QStringLiteral("PA1.xml")));
+    EXPECT_TRUE(referenced.contains(QStringLiteral("powered.gif")));
+    const QStringList written = QDir(out).entryList(QDir::Files);
+    for (const QString& name : referenced)
+        EXPECT_TRUE(written.contains(name)) << name.toStdString(); // byte for byte, case included
+    EXPECT_FALSE(written.contains(QStringLiteral("B0_1.PNG")));
+
+    int pictures = 0;
+    for (const QString& name : written) {
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        if (suffix != QLatin1String("png") && suffix != QLatin1String("bmp"))
+            continue;
+        ++pictures;
+        EXPECT_TRUE(header_matches_extension(path_join(out, name))) << name.toStdString();
+    }
+    EXPECT_EQ(pictures, 5); // P1, B0_1, B1_1, L0_1 and logo.bmp
+}
+
+class XmlPageFaults : public HtmlExportFixture { };
+
+TEST_F(XmlPageFaults, ControlCharactersKeepThePageWellFormedAndTheEncodingIsDeclared)
+{
+    auto t = *disk.files.read_button(1);
+    t.Command[0] = QStringLiteral("A\u0001B\tC\u00c4") + QChar(0) + QStringLiteral("D\u001f~");
+    t.Interlock = QStringLiteral("1;\u0002");
+    ASSERT_TRUE(disk.files.write_button(t));
+    HtmlExportRun run;
+    run.start(settings());
+    run.run_to_end();
+    ASSERT_TRUE(run.complete());
+    const QString out = dir.filePath(QStringLiteral("web/HTTP"));
+    expect_pages_well_formed(out);
+    const QByteArray page = read_bytes(path_join(out, QStringLiteral("PA1.xml")));
+    EXPECT_TRUE(page.startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>\r\n"));
+    EXPECT_TRUE(page.contains("value=\"AB&#9;C\xc4" "D~\"")) << page.constData(); // ANSI text, tab kept, the rest dropped
+    QXmlStreamReader xml(page);
+    QMap<QString, QString> params; // of the first button
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("param"))
+            continue;
+        const QString name = xml.attributes().value(QLatin1String("name")).toString();
+        if (!params.contains(name))
+            params.insert(name, xml.attributes().value(QLatin1String("value")).toString());
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(params.value(QStringLiteral("command_0")), QStringLiteral("AB\tC\u00c4D~"));
+    EXPECT_EQ(params.value(QStringLiteral("lockings")), QStringLiteral("1;"));
 }
 
 } // namespace

@@ -138,3 +138,95 @@ TEST_F(ScaledCopyFixture, RefusedPictureIsNamedAndTheProjectFolderIsRefused)
 
 } // namespace
 } // namespace kvl::test
+
+namespace kvl::test {
+namespace {
+
+// Byte ranges [from, to) a record type's copy may change.
+using Ranges = std::vector<std::pair<int, int>>;
+
+void expect_only_ranges_differ(const QByteArray& source, const QByteArray& copy, const Ranges& changed, const char* what)
+{
+    ASSERT_EQ(copy.size(), source.size()) << what;
+    auto in_changed = [&](int at) {
+        for (const auto& [from, to] : changed)
+            if (at >= from && at < to)
+                return true;
+        return false;
+    };
+    for (int at = 0; at < source.size(); ++at) {
+        if (!in_changed(at))
+            ASSERT_EQ(copy[at], source[at]) << what << " byte " << at;
+    }
+}
+
+// Overwrites part of a record file in place.
+void patch(const QString& path, qint64 at, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+TEST_F(ScaledCopyFixture, CopyChangesOnlyTheScaledAndTheSetBytes)
+{
+    // Fields as the editor may leave them: a command with leading blanks, text fields never
+    // written (NUL bytes), bytes in the reserves.
+    auto t = *disk.files.read_button(1);
+    t.Command[0] = QStringLiteral("   SEND \"A\"~");
+    ASSERT_TRUE(disk.files.write_button(t));
+    auto r = *disk.files.read_slider(1);
+    r.Commands[3] = QStringLiteral("  LEVEL=3~");
+    ASSERT_TRUE(disk.files.write_slider(r));
+    disk.files.close();
+    patch(disk.file(PanelFiles::kButtonFile), 388, QByteArray(100, '\0'));        // Command(1)
+    patch(disk.file(PanelFiles::kSliderFile), 185 + 100 * 7, QByteArray(100, '\0')); // command 7
+    patch(disk.file(PanelFiles::kPageFile), 2, QByteArray("  Seite A\0\0", 11));    // name
+    patch(disk.file(PanelFiles::kProjectFile), 66, QByteArray(500, '\0'));          // StudioRef
+    patch(disk.file(PanelFiles::kProjectFile), 607, QByteArray("  START~"));        // StartCommand
+    patch(disk.file(PanelFiles::kProjectFile), 743, QByteArray("reserve\x01\x02", 9));
+
+    ScaledCopySettings s = settings(0.5);
+    s.ratio_v = 0.75;
+    ScaledCopyRun run;
+    run.start(s);
+    run.run_to_end();
+    ASSERT_TRUE(run.complete());
+
+    const struct {
+        QString file;
+        int size;
+        Ranges changed;
+    } files[] = {
+        // Name, DevNr; ServerIP, ServerPort; PageWidth, PageHeight; SmartDate, PanelIP.
+        {PanelFiles::kProjectFile, PROJEKT_Typ::kSize, {{0, 62}, {566, 583}, {585, 593}, {709, 743}}},
+        // Top, Left, Height, Width of each record.
+        {PanelFiles::kPageFile, SEITE_Typ::kSize, {{64, 80}}},
+        {PanelFiles::kButtonFile, TASTE_Typ::kSize, {{66, 82}}},
+        {PanelFiles::kSliderFile, REGLER_Typ::kSize, {{54, 70}}},
+    };
+    for (const auto& f : files) {
+        const QByteArray source = read_bytes(disk.file(f.file));
+        const QByteArray copy = read_bytes(path_join(dest, f.file));
+        const std::string what = f.file.toStdString();
+        ASSERT_EQ(copy.size(), source.size()) << what;
+        for (int k = 0; k < source.size() / f.size; ++k)
+            expect_only_ranges_differ(source.mid(k * f.size, f.size), copy.mid(k * f.size, f.size), f.changed,
+                                      what.c_str());
+    }
+    // The changed bytes hold the scaled and the set values.
+    PanelFiles copy;
+    ASSERT_TRUE(copy.open(dest));
+    EXPECT_EQ(copy.read_page(1)->Top, 1125.0f); // 1510 x 0.75 = 75.5 px -> 75
+    EXPECT_EQ(copy.read_page(1)->Left, 750.0f);
+    EXPECT_EQ(copy.read_button(1)->Command[0], QStringLiteral("SEND \"A\"~"));
+    const PROJEKT_Typ p = PROJEKT_Typ::read(read_bytes(path_join(dest, PanelFiles::kProjectFile)));
+    EXPECT_EQ(p.Name, QStringLiteral("Kopie"));
+    EXPECT_EQ(p.PageHeight, 450.0f);
+    EXPECT_EQ(p.ServerPort, 8011);
+    EXPECT_TRUE(p.SmartDate.isEmpty());
+}
+
+} // namespace
+} // namespace kvl::test

@@ -6,6 +6,7 @@
 #include "designer/export/export_numbers.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,6 +93,15 @@ void SizeRatioFields::leave_v()
     show_ratios();
 }
 
+void SizeRatioFields::leave_focused()
+{
+    const QWidget* focus = new_h_->window()->focusWidget();
+    if (focus == new_h_)
+        leave_h();
+    else if (focus == new_v_)
+        leave_v();
+}
+
 void SizeRatioFields::set_enabled(bool on)
 {
     new_h_->setEnabled(on);
@@ -100,7 +110,9 @@ void SizeRatioFields::set_enabled(bool on)
 
 bool SizeRatioFields::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::FocusOut) {
+    // Another window taking the focus, or a menu, does not leave the field.
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
         if (watched == new_h_)
             leave_h();
         else if (watched == new_v_)

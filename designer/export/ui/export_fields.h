@@ -28,6 +28,9 @@ public:
     // What leaving the fields does.
     void leave_h();
     void leave_v();
+    // The leave step of the size field that has the focus (a field still being edited counts
+    // when the run starts); nothing when neither has it.
+    void leave_focused();
     void set_enabled(bool on);
 
     QLineEdit* new_H_Pixel() const { return new_h_; }

@@ -213,8 +213,7 @@ void RVPtoJava_Mainform::choose_destination()
 void RVPtoJava_Mainform::convert()
 {
     convert_->setEnabled(false);
-    sizes_->leave_h(); // a field still being edited counts
-    sizes_->leave_v();
+    sizes_->leave_focused();
     HtmlExportSettings s;
     s.source = trim_blanks(RVPtoJava_SourcePath);
     s.destination = RVPtoJava_DestPath;
@@ -236,6 +235,12 @@ void RVPtoJava_Mainform::error_message(const QString& detail)
 {
     const QString fehler = text(927, QStringLiteral("Fehler")) + QStringLiteral("!");
     PromptService::message(this, fehler + QStringLiteral("\r\n") + detail + QStringLiteral("!"), fehler, QMessageBox::Critical);
+}
+
+void RVPtoJava_Mainform::reject()
+{
+    run_.cancel();
+    QDialog::reject();
 }
 
 void RVPtoJava_Mainform::run_finished()
@@ -262,6 +267,7 @@ void RVPtoJava_Mainform::run_finished()
     case HtmlExportRun::Failure::AppletFiles:
         error_message(text(1011, QStringLiteral("Dateikopierungs-Fehler")) + QStringLiteral("\r\n") + run_.failure_detail());
         break;
+    case HtmlExportRun::Failure::Cancelled:
     case HtmlExportRun::Failure::None:
         break;
     }

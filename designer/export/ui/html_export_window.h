@@ -39,6 +39,7 @@ public:
     void show_upload_settings(); // FTP_Transfer
     void start_upload();         // FTP_TransferStart
     HtmlExportRun& run() { return run_; }
+    void reject() override; // Abbrechen and the close box; a running export stops between pictures
 
     QLineEdit* dest_path() const { return dest_path_; }
     QCheckBox* Check_SubDir() const { return sub_dir_; }

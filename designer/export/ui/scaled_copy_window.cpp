@@ -152,8 +152,7 @@ void RVPExport_Mainform::choose_destination()
 void RVPExport_Mainform::convert()
 {
     convert_->setEnabled(false);
-    sizes_->leave_h();
-    sizes_->leave_v();
+    sizes_->leave_focused();
     ScaledCopySettings s;
     s.source = trim_blanks(RVPExport_SourcePath);
     s.destination = RVPExport_DestPath;
@@ -169,6 +168,12 @@ void RVPExport_Mainform::convert()
     run_.start(s);
 }
 
+void RVPExport_Mainform::reject()
+{
+    run_.cancel();
+    QDialog::reject();
+}
+
 void RVPExport_Mainform::run_finished()
 {
     unsetCursor();
@@ -181,6 +186,7 @@ void RVPExport_Mainform::run_finished()
         error_message(text(1010, QStringLiteral("Die DLL 'QWBMP2PNG.dll' konnte nicht initialisiert werden")));
         break;
     case ScaledCopyRun::Failure::ProjectFiles: error_message(run_.failure_detail()); break;
+    case ScaledCopyRun::Failure::Cancelled: break;
     case ScaledCopyRun::Failure::None:
         if (run_.complete())
             PromptService::message(this, text(285, QStringLiteral("Export erfolgreich abgeschlossen !")),

@@ -32,6 +32,7 @@ public:
     void choose_destination();
     void convert();
     ScaledCopyRun& run() { return run_; }
+    void reject() override; // Abbrechen and the close box; a running export stops between pictures
 
     QLineEdit* dest_path() const { return dest_path_; }
     QToolButton* DestPath_select() const { return dest_select_; }

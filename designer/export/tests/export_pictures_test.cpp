@@ -1,0 +1,166 @@
+// The picture step: compressed PNGs, one folder listing per export, threads that write what
+// one thread writes, cancel between pictures, pictures that cannot be written.
+#include "designer/export/export_pictures.h"
+#include "designer/export/html_export.h"
+#include "export_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSignalSpy>
+
+namespace kvl::test {
+namespace {
+
+struct Messages {
+    QStringList names;
+    QList<int> percents;
+};
+
+PictureRunResult run_collecting(const PictureRunInput& in, Messages& m)
+{
+    return convert_all_pictures(in, [&](const QString& name, int percent) {
+        if (percent < 0)
+            m.names << name;
+        else
+            m.percents << percent;
+    });
+}
+
+// Files of folder that are not pictures of the given suffix (left-over temporary files).
+QStringList others(const QString& folder, const QString& suffix)
+{
+    QStringList out;
+    for (const QString& n : QDir(folder).entryList(QDir::Files))
+        if (!n.endsWith(suffix, Qt::CaseInsensitive))
+            out << n;
+    return out;
+}
+
+TEST(ExportPictures, APlainPictureIsStoredCompressed)
+{
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath(QStringLiteral("P_1.BMP"));
+    write_bmp(bmp, 640, 480, Qt::white);
+    const QString png = dir.filePath(QStringLiteral("P1.png"));
+    ASSERT_EQ(convert_picture(bmp, png, {0, 0}), QString());
+    const qint64 size = QFileInfo(png).size();
+    EXPECT_GT(size, 0);
+    EXPECT_LT(size, 16 * 1024) << size << " bytes"; // without compression about 900 KB
+    QImageReader back(png);
+    EXPECT_EQ(back.size(), QSize(640, 480));
+    EXPECT_EQ(back.read().pixel(320, 240), QColor(Qt::white).rgb());
+}
+
+TEST(ExportPictures, AFirstExportOf400PagesListsEachFolderOnce)
+{
+    PanelProjectOnDisk disk;
+    disk.project.StartPage = 1;
+    disk.write_project();
+    for (int p = 1; p <= 400; ++p) {
+        const qint32 id = disk.page(QStringLiteral("PA"), 8, 6, QStringLiteral("Seite %1").arg(p));
+        write_bmp(disk.file(page_picture(id)), 8, 6);
+        write_bmp(disk.file(button_picture(id, 0)), 2, 2);
+        write_bmp(disk.file(button_picture(id, 1)), 2, 2);
+    }
+    disk.files.close();
+    QTemporaryDir out, applet;
+    HtmlExportSettings s;
+    s.source = disk.folder;
+    s.destination = out.path();
+    s.sub_dir = false;
+    s.ratio_h = s.ratio_v = 0.5;
+    s.applet_folder = applet.path();
+    HtmlExportRun run;
+    ScopedFolderListingCount listings;
+    run.start(s);
+    run.run_to_end();
+    ASSERT_TRUE(run.complete());
+    // The source for the pictures and for the page files, the destination once.
+    EXPECT_LE(listings.count(), 4);
+    EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 1200);
+    EXPECT_TRUE(QFileInfo::exists(path_join(out.path(), QStringLiteral("B1_400.png"))));
+}
+
+class PictureRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 1; i <= 40; ++i) {
+            QImage img(20 + i * 7, 10 + i * 3, QImage::Format_RGB32);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    img.setPixel(x, y, qRgb(x * 5 + i, y * 7, (x * y + i) & 0xFF));
+            ASSERT_TRUE(img.save(source.filePath(button_picture(i, i % 2)), "BMP"));
+        }
+        ASSERT_TRUE(write_file_atomic(source.filePath(QStringLiteral("B_0_99.BMP")), "not a picture"));
+    }
+    PictureRunInput input(const QString& destination, int threads) const
+    {
+        return {source.path(), destination, 0.7, 0.9, true, PictureTarget::Png, threads};
+    }
+    QTemporaryDir source;
+};
+
+TEST_F(PictureRuns, ThreadsWriteTheFilesAndMessagesOfOneThread)
+{
+    QTemporaryDir one, many;
+    Messages m1, m8;
+    const PictureRunResult r1 = run_collecting(input(one.path(), 1), m1);
+    const PictureRunResult r8 = run_collecting(input(many.path(), 8), m8);
+    EXPECT_EQ(r1.result, 2);
+    EXPECT_EQ(r8.result, r1.result);
+    EXPECT_EQ(r8.refused, r1.refused);
+    EXPECT_EQ(r8.converted, 40);
+    EXPECT_EQ(m8.names, m1.names);
+    EXPECT_EQ(m8.percents, m1.percents);
+    EXPECT_EQ(m8.names.size(), 41);
+    const QStringList files = QDir(one.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 40);
+    EXPECT_EQ(QDir(many.path()).entryList(QDir::Files), files);
+    for (const QString& f : files)
+        EXPECT_EQ(read_bytes(path_join(many.path(), f)), read_bytes(path_join(one.path(), f))) << f.toStdString();
+}
+
+TEST_F(PictureRuns, CancelStopsBetweenPicturesAndLeavesWholeFiles)
+{
+    QTemporaryDir out;
+    PictureConversion run;
+    QSignalSpy finished(&run, &PictureConversion::finished);
+    int progressed = 0;
+    QObject::connect(&run, &PictureConversion::progress, [&](int) { ++progressed; });
+    run.start(input(out.path(), 1));
+    run.cancel(); // the picture being converted is finished, no other starts
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(run.result().cancelled);
+    EXPECT_FALSE(run.running());
+    EXPECT_EQ(run.result().converted, progressed);
+    EXPECT_LT(progressed, 40);
+    const QStringList written = QDir(out.path()).entryList(QDir::Files);
+    EXPECT_GE(written.size(), progressed);
+    for (const QString& f : written)
+        EXPECT_TRUE(header_matches_extension(path_join(out.path(), f))) << f.toStdString();
+    EXPECT_EQ(others(out.path(), QStringLiteral(".png")), QStringList());
+}
+
+TEST_F(PictureRuns, TargetsThatCannotBeWrittenAreRefusedWithoutTemporaryFiles)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("B0_2.png")));      // a folder of its name
+    ASSERT_TRUE(write_file_atomic(out.filePath(QStringLiteral("B1_3.png")), "old"));
+    ASSERT_TRUE(QFile::setPermissions(out.filePath(QStringLiteral("B1_3.png")), QFile::ReadOwner)); // read-only
+    Messages m;
+    const PictureRunResult r = run_collecting(input(out.path(), 4), m);
+    EXPECT_EQ(r.result, 2);
+    ASSERT_EQ(r.refused.size(), 3) << r.refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.refused[0].startsWith(QStringLiteral("B_0_2.BMP: ")));
+    EXPECT_TRUE(r.refused[1].startsWith(QStringLiteral("B_0_99.BMP: ")));
+    EXPECT_TRUE(r.refused[2].startsWith(QStringLiteral("B_1_3.BMP: ")));
+    EXPECT_EQ(read_bytes(out.filePath(QStringLiteral("B1_3.png"))), QByteArray("old"));
+    EXPECT_EQ(r.converted, 38);
+    EXPECT_EQ(m.percents.size(), 38);
+    EXPECT_EQ(others(out.path(), QStringLiteral(".png")), QStringList());
+}
+
+} // namespace
+} // namespace kvl::test
