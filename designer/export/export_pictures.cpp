@@ -46,13 +46,13 @@ QString replace_file(const QString& target, const QByteArray& bytes, const QStri
         (void)tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
     if (!tmp.isOpen())
-        return tmp.errorString();
+        return QStringLiteral("Temporäre Datei nicht anlegbar (%1)").arg(tmp.errorString());
     const bool written = tmp.write(bytes) == bytes.size() && tmp.flush();
     const QString reason = tmp.errorString();
     tmp.close();
     if (!written) {
         tmp.remove();
-        return reason;
+        return QStringLiteral("Schreiben fehlgeschlagen (%1)").arg(reason);
     }
     if (!replaced.isEmpty())
         QFile::remove(replaced);
@@ -61,7 +61,7 @@ QString replace_file(const QString& target, const QByteArray& bytes, const QStri
     if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         tmp.remove();
-        return reason;
+        return QStringLiteral("Umbenennen fehlgeschlagen (%1)").arg(reason);
     }
     return {};
 }
