@@ -85,6 +85,28 @@ void BM_IniWriteOneKey(benchmark::State& state)
 }
 BENCHMARK(BM_IniWriteOneKey)->Unit(benchmark::kMicrosecond);
 
+// n new keys of one section in one write, into the settings template (each pass starts from it).
+void BM_IniWriteNewKeys(benchmark::State& state)
+{
+    IniFixture fx;
+    const QByteArray text = settings_template();
+    QList<std::pair<QString, QString>> keys;
+    for (int i = 0; i < state.range(0); ++i)
+        keys.append({QStringLiteral("Key_%1").arg(i), QStringLiteral("value %1").arg(i)});
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile f(fx.file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        f.close();
+        ini_forget(fx.file);
+        state.ResumeTiming();
+        if (!ini_write_keys(fx.file, QStringLiteral("STUDIO_OPTIONS"), keys)) return state.SkipWithError("write failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IniWriteNewKeys)->Arg(5000)->Arg(20000)->ArgName("keys")->Unit(benchmark::kMillisecond);
+
 constexpr int kRecords = 1000;
 constexpr int kRecordSize = 273;
 

@@ -1,8 +1,18 @@
 #include "common/atomic_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace kvl {
 
@@ -21,6 +31,49 @@ bool plain_write(QIODevice& out, const QByteArray& data, QString* error)
         done += qsizetype(n);
     }
     return true;
+}
+
+// "<base>.XXXXXX" with six letters: the name QSaveFile gives its temporary file.
+bool is_temporary_of(const char* name, const QByteArray& base)
+{
+    const size_t n = std::strlen(name);
+    if (n != size_t(base.size()) + 7 || std::strncmp(name, base.constData(), size_t(base.size())) != 0 ||
+        name[base.size()] != '.')
+        return false;
+    for (size_t i = size_t(base.size()) + 1; i < n; ++i)
+        if (!((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z')))
+            return false;
+    return true;
+}
+
+// Removes temporary files of earlier writes of `path` that no writer holds (a crash left
+// them). A writer locks its own file while it writes, so a save running elsewhere keeps its file.
+void remove_stale_temporaries(const QString& path)
+{
+    QFileInfo fi(path);
+    if (fi.isSymLink()) // QSaveFile writes beside the link's target
+        fi = QFileInfo(fi.symLinkTarget());
+    const QByteArray folder = QFile::encodeName(fi.absolutePath());
+    const QByteArray base = QFile::encodeName(fi.fileName());
+    std::vector<QByteArray> found;
+    if (DIR* d = ::opendir(folder.constData())) {
+        while (const dirent* e = ::readdir(d))
+            if (is_temporary_of(e->d_name, base))
+                found.emplace_back(folder + '/' + e->d_name);
+        ::closedir(d);
+    }
+    for (const QByteArray& name : found) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held = {};
+        struct stat now = {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.constData(), &now) == 0 &&
+            now.st_ino == held.st_ino && now.st_dev == held.st_dev)
+            ::unlink(name.constData());
+        ::close(fd);
+    }
 }
 } // namespace
 
@@ -49,9 +102,9 @@ bool file_is_read_only(const QString& path)
     return !(fi.permissions() & kWrite);
 }
 
-WriteResult write_file_atomic(const QString& path, const QByteArray& data)
+WriteResult write_file_atomic(const QString& path, const QByteArray& data, NewFileMode mode)
 {
-    AtomicFileWriter w(path);
+    AtomicFileWriter w(path, mode);
     if (w.open() && w.write(data) && w.commit())
         return {};
     if (path.isEmpty())
@@ -60,34 +113,52 @@ WriteResult write_file_atomic(const QString& path, const QByteArray& data)
                                 w.error());
 }
 
-AtomicFileWriter::AtomicFileWriter(const QString& path)
-    : path_(path) { }
+AtomicFileWriter::AtomicFileWriter(const QString& path, NewFileMode mode)
+    : path_(path), mode_(mode) { }
 
 AtomicFileWriter::~AtomicFileWriter()
 {
     cancel();
 }
 
+void AtomicFileWriter::fail(const QString& what, const QString& system_text)
+{
+    error_ = system_text.isEmpty() ? what : what + QStringLiteral(" (") + system_text + QLatin1Char(')');
+}
+
 bool AtomicFileWriter::open()
 {
     cancel();
     if (path_.isEmpty()) {
-        error_ = QStringLiteral("no file name");
+        fail(QStringLiteral("kein Dateiname"), {});
         return false;
     }
     const QFileInfo fi(path_);
     if (fi.exists() && !fi.isFile()) {
-        error_ = QStringLiteral("not a file");
+        fail(QStringLiteral("keine Datei"), {});
         return false;
     }
     if (file_is_read_only(path_)) {
-        error_ = QStringLiteral("the file is read-only");
+        fail(QStringLiteral("die Datei ist schreibgeschützt"), {});
         return false;
     }
+    remove_stale_temporaries(path_);
+    const bool is_new = !fi.exists();
     file_ = std::make_unique<QSaveFile>(path_);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        error_ = QStringLiteral("cannot create the temporary file: ") + file_->errorString();
+    // Unbuffered: each write reaches the file at once and a failure names its cause (a short
+    // write is retried, and the retry reports the full disk).
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        fail(QStringLiteral("die temporäre Datei kann nicht angelegt werden"), file_->errorString());
         file_.reset();
+        return false;
+    }
+    lock_fd_ = ::dup(file_->handle());
+    if (lock_fd_ >= 0)
+        ::flock(lock_fd_, LOCK_EX | LOCK_NB);
+    if (is_new && mode_ == NewFileMode::OwnerOnly &&
+        !file_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        fail(QStringLiteral("die Zugriffsrechte können nicht gesetzt werden"), file_->errorString());
+        cancel();
         return false;
     }
     return true;
@@ -99,7 +170,7 @@ bool AtomicFileWriter::write(const QByteArray& bytes)
         return false;
     QString why;
     if (!(g_seam ? g_seam->seam_(*file_, bytes, &why) : plain_write(*file_, bytes, &why))) {
-        error_ = QStringLiteral("write failed: ") + why;
+        fail(QStringLiteral("Schreiben fehlgeschlagen"), why);
         cancel();
         return false;
     }
@@ -110,22 +181,46 @@ bool AtomicFileWriter::commit()
 {
     if (!file_)
         return false;
+    // Nothing may stay in a buffer: QSaveFile::commit() would not report a failure to write
+    // it (a full disk) and would rename a short file over the target.
+    bool written = file_->flush();
+    while (written && file_->bytesToWrite() > 0)
+        written = file_->flush();
+    if (!written) {
+        fail(QStringLiteral("Schreiben fehlgeschlagen"), file_->errorString());
+        cancel();
+        return false;
+    }
+    if (::fsync(file_->handle()) != 0) {
+        fail(QStringLiteral("Schreiben fehlgeschlagen"), qt_error_string(errno));
+        cancel();
+        return false;
+    }
     const bool ok = file_->commit();
     if (!ok)
-        error_ = (file_->error() == QFileDevice::RenameError ? QStringLiteral("rename failed: ")
-                                                             : QStringLiteral("write failed: ")) +
-                 file_->errorString();
+        fail(file_->error() == QFileDevice::RenameError ? QStringLiteral("Umbenennen fehlgeschlagen")
+                                                         : QStringLiteral("Schreiben fehlgeschlagen"),
+             file_->errorString());
     file_.reset();
+    release_lock();
     return ok;
 }
 
 void AtomicFileWriter::cancel()
 {
-    if (!file_)
-        return;
-    file_->cancelWriting();
-    file_->commit(); // discards the temporary file
-    file_.reset();
+    if (file_) {
+        file_->cancelWriting();
+        file_->commit(); // discards the temporary file
+        file_.reset();
+    }
+    release_lock();
+}
+
+void AtomicFileWriter::release_lock()
+{
+    if (lock_fd_ >= 0)
+        ::close(lock_fd_);
+    lock_fd_ = -1;
 }
 
 bool AtomicFileWriter::is_open() const

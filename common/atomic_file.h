@@ -28,12 +28,16 @@ private:
 // `message` followed by the reason of a failed write on a line of its own.
 QString with_reason(const QString& message, const WriteResult& result);
 
-// Every whole-file write goes through here: written beside the target, then
-// renamed over it. On failure the old file is untouched and the result says why
-// ("<file>: " and the reason: temporary file not created, write failed, rename
-// failed, read-only target). A file without any write permission bit counts as
+// Who may read a file the writer creates: as the umask allows, or the owner alone (0600,
+// for files that hold a password). An existing file keeps its mode either way.
+enum class NewFileMode { Default, OwnerOnly };
+
+// Every whole-file write goes through here: written beside the target, flushed and
+// synced, then renamed over it. On failure (also a full disk at the last byte) the old
+// file is untouched and the result says why ("<file>: " and a German reason, the
+// system's text in parentheses). A file without any write permission bit counts as
 // read-only and is refused (also for root, who could replace it otherwise).
-WriteResult write_file_atomic(const QString& path, const QByteArray& data);
+WriteResult write_file_atomic(const QString& path, const QByteArray& data, NewFileMode mode = NewFileMode::Default);
 
 // True when path is an existing file without any write permission bit.
 bool file_is_read_only(const QString& path);
@@ -41,9 +45,11 @@ bool file_is_read_only(const QString& path);
 // The same whole-file write in pieces (a download that streams in): nothing
 // reaches the target until commit(); a writer destroyed or cancelled before
 // that leaves the old file as it was and no partial file behind.
+// The temporary file is "<name>.XXXXXX" beside the target, locked while it is written;
+// open() removes such files that no writer holds (left by a crash).
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const QString& path);
+    explicit AtomicFileWriter(const QString& path, NewFileMode mode = NewFileMode::Default);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -59,9 +65,13 @@ public:
     QString error() const { return error_; }
 
 private:
+    void fail(const QString& what, const QString& system_text);
+    void release_lock();
     QString path_;
+    NewFileMode mode_;
     QString error_;
     std::unique_ptr<QSaveFile> file_;
+    int lock_fd_ = -1; // holds the temporary file's lock until commit or cancel
 };
 
 // Test seam: what puts bytes into the temporary file. It returns false with the reason

@@ -146,6 +146,7 @@ void parse_text(IniDoc& d, const QByteArray& bytes)
 
 QMutex g_mutex;
 QHash<QString, IniDoc> g_cache;
+QHash<QString, IniDoc> g_memory; // texts of ScopedIniText, by cache key
 
 // Two spellings of one file give two entries; each is checked against the disk anyway.
 QString cache_key(const QString& file)
@@ -157,6 +158,7 @@ QString cache_key(const QString& file)
 const IniDoc* load(const QString& file)
 {
     const QString key = cache_key(file);
+    if (const auto m = g_memory.constFind(key); m != g_memory.constEnd()) return &*m;
     struct stat st;
     const QByteArray native = QFile::encodeName(file);
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -194,12 +196,14 @@ bool has_line_break(const QString& s)
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
-// Sets key in section of d.lines.
-void set_in_lines(IniDoc& d, const QString& section, const QString& key, const QString& value)
+// Sets keys in section of d.lines in one pass. A key takes the first line of that name in a
+// section of that name; new keys go, in order, after the last entry of the section's first
+// occurrence, or into a new section at the end. A key given twice keeps its last value.
+void set_in_lines(IniDoc& d, const QString& section, const QList<std::pair<QString, QString>>& keys)
 {
     const QString fsec = fold(section);
-    const QString fkey = fold(key);
-    qsizetype first_sec_end = -1; // after the last entry of the first matching section
+    QHash<QString, qsizetype> existing; // folded key -> its line
+    qsizetype first_sec_end = -1;       // after the last entry of the first matching section
     bool in_sec = false, in_first = false, seen_sec = false;
     for (qsizetype i = 0; i < d.lines.size(); ++i) {
         const QString& line = d.lines[i];
@@ -214,22 +218,37 @@ void set_in_lines(IniDoc& d, const QString& section, const QString& key, const Q
         }
         if (!in_sec) continue;
         if (auto e = entry_of(line)) {
-            if (fold(e->first) == fkey) {
-                d.lines[i] = e->first + QLatin1Char('=') + value;
-                return;
-            }
+            const QString k = fold(e->first);
+            if (!existing.contains(k)) existing.insert(k, i);
             if (in_first) first_sec_end = i + 1;
         }
     }
-    const QString entry = key + QLatin1Char('=') + value;
+    QStringList added;
+    QHash<QString, qsizetype> added_at; // folded key -> index in added
+    for (const auto& [key, value] : keys) {
+        const QString fkey = fold(key);
+        if (const auto it = existing.constFind(fkey); it != existing.constEnd()) {
+            d.lines[*it] = entry_of(d.lines[*it])->first + QLatin1Char('=') + value;
+        } else if (const auto at = added_at.constFind(fkey); at != added_at.constEnd()) {
+            QString& line = added[*at];
+            line = line.left(line.indexOf(QLatin1Char('=')) + 1) + value;
+        } else {
+            added_at.insert(fkey, added.size());
+            added.append(key + QLatin1Char('=') + value);
+        }
+    }
+    if (added.isEmpty()) return;
     if (seen_sec) {
-        d.lines.insert(first_sec_end, entry);
+        QStringList lines;
+        lines.reserve(d.lines.size() + added.size());
+        lines << d.lines.mid(0, first_sec_end) << added << d.lines.mid(first_sec_end);
+        d.lines = std::move(lines);
         return;
     }
     if (!d.lines.isEmpty() && !trim_ws(d.lines.back()).isEmpty()) d.lines.append(QString());
     if (d.lines.isEmpty()) d.final_eol = true;
     d.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-    d.lines.append(entry);
+    d.lines << added;
 }
 
 WriteResult write_keys_locked(const QString& file, const QString& section,
@@ -252,10 +271,19 @@ WriteResult write_keys_locked(const QString& file, const QString& section,
     } else if (QFileInfo::exists(file)) {
         return WriteResult::failure(QStringLiteral("%1: nicht lesbar").arg(file)); // there but unreadable (or not a file)
     }
-    for (const auto& [k, v] : keys) set_in_lines(d, sec, trim_ws(k), stored_form(v));
-    if (WriteResult r = write_file_atomic(file, serialize(d)); !r) return r;
-    // Serve later reads from what was just written.
+    QList<std::pair<QString, QString>> stored;
+    stored.reserve(keys.size());
+    for (const auto& [k, v] : keys) stored.append({trim_ws(k), stored_form(v)});
+    set_in_lines(d, sec, stored);
     const QString ck = cache_key(file);
+    if (const auto m = g_memory.find(ck); m != g_memory.end()) {
+        index_doc(d);
+        *m = std::move(d);
+        return {};
+    }
+    const auto mode = settings_file_holds_password(file) ? NewFileMode::OwnerOnly : NewFileMode::Default;
+    if (WriteResult r = write_file_atomic(file, serialize(d), mode); !r) return r;
+    // Serve later reads from what was just written.
     struct stat st;
     if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
         index_doc(d);
@@ -313,6 +341,34 @@ qint16 ini_read_int16(const QString& file, const QString& section, const QString
 double ini_read_double(const QString& file, const QString& section, const QString& key)
 {
     return Val(INI_lesen(file, section, key));
+}
+
+bool settings_file_holds_password(const QString& file)
+{
+    const QString name = QFileInfo(file).fileName();
+    return name.compare(QLatin1String("KVL_Studio.INI"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("QW_WSFTP.INI"), Qt::CaseInsensitive) == 0;
+}
+
+ScopedIniText::ScopedIniText(const QString& file, const QByteArray& bytes)
+    : key_(cache_key(file))
+{
+    IniDoc d;
+    parse_text(d, bytes);
+    QMutexLocker lock(&g_mutex);
+    g_memory.insert(key_, std::move(d));
+}
+
+ScopedIniText::~ScopedIniText()
+{
+    QMutexLocker lock(&g_mutex);
+    g_memory.remove(key_);
+}
+
+QByteArray ScopedIniText::bytes() const
+{
+    QMutexLocker lock(&g_mutex);
+    return serialize(g_memory.value(key_));
 }
 
 void ini_forget(const QString& file)

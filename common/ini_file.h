@@ -39,6 +39,25 @@ WriteResult ini_write_keys(const QString& file, const QString& section, const QL
 qint16 ini_read_int16(const QString& file, const QString& section, const QString& key, qint16 current = 0);
 double ini_read_double(const QString& file, const QString& section, const QString& key);
 
+// Per-user settings files that hold a password (KVL_Studio.INI, QW_WSFTP.INI): the INI
+// functions create them readable and writable by the owner only (0600).
+bool settings_file_holds_password(const QString& file);
+
+// While one is alive, the INI functions read and write `file` in memory, starting from
+// `bytes`: the disk is neither read nor written (fuzz targets). One per file name.
+class ScopedIniText {
+public:
+    ScopedIniText(const QString& file, const QByteArray& bytes);
+    ~ScopedIniText();
+    ScopedIniText(const ScopedIniText&) = delete;
+    ScopedIniText& operator=(const ScopedIniText&) = delete;
+    // The text as the INI functions left it.
+    QByteArray bytes() const;
+
+private:
+    QString key_;
+};
+
 // Drops the cached copy of a file (tests that write INI files behind the engine's back).
 void ini_forget(const QString& file);
 

@@ -4,6 +4,7 @@
 #include "common/text_utils.h"
 #include "common/utilities.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -19,7 +20,7 @@ constexpr int kTextWidth = 80;
 
 struct LanguageState {
     QMutex mutex;
-    std::unique_ptr<QFile> file; // open while a language file is accepted
+    std::unique_ptr<QIODevice> file; // open while a language file is accepted
     QString code = QStringLiteral("DE");
 };
 
@@ -33,6 +34,21 @@ void close_locked(LanguageState& s)
 {
     s.file.reset();
     s.code = QStringLiteral("DE");
+}
+
+// Takes the open file when its header names a language file of ours.
+bool accept_locked(LanguageState& s, std::unique_ptr<QIODevice> f)
+{
+    QByteArray head = f->read(kTextWidth);
+    if (head.size() < kTextWidth) head.append(QByteArray(kTextWidth - head.size(), ' '));
+    const QString text = trim_blanks(from_cp1252(head)).toUpper();
+    if (!text.startsWith(QLatin1String("ID=KVLLANGUAGE")) || !text.contains(QLatin1String("REF=KORVEX")) ||
+        !text.contains(QLatin1String("V=1.00.000")))
+        return false;
+    const qsizetype lng = text.indexOf(QLatin1String("LNG="));
+    s.code = lng >= 0 ? text.mid(lng + 4, 2) : text.mid(3, 2);
+    s.file = std::move(f);
+    return true;
 }
 
 } // namespace
@@ -49,16 +65,18 @@ bool Sprachdatei_oeffnen(const QString& path)
     if (!QFileInfo(found).isFile()) found = find_file_nocase(Pfad_aus_Dateipfad(p), Dateiname_aus_Pfad(p));
     auto f = std::make_unique<QFile>(found);
     if (!f->open(QIODevice::ReadOnly)) return false;
-    QByteArray head = f->read(kTextWidth);
-    if (head.size() < kTextWidth) head.append(QByteArray(kTextWidth - head.size(), ' '));
-    const QString text = trim_blanks(from_cp1252(head)).toUpper();
-    if (!text.startsWith(QLatin1String("ID=KVLLANGUAGE")) || !text.contains(QLatin1String("REF=KORVEX")) ||
-        !text.contains(QLatin1String("V=1.00.000")))
-        return false;
-    const qsizetype lng = text.indexOf(QLatin1String("LNG="));
-    s.code = lng >= 0 ? text.mid(lng + 4, 2) : text.mid(3, 2);
-    s.file = std::move(f);
-    return true;
+    return accept_locked(s, std::move(f));
+}
+
+bool open_language_bytes(const QByteArray& bytes)
+{
+    LanguageState& s = state();
+    QMutexLocker lock(&s.mutex);
+    close_locked(s);
+    auto b = std::make_unique<QBuffer>();
+    b->setData(bytes);
+    b->open(QIODevice::ReadOnly);
+    return accept_locked(s, std::move(b));
 }
 
 void Sprachdatei_schliessen()

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 namespace kvl {
@@ -8,6 +9,8 @@ namespace kvl {
 // The state is process-wide (one language file per process) and guarded by a mutex;
 // opening another file first closes the current one.
 bool Sprachdatei_oeffnen(const QString& path);
+// The same for the bytes of a language file held in memory (fuzz targets).
+bool open_language_bytes(const QByteArray& bytes);
 void Sprachdatei_schliessen();
 // True while a language file is open (Sprachdatei_Nr > 0).
 bool Sprachdatei_offen();

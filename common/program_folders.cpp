@@ -35,11 +35,16 @@ QString ensure_ini_file(const QString& app_path, WriteResult* made)
     if (!templ.isEmpty()) {
         QFile f(templ);
         const WriteResult r = f.open(QIODevice::ReadOnly)
-                                  ? write_file_atomic(wanted, f.readAll())
+                                  ? write_file_atomic(wanted, f.readAll(), NewFileMode::OwnerOnly)
                                   : WriteResult::failure(QStringLiteral("%1: nicht lesbar (%2)").arg(templ, f.errorString()));
         if (made) *made = r;
     }
     return wanted;
+}
+
+bool rename_template_to_settings(const QString& templ, const QString& ini)
+{
+    return QFile::rename(templ, ini) && QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString app_path_expand(const QString& value, const QString& app_path)

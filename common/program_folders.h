@@ -11,6 +11,9 @@ QString App_Pfad();
 QString INI_Datei();
 // The same for a given program folder; `made` (when given) tells whether making it failed and why.
 QString ensure_ini_file(const QString& app_path, WriteResult* made = nullptr);
+// Makes the settings file by renaming the template (Default.INI) to `ini`; the file holds a
+// password and becomes readable by the owner only. False when the rename failed.
+bool rename_template_to_settings(const QString& templ, const QString& ini);
 
 // "<App_Path>" rules: a value holding the token (case-sensitive) names the program
 // folder followed by everything after the token; any other value is taken unchanged.

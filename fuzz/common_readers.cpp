@@ -64,8 +64,9 @@ void ini(Input& in)
     const QString section = plain_name(in.field());
     const QString key = plain_name(in.field());
     const QString value = from_cp1252(in.field());
-    const QString file = fuzz::scratch_file(QStringLiteral("fuzz.ini"), in.rest());
-    ini_forget(file);
+    // The engine reads and writes the text in memory: no file, no rewrite per input.
+    const QString file = QStringLiteral("/kvl_fuzz/fuzz.ini");
+    const ScopedIniText text(file, in.rest());
     INI_lesen(file, section, key);
     ini_read_int16(file, section, key);
     ini_read_double(file, section, key);
@@ -79,8 +80,7 @@ void ini(Input& in)
 void language(Input& in)
 {
     const int n = in.int16();
-    const QString file = fuzz::scratch_file(QStringLiteral("fuzz.lng"), in.rest());
-    if (Sprachdatei_oeffnen(file)) {
+    if (open_language_bytes(in.rest())) {
         Sprachdatei_Code();
         for (const int k : {n, 1, 2, 100, 32767, -1})
             Sprachtext_lesen(k);

@@ -155,9 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in(data, size);
     switch (in.byte() % 6) {
     case 0: {
-        const QString path = fuzz::scratch_file(QStringLiteral("RVP_PROJECT.RVP"), in.rest());
-        read_project_record(path);
-        PROJEKT_Datei_pruefen(path, QStringLiteral("192.168.0.9"));
+        if (const auto p = project_record_of(in.rest()); p && p->valid())
+            p->write();
         break;
     }
     case 1: {

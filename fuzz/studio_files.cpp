@@ -61,13 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int n = in.byte();
     switch (which) {
     case 0: {
-        const QString path = file_of(QStringLiteral("p.KVL"), in);
-        const ProjectFileContent c = read_project_file(path);
+        const ProjectFileContent c = parse_project_file(in.rest());
         check(!c.systems.empty());
-        Projekt_Daten project;
-        project.clear();
-        Projekt_laden(project, path);
-        check(!project.SYS_Daten.empty());
+        check(c.status != ProjectLoadStatus::Loaded || c.systems.size() >= 2);
         break;
     }
     case 1: {

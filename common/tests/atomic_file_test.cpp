@@ -110,19 +110,19 @@ TEST_F(AtomicWriteHardening, RefusedTargetsNameTheirReason)
         QString path;
         const char* reason;
     } cases[] = {
-        {ro, "is read-only"},
-        {file("folder"), "not a file"},
-        {file("missing/x.bin"), "cannot create the temporary file"},
-        {QString(), "no file name"},
+        {ro, "schreibgeschützt"},
+        {file("folder"), "keine Datei"},
+        {file("missing/x.bin"), "die temporäre Datei kann nicht angelegt werden"},
+        {QString(), "kein Dateiname"},
     };
     for (const auto& c : cases) {
         const WriteResult r = write_file_atomic(c.path, "new");
         EXPECT_FALSE(r.ok()) << c.path.toStdString();
-        EXPECT_TRUE(r.error().contains(QLatin1String(c.reason))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason))) << r.error().toStdString();
     }
     // The INI layer passes the reason on and still answers "nok" where the old interface asks.
     EXPECT_EQ(INI_schreiben(ro, "A", "k", "2"), "nok");
-    EXPECT_TRUE(ini_write(ro, "A", "k", "2").error().contains(QStringLiteral("is read-only")));
+    EXPECT_TRUE(ini_write(ro, "A", "k", "2").error().contains(QStringLiteral("schreibgeschützt")));
     EXPECT_EQ(read_file_bytes(ro), "[A]\r\nk=1\r\n");
     QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

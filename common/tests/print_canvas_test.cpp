@@ -276,7 +276,7 @@ TEST_F(PrintCanvasHardening, AFailedWriteOfTheFinishedPdfKeepsTheOlderFileAndSay
     EXPECT_TRUE(script->all_used());
     ASSERT_EQ(script->seen().size(), 1);
     EXPECT_TRUE(script->seen()[0].text.endsWith(QDir::toNativeSeparators(pdf()) +
-                                                QStringLiteral(": write failed: No space left on device")))
+                                                QStringLiteral(": Schreiben fehlgeschlagen (No space left on device)")))
         << script->seen()[0].text.toStdString();
     EXPECT_EQ(script->seen()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(test::read_file_bytes(pdf()), QByteArray("older document"));
@@ -298,7 +298,7 @@ TEST_F(PrintCanvasHardening, AReadOnlyPdfIsNotReplaced)
         EXPECT_FALSE(c.end_doc());
     }
     ASSERT_EQ(script->seen().size(), 1);
-    EXPECT_TRUE(script->seen()[0].text.endsWith(QStringLiteral("is read-only"))) << script->seen()[0].text.toStdString();
+    EXPECT_TRUE(script->seen()[0].text.endsWith(QStringLiteral("schreibgeschützt"))) << script->seen()[0].text.toStdString();
     EXPECT_EQ(test::read_file_bytes(pdf()), QByteArray("kept"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     QFile::setPermissions(pdf(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -71,7 +71,7 @@ bool Designer_Initialisierung(PandrelState& st, const QString& app_path)
     if (find_file_nocase(app_path, QStringLiteral("KVL_Studio.INI")).isEmpty()) {
         const QString templ = find_file_nocase(app_path, QStringLiteral("Default.INI"));
         if (!templ.isEmpty())
-            QFile::rename(templ, st.INI_Datei);
+            rename_template_to_settings(templ, st.INI_Datei);
     } else {
         st.INI_Datei = find_file_nocase(app_path, QStringLiteral("KVL_Studio.INI"));
     }

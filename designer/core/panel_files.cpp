@@ -126,8 +126,23 @@ WriteResult RecordFile::update_all(const QByteArray& records)
         return WriteResult::failure(QStringLiteral("Keine Projektdatei geöffnet"));
     if (records.size() % size_ != 0 || records.size() > count() * size_)
         return WriteResult::failure(file_problem(file_, QStringLiteral("Datensätze passen nicht in die Datei")));
-    if (!file_.seek(0) || file_.write(records) != records.size() || !file_.flush())
+    // The whole file is replaced at once, so a crash leaves either the old or the new records.
+    QByteArray all = records;
+    if (!file_.seek(records.size()))
         return WriteResult::failure(file_problem(file_, QStringLiteral("Datensätze nicht geschrieben")));
+    all += file_.readAll(); // the records after the changed ones, and a short piece at the end
+    const QString path = file_.fileName();
+    if (WriteResult r = write_file_atomic(path, all); !r)
+        return r;
+    // Keep working on the new file.
+    file_.close();
+    if (!file_.open(QIODevice::ReadWrite)) {
+        const WriteResult r = WriteResult::failure(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));
+        file_.setFileName(QString());
+        length_ = 0;
+        return r;
+    }
+    length_ = file_.size();
     return {};
 }
 
@@ -328,10 +343,14 @@ std::optional<PROJEKT_Typ> read_project_record(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray b = f.read(PROJEKT_Typ::kSize);
-    if (b.size() != PROJEKT_Typ::kSize)
+    return project_record_of(f.read(PROJEKT_Typ::kSize));
+}
+
+std::optional<PROJEKT_Typ> project_record_of(const QByteArray& bytes)
+{
+    if (bytes.size() < PROJEKT_Typ::kSize)
         return std::nullopt;
-    return PROJEKT_Typ::read(b);
+    return PROJEKT_Typ::read(bytes.left(PROJEKT_Typ::kSize));
 }
 
 std::optional<PROJEKT_Typ> PROJEKT_Datei_pruefen(const QString& path, const QString& ed_dev_ip)

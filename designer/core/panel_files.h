@@ -47,7 +47,8 @@ public:
     QByteArray read_all();
     // Rewrites record n (1..count).
     WriteResult update(qint64 n, const QByteArray& record);
-    // Rewrites whole records from record 1 on in one write (a walk over every record).
+    // Rewrites whole records from record 1 on (a walk over every record): the file is
+    // replaced as a whole, never left half old, half new.
     WriteResult update_all(const QByteArray& records);
     // Appends a record as number count + 1; refused past kMaxRecordId.
     struct Appended {
@@ -123,6 +124,8 @@ QString project_record_path(const QString& folder);
 WriteResult PROJEKT_Datei_schreiben(const QString& path, const PROJEKT_Typ& record);
 // Reads record 1 of a project file; nullopt when the file is missing or shorter than a record.
 std::optional<PROJEKT_Typ> read_project_record(const QString& path);
+// The same for the bytes of a project file.
+std::optional<PROJEKT_Typ> project_record_of(const QByteArray& bytes);
 // PROJEKT_Datei_pruefen: the record of a valid project file ("RVP_"). A blank PanelIP is
 // filled with the trimmed `ed_dev_ip` and written back (a failed write-back is ignored).
 std::optional<PROJEKT_Typ> PROJEKT_Datei_pruefen(const QString& path, const QString& ed_dev_ip);

@@ -61,7 +61,7 @@ WriteResult init_settings_file(KorvexState& st)
     if (find_file_nocase(st.App_Pfad, QStringLiteral("KVL_Studio.INI")).isEmpty()) {
         const QString templ = find_file_nocase(st.App_Pfad, QStringLiteral("Default.INI"));
         if (!templ.isEmpty())
-            QFile::rename(path_join(st.App_Pfad, QFileInfo(templ).fileName()), st.INI_Datei);
+            rename_template_to_settings(path_join(st.App_Pfad, QFileInfo(templ).fileName()), st.INI_Datei);
     }
     // A failed rename leaves the template: then it is copied.
     WriteResult made;

@@ -107,12 +107,15 @@ int Projekt_Daten::previous_live(int k) const
 
 ProjectFileContent read_project_file(const QString& path)
 {
-    ProjectFileContent c;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return c;
-    const QByteArray data = f.readAll();
-    f.close();
+        return {};
+    return parse_project_file(f.readAll());
+}
+
+ProjectFileContent parse_project_file(const QByteArray& data)
+{
+    ProjectFileContent c;
     const qint64 count = data.size() / PROJEKT_Kopfsatz::kSize;
     if (count < 1)
         return c;

@@ -93,6 +93,8 @@ struct ProjectFileContent {
 // Reads a project file without touching any state (also used by the designer and the virtual server).
 // Markiert of every system read is 0.
 ProjectFileContent read_project_file(const QString& path);
+// The same for the bytes of a project file.
+ProjectFileContent parse_project_file(const QByteArray& data);
 
 // Loads path into project. A refused file (NotProjectFile) changes nothing.
 // On success SYS_Daten, PROJEKT_Kopfpuffer and Projekt_Name (the trimmed header name) are replaced.

@@ -335,7 +335,7 @@ TEST_F(OptionsDialogHardening, AFailedWriteIsShownAndTheDialogStaysOpen)
     const struct {
         const char* fault;
         const char* reason;
-    } cases[] = {{"read-only", "is read-only"}, {"disk full", "No space left on device"}};
+    } cases[] = {{"read-only", "schreibgeschützt"}, {"disk full", "No space left on device"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         std::unique_ptr<test::FailingWrites> full_disk;
@@ -352,7 +352,7 @@ TEST_F(OptionsDialogHardening, AFailedWriteIsShownAndTheDialogStaysOpen)
         QTest::mouseClick(d.OK(), Qt::LeftButton);
         EXPECT_TRUE(prompts->all_used());
         ASSERT_EQ(prompts->seen().size(), 1);
-        EXPECT_TRUE(prompts->seen()[0].text.contains(QLatin1String(c.reason))) << prompts->seen()[0].text.toStdString();
+        EXPECT_TRUE(prompts->seen()[0].text.contains(QString::fromUtf8(c.reason))) << prompts->seen()[0].text.toStdString();
         EXPECT_EQ(prompts->seen()[0].icon, QMessageBox::Warning);
         EXPECT_TRUE(d.isVisible());
         EXPECT_NE(d.result(), QDialog::Accepted);

@@ -705,7 +705,7 @@ TEST_P(SaveQuestionHardening, AFailedSaveKeepsTheProjectOpenAndChanged)
         // Holds for root too: nothing can be created below a file.
         ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".weg")));
         touch(folder);
-        reason = QStringLiteral("cannot create the temporary file");
+        reason = QStringLiteral("die temporäre Datei kann nicht angelegt werden");
     } else {
         full_disk = std::make_unique<test::FailingWrites>(64);
         reason = QStringLiteral("No space left on device");
@@ -794,7 +794,7 @@ TEST(SettingsWriteHardening, AFailedRecentListOrExitWriteIsReportedAndTheCommand
     const QString status = s.frame.RS_Progr_InfoLabel()->text();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Liste der zuletzt geöffneten Projekte nicht gespeichert: ")))
         << status.toStdString();
-    EXPECT_TRUE(status.contains(QStringLiteral("is read-only"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("schreibgeschützt"))) << status.toStdString();
     EXPECT_EQ(test::read_file_bytes(ini), before);
 
     // At exit the settings cannot be written either: told, and the studio ends all the same.
@@ -805,7 +805,7 @@ TEST(SettingsWriteHardening, AFailedRecentListOrExitWriteIsReportedAndTheCommand
     EXPECT_TRUE(closing);
     EXPECT_FALSE(s.frame.isVisible());
     EXPECT_TRUE(s.frame.RS_Progr_InfoLabel()->text().startsWith(QStringLiteral("Einstellungen nicht gespeichert: ")));
-    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel()->text().contains(QStringLiteral("is read-only")));
+    EXPECT_TRUE(s.frame.RS_Progr_InfoLabel()->text().contains(QStringLiteral("schreibgeschützt")));
     EXPECT_EQ(test::read_file_bytes(ini), before);
     EXPECT_TRUE(s.prompts->all_used());
     QFile::setPermissions(ini, rw);
@@ -830,7 +830,7 @@ TEST(ExportHardening, AFailedCopyIsReportedWithItsReason)
     s.w()->on_menu_Projekt_Projekt_Export();
     ASSERT_TRUE(s.prompts->all_used()) << s.prompts->unused().toStdString();
     const QString message = s.prompts->seen().last().text;
-    EXPECT_TRUE(message.endsWith(QDir::toNativeSeparators(locked) + QStringLiteral(": the file is read-only")))
+    EXPECT_TRUE(message.endsWith(QDir::toNativeSeparators(locked) + QStringLiteral(": die Datei ist schreibgeschützt")))
         << message.toStdString();
     EXPECT_EQ(test::read_file_bytes(locked), QByteArray("alt"));
     EXPECT_EQ(test::read_file_bytes(target.filePath(QStringLiteral("5_2.in"))), QByteArray("neu"));
