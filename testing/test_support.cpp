@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -86,6 +87,14 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms)
         QThread::msleep(2);
     }
     return true;
+}
+
+void close_modal(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->reject();
+    else if (w)
+        w->close();
 }
 
 quint16 free_tcp_port()

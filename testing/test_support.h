@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,14 +64,26 @@ private:
 // Runs the event loop until `condition` holds or `timeout_ms` passed; returns the condition.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 
+// Closes the modal dialog that is open (rejects it when it is a QDialog), so a test that met
+// the wrong dialog goes on instead of waiting inside its exec().
+void close_modal(QWidget* w);
+
 // Answers the next modal dialog of type T from inside its exec(): `act` runs on it as soon as the
-// event loop turns, after `*seen` (when given) is set. No such dialog fails the test.
+// event loop turns, after `*seen` (when given) is set. No such dialog fails the test; a modal
+// dialog of another type is closed first, so the test fails at once instead of hanging.
 template <typename T>
 void on_next_modal(std::function<void(T*)> act, bool* seen = nullptr)
 {
     QTimer::singleShot(0, [act, seen] {
-        auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d) << "no modal dialog of the expected type";
+        QWidget* open = QApplication::activeModalWidget();
+        auto* d = qobject_cast<T*>(open);
+        if (!d) {
+            ADD_FAILURE() << "no modal dialog of the expected type"
+                          << (open ? " (found " + std::string(open->metaObject()->className()) + ", closed it)"
+                                   : std::string());
+            close_modal(open);
+            return;
+        }
         if (seen)
             *seen = true;
         act(d);

@@ -1,5 +1,6 @@
 #include "common/ui/input_filters.h"
 
+#include "common/ui/editor_support.h"
 #include "common/vb_number.h"
 #include "platform/sound.h"
 
@@ -23,14 +24,6 @@ const QString kValueChars = QStringLiteral("0123456789+-.:e");
 const QString kHexChars = QStringLiteral("0123456789ABCDEF");
 
 namespace {
-
-bool is_enter(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(e)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 // Keeps one field filtered; a child of the field.
 class FieldFilter : public QObject {

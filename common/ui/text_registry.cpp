@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
@@ -47,6 +49,48 @@ void TextRegistry::add(QObject* target, int text_no, std::function<void(QObject*
 void TextRegistry::remember(QObject* target, int text_no)
 {
     add(target, text_no, set_caption);
+}
+
+QLabel* TextRegistry::label(const QString& caption, int text_no, QWidget* parent)
+{
+    auto* l = new QLabel(caption, parent);
+    remember(l, text_no);
+    return l;
+}
+
+QPushButton* TextRegistry::button(const QString& caption, int text_no, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    remember(b, text_no);
+    return b;
+}
+
+QCheckBox* TextRegistry::check_box(const QString& caption, int text_no, QWidget* parent)
+{
+    auto* c = new QCheckBox(caption, parent);
+    remember(c, text_no);
+    return c;
+}
+
+QGroupBox* TextRegistry::group(const QString& caption, int text_no, QWidget* parent)
+{
+    auto* g = new QGroupBox(caption, parent);
+    remember(g, text_no);
+    return g;
+}
+
+QAction* TextRegistry::action(QMenu* menu, const QString& caption, int text_no)
+{
+    QAction* a = menu->addAction(caption);
+    remember(a, text_no);
+    return a;
+}
+
+QMenu* TextRegistry::menu(QMenu* parent_menu, const QString& caption, int text_no)
+{
+    QMenu* m = parent_menu->addMenu(caption);
+    remember(m, text_no);
+    return m;
 }
 
 void TextRegistry::remember(QObject* target, int text_no, const QString& prefix)

@@ -10,6 +10,12 @@ class QTabWidget;
 class QComboBox;
 class QListWidget;
 class QTableWidget;
+class QLabel;
+class QPushButton;
+class QCheckBox;
+class QGroupBox;
+class QMenu;
+class QAction;
 
 namespace kvl {
 
@@ -35,6 +41,14 @@ public:
     void remember_header(QTableWidget* table, int column, int text_no);
     // Anything else: called with the text when the language file holds one.
     void remember_custom(int text_no, std::function<void(const QString&)> set);
+
+    // A control made with its design text and remembered under text n in one call.
+    QLabel* label(const QString& caption, int text_no, QWidget* parent);
+    QPushButton* button(const QString& caption, int text_no, QWidget* parent);
+    QCheckBox* check_box(const QString& caption, int text_no, QWidget* parent);
+    QGroupBox* group(const QString& caption, int text_no, QWidget* parent);
+    QAction* action(QMenu* menu, const QString& caption, int text_no);
+    QMenu* menu(QMenu* parent_menu, const QString& caption, int text_no);
 
     // Relabels every remembered control; does nothing while no language file is open.
     void apply() const;

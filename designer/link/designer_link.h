@@ -6,6 +6,7 @@
 
 #include "command_designer/caller_protocol.h"
 #include "common/line_queue.h"
+#include "common/link_connection.h"
 #include "common/link_transport.h"
 #include "common/settings_records.h"
 #include "designer/core/link_queue.h"
@@ -62,17 +63,17 @@ public:
     LinkEndpoints endpoints() const;
 
     // --- link state ---
-    bool serial_open() const;
-    TcpState tcp_state() const { return tcp_state_; }
+    bool serial_open() const { return conn_->serial_open(); }
+    TcpState tcp_state() const { return conn_->tcp_state(); }
     bool is_open() const;
-    LedState serial_led() const { return serial_led_; }
-    LedState tcp_led() const { return tcp_led_; }
-    const QString& Verbindung_Daten() const { return verbindung_daten_; }
-    const QString& status_text() const { return info_label_; }
+    LedState serial_led() const { return conn_->serial_led(); }
+    LedState tcp_led() const { return conn_->tcp_led(); }
+    const QString& Verbindung_Daten() const { return conn_->connection_text(); }
+    const QString& status_text() const { return conn_->status_text(); }
 
     // The connection dialog is showing (set by the window layer while it is).
-    bool connection_dialog_showing() const { return dialog_showing_; }
-    void set_connection_dialog_showing(bool showing) { dialog_showing_ = showing; }
+    bool connection_dialog_showing() const { return conn_->dialog_showing(); }
+    void set_connection_dialog_showing(bool showing) { conn_->set_dialog_showing(showing); }
 
     // Closes port and socket and opens the link Verbindungs_Param describes.
     void Verbindung_herstellen();
@@ -88,7 +89,7 @@ public:
     void take_chunk(const QByteArray& chunk);
     void RX_Zeile_verarbeiten();
     void set_timers_running(bool running);
-    void set_connect_timeout_ms(int ms) { connect_timeout_ms_ = ms; }
+    void set_connect_timeout_ms(int ms) { conn_->set_connect_timeout_ms(ms); }
 
 Q_SIGNALS:
     // Text waits and the link is closed, or an open failed: show the connection dialog modally.
@@ -113,22 +114,6 @@ Q_SIGNALS:
     void line_dropped(const QString& reason);
 
 private:
-    void set_serial_led(LedState s);
-    void set_tcp_led(LedState s);
-    void set_tcp_state(TcpState s);
-    void set_info_label(const QString& t);
-    void set_verbindung_daten(const QString& t);
-    void close_socket();
-    void show_message(const QString& text, const QString& title, bool beep);
-    void report_peer_loss(const QString& why);
-    void report_write_failure(const QString& reason);
-    void request_dialog();
-    QString write_now(const QByteArray& line);
-    void on_socket_error(QAbstractSocket::SocketError e);
-    void on_connect_timeout();
-    void socket_error_event(int number, const QString& description);
-    QString tcp_peer_text() const;
-
     Schnittstellen_Parameter& params_;
     QString ini_file_;
     LineQueue tx_{kQueueBytes};
@@ -138,27 +123,12 @@ private:
     qint16 direkt_flag_ = 0;
     std::function<void(const QByteArray&)> handler_;
 
-    QSerialPort* serial_ = nullptr;
-    QTcpSocket* socket_ = nullptr;
+    LinkConnection* conn_ = nullptr;
     QTimer* tx_timer_ = nullptr;
     QTimer* rx_timer_ = nullptr;
     QTimer* popup_timer_ = nullptr;
-    QTimer* connect_timer_ = nullptr;
-    TcpState tcp_state_ = TcpState::Closed;
-    bool closing_ourselves_ = false;
-    bool blink_ = false;
-    bool tcp_used_ = false; // something passed on the TCP connection since it came up
-    int connect_timeout_ms_ = kLinkConnectTimeoutMs;
-
-    LedState serial_led_ = LedState::Red;
-    LedState tcp_led_ = LedState::Red;
-    QString verbindung_daten_;
-    QString info_label_;
-
-    bool dialog_showing_ = false;
     bool in_transmit_tick_ = false;
     bool rx_busy_ = false;
-    int message_depth_ = 0;
 };
 
 // Received-line helpers of the terminal's watch and system list.

@@ -51,46 +51,34 @@ QByteArray frame_rs_code(const QByteArray& payload, const Sende_Ziel& z)
 DeviceLink::DeviceLink(Schnittstellen_Parameter& params, const QString& ini_file, QObject* parent)
     : QObject(parent), params_(params), ini_file_(ini_file)
 {
-    serial_ = new QSerialPort(this);
-    socket_ = new QTcpSocket(this);
+    LinkConnection::Policy policy;
+    policy.opening_status_texts = true;
+    policy.drop_pending = [this] { empty_slots(); };
+    conn_ = new LinkConnection(params, ini_file, std::move(policy), this);
     tx_timer_ = new QTimer(this);
     rx_timer_ = new QTimer(this);
-    connect_timer_ = new QTimer(this);
     tx_timer_->setInterval(kSendTickMs);
     rx_timer_->setInterval(kReceiveTickMs);
-    connect_timer_->setSingleShot(true);
 
     connect(tx_timer_, &QTimer::timeout, this, &DeviceLink::send_tick);
     connect(rx_timer_, &QTimer::timeout, this, &DeviceLink::receive_tick);
-    connect(connect_timer_, &QTimer::timeout, this, &DeviceLink::on_connect_timeout);
-    connect(socket_, &QTcpSocket::connected, this, &DeviceLink::on_socket_connected);
-    connect(socket_, &QTcpSocket::disconnected, this, &DeviceLink::on_socket_disconnected);
-    connect(socket_, &QTcpSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError e) { on_socket_error(int(e)); });
-    // A failed write (or a vanished device) breaks the serial link.
-    connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (!serial_->isOpen())
-            return;
-        if (e == QSerialPort::WriteError || e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
-            QTimer::singleShot(0, this, [this, why = serial_->errorString()] {
-                if (serial_->isOpen() && params_.Selektion == 1)
-                    report_write_failure(why);
-            });
-    });
-    connect(socket_, &QTcpSocket::readyRead, this, [this] {
-        if (params_.Selektion == 2)
-            Daten_empfangen();
-    });
+    connect(conn_, &LinkConnection::socket_data, this, &DeviceLink::Daten_empfangen);
+    connect(conn_, &LinkConnection::connection_dialog_requested, this, &DeviceLink::connection_dialog_requested);
+    connect(conn_, &LinkConnection::message_requested, this, &DeviceLink::message_requested);
+    connect(conn_, &LinkConnection::busy_changed, this, &DeviceLink::busy_changed);
+    connect(conn_, &LinkConnection::status_text_changed, this, &DeviceLink::status_text_changed);
+    connect(conn_, &LinkConnection::connection_text_changed, this, &DeviceLink::connection_text_changed);
+    connect(conn_, &LinkConnection::serial_led_changed, this, &DeviceLink::serial_led_changed);
+    connect(conn_, &LinkConnection::tcp_led_changed, this, &DeviceLink::tcp_led_changed);
+    connect(conn_, &LinkConnection::tcp_state_changed, this, &DeviceLink::tcp_state_changed);
+    connect(conn_, &LinkConnection::write_failed, this, &DeviceLink::write_failed);
 
     set_timers_running(true);
 }
 
 DeviceLink::~DeviceLink()
 {
-    closing_ourselves_ = true;
-    socket_->abort();
-    if (serial_->isOpen())
-        serial_->close();
+    delete conn_;
 }
 
 // --- send slots ---
@@ -143,54 +131,6 @@ QByteArray DeviceLink::pending_line() const
     return {};
 }
 
-// --- state helpers ---
-
-bool DeviceLink::serial_open() const
-{
-    return serial_->isOpen();
-}
-
-bool DeviceLink::is_open() const
-{
-    return (params_.Selektion == 1 && serial_open()) || (params_.Selektion == 2 && tcp_state_ == TcpState::Connected);
-}
-
-void DeviceLink::set_serial_led(LedState s)
-{
-    if (serial_led_ == s)
-        return;
-    serial_led_ = s;
-    Q_EMIT serial_led_changed(s);
-}
-
-void DeviceLink::set_tcp_led(LedState s)
-{
-    if (tcp_led_ == s)
-        return;
-    tcp_led_ = s;
-    Q_EMIT tcp_led_changed(s);
-}
-
-void DeviceLink::set_tcp_state(TcpState s)
-{
-    if (tcp_state_ == s)
-        return;
-    tcp_state_ = s;
-    Q_EMIT tcp_state_changed(s);
-}
-
-void DeviceLink::set_info_label(const QString& t)
-{
-    info_label_ = t;
-    Q_EMIT status_text_changed(t);
-}
-
-void DeviceLink::set_verbindung_daten(const QString& t)
-{
-    verbindung_daten_ = t;
-    Q_EMIT connection_text_changed(t);
-}
-
 void DeviceLink::set_timers_running(bool running)
 {
     if (running) {
@@ -212,270 +152,55 @@ WriteResult DeviceLink::save_settings() const
     return write_link_settings(ini_file_, params_);
 }
 
-QString DeviceLink::tcp_peer_text() const
+void DeviceLink::Verbindung_herstellen()
 {
-    return trim_blanks(params_.IP_Addr) + QStringLiteral(" : ") + QString::number(params_.TCP_Port);
-}
-
-// --- opening and closing ---
-
-void DeviceLink::close_socket()
-{
-    connect_timer_->stop();
-    closing_ourselves_ = true;
-    socket_->abort();
-    closing_ourselves_ = false;
-    set_tcp_state(TcpState::Closed);
+    conn_->open();
 }
 
 void DeviceLink::close_all()
 {
-    if (serial_->isOpen()) {
-        serial_->close();
-        set_serial_led(LedState::Red);
-    }
-    if (tcp_state_ != TcpState::Closed || socket_->state() != QAbstractSocket::UnconnectedState) {
-        close_socket();
-        set_tcp_led(LedState::Red);
-    }
-}
-
-SerialOpenError DeviceLink::open_serial(QString* detail)
-{
-    return open_serial_port(*serial_, params_, ini_file_, detail, &warnings_);
-}
-
-SerialOpenError DeviceLink::start_tcp(QString* detail)
-{
-    const QString host = trim_blanks(params_.IP_Addr);
-    if (host.isEmpty() || params_.TCP_Port < 1 || params_.TCP_Port > 65535) {
-        *detail = QStringLiteral("invalid setting");
-        return SerialOpenError::InvalidSetting;
-    }
-    blink_ = false;
-    set_tcp_state(TcpState::Connecting);
-    socket_->connectToHost(host, quint16(params_.TCP_Port));
-    // The socket may already have failed (e.g. an unusable address).
-    if (tcp_state_ == TcpState::Connecting)
-        connect_timer_->start(connect_timeout_ms_);
-    return SerialOpenError::None;
-}
-
-void DeviceLink::Verbindung_herstellen()
-{
-    Q_EMIT busy_changed(true);
-    set_info_label(QStringLiteral("Kommunikations-Verbindung herstellen"));
-
-    close_all();
-
-    SerialOpenError err = SerialOpenError::None;
-    QString detail;
-    if (params_.Selektion == 1) {
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            err = open_serial(&detail);
-            if (err == SerialOpenError::Unavailable && attempt == 1) {
-                if (params_.Comport == QLatin1String("1"))
-                    params_.Comport = QStringLiteral("2");
-                else if (params_.Comport == QLatin1String("2"))
-                    params_.Comport = QStringLiteral("1");
-                continue;
-            }
-            break;
-        }
-        if (err == SerialOpenError::None)
-            set_verbindung_daten(serial_connection_text(params_));
-    } else if (params_.Selektion == 2) {
-        err = start_tcp(&detail);
-        if (err == SerialOpenError::None)
-            set_verbindung_daten(QStringLiteral("IP= ") + tcp_peer_text());
-    }
-
-    if (err != SerialOpenError::None) {
-        QString msg;
-        switch (err) {
-        case SerialOpenError::Unavailable:
-            msg = text(558, QStringLiteral("Kommunikationsport-Auswahl ergibt Kommunikations-Fehler !! ( COM1 - COM8 )"));
-            break;
-        case SerialOpenError::InvalidSetting:
-            msg = text(559, QStringLiteral("Kommunikations-Error !! / Bitte alle Einstellungen prüfen !!"));
-            break;
-        default:
-            msg = text(560, QStringLiteral("Allgemeiner Kommunikations-Error !!"));
-            break;
-        }
-        const QString title = text(556, QStringLiteral("Achtung Kommunikations-Fehler"));
-        show_message(msg, title, true);
-        set_serial_led(LedState::Red);
-        set_info_label(text(557, QStringLiteral("Kommunikations-Fehler (RS232)")));
-        if (!dialog_showing_)
-            Q_EMIT connection_dialog_requested();
-        set_info_label(title);
-        Q_EMIT busy_changed(false);
-        return;
-    }
-
-    set_info_label(QStringLiteral(" "));
-    Q_EMIT busy_changed(false);
-}
-
-// --- socket events ---
-
-void DeviceLink::on_socket_connected()
-{
-    connect_timer_->stop();
-    set_tcp_state(TcpState::Connected);
-    set_tcp_led(LedState::Green);
-}
-
-void DeviceLink::on_socket_disconnected()
-{
-    if (closing_ourselves_)
-        return;
-    if (tcp_state_ == TcpState::Connected) {
-        set_tcp_state(TcpState::Closing);
-        set_tcp_led(LedState::Red);
-    }
-}
-
-void DeviceLink::on_socket_error(int qt_error)
-{
-    if (closing_ourselves_)
-        return;
-    const auto e = QAbstractSocket::SocketError(qt_error);
-    if (e == QAbstractSocket::RemoteHostClosedError) {
-        // The peer's close: the disconnect event reports it.
-        if (tcp_state_ == TcpState::Connected) {
-            set_tcp_state(TcpState::Closing);
-            set_tcp_led(LedState::Red);
-        }
-        return;
-    }
-    connect_timer_->stop();
-    set_tcp_state(TcpState::Error);
-    socket_error_event(socket_error_number(e), socket_->errorString());
-}
-
-void DeviceLink::on_connect_timeout()
-{
-    if (tcp_state_ != TcpState::Connecting && tcp_state_ != TcpState::ResolvingHost)
-        return;
-    closing_ourselves_ = true;
-    socket_->abort();
-    closing_ourselves_ = false;
-    set_tcp_state(TcpState::Error);
-    socket_error_event(10060, QStringLiteral("Connection timed out"));
-}
-
-void DeviceLink::socket_error_event(int number, const QString& description)
-{
-    const QString num = number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
-    set_info_label(text(306, QStringLiteral("Verbindungs-Fehler")) + QStringLiteral(": ") + num +
-                   QStringLiteral("; ") + description);
-    if (number == 10060) {
-        const QString v = text(18, QStringLiteral("Verbindung"));
-        show_message(v + QStringLiteral(" - ") + tcp_peer_text() + ' ' + text(443, QStringLiteral("- nicht möglich !")),
-                     v, false);
-        set_verbindung_daten(QString());
-        set_tcp_led(LedState::Red);
-    }
-}
-
-void DeviceLink::show_message(const QString& text, const QString& title, bool beep)
-{
-    // The box is modal: the send tick waits until it is closed.
-    ++message_depth_;
-    Q_EMIT message_requested(text, title, beep);
-    --message_depth_;
-}
-
-void DeviceLink::report_peer_loss(const QString& why)
-{
-    const QString v = text(18, QStringLiteral("Verbindung"));
-    show_message(v + QStringLiteral(" - ") + tcp_peer_text() + ' ' + why, v, false);
-    empty_slots();
-    close_socket();
-    set_verbindung_daten(QString());
-    set_tcp_led(LedState::Red);
-}
-
-void DeviceLink::report_write_failure(const QString& reason)
-{
-    Q_EMIT write_failed(reason);
-    if (params_.Selektion == 1) {
-        serial_->clearError();
-        serial_->close();
-        set_serial_led(LedState::Red);
-    } else {
-        close_socket();
-        set_verbindung_daten(QString());
-        set_tcp_led(LedState::Red);
-    }
-    set_info_label(text(306, QStringLiteral("Verbindungs-Fehler")) + QStringLiteral(": ") + reason);
+    conn_->close_all();
 }
 
 // --- ticks ---
 
-QString DeviceLink::write_now(const QByteArray& line)
-{
-    // Handed to the device at once (not only when the event loop next turns), so that a
-    // port or peer that is gone fails this send, not a later one.
-    if (params_.Selektion == 1) {
-        if (serial_->write(line) != line.size())
-            return serial_->errorString();
-        serial_->flush();
-        const auto e = serial_->error();
-        if (e == QSerialPort::WriteError || e == QSerialPort::ResourceError)
-            return serial_->errorString();
-        return {};
-    }
-    if (socket_->write(line) != line.size())
-        return socket_->errorString();
-    socket_->flush();
-    // A refused write makes the socket drop the connection.
-    if (socket_->state() != QAbstractSocket::ConnectedState)
-        return socket_->errorString();
-    return {};
-}
-
 void DeviceLink::send_tick()
 {
     // A dialog or message runs its own event loop: no tick inside it.
-    if (in_send_tick_ || message_depth_ > 0)
+    if (in_send_tick_ || conn_->in_message())
         return;
     in_send_tick_ = true;
     const QByteArray line = pending_line();
 
     if (params_.Selektion == 1) {
         if (!line.isEmpty()) {
-            if (serial_->isOpen()) {
-                const QString failure = write_now(line);
+            if (conn_->serial_open()) {
+                const QString failure = conn_->write_now(line);
                 empty_slots();
                 if (!failure.isNull())
-                    report_write_failure(failure);
+                    conn_->report_write_failure(failure);
                 else
                     Q_EMIT line_sent(line);
-            } else if (!dialog_showing_) {
-                Q_EMIT connection_dialog_requested();
+            } else {
+                conn_->request_dialog();
             }
         }
     } else if (params_.Selektion == 2) {
-        if (!line.isEmpty() && tcp_state_ == TcpState::Connected) {
-            const QString failure = write_now(line);
+        if (!line.isEmpty() && conn_->tcp_state() == TcpState::Connected) {
+            const QString failure = conn_->write_now(line);
             empty_slots();
             if (!failure.isNull())
-                report_write_failure(failure);
+                conn_->report_write_failure(failure);
             else
                 Q_EMIT line_sent(line);
-        } else if (!line.isEmpty() && tcp_state_ == TcpState::Closed) {
-            if (!dialog_showing_)
-                Q_EMIT connection_dialog_requested();
-        } else if (tcp_state_ == TcpState::Connecting) {
-            blink_ = !blink_;
-            set_tcp_led(blink_ ? LedState::Red : LedState::Green);
-        } else if (tcp_state_ == TcpState::Closing) {
-            report_peer_loss(text(444, QStringLiteral("- wurde durch Server getrennt !")));
-        } else if (tcp_state_ == TcpState::Error) {
-            report_peer_loss(text(445, QStringLiteral("- ist unterbrochen !")));
+        } else if (!line.isEmpty() && conn_->tcp_state() == TcpState::Closed) {
+            conn_->request_dialog();
+        } else if (conn_->tcp_state() == TcpState::Connecting) {
+            conn_->set_tcp_led(conn_->toggle_blink() ? LedState::Red : LedState::Green);
+        } else if (conn_->tcp_state() == TcpState::Closing) {
+            conn_->report_peer_loss(text(444, QStringLiteral("- wurde durch Server getrennt !")));
+        } else if (conn_->tcp_state() == TcpState::Error) {
+            conn_->report_peer_loss(text(445, QStringLiteral("- ist unterbrochen !")));
         }
     }
     in_send_tick_ = false;
@@ -484,24 +209,24 @@ void DeviceLink::send_tick()
 void DeviceLink::receive_tick()
 {
     if (params_.Selektion == 1) {
-        if (serial_->isOpen()) {
+        if (conn_->serial_open()) {
             Daten_empfangen();
-            set_serial_led(LedState::Green);
+            conn_->set_serial_led(LedState::Green);
         } else {
-            set_serial_led(LedState::Red);
+            conn_->set_serial_led(LedState::Red);
         }
-    } else if (params_.Selektion == 2 && tcp_state_ == TcpState::Closed) {
-        set_tcp_led(LedState::Red);
+    } else if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Closed) {
+        conn_->set_tcp_led(LedState::Red);
     }
 }
 
 void DeviceLink::Daten_empfangen()
 {
     QByteArray chunk;
-    if (params_.Selektion == 1 && serial_->isOpen())
-        chunk = serial_->readAll();
-    else if (params_.Selektion == 2 && tcp_state_ == TcpState::Connected)
-        chunk = socket_->readAll();
+    if (params_.Selektion == 1 && conn_->serial_open())
+        chunk = conn_->serial()->readAll();
+    else if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Connected)
+        chunk = conn_->socket()->readAll();
     distribute_chunk(chunk);
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "common/link_connection.h"
 #include "common/link_transport.h"
 #include "common/settings_records.h"
 
@@ -94,20 +95,20 @@ public:
     void set_response_editor_open(bool open) { response_editor_open_ = open; }
 
     // --- link state ---
-    bool serial_open() const;
-    TcpState tcp_state() const { return tcp_state_; }
+    bool serial_open() const { return conn_->serial_open(); }
+    TcpState tcp_state() const { return conn_->tcp_state(); }
     // Serial and port open, or TCP and connected.
-    bool is_open() const;
-    LedState serial_led() const { return serial_led_; }
-    LedState tcp_led() const { return tcp_led_; }
-    const QString& Verbindung_Daten() const { return verbindung_daten_; }
-    const QString& RS_Progr_InfoLabel() const { return info_label_; }
+    bool is_open() const { return conn_->is_open(); }
+    LedState serial_led() const { return conn_->serial_led(); }
+    LedState tcp_led() const { return conn_->tcp_led(); }
+    const QString& Verbindung_Daten() const { return conn_->connection_text(); }
+    const QString& RS_Progr_InfoLabel() const { return conn_->status_text(); }
     // Line settings the device refused (kept as warnings, not failures).
-    const QStringList& warnings() const { return warnings_; }
+    const QStringList& warnings() const { return conn_->warnings(); }
 
     // The connection dialog is showing (set by the window layer while it is).
-    bool connection_dialog_showing() const { return dialog_showing_; }
-    void set_connection_dialog_showing(bool showing) { dialog_showing_ = showing; }
+    bool connection_dialog_showing() const { return conn_->dialog_showing(); }
+    void set_connection_dialog_showing(bool showing) { conn_->set_dialog_showing(showing); }
 
     // Closes port and socket and opens the link Verbindungs_Param describes.
     void Verbindung_herstellen();
@@ -122,8 +123,8 @@ public:
     void distribute_chunk(const QByteArray& chunk);
 
     void set_timers_running(bool running);
-    void set_connect_timeout_ms(int ms) { connect_timeout_ms_ = ms; }
-    int connect_timeout_ms() const { return connect_timeout_ms_; }
+    void set_connect_timeout_ms(int ms) { conn_->set_connect_timeout_ms(ms); }
+    int connect_timeout_ms() const { return conn_->connect_timeout_ms(); }
 
     // Settings in [Schnittstelle] of the INI file.
     void load_settings();
@@ -152,26 +153,7 @@ Q_SIGNALS:
     void write_failed(const QString& reason);
 
 private:
-    void set_serial_led(LedState s);
-    void set_tcp_led(LedState s);
-    void set_tcp_state(TcpState s);
-    void set_info_label(const QString& t);
-    void set_verbindung_daten(const QString& t);
     void empty_slots();
-    SerialOpenError open_serial(QString* detail);
-    SerialOpenError start_tcp(QString* detail);
-    void close_socket();
-    void show_message(const QString& text, const QString& title, bool beep);
-    void report_peer_loss(const QString& why);
-    void report_write_failure(const QString& reason);
-    // Writes a line to the open port or socket; a null string when it went out, else the reason.
-    QString write_now(const QByteArray& line);
-    void on_socket_connected();
-    void on_socket_disconnected();
-    void on_socket_error(int qt_error);
-    void on_connect_timeout();
-    void socket_error_event(int number, const QString& description);
-    QString tcp_peer_text() const;
     static void append_capped(QByteArray& buf, const QByteArray& chunk);
 
     Schnittstellen_Parameter& params_;
@@ -192,25 +174,10 @@ private:
     qint16 ir_lernstatus_ = 0;
     bool response_editor_open_ = false;
 
-    QSerialPort* serial_ = nullptr;
-    QTcpSocket* socket_ = nullptr;
+    LinkConnection* conn_ = nullptr;
     QTimer* tx_timer_ = nullptr;
     QTimer* rx_timer_ = nullptr;
-    QTimer* connect_timer_ = nullptr;
-    TcpState tcp_state_ = TcpState::Closed;
-    bool closing_ourselves_ = false;
-    bool blink_ = false;
-    int connect_timeout_ms_ = kConnectTimeoutMs;
-
-    LedState serial_led_ = LedState::Red;
-    LedState tcp_led_ = LedState::Red;
-    QString verbindung_daten_;
-    QString info_label_;
-    QStringList warnings_;
-
-    bool dialog_showing_ = false;
     bool in_send_tick_ = false;
-    int message_depth_ = 0;
 };
 
 } // namespace kvl

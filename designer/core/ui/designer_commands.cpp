@@ -8,7 +8,7 @@
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
 #include "designer/core/project_tree.h"
-#include "designer/core/ui/busy_cursor.h"
+#include "common/ui/editor_support.h"
 #include "designer/core/ui/new_item_dialogs.h"
 #include "designer/core/ui/page_windows.h"
 #include "designer/core/ui/project_overview.h"

@@ -6,7 +6,7 @@
 #include "designer/core/element_pictures.h"
 #include "designer/core/interlock.h"
 #include "designer/core/project_tree.h"
-#include "designer/core/ui/busy_cursor.h"
+#include "common/ui/editor_support.h"
 #include "designer/core/ui/design_toolbox.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/new_item_dialogs.h"

@@ -8,7 +8,7 @@
 #include "designer/core/element_operations.h"
 #include "designer/core/element_pictures.h"
 #include "designer/core/interlock.h"
-#include "designer/core/ui/busy_cursor.h"
+#include "common/ui/editor_support.h"
 #include "designer/core/ui/design_toolbox.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/page_editor.h"

@@ -9,7 +9,7 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 #include "designer/core/pandrel_state.h"
-#include "designer/core/ui/busy_cursor.h"
+#include "common/ui/editor_support.h"
 #include "designer/export/export_project.h"
 #include "designer/export/ui/upload_window.h"
 #include "transfer/ftp_window_setup.h"

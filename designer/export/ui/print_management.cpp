@@ -8,7 +8,7 @@
 #include "common/vb_number.h"
 #include "designer/core/element_painter.h"
 #include "designer/core/pandrel_state.h"
-#include "designer/core/ui/busy_cursor.h"
+#include "common/ui/editor_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "designer/properties/ui/picture_search_dialog.h"
 
+#include "common/ui/editor_support.h"
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/input_filters.h"
@@ -63,12 +64,6 @@ QPixmap picked_mark()
     p.drawLine(6, 13, 14, 3);
     return pm;
 }
-
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "designer/properties/ui/popup_position_dialog.h"
 
+#include "common/ui/editor_support.h"
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/input_filters.h"
@@ -28,12 +29,6 @@ namespace kvl {
 namespace {
 
 constexpr int kHandleTwips = 120;
-
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 // Widget geometry of a rectangle in twips (each edge to the nearest pixel).
 QRect pixels(const QRectF& twips)

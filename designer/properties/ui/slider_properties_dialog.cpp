@@ -9,7 +9,7 @@
 #include "designer/core/pandrel_state.h"
 #include "designer/properties/page_properties.h"
 #include "designer/properties/picture_library.h"
-#include "designer/core/ui/busy_cursor.h"
+#include "common/ui/editor_support.h"
 #include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/command_designer_call.h"
 #include "designer/properties/ui/element_windows.h"

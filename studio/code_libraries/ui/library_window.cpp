@@ -64,16 +64,6 @@ QMdiSubWindow* sub_window_of(QWidget* w)
 
 } // namespace
 
-BusyCursor::BusyCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 // ---- pictures and buttons ----
 
 QIcon library_glyph_icon(const QString& glyph)

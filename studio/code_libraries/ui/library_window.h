@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "common/ui/editor_support.h"
 #include "common/ui/text_registry.h"
 #include "studio/code_libraries/library_table.h"
 #include "studio/code_libraries/library_table_model.h"
@@ -31,14 +32,6 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace kvl {
-
-// Hourglass for the length of a scope.
-struct BusyCursor {
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The lower panel's pictures: a glyph, or two sheets (copy) / a clipboard (paste).
 QIcon library_glyph_icon(const QString& glyph);

@@ -1,5 +1,6 @@
 #include "studio/core/ui/system_dialogs.h"
 
+#include "common/ui/editor_support.h"
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/input_filters.h"
@@ -30,11 +31,6 @@ void centre_on_screen(QWidget* w)
         const QRect r = s->availableGeometry();
         w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
     }
-}
-
-bool is_enter(QKeyEvent* e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "studio/events/ui/email_form.h"
 
+#include "common/ui/editor_support.h"
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/input_filters.h"
@@ -51,11 +52,6 @@ EventEditor::Setup email_setup()
     s.close_title = QStringLiteral("Email Daten geändert");
     s.no_number_text = QStringLiteral("Keine freie E-Mail-Nummer (0 bis 32000) vorhanden: nichts gespeichert !");
     return s;
-}
-
-bool is_enter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 void set_if_different(QLineEdit* e, const QString& t)

@@ -24,107 +24,13 @@
 
 namespace kvl {
 
-const QString kStudioTitle = QStringLiteral("Kavelo Studio");
-
 EventsContext events_context(KorvexState& st, StudioDesigner* designer, const QString& project_name,
                              DeviceLink* link)
 {
     return EventsContext{st.events, st.Prog_Pfad, st.Druck_Einst, st.INI_Datei, project_name, designer, link};
 }
 
-void show_input_error(QWidget* parent, int text_no, const QString& german, QWidget* focus)
-{
-    PromptService::message(parent, text(text_no, german), text(343, QStringLiteral("Eingabefehler")),
-                           QMessageBox::Warning);
-    if (focus)
-        focus->setFocus();
-}
-
-void report_write_failure(QWidget* parent, const QString& path, const WriteResult& result)
-{
-    const QString message = text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + path + QStringLiteral("\"\n") +
-                            QStringLiteral("konnte nicht gespeichert werden !");
-    PromptService::message(parent, with_reason(message, result), kStudioTitle, QMessageBox::Critical);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TextLimit::TextLimit(QPlainTextEdit* edit, int max)
-    : QObject(edit), edit_(edit), max_(max)
-{
-    // The range is noted while the document changes and cut once the change is complete.
-    auto pending = std::make_shared<std::pair<int, int>>(-1, -1);
-    connect(edit->document(), &QTextDocument::contentsChange, this, [this, pending](int pos, int removed, int added) {
-        Q_UNUSED(removed);
-        if (!suspended_ && !cutting_ && added > 0)
-            *pending = {pos, pos + added};
-    });
-    connect(edit->document(), &QTextDocument::contentsChanged, this, [this, pending] {
-        const auto range = *pending;
-        *pending = {-1, -1};
-        if (range.first >= 0)
-            changed(range.first, 0, range.second - range.first);
-    });
-}
-
-void TextLimit::changed(int position, int, int added)
-{
-    const QString text = edit_->toPlainText();
-    int over = crlf_length(text) - max_;
-    if (over <= 0)
-        return;
-    const int end = qMin(position + added, int(text.size()));
-    int from = qMin(position, end);
-    int cut = end;
-    while (cut > from && over > 0) {
-        --cut;
-        over -= text.at(cut) == QLatin1Char('\n') ? 2 : 1;
-    }
-    if (cut == end)
-        return;
-    cutting_ = true;
-    QTextCursor c(edit_->document());
-    c.setPosition(cut);
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-    cutting_ = false;
-    beep();
-}
-
 namespace {
-
-class EditingKeys : public QObject {
-public:
-    EditingKeys(QWidget* box, std::function<void()> changed, QList<int> also_not, bool enter_edits)
-        : QObject(box), changed_(std::move(changed)), also_not_(std::move(also_not)), enter_edits_(enter_edits)
-    {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (enter_edits_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            changed_();
-            return false;
-        }
-        static const QList<int> quiet{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
-                                      Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab,
-                                      Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta,
-                                      Qt::Key_AltGr, Qt::Key_CapsLock, Qt::Key_Escape};
-        if (!quiet.contains(key) && !also_not_.contains(key))
-            changed_();
-        return false;
-    }
-
-private:
-    std::function<void()> changed_;
-    QList<int> also_not_;
-    bool enter_edits_ = false;
-};
 
 QImage symbol(const std::function<void(QPainter&)>& draw)
 {
@@ -137,11 +43,6 @@ QImage symbol(const std::function<void(QPainter&)>& draw)
 }
 
 } // namespace
-
-void watch_editing_keys(QWidget* box, std::function<void()> changed, QList<int> also_not, bool enter_edits)
-{
-    new EditingKeys(box, std::move(changed), std::move(also_not), enter_edits);
-}
 
 QImage macro_symbol()
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/atomic_file.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/text_registry.h"
 #include "studio/events/ui/events_context.h"
 
@@ -16,38 +17,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace kvl {
-
-// Title of the studio's message boxes that have none of their own.
-extern const QString kStudioTitle;
-
-// Input-check message: exclamation icon, title 343 "Eingabefehler", then the focus to `focus`.
-void show_input_error(QWidget* parent, int text_no, const QString& german, QWidget* focus);
-
-// A file that could not be written: "Datei: "<path>"", "konnte nicht gespeichert werden !" and
-// the reason on a line of its own; error icon, the studio's title.
-void report_write_failure(QWidget* parent, const QString& path, const WriteResult& result);
-
-// Keeps a multi-line box within `max` characters as the file counts them (a line break two):
-// typed and pasted text is cut where it reaches the limit. Text put in while suspended (a file
-// being read) is left as it is.
-class TextLimit : public QObject {
-public:
-    TextLimit(QPlainTextEdit* edit, int max);
-    void set_suspended(bool on) { suspended_ = on; }
-    int max() const { return max_; }
-
-private:
-    void changed(int position, int removed, int added);
-    QPlainTextEdit* edit_;
-    int max_;
-    bool suspended_ = false;
-    bool cutting_ = false;
-};
-
-// Calls `changed` for every key pressed in `box` that may edit it: not for the arrow keys,
-// Enter (unless `enter_edits`), Tab, the modifiers alone and the keys in `also_not`.
-void watch_editing_keys(QWidget* box, std::function<void()> changed, QList<int> also_not = {},
-                        bool enter_edits = false);
 
 // The window symbols, also printed as the print-outs' logos.
 QImage macro_symbol();

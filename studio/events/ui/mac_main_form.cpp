@@ -1,5 +1,6 @@
 #include "studio/events/ui/mac_main_form.h"
 
+#include "common/ui/editor_support.h"
 #include "command_designer/ui/studio_designer.h"
 #include "common/language.h"
 #include "common/text_utils.h"
@@ -62,11 +63,6 @@ QTableWidgetItem* cell_item(const QString& text)
     auto* it = new QTableWidgetItem(text);
     it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return it;
-}
-
-bool is_enter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "studio/response_eib/ui/bidi_analysis.h"
 
+#include "common/ui/editor_support.h"
 #include "common/ui/input_filters.h"
 #include "common/vb_number.h"
 #include "studio/response_eib/rin_table_model.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int kSubframeWidth = 7150; // twips
 constexpr int kSubframeHeight = 915;
-
-bool is_enter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "studio/response_eib/ui/bidi_dialogs.h"
 
+#include "common/ui/editor_support.h"
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/text_utils.h"
@@ -30,21 +31,6 @@ namespace {
 
 constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                          Qt::MSWindowsFixedSizeDialogHint;
-
-bool is_enter(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(e)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QPushButton* plain_button(const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "studio/response_eib/ui/bidi_main_form.h"
 
+#include "common/ui/editor_support.h"
+#include "common/ui/file_commands.h"
 #include "command_designer/ui/studio_designer.h"
 #include "common/language.h"
 #include "common/text_utils.h"
@@ -57,18 +59,6 @@ constexpr int kDesignWidth = 10790; // twips
 constexpr int kDesignHeight = 9020;
 constexpr int kBlinkMs = 500;
 
-bool is_enter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QPushButton* plain_button(const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* red_star(QWidget* parent)
 {
     auto* l = new QLabel(QStringLiteral("*"), parent);
@@ -107,7 +97,8 @@ void show_response_editor(ResponseEibContext& ctx, qint16 dev, qint16 port, cons
 BIDI_MainForm::BIDI_MainForm(ResponseEibContext& ctx, qint16 dev, qint16 port, qint16 row_limit, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
-      ctx_(ctx), dev_(dev), port_(port), limit_(qMax<qint16>(row_limit, 0)), table_(limit_)
+      ctx_(ctx), dev_(dev), port_(port), limit_(qMax<qint16>(row_limit, 0)), table_(limit_),
+      files_(make_file_commands())
 {
     setObjectName(QStringLiteral("BIDI_MainForm"));
     setProperty("Tag", QStringLiteral("BIDI_MainForm"));
@@ -160,8 +151,7 @@ void BIDI_MainForm::build()
     af->setContentsMargins(4, 3, 4, 3);
     af->setSpacing(2);
     auto* name_row = new QHBoxLayout;
-    auto* l_name = new QLabel(QStringLiteral("Kurzbeschreibung :"), analysis_frame);
-    texts_.remember(l_name, 456);
+    auto* l_name = texts_.label(QStringLiteral("Kurzbeschreibung :"), 456, analysis_frame);
     name_ = new QLineEdit(analysis_frame);
     name_->setMaxLength(RIN_Zeile::kNameWidth);
     name_->setMaximumWidth(twips_to_pixels(4200));
@@ -232,22 +222,17 @@ void BIDI_MainForm::build_menus(QVBoxLayout* outer)
     outer->setMenuBar(bar);
     file_menu_ = bar->addMenu(QStringLiteral("Datei"));
     texts_.remember(file_menu_, 3);
-    act_new_ = file_menu_->addAction(QStringLiteral("Neu"));
-    texts_.remember(act_new_, 11);
-    act_open_ = file_menu_->addAction(QStringLiteral("Öffnen"));
-    texts_.remember(act_open_, 12);
-    save_menu_ = file_menu_->addMenu(QStringLiteral("Speichern"));
-    texts_.remember(save_menu_, 13);
+    act_new_ = texts_.action(file_menu_, QStringLiteral("Neu"), 11);
+    act_open_ = texts_.action(file_menu_, QStringLiteral("Öffnen"), 12);
+    save_menu_ = texts_.menu(file_menu_, QStringLiteral("Speichern"), 13);
     act_save_menu_ = save_menu_->menuAction();
     act_library_ = save_menu_->addAction(QStringLiteral("in Datei"));
     act_project_ = save_menu_->addAction(QStringLiteral("in Projekt"));
     act_save_as_ = file_menu_->addAction(QStringLiteral("Speichern unter ..."));
     file_menu_->addSeparator();
-    act_print_ = file_menu_->addAction(QStringLiteral("Drucken"));
-    texts_.remember(act_print_, 889);
+    act_print_ = texts_.action(file_menu_, QStringLiteral("Drucken"), 889);
     file_menu_->addSeparator();
-    act_close_ = file_menu_->addAction(QStringLiteral("Beenden"));
-    texts_.remember(act_close_, 365);
+    act_close_ = texts_.action(file_menu_, QStringLiteral("Beenden"), 365);
     mandatory_actions_ = {act_save_menu_, act_save_as_, act_print_};
 
     // mnu_Datei2: the pop-up of the button "Speichern".
@@ -275,10 +260,8 @@ void BIDI_MainForm::build_menus(QVBoxLayout* outer)
 
     send_menu_ = bar->addMenu(QStringLiteral("RSC-Sendedatei"));
     texts_.remember(send_menu_, 1045);
-    act_send_library_ = send_menu_->addAction(QStringLiteral("aus Bibliothek laden"));
-    texts_.remember(act_send_library_, 1046);
-    act_send_project_ = send_menu_->addAction(QStringLiteral("aus aktuellem Projekt laden"));
-    texts_.remember(act_send_project_, 1047);
+    act_send_library_ = texts_.action(send_menu_, QStringLiteral("aus Bibliothek laden"), 1046);
+    act_send_project_ = texts_.action(send_menu_, QStringLiteral("aus aktuellem Projekt laden"), 1047);
     send_name_menu_ = bar->addMenu(QString());
     act_send_info_ = send_name_menu_->addAction(QStringLiteral("Info"));
     send_name_menu_->menuAction()->setVisible(false);
@@ -393,8 +376,7 @@ QWidget* BIDI_MainForm::build_command_area()
     for (QPushButton* b : {btn_take_, btn_delete_, btn_up_, btn_down_})
         b->setEnabled(has_rows());
     row->addStretch();
-    auto* l_row = new QLabel(QStringLiteral("Zeile ="), frame);
-    texts_.remember(l_row, 451);
+    auto* l_row = texts_.label(QStringLiteral("Zeile ="), 451, frame);
     row_label_ = new QLabel(has_rows() ? QStringLiteral("1") : QString(), frame);
     row_label_->setMinimumWidth(twips_to_pixels(500));
     auto_row_ = new QCheckBox(QStringLiteral("autom. Tabelle"), frame);
@@ -636,9 +618,10 @@ void BIDI_MainForm::mark_changed()
 
 bool BIDI_MainForm::RIN_Datei_laden(const QString& path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RinFileLoad load = kvl::RIN_Datei_laden(path, limit_);
-    QApplication::restoreOverrideCursor();
+    const RinFileLoad load = [&] {
+        BusyCursor busy;
+        return kvl::RIN_Datei_laden(path, limit_);
+    }();
     if (!load.ok) {
         PromptService::message(this, rin_bad_file_text(path), kStudioTitle, QMessageBox::Critical);
         return false;
@@ -674,9 +657,10 @@ bool BIDI_MainForm::RIN_Datei_speichern(const QString& path)
 {
     const QString target = trim_blanks(path);
     table_.header = header_texts();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RinFileWrite w = table_.save(target);
-    QApplication::restoreOverrideCursor();
+    const RinFileWrite w = [&] {
+        BusyCursor busy;
+        return table_.save(target);
+    }();
     if (!w.ok) {
         PromptService::message(this,
                                text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + target +
@@ -703,17 +687,28 @@ bool BIDI_MainForm::RIN_Daten_pruefen()
     return false;
 }
 
-bool BIDI_MainForm::ask_discard()
+FileCommands* BIDI_MainForm::make_file_commands()
 {
-    beep();
-    return PromptService::ask(this, text(441, QStringLiteral("Bereits eingegebene Daten löschen ?")), kStudioTitle,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                              QMessageBox::No) == QMessageBox::Yes;
-}
+    FileCommandTexts t;
+    t.discard = {441, QStringLiteral("Bereits eingegebene Daten löschen ?")};
+    t.discard_beeps = true;
+    t.close_question = {1069, QStringLiteral("Halt !!  Sollen diese Daten im RIN-Format gespeichert werden ?")};
+    t.close_title = {1070, QStringLiteral("BIDI-Daten geändert")};
+    t.library_title = {1071, QStringLiteral("Kavelo BIDI-Datei speichern")};
+    t.open_title = QStringLiteral("Kavelo BIDI Datei laden");
+    t.open_filter = QStringLiteral("Kavelo BIDI-Bibliothek      *.RIN|*.rin|Kavelo BIDI-Projektdatei   *.IN|*.IN");
+    t.save_as_title = QStringLiteral("Kavelo RIN Datei speichern unter...");
+    t.save_as_filter = QStringLiteral("Kavelo BIDI-Bibliothek        *.RIN|*.rin");
+    t.save_as_suffix = QStringLiteral("RIN");
+    t.no_file = RinTable::kNoFile;
+    t.project_checks = false;
 
-void BIDI_MainForm::mnu_Datei_Neu()
-{
-    if (ask_discard()) {
+    FileCommandHooks h;
+    h.changed = [this] { return table_.changed; };
+    h.check = [this] { return RIN_Daten_pruefen(); };
+    h.load = [this](const QString& path) { return RIN_Datei_laden(path); };
+    h.write = [this](const QString& path) { return RIN_Datei_speichern(path); };
+    h.clear = [this] {
         filling_ = true;
         Analyse_reset();
         set_header_texts(PortHeaderTexts{});
@@ -725,97 +720,28 @@ void BIDI_MainForm::mnu_Datei_Neu()
         filling_ = false;
         select_row(1);
         table_.changed = false;
-    }
-    // Answered No the data stays, and so does its changed flag: closing still asks.
-    setWindowTitle(RinTable::kNoFile);
-    maker_->setFocus();
-}
-
-void BIDI_MainForm::mnu_Datei_Oeffnen()
-{
-    if (table_.changed && !ask_discard())
-        return;
-    const QString path = PromptService::open_file(
-        this, QStringLiteral("Kavelo BIDI Datei laden"), trim_blanks(ctx_.folders.RSC),
-        QStringLiteral("Kavelo BIDI-Bibliothek      *.RIN|*.rin|Kavelo BIDI-Projektdatei   *.IN|*.IN"));
-    if (trim_blanks(path).isEmpty())
-        return;
-    if (RIN_Datei_laden(path))
-        table_.changed = false;
-}
-
-void BIDI_MainForm::save_in_project()
-{
-    RIN_Datei_speichern(rin_port_file(ctx_.project_folder(), dev_, port_));
-}
-
-void BIDI_MainForm::save_in_library()
-{
-    if (!RIN_Daten_pruefen())
-        return;
-    QString folder = ctx_.folders.RSC;
-    if (!Verzeichnis_existiert(folder)) {
-        PromptService::message(
-            this,
-            text(388, QStringLiteral("Programm-Pfad zur Speicherung existiert nicht.")) + QLatin1Char('\n') +
-                text(389, QStringLiteral("Keine Speicherung möglich!")) + QStringLiteral("\n\n") +
-                text(390, QStringLiteral("Siehe Menue= Optionen/Programm Optionen/Programm-Pfade")),
-            text(391, QStringLiteral("Programm-Options Fehler")), QMessageBox::Critical);
-        save_as();
-        return;
-    }
-    const QString title = text(1071, QStringLiteral("Kavelo BIDI-Datei speichern"));
-    if (rin_library_route(caption(), ctx_.project_folder()) == RinLibrarySave::AskOverwrite) {
-        raise();
-        activateWindow();
-        beep();
-        const QString question = text(3, QStringLiteral("Datei")) + QStringLiteral(" = ") + caption() +
-                                 QStringLiteral("\n\n ") +
-                                 text(429, QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?"));
-        if (PromptService::ask(this, question, title) == QMessageBox::Yes)
-            RIN_Datei_speichern(caption());
-        return;
-    }
-    const std::optional<QString> path = rin_library_file(folder, maker_->text(), model_box_->text());
-    if (!path) {
-        PromptService::message(this,
-                               QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts "
-                                              "gespeichert !")
-                                   .arg(kRinLastVersion)
-                                   .arg(library_base_name(maker_->text(), model_box_->text()), folder),
-                               title, QMessageBox::Critical);
-        return;
-    }
-    if (RIN_Datei_speichern(*path))
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(":  \"") + trim_blanks(*path) +
-                                   QStringLiteral("\"  ") +
-                                   text(392, QStringLiteral("automatisch generiert und gespeichert !!")),
-                               title, QMessageBox::Critical);
-}
-
-void BIDI_MainForm::save_as()
-{
-    if (!RIN_Daten_pruefen())
-        return;
-    const QString preset = rin_save_as_preset(caption());
-    const bool full_path = preset != QLatin1String("*.RIN");
-    const QString folder = full_path ? Pfad_aus_Dateipfad(preset) : trim_blanks(ctx_.folders.RSC);
-    const QString name = full_path ? Dateiname_aus_Pfad(preset) : preset;
-    const QString path = PromptService::save_file(this, QStringLiteral("Kavelo RIN Datei speichern unter..."), folder,
-                                                  QStringLiteral("Kavelo BIDI-Bibliothek        *.RIN|*.rin"),
-                                                  QStringLiteral("RIN"), name);
-    if (!trim_blanks(path).isEmpty())
-        RIN_Datei_speichern(path);
-}
-
-void BIDI_MainForm::take_handover()
-{
-    const QString file = trim_blanks(RIN_LWPathFile_Uebergabe);
-    if (file.isEmpty())
-        return;
-    RIN_LWPathFile_Uebergabe.clear();
-    RIN_Datei_laden(file);
+    };
+    h.after_new = [this] { maker_->setFocus(); };
+    h.library_folder = [this] { return ctx_.folders.RSC; };
+    h.project_file = [this] { return rin_port_file(ctx_.project_folder(), dev_, port_); };
+    h.library_overwrite = [this] {
+        return rin_library_route(caption(), ctx_.project_folder()) == RinLibrarySave::AskOverwrite;
+    };
+    h.library_file = [this](const QString& folder) {
+        return rin_library_file(folder, maker_->text(), model_box_->text());
+    };
+    h.no_free_name = [this](const QString& folder) {
+        return QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts gespeichert !")
+            .arg(kRinLastVersion)
+            .arg(library_base_name(maker_->text(), model_box_->text()), folder);
+    };
+    h.save_as_start = [this] {
+        const QString preset = rin_save_as_preset(caption());
+        const bool full_path = preset != QLatin1String("*.RIN");
+        return full_path ? std::pair{Pfad_aus_Dateipfad(preset), Dateiname_aus_Pfad(preset)}
+                         : std::pair{trim_blanks(ctx_.folders.RSC), preset};
+    };
+    return new FileCommands(this, std::move(t), std::move(h), &RIN_LWPathFile_Uebergabe);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -895,9 +821,10 @@ void BIDI_MainForm::BIDI_Daten_drucken()
 
 void BIDI_MainForm::RSC_Sendedatei_laden(const QString& path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<SendFile> f = kvl::RSC_Sendedatei_laden(path);
-    QApplication::restoreOverrideCursor();
+    std::optional<SendFile> f = [&] {
+        BusyCursor busy;
+        return kvl::RSC_Sendedatei_laden(path);
+    }();
     if (!f) {
         PromptService::message(this, port_file_bad_text(path, kRscTag), kStudioTitle, QMessageBox::Critical);
         return;
@@ -1130,13 +1057,6 @@ void BIDI_MainForm::showEvent(QShowEvent* e)
     take_handover();
 }
 
-void BIDI_MainForm::changeEvent(QEvent* e)
-{
-    QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        take_handover();
-}
-
 void BIDI_MainForm::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
@@ -1148,21 +1068,9 @@ void BIDI_MainForm::reject()
     close();
 }
 
+// Reached once the file commands let the window close.
 void BIDI_MainForm::closeEvent(QCloseEvent* e)
 {
-    if (table_.changed) {
-        raise();
-        activateWindow();
-        beep();
-        if (PromptService::ask(this,
-                               text(1069, QStringLiteral("Halt !!  Sollen diese Daten im RIN-Format gespeichert werden ?")),
-                               text(1070, QStringLiteral("BIDI-Daten geändert"))) == QMessageBox::Yes) {
-            // The window stays open whatever the save dialog gives; the user closes again.
-            save_as();
-            e->ignore();
-            return;
-        }
-    }
     e->accept();
     done(QDialog::Rejected);
 }

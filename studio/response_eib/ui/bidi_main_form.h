@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ui/file_commands.h"
 #include "common/ui/text_registry.h"
 #include "studio/response_eib/response_monitor.h"
 #include "studio/response_eib/rin_table.h"
@@ -47,11 +48,11 @@ public:
     // Writes the table; false (message shown, caption and flag kept) when the write failed.
     bool RIN_Datei_speichern(const QString& path);
     bool RIN_Daten_pruefen();
-    void mnu_Datei_Neu();
-    void mnu_Datei_Oeffnen();
-    void save_in_project();
-    void save_in_library();
-    void save_as();
+    void mnu_Datei_Neu() { files_->new_file(); }
+    void mnu_Datei_Oeffnen() { files_->open_file(); }
+    void save_in_project() { files_->save_in_project(); }
+    void save_in_library() { files_->save_in_library(); }
+    void save_as() { files_->save_as(); }
     void mnu_Drucken();
     void BIDI_Daten_drucken();
 
@@ -136,7 +137,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void reject() override;
@@ -149,14 +149,14 @@ private:
     QWidget* build_command_area();
     void KVL_Tabelle_formatieren();
     void size_columns();
-    void take_handover();
+    void take_handover() { files_->take_handover(RIN_LWPathFile_Uebergabe); }
+    FileCommands* make_file_commands();
     void mark_changed();
     void check_mandatory();
     void show_response(const QByteArray& answer);
     void fill_manual(const QString& hex);
     void place_manual(QWidget* dialog);
     void unload();
-    bool ask_discard();
     bool has_rows() const { return limit_ > 0; }
 
     ResponseEibContext& ctx_;
@@ -164,6 +164,7 @@ private:
     qint16 port_ = 0;
     qint16 limit_ = 0;
     RinTable table_;
+    FileCommands* files_ = nullptr; // child of the window
     RinTableModel* model_ = nullptr;
     std::unique_ptr<ResponseEditorOpen> link_guard_;
     std::optional<SendFile> send_file_;

@@ -1,5 +1,6 @@
 #include "studio/response_eib/ui/eib_dialogs.h"
 
+#include "common/ui/editor_support.h"
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/input_filters.h"
@@ -23,13 +24,6 @@ namespace {
 
 constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                                          Qt::MSWindowsFixedSizeDialogHint;
-
-QPushButton* plain_button(const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A small picture of a panel element: a button, or a slider.
 QLabel* element_picture(bool slider, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "studio/response_eib/ui/eib_main_form.h"
 
+#include "common/ui/editor_support.h"
+#include "common/ui/file_commands.h"
 #include "command_designer/ui/studio_designer.h"
 #include "common/language.h"
 #include "common/text_utils.h"
@@ -46,18 +48,6 @@ constexpr int kDesignWidth = 8265; // twips
 constexpr int kDesignHeight = 9020;
 constexpr int kInfoWidth = 100;
 
-bool is_enter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QPushButton* plain_button(const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    return b;
-}
-
 void keep_place_when_hidden(QWidget* w)
 {
     QSizePolicy sp = w->sizePolicy();
@@ -87,7 +77,7 @@ void show_eib_editor(ResponseEibContext& ctx, qint16 dev, const QString& file, c
 EIB_MainForm::EIB_MainForm(ResponseEibContext& ctx, qint16 dev, int variable_count, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
-      ctx_(ctx), dev_(dev), variable_count_(variable_count)
+      ctx_(ctx), dev_(dev), variable_count_(variable_count), files_(make_file_commands())
 {
     setObjectName(QStringLiteral("EIB_MainForm"));
     setWindowTitle(EibTable::kNoFile);
@@ -158,21 +148,16 @@ void EIB_MainForm::build_menus(QVBoxLayout* outer)
     outer->setMenuBar(bar);
     file_menu_ = bar->addMenu(QStringLiteral("Datei"));
     texts_.remember(file_menu_, 3);
-    act_new_ = file_menu_->addAction(QStringLiteral("Neu"));
-    texts_.remember(act_new_, 11);
-    act_open_ = file_menu_->addAction(QStringLiteral("Öffnen"));
-    texts_.remember(act_open_, 12);
-    QMenu* save = file_menu_->addMenu(QStringLiteral("Speichern"));
-    texts_.remember(save, 13);
+    act_new_ = texts_.action(file_menu_, QStringLiteral("Neu"), 11);
+    act_open_ = texts_.action(file_menu_, QStringLiteral("Öffnen"), 12);
+    QMenu* save = texts_.menu(file_menu_, QStringLiteral("Speichern"), 13);
     act_project_ = save->addAction(QStringLiteral("in Projekt"));
     act_library_ = save->addAction(QStringLiteral("in Datei"));
     act_save_as_ = file_menu_->addAction(QStringLiteral("Speichern unter ..."));
     file_menu_->addSeparator();
-    act_print_ = file_menu_->addAction(QStringLiteral("Drucken"));
-    texts_.remember(act_print_, 889);
+    act_print_ = texts_.action(file_menu_, QStringLiteral("Drucken"), 889);
     file_menu_->addSeparator();
-    act_close_ = file_menu_->addAction(QStringLiteral("Beenden"));
-    texts_.remember(act_close_, 14);
+    act_close_ = texts_.action(file_menu_, QStringLiteral("Beenden"), 14);
 
     // mnu_Datei2: hidden, popped up by the button "Speichern".
     save_popup_ = new QMenu(QStringLiteral("Datei2"), this);
@@ -347,8 +332,7 @@ QWidget* EIB_MainForm::build_input_area()
     type_list_ = new QComboBox(frame);
     type_list_->setEditable(false);
     addr_row->addWidget(type_list_, 0, 6);
-    start_poll_ = new QCheckBox(QStringLiteral("Start-Abfrage"), frame);
-    texts_.remember(start_poll_, 892);
+    start_poll_ = texts_.check_box(QStringLiteral("Start-Abfrage"), 892, frame);
     addr_row->addWidget(start_poll_, 1, 6);
     addr_row->setColumnStretch(7, 1);
     v->addLayout(addr_row);
@@ -747,9 +731,10 @@ void EIB_MainForm::open_test_telegram()
 
 bool EIB_MainForm::EIB_Datei_laden(const QString& path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const EibFileLoad load = kvl::EIB_Datei_laden(path);
-    QApplication::restoreOverrideCursor();
+    const EibFileLoad load = [&] {
+        BusyCursor busy;
+        return kvl::EIB_Datei_laden(path);
+    }();
     if (!load.ok) {
         PromptService::message(this, eib_bad_file_text(path), kStudioTitle, QMessageBox::Critical);
         return false;
@@ -785,9 +770,10 @@ bool EIB_MainForm::EIB_Datei_laden(const QString& path)
 bool EIB_MainForm::EIB_Datei_speichern(const QString& path)
 {
     const QString target = trim_blanks(path);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const EibFileWrite w = kvl::EIB_Datei_speichern(target, header(), table_.rows());
-    QApplication::restoreOverrideCursor();
+    const EibFileWrite w = [&] {
+        BusyCursor busy;
+        return kvl::EIB_Datei_speichern(target, header(), table_.rows());
+    }();
     if (!w.ok()) {
         PromptService::message(this,
                                with_reason(file_text(target) + QStringLiteral(" konnte nicht gespeichert werden !"),
@@ -819,13 +805,27 @@ bool EIB_MainForm::EIB_Daten_pruefen()
     return true;
 }
 
-void EIB_MainForm::mnu_Datei_Neu()
+FileCommands* EIB_MainForm::make_file_commands()
 {
-    const bool yes = PromptService::ask(this, text(943, QStringLiteral("Bereits eingegebene Daten löschen ?")),
-                                        text(944, QStringLiteral("Neue EIB-Tabelle")),
-                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                                        QMessageBox::No) == QMessageBox::Yes;
-    if (yes) {
+    FileCommandTexts t;
+    t.discard = {943, QStringLiteral("Bereits eingegebene Daten löschen ?")};
+    t.discard_title = {944, QStringLiteral("Neue EIB-Tabelle")};
+    t.close_question = {941, QStringLiteral("Halt !!  Sollen diese Daten im EIB-Format gespeichert werden ?")};
+    t.close_title = {942, QStringLiteral("EIB Daten geändert")};
+    t.library_title = {945, QStringLiteral("Kavelo EIB Datei speichern")};
+    t.open_title = QStringLiteral("Kavelo EIB Datei laden");
+    t.open_filter = QStringLiteral("Kavelo EIB-Tabelle      *.EIB|*.eib|Kavelo Projektdatei   *.OUT|*.OUT");
+    t.save_as_title = QStringLiteral("Kavelo EIB Datei speichern unter...");
+    t.save_as_filter = QStringLiteral("Kavelo EIB        *.EIB|*.eib");
+    t.save_as_suffix = QStringLiteral("eib");
+    t.no_file = EibTable::kNoFile;
+
+    FileCommandHooks h;
+    h.changed = [this] { return table_.changed; };
+    h.check = [this] { return EIB_Daten_pruefen(); };
+    h.load = [this](const QString& path) { return EIB_Datei_laden(path); };
+    h.write = [this](const QString& path) { return EIB_Datei_speichern(path); };
+    h.clear = [this] {
         filling_ = true;
         set_header(EibHeaderTexts{});
         short_name_->clear();
@@ -836,102 +836,27 @@ void EIB_MainForm::mnu_Datei_Neu()
         filling_ = false;
         select_row(1);
         table_.changed = false;
-    }
-    // Answered No the rows stay, and so does their changed mark: closing still asks.
-    setWindowTitle(EibTable::kNoFile);
-    name_->setFocus();
-}
-
-void EIB_MainForm::mnu_Datei_Oeffnen()
-{
-    if (table_.changed &&
-        PromptService::ask(this, text(943, QStringLiteral("Bereits eingegebene Daten löschen ?")),
-                           text(944, QStringLiteral("Neue EIB-Tabelle")), QMessageBox::Yes | QMessageBox::No,
-                           QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes)
-        return;
-    const QString path = PromptService::open_file(
-        this, QStringLiteral("Kavelo EIB Datei laden"), trim_blanks(ctx_.folders.EIB),
-        QStringLiteral("Kavelo EIB-Tabelle      *.EIB|*.eib|Kavelo Projektdatei   *.OUT|*.OUT"));
-    if (trim_blanks(path).isEmpty())
-        return;
-    if (EIB_Datei_laden(path))
-        table_.changed = false;
-}
-
-void EIB_MainForm::save_in_project()
-{
-    if (EIB_Daten_pruefen())
-        EIB_Datei_speichern(eib_project_file(ctx_.project_folder(), dev_));
-}
-
-void EIB_MainForm::save_in_library()
-{
-    if (!EIB_Daten_pruefen())
-        return;
-    QString folder = ctx_.folders.EIB;
-    if (!Verzeichnis_existiert(folder)) {
-        PromptService::message(
-            this,
-            text(388, QStringLiteral("Programm-Pfad zur Speicherung existiert nicht.")) + QLatin1Char('\n') +
-                text(389, QStringLiteral("Keine Speicherung möglich!")) + QStringLiteral("\n\n") +
-                text(390, QStringLiteral("Siehe Menue= Optionen/Programm Optionen/Programm-Pfade")),
-            text(391, QStringLiteral("Programm-Options Fehler")), QMessageBox::Critical);
-        save_as();
-        return;
-    }
-    const QString title = text(945, QStringLiteral("Kavelo EIB Datei speichern"));
-    if (eib_library_route(caption(), ctx_.project_folder()) == EibLibrarySave::AskOverwrite) {
-        raise();
-        activateWindow();
-        beep();
-        const QString question = text(3, QStringLiteral("Datei")) + QStringLiteral(" = ") + caption() +
-                                 QStringLiteral("\n\n ") +
-                                 text(429, QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?"));
-        if (PromptService::ask(this, question, title) == QMessageBox::Yes)
-            EIB_Datei_speichern(caption());
-        return;
-    }
-    const std::optional<QString> path = eib_library_file(folder, name_->text());
-    if (!path) {
-        PromptService::message(this,
-                               QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts "
-                                              "gespeichert !")
-                                   .arg(kEibLastVersion)
-                                   .arg(eib_library_base(name_->text()), folder),
-                               title, QMessageBox::Critical);
-        return;
-    }
-    if (EIB_Datei_speichern(*path))
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(":  \"") + trim_blanks(*path) +
-                                   QStringLiteral("\"  ") +
-                                   text(392, QStringLiteral("automatisch generiert und gespeichert !!")),
-                               title, QMessageBox::Critical);
-}
-
-void EIB_MainForm::save_as()
-{
-    if (!EIB_Daten_pruefen())
-        return;
-    const QString preset = eib_save_as_preset(caption(), name_->text());
-    const QString c = trim_blanks(caption());
-    const bool full_path = c != EibTable::kNoFile && c.toUpper().endsWith(QLatin1String("EIB"));
-    const QString folder = full_path ? Pfad_aus_Dateipfad(preset) : trim_blanks(ctx_.folders.EIB);
-    const QString file = full_path ? Dateiname_aus_Pfad(preset) : preset;
-    const QString path =
-        PromptService::save_file(this, QStringLiteral("Kavelo EIB Datei speichern unter..."), folder,
-                                 QStringLiteral("Kavelo EIB        *.EIB|*.eib"), QStringLiteral("eib"), file);
-    if (!trim_blanks(path).isEmpty())
-        EIB_Datei_speichern(path);
-}
-
-void EIB_MainForm::take_handover()
-{
-    const QString file = trim_blanks(EIB_LWPathFile_Uebergabe);
-    if (file.isEmpty())
-        return;
-    EIB_LWPathFile_Uebergabe.clear();
-    EIB_Datei_laden(file);
+    };
+    h.after_new = [this] { name_->setFocus(); };
+    h.library_folder = [this] { return ctx_.folders.EIB; };
+    h.project_file = [this] { return eib_project_file(ctx_.project_folder(), dev_); };
+    h.library_overwrite = [this] {
+        return eib_library_route(caption(), ctx_.project_folder()) == EibLibrarySave::AskOverwrite;
+    };
+    h.library_file = [this](const QString& folder) { return eib_library_file(folder, name_->text()); };
+    h.no_free_name = [this](const QString& folder) {
+        return QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts gespeichert !")
+            .arg(kEibLastVersion)
+            .arg(eib_library_base(name_->text()), folder);
+    };
+    h.save_as_start = [this] {
+        const QString preset = eib_save_as_preset(caption(), name_->text());
+        const QString c = trim_blanks(caption());
+        const bool full_path = c != EibTable::kNoFile && c.toUpper().endsWith(QLatin1String("EIB"));
+        return full_path ? std::pair{Pfad_aus_Dateipfad(preset), Dateiname_aus_Pfad(preset)}
+                         : std::pair{trim_blanks(ctx_.folders.EIB), preset};
+    };
+    return new FileCommands(this, std::move(t), std::move(h), &EIB_LWPathFile_Uebergabe);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1037,13 +962,6 @@ void EIB_MainForm::showEvent(QShowEvent* e)
     take_handover();
 }
 
-void EIB_MainForm::changeEvent(QEvent* e)
-{
-    QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        take_handover();
-}
-
 void EIB_MainForm::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
@@ -1055,21 +973,9 @@ void EIB_MainForm::reject()
     close();
 }
 
+// Reached once the file commands let the window close.
 void EIB_MainForm::closeEvent(QCloseEvent* e)
 {
-    if (table_.changed) {
-        raise();
-        activateWindow();
-        beep();
-        if (PromptService::ask(this,
-                               text(941, QStringLiteral("Halt !!  Sollen diese Daten im EIB-Format gespeichert werden ?")),
-                               text(942, QStringLiteral("EIB Daten geändert"))) == QMessageBox::Yes) {
-            // The window stays open whatever the save dialog gives; the user closes again.
-            save_as();
-            e->ignore();
-            return;
-        }
-    }
     e->accept();
     QDialog::done(QDialog::Rejected);
 }

@@ -1,10 +1,12 @@
 #pragma once
+#include "common/ui/file_commands.h"
 #include "common/ui/text_registry.h"
 #include "studio/response_eib/eib_table.h"
 #include "studio/response_eib/ui/response_context.h"
 
 #include <QDialog>
 #include <array>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -45,11 +47,11 @@ public:
     // Writes the table; false (message shown, caption and mark kept) when the write failed.
     bool EIB_Datei_speichern(const QString& path);
     bool EIB_Daten_pruefen();
-    void mnu_Datei_Neu();
-    void mnu_Datei_Oeffnen();
-    void save_in_project();
-    void save_in_library();
-    void save_as();
+    void mnu_Datei_Neu() { files_->new_file(); }
+    void mnu_Datei_Oeffnen() { files_->open_file(); }
+    void save_in_project() { files_->save_in_project(); }
+    void save_in_library() { files_->save_in_library(); }
+    void save_as() { files_->save_as(); }
     void mnu_Drucken();
     EibPrintData print_data() const;
 
@@ -122,7 +124,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void reject() override;
@@ -134,7 +135,8 @@ private:
     QWidget* build_input_area();
     void EIB_Tabelle_formatieren();
     void size_columns();
-    void take_handover();
+    void take_handover() { files_->take_handover(EIB_LWPathFile_Uebergabe); }
+    FileCommands* make_file_commands();
     void mark_changed();
     void show_address();
     void address_edited(int i);
@@ -156,6 +158,7 @@ private:
     bool filling_ = false;
     bool showing_address_ = false;
     TextRegistry texts_;
+    FileCommands* files_ = nullptr; // child of the window
 
     QLineEdit* name_ = nullptr;
     QLineEdit* revision_ = nullptr;
