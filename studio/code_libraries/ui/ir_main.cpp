@@ -34,9 +34,6 @@ namespace kvl {
 
 namespace {
 
-// Message boxes carry the studio's name as their title.
-const QString kStudioTitle = QStringLiteral("Kavelo Studio");
-
 constexpr int kWidthTwips = 10100;
 constexpr int kHeightTwips = 8210;
 constexpr int kBlinkMs = 500;

@@ -49,9 +49,6 @@ constexpr int kColumnShareSum = 9475;
 constexpr int kNumberColumnTwips = 460;
 
 const QString kCrLf = QStringLiteral("\r\n");
-// Message boxes carry the studio's name as their title.
-const QString kStudioTitle = QStringLiteral("Kavelo Studio");
-
 QString file_word()
 {
     return text(3, QStringLiteral("Datei"));

@@ -37,8 +37,6 @@ constexpr int kHeightTwips = 8210;
 constexpr int kBlinkMs = 500;
 
 const QString kCrLf = QStringLiteral("\r\n");
-// Message boxes carry the studio's name as their title.
-const QString kStudioTitle = QStringLiteral("Kavelo Studio");
 const QString kTextFilter = QStringLiteral("Textdatei          *.TXT|*.TXT|Excel CSV        *.CSV|*.CSV");
 
 const LibraryWindowKind kRsKind{RS_Main::kTag, 379, "Zum Kavelo Studio-Portal zurück, durch Schließen aller RSC-Fenster",
