@@ -11,11 +11,11 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed
   "common/atomic_file.cpp|1|the atomic writer (QSaveFile)"
   "common/records.cpp|1|write_record: one record in place, read-only rule, short writes reported"
-  "designer/core/panel_files.cpp|1|the designer's element files, record by record, read-only rule, short writes reported"
+  "designer/core/panel_files.cpp|2|the designer's element files, record by record (and reopened after a whole-file change), read-only rule, short writes reported"
   "transfer/ftp_local_browser.cpp|1|sets the modification time of a committed copy, writes no bytes"
   "platform/instance_registry.cpp|2|the single-instance guard's lock file"
   "designer/properties/page_properties.cpp|1|a QBuffer in memory"
-  "designer/export/export_pictures.cpp|1|a QBuffer in memory"
+  "designer/export/export_pictures.cpp|2|a QBuffer in memory, and exported pictures written beside and renamed, short writes reported"
   "common/link_transport.cpp|1|the serial port")
 
 set(pattern "(QIODevice|QIODeviceBase|QFile|QFileDevice)::(WriteOnly|ReadWrite|Append)|std::o?fstream|fopen[ \t]*\\(|O_WRONLY|O_RDWR|QFile::copy[ \t]*\\(|QFile::link[ \t]*\\(")

@@ -92,24 +92,27 @@ TEST(ElementFileFaults, AResetOfAllElementsKeepsWorkingOnTheNewFile)
     RecordFile& b = files.Datei_Tasten();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(b.append(QByteArray(TASTE_Typ::kSize, char('a' + i))).result.ok());
-    // A short piece at the end stays where it was.
+    // A short piece at the end is made a whole record when the project opens; the records after
+    // the ones a reset-all writes stay as they are.
     {
         QFile raw(b.path());
         ASSERT_TRUE(raw.open(QIODevice::Append));
         raw.write("tail");
     }
     ASSERT_TRUE(files.open(dir.path()).ok());
+    const QByteArray tail = QByteArray("tail").leftJustified(TASTE_Typ::kSize, '\0');
+    ASSERT_EQ(b.count(), 4);
     ASSERT_TRUE(b.update_all(QByteArray(TASTE_Typ::kSize, 'x') + QByteArray(TASTE_Typ::kSize, 'y')).ok());
     EXPECT_EQ(read_file_bytes(b.path()), QByteArray(TASTE_Typ::kSize, 'x') + QByteArray(TASTE_Typ::kSize, 'y') +
-                                             QByteArray(TASTE_Typ::kSize, 'c') + "tail");
+                                             QByteArray(TASTE_Typ::kSize, 'c') + tail);
     // Later single-record writes and appends go to the file that replaced the old one.
     ASSERT_TRUE(b.update(3, QByteArray(TASTE_Typ::kSize, 'z')).ok());
     EXPECT_EQ(b.read(1), QByteArray(TASTE_Typ::kSize, 'x'));
-    EXPECT_EQ(b.count(), 3);
+    EXPECT_EQ(b.count(), 4);
     const auto appended = b.append(QByteArray(TASTE_Typ::kSize, 'w'));
     ASSERT_TRUE(appended.result.ok());
-    EXPECT_EQ(appended.number, 4);
+    EXPECT_EQ(appended.number, 5);
     EXPECT_EQ(read_file_bytes(b.path()), QByteArray(TASTE_Typ::kSize, 'x') + QByteArray(TASTE_Typ::kSize, 'y') +
-                                             QByteArray(TASTE_Typ::kSize, 'z') + QByteArray(TASTE_Typ::kSize, 'w'));
+                                             QByteArray(TASTE_Typ::kSize, 'z') + tail + QByteArray(TASTE_Typ::kSize, 'w'));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3) << "no temporary file stays";
 }
