@@ -17,6 +17,7 @@
 #include "testing/test_support.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QCheckBox>
 #include <QToolButton>
 #include <QDir>
@@ -796,4 +797,22 @@ TEST_F(DesktopDesigner, ChildWindowsCarryTheProgramsIcon)
         EXPECT_TRUE(w->testAttribute(Qt::WA_SetWindowIcon));
         EXPECT_EQ(w->windowIcon().pixmap(16, 16).toImage(), program);
     }
+}
+
+// A floating toolbox placed below the screen's edge (a position saved on a larger screen) comes
+// back within the screen's free area, cut to it where it is higher (its tools scroll then).
+TEST_F(DesktopDesigner, AFloatingToolboxStaysWithinTheScreen)
+{
+    start();
+    create_project(QStringLiteral("Werkzeug"));
+    window->show();
+    Design_Toolbox* box = window->toolbox();
+    ASSERT_TRUE(box);
+    const QRect avail = window->screen()->availableGeometry();
+    box->ToolBox_Position(0, avail.width() - 20, avail.height() + 300);
+    QApplication::processEvents();
+    ASSERT_TRUE(box->isFloating());
+    const QRect r = box->frameGeometry();
+    EXPECT_TRUE(avail.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " on "
+                                   << avail.width() << "x" << avail.height();
 }

@@ -2,6 +2,7 @@
 
 #include "common/ini_file.h"
 #include "common/language.h"
+#include "common/ui/forms.h"
 #include "common/vb_number.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -191,7 +193,14 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
 
     edit_frame_->installEventFilter(this);
     edit_frame_->setMinimumWidth(twips_to_pixels(1000)); // wider where the texts need it
-    setWidget(edit_frame_);
+    // On a low screen the floating toolbox is cut to the screen and its tools scroll.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(edit_frame_);
+    scroll->setMinimumWidth(edit_frame_->minimumSizeHint().width());
+    setWidget(scroll);
     resize(twips_to_pixels(1050), twips_to_pixels(4400));
     connect(this, &QDockWidget::topLevelChanged, this, [this] { docking_changed(); });
     connect(this, &QDockWidget::dockLocationChanged, this, [this] { docking_changed(); });
@@ -285,6 +294,7 @@ void Design_Toolbox::ToolBox_Position(int side, int x, int y)
         setFloating(true);
         setGeometry(g);
         show();
+        keep_on_screen(this);
     }
     applying_ = false;
 }
