@@ -129,13 +129,7 @@ void KorvexProgram::set_openers()
     };
     o.rsc_limited_copy = [](const QString& source, const QString& target, int rows) {
         const RscLimitedCopy r = RS_RSCDatei_begrenzt_kopieren(source, target, rows);
-        LimitedCopyOutcome out;
-        out.ok = r.ok();
-        if (r.status == RscCopyStatus::WriteError)
-            out.message = r.reason;
-        else if (!out.ok)
-            out.message = port_file_bad_text(source, QByteArrayLiteral("RSC_"));
-        return out;
+        return LimitedCopyOutcome{r.ok(), rsc_limited_copy_message(r, source)};
     };
     auto event_command = [events, &frame](bool (*command)(EventsContext&, QWidget*, qint16)) {
         return [events, &frame, command](qint16 dev) {

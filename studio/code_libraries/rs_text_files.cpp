@@ -1,4 +1,5 @@
 #include "studio/code_libraries/rs_text_files.h"
+#include "studio/code_libraries/port_file.h"
 
 #include "common/cp1252.h"
 #include "common/text_utils.h"
@@ -220,6 +221,15 @@ RscLimitedCopy RS_RSCDatei_begrenzt_kopieren(const QString& source, const QStrin
     out.status = w.ok ? RscCopyStatus::Copied : RscCopyStatus::WriteError;
     out.reason = w.reason;
     return out;
+}
+
+QString rsc_limited_copy_message(const RscLimitedCopy& r, const QString& source)
+{
+    if (r.ok())
+        return {};
+    if (r.status == RscCopyStatus::WriteError)
+        return r.reason;
+    return port_file_bad_text(source, QByteArrayLiteral("RSC_"));
 }
 
 } // namespace kvl

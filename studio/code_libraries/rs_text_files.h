@@ -56,5 +56,8 @@ struct RscLimitedCopy {
     bool ok() const { return status == RscCopyStatus::Copied; }
 };
 RscLimitedCopy RS_RSCDatei_begrenzt_kopieren(const QString& source, const QString& target, int n);
+// What a user is told of a failed limited copy: the write's reason, or that `source` is no
+// RSC file; "" when it was copied.
+QString rsc_limited_copy_message(const RscLimitedCopy& r, const QString& source);
 
 } // namespace kvl

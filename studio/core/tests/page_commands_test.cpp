@@ -56,13 +56,7 @@ std::ostream& operator<<(std::ostream& os, const Call& c)
 LimitedCopyOutcome limited_copy(const QString& source, const QString& target, int rows)
 {
     const RscLimitedCopy r = RS_RSCDatei_begrenzt_kopieren(source, target, rows);
-    LimitedCopyOutcome out;
-    out.ok = r.ok();
-    if (r.status == RscCopyStatus::WriteError)
-        out.message = r.reason;
-    else if (!out.ok)
-        out.message = port_file_bad_text(source, QByteArrayLiteral("RSC_"));
-    return out;
+    return LimitedCopyOutcome{r.ok(), rsc_limited_copy_message(r, source)};
 }
 
 // A project "Fix Projekt" in a folder with a blank: a C1 (device 5), an EIB gateway (7) and a
