@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 namespace kvl {
 
@@ -25,14 +24,8 @@ QString html_start_page_name(const QString& name)
 }
 
 HtmlExportRun::HtmlExportRun(QObject* parent)
-    : QObject(parent), timer_(new QTimer(this))
+    : ExportRun(parent)
 {
-    timer_->setSingleShot(true);
-    timer_->setInterval(0);
-    connect(timer_, &QTimer::timeout, this, &HtmlExportRun::tick);
-    connect(&pictures_run_, &PictureConversion::file_started, this, &HtmlExportRun::file_started);
-    connect(&pictures_run_, &PictureConversion::progress, this, &HtmlExportRun::progress);
-    connect(&pictures_run_, &PictureConversion::finished, this, &HtmlExportRun::pictures_done);
 }
 
 HtmlExportRun::~HtmlExportRun() = default;
@@ -40,72 +33,10 @@ HtmlExportRun::~HtmlExportRun() = default;
 void HtmlExportRun::start(const HtmlExportSettings& settings)
 {
     settings_ = settings;
-    pictures_ = {};
     unwritten_pages_.clear();
-    failure_ = Failure::None;
-    failure_detail_.clear();
     start_page_reset_ = false;
-    step_ = 0;
     page_ = 0;
-    to_end_ = false;
-    cancelled_ = false;
-    timer_->start();
-}
-
-void HtmlExportRun::run_to_end()
-{
-    timer_->stop();
-    to_end_ = true;
-    while (step())
-        ;
-}
-
-void HtmlExportRun::cancel()
-{
-    if (step_ < 0)
-        return;
-    timer_->stop();
-    cancelled_ = true;
-    if (pictures_run_.running()) {
-        pictures_run_.cancel(); // finished() follows once the running pictures are done
-        return;
-    }
-    fail(Failure::Cancelled, {});
-}
-
-void HtmlExportRun::pictures_done()
-{
-    pictures_ = pictures_run_.result();
-    if (pictures_.result == 1) {
-        fail(Failure::NoConverter, {});
-        return;
-    }
-    if (cancelled_ || pictures_.cancelled) {
-        fail(Failure::Cancelled, {});
-        return;
-    }
-    step_ = 2;
-    if (!to_end_)
-        timer_->start();
-}
-
-bool HtmlExportRun::complete() const
-{
-    return failure_ == Failure::None && step_ < 0 && pictures_.result == 0 && unwritten_pages_.isEmpty();
-}
-
-void HtmlExportRun::tick()
-{
-    if (step())
-        timer_->start();
-}
-
-void HtmlExportRun::fail(Failure f, const QString& detail)
-{
-    failure_ = f;
-    failure_detail_ = detail;
-    step_ = -1;
-    Q_EMIT finished();
+    start_steps();
 }
 
 bool HtmlExportRun::step()
@@ -124,16 +55,9 @@ bool HtmlExportRun::step()
         step_ = 1;
         return true;
     }
-    case 1: {
-        // The pictures run on other threads; pictures_done() goes on with step 2.
-        step_ = 10;
-        pictures_run_.start({settings_.source, settings_.destination, settings_.ratio_h, settings_.ratio_v,
-                             settings_.overwrite, PictureTarget::Png});
-        if (!to_end_)
-            return false;
-        pictures_run_.wait();
-        return step_ >= 0;
-    }
+    case 1:
+        return convert_pictures({settings_.source, settings_.destination, settings_.ratio_h, settings_.ratio_v,
+                                 settings_.overwrite, PictureTarget::Png});
     case 2: {
         const QString path = path_join(settings_.destination, settings_.start_page_name);
         if (settings_.overwrite || !QFileInfo::exists(path)) {
@@ -177,9 +101,7 @@ bool HtmlExportRun::step()
     case 4: {
         const qint64 count = project_->page_count();
         if (page_ >= count) {
-            Q_EMIT file_started(QStringLiteral("#..."));
-            step_ = -1;
-            Q_EMIT finished();
+            finish();
             return false;
         }
         ++page_;

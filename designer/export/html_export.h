@@ -1,13 +1,10 @@
 #pragma once
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-#include "designer/export/export_pictures.h"
+#include "designer/export/export_run.h"
 #include "designer/export/html_pages.h"
-
-class QTimer;
 
 namespace kvl {
 
@@ -35,63 +32,30 @@ QString html_start_page_name(const QString& name);
 
 // The export run of RVPtoJava_Mainform: destination, pictures, start page, applet files, one
 // page file per step. Each step runs from the event loop; nothing waits.
-class HtmlExportRun : public QObject {
+class HtmlExportRun : public ExportRun {
     Q_OBJECT
 public:
-    enum class Failure { None,
-                         Destination, // 1013
-                         NoConverter, // 1010
-                         StartPage,   // "index.htm " 927
-                         AppletFiles, // 1011
-                         Cancelled    // stopped between pictures
-    };
-
     explicit HtmlExportRun(QObject* parent = nullptr);
     ~HtmlExportRun() override;
 
     void start(const HtmlExportSettings& settings);
-    // Runs every step at once (tests, benchmarks).
-    void run_to_end();
-    // Stops the run: no picture starts after this, and no later step runs.
-    void cancel();
-    bool running() const { return step_ >= 0; }
 
     // After the run.
-    Failure failure() const { return failure_; }
-    QString failure_detail() const { return failure_detail_; }
-    int picture_result() const { return pictures_.result; }
-    const QStringList& refused_pictures() const { return pictures_.refused; }
     const QStringList& unwritten_pages() const { return unwritten_pages_; }
     // Every picture converted, start page and every page file written.
-    bool complete() const;
+    bool complete() const { return ended_cleanly() && unwritten_pages_.isEmpty(); }
     QString destination() const { return settings_.destination; }
     QString start_page_name() const { return settings_.start_page_name; }
     bool start_page_reset() const { return start_page_reset_; }
 
-Q_SIGNALS:
-    void file_started(const QString& name);
-    void progress(int percent);
-    void finished();
-
 private:
-    void tick();
-    bool step();
-    void fail(Failure f, const QString& detail);
-    void pictures_done();
+    bool step() override;
 
     HtmlExportSettings settings_;
-    PictureConversion pictures_run_;
-    bool to_end_ = false;
-    bool cancelled_ = false;
     std::unique_ptr<ExportProject> project_;
-    PictureRunResult pictures_;
     QStringList unwritten_pages_;
-    Failure failure_ = Failure::None;
-    QString failure_detail_;
     bool start_page_reset_ = false;
-    int step_ = -1;
     qint64 page_ = 0;
-    QTimer* timer_ = nullptr;
 };
 
 } // namespace kvl

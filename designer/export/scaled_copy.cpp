@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <functional>
 
 namespace kvl {
@@ -93,14 +92,8 @@ QByteArray scaled_slider(const QByteArray& record, double rh, double rv)
 }
 
 ScaledCopyRun::ScaledCopyRun(QObject* parent)
-    : QObject(parent), timer_(new QTimer(this))
+    : ExportRun(parent)
 {
-    timer_->setSingleShot(true);
-    timer_->setInterval(0);
-    connect(timer_, &QTimer::timeout, this, &ScaledCopyRun::tick);
-    connect(&pictures_run_, &PictureConversion::file_started, this, &ScaledCopyRun::file_started);
-    connect(&pictures_run_, &PictureConversion::progress, this, &ScaledCopyRun::progress);
-    connect(&pictures_run_, &PictureConversion::finished, this, &ScaledCopyRun::pictures_done);
 }
 
 ScaledCopyRun::~ScaledCopyRun() = default;
@@ -108,64 +101,7 @@ ScaledCopyRun::~ScaledCopyRun() = default;
 void ScaledCopyRun::start(const ScaledCopySettings& settings)
 {
     settings_ = settings;
-    pictures_ = {};
-    failure_ = Failure::None;
-    failure_detail_.clear();
-    step_ = 0;
-    to_end_ = false;
-    cancelled_ = false;
-    timer_->start();
-}
-
-void ScaledCopyRun::run_to_end()
-{
-    timer_->stop();
-    to_end_ = true;
-    while (step())
-        ;
-}
-
-void ScaledCopyRun::cancel()
-{
-    if (step_ < 0)
-        return;
-    timer_->stop();
-    cancelled_ = true;
-    if (pictures_run_.running()) {
-        pictures_run_.cancel(); // finished() follows once the running pictures are done
-        return;
-    }
-    fail(Failure::Cancelled, {});
-}
-
-void ScaledCopyRun::pictures_done()
-{
-    pictures_ = pictures_run_.result();
-    if (pictures_.result == 1) {
-        fail(Failure::NoConverter, {});
-        return;
-    }
-    if (cancelled_ || pictures_.cancelled) {
-        fail(Failure::Cancelled, {});
-        return;
-    }
-    step_ = 2;
-    if (!to_end_)
-        timer_->start();
-}
-
-void ScaledCopyRun::tick()
-{
-    if (step())
-        timer_->start();
-}
-
-void ScaledCopyRun::fail(Failure f, const QString& detail)
-{
-    failure_ = f;
-    failure_detail_ = detail;
-    step_ = -1;
-    Q_EMIT finished();
+    start_steps();
 }
 
 bool ScaledCopyRun::write_records(const QString& name, qint64 count, const std::function<QByteArray(qint64)>& record)
@@ -199,13 +135,7 @@ bool ScaledCopyRun::step()
         step_ = 1;
         return true;
     case 1:
-        // The pictures run on other threads; pictures_done() goes on with step 2.
-        step_ = 10;
-        pictures_run_.start({settings_.source, settings_.destination, rh, rv, settings_.overwrite, PictureTarget::Bmp});
-        if (!to_end_)
-            return false;
-        pictures_run_.wait();
-        return step_ >= 0;
+        return convert_pictures({settings_.source, settings_.destination, rh, rv, settings_.overwrite, PictureTarget::Bmp});
     case 2: {
         Q_EMIT file_started(PanelFiles::kProjectFile);
         const WriteResult w = write_file_atomic(path_join(settings_.destination, PanelFiles::kProjectFile),
@@ -233,9 +163,7 @@ bool ScaledCopyRun::step()
         if (!write_records(PanelFiles::kSliderFile, project_->slider_count(),
                            [&](qint64 k) { return scaled_slider(project_->slider_bytes(k), rh, rv); }))
             return false;
-        Q_EMIT file_started(QStringLiteral("#..."));
-        step_ = -1;
-        Q_EMIT finished();
+        finish();
         return false;
     default: return false;
     }

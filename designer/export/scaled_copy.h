@@ -1,13 +1,11 @@
 #pragma once
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <functional>
 #include <optional>
 
-#include "designer/export/export_pictures.h"
-
-class QTimer;
+#include "designer/export/export_run.h"
 
 namespace kvl {
 
@@ -48,53 +46,22 @@ QByteArray scaled_slider(const QByteArray& record, double ratio_h, double ratio_
 
 // The run of RVPExport_Mainform: destination, pictures, then the project file and each
 // element file, each written whole with exactly its source's records.
-class ScaledCopyRun : public QObject {
+class ScaledCopyRun : public ExportRun {
     Q_OBJECT
 public:
-    enum class Failure { None,
-                         Destination, // 1013
-                         NoConverter, // 1010
-                         ProjectFiles, // a file of the copy could not be written
-                         Cancelled     // stopped between pictures
-    };
     explicit ScaledCopyRun(QObject* parent = nullptr);
     ~ScaledCopyRun() override;
 
     void start(const ScaledCopySettings& settings);
-    void run_to_end();
-    // Stops the run: no picture starts after this, and no later step runs.
-    void cancel();
-    bool running() const { return step_ >= 0; }
-
-    Failure failure() const { return failure_; }
-    QString failure_detail() const { return failure_detail_; }
-    int picture_result() const { return pictures_.result; }
-    const QStringList& refused_pictures() const { return pictures_.refused; }
     // Every step reported 0: the success message follows.
-    bool complete() const { return step_ < 0 && failure_ == Failure::None && pictures_.result == 0; }
-
-Q_SIGNALS:
-    void file_started(const QString& name);
-    void progress(int percent);
-    void finished();
+    bool complete() const { return ended_cleanly(); }
 
 private:
-    void tick();
-    bool step();
-    void fail(Failure f, const QString& detail);
-    void pictures_done();
+    bool step() override;
     bool write_records(const QString& name, qint64 count, const std::function<QByteArray(qint64)>& record);
 
     ScaledCopySettings settings_;
     std::unique_ptr<ExportProject> project_;
-    PictureRunResult pictures_;
-    PictureConversion pictures_run_;
-    bool to_end_ = false;
-    bool cancelled_ = false;
-    Failure failure_ = Failure::None;
-    QString failure_detail_;
-    int step_ = -1;
-    QTimer* timer_ = nullptr;
 };
 
 } // namespace kvl

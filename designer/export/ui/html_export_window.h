@@ -1,27 +1,20 @@
 #pragma once
-#include <QDialog>
-
-#include "common/ui/text_registry.h"
 #include "designer/export/html_export.h"
-#include "designer/export/ui/export_fields.h"
+#include "designer/export/ui/export_window.h"
 
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QToolButton;
 
 namespace kvl {
 
-struct PandrelState;
 class DesignerFtpWindows;
 
 // "HTML/Java Export": turns the stored project into a folder a browser shows through the
 // panel applet, then uploads it unattended or with the FTP window.
-class RVPtoJava_Mainform : public QDialog {
+class RVPtoJava_Mainform : public ExportWindow {
     Q_OBJECT
 public:
     RVPtoJava_Mainform(const PandrelState& st, DesignerFtpWindows* ftp, QWidget* parent = nullptr);
@@ -31,7 +24,6 @@ public:
     QString RVPtoJava_DestPath;
 
     void RVPtoJava_Initial();
-    void Sprachtexte_setzen() { texts_.apply(); }
 
     // What the buttons start.
     void choose_destination();
@@ -39,18 +31,10 @@ public:
     void show_upload_settings(); // FTP_Transfer
     void start_upload();         // FTP_TransferStart
     HtmlExportRun& run() { return run_; }
-    void reject() override; // Abbrechen and the close box; a running export stops between pictures
 
-    QLineEdit* dest_path() const { return dest_path_; }
     QCheckBox* Check_SubDir() const { return sub_dir_; }
-    QCheckBox* Check_OverwriteFiles() const { return overwrite_; }
-    SizeRatioFields& sizes() { return *sizes_; }
-    const ProjectFields& project_fields() const { return project_; }
     QLineEdit* HTTP_StartPage() const { return start_page_; }
-    QPushButton* convert_butt() const { return convert_; }
     QPushButton* FTP_Transfer() const { return ftp_transfer_; }
-    QLabel* Msg_Label() const { return msg_; }
-    QProgressBar* pic_bar() const { return bar_; }
     QGroupBox* FTP_Frame() const { return ftp_frame_; }
     QLineEdit* FTP_IPaddr() const { return ftp_ip_; }
     QLineEdit* FTP_IPport() const { return ftp_port_; }
@@ -66,27 +50,18 @@ Q_SIGNALS:
 
 private:
     void build();
-    void run_finished();
-    void error_message(const QString& detail);
+    QGroupBox* build_start_page(QGroupBox* ratio_frame);
+    QGroupBox* build_kvl_frame();
+    QGroupBox* build_ftp_frame();
+    void run_finished() override;
 
-    const PandrelState& st_;
     DesignerFtpWindows* ftp_;
-    TextRegistry texts_;
     HtmlExportRun run_;
     QString preset_user_, preset_password_;
 
-    QLineEdit* dest_path_ = nullptr;
-    QToolButton* dest_select_ = nullptr;
-    QCheckBox* sub_dir_ = nullptr;
-    QCheckBox* overwrite_ = nullptr;
-    SizeRatioFields* sizes_ = nullptr;
-    ProjectFields project_;
     QLineEdit* start_page_ = nullptr;
     QRadioButton* web_kvl_ = nullptr;
     QRadioButton* web_http_ = nullptr;
-    QPushButton* convert_ = nullptr;
-    QProgressBar* bar_ = nullptr;
-    QLabel* msg_ = nullptr;
     QPushButton* ftp_transfer_ = nullptr;
     QGroupBox* kvl_frame_ = nullptr;
     QGroupBox* ftp_frame_ = nullptr;
@@ -97,7 +72,6 @@ private:
     QRadioButton* auto_ = nullptr;
     QRadioButton* manual_ = nullptr;
     QPushButton* ftp_start_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };
 
 } // namespace kvl
