@@ -14,14 +14,13 @@
 
 namespace kvl {
 
-LinkDialogFields::LinkDialogFields(QDialog* dialog, QRadioButton* serial, QRadioButton* tcp,
-                                   const QList<QComboBox*>& lists, QLineEdit* host, QLineEdit* port,
-                                   QPushButton* ok, const QList<QPushButton*>& buttons)
-    : QObject(dialog), dialog_(dialog), serial_(serial), tcp_(tcp), lists_(lists), host_(host), port_(port), ok_(ok)
+LinkDialogFields::LinkDialogFields(QDialog* dialog, const LinkDialogControls& c)
+    : QObject(dialog), dialog_(dialog), serial_(c.serial), tcp_(c.tcp), lists_(c.lists, c.lists + 6), host_(c.host),
+      port_(c.port), ok_(c.ok)
 {
-    for (QComboBox* c : lists_)
-        c->installEventFilter(this);
-    for (QPushButton* b : buttons)
+    for (QComboBox* list : lists_)
+        list->installEventFilter(this);
+    for (QPushButton* b : {c.ok, c.cancel})
         b->installEventFilter(this);
     host_->installEventFilter(this);
     port_->installEventFilter(this);

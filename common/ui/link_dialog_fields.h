@@ -3,14 +3,30 @@
 #include <QObject>
 #include <QPointer>
 
+class QButtonGroup;
 class QComboBox;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace kvl {
+
+// The controls both connection dialogs have (ConnectionDialog builds them).
+struct LinkDialogControls {
+    QRadioButton* serial = nullptr; // COM_Sel(1)
+    QRadioButton* tcp = nullptr;    // COM_Sel(2)
+    QButtonGroup* options = nullptr; // the options by their COM_Sel number
+    // Comport, Baudrate, Databit, Stopbit, Parity, Handshake, each under a framed label.
+    QComboBox* lists[6] = {};
+    QLabel* list_labels[6] = {};
+    QLineEdit* host = nullptr; // editHostName, at most 15 characters
+    QLineEdit* port = nullptr; // editPortNr, at most 10 characters
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
 
 // Field behaviour shared by the studio's and the designer's connection dialogs: the focus in a
 // list selects the serial option; the focus in the host or port box selects its whole text and
@@ -20,8 +36,7 @@ namespace kvl {
 class LinkDialogFields : public QObject {
     Q_OBJECT
 public:
-    LinkDialogFields(QDialog* dialog, QRadioButton* serial, QRadioButton* tcp, const QList<QComboBox*>& lists,
-                     QLineEdit* host, QLineEdit* port, QPushButton* ok, const QList<QPushButton*>& buttons);
+    LinkDialogFields(QDialog* dialog, const LinkDialogControls& c);
     // Puts the focus on OK (the dialog calls it when it is shown).
     void activated();
 

@@ -175,7 +175,7 @@ TEST_F(PandrelAssembled, TheSimulationExchangesLinesWithTheVirtualServer)
     // The virtual server as the link (the connection dialog's first choice).
     test::on_next_modal<pandrel::RS_EINGABE>([](pandrel::RS_EINGABE* d) {
         d->COM_Sel(0)->setChecked(true);
-        d->Schnittst_OK()->click();
+        d->ok_button()->click();
     });
     links->show_connection_dialog();
     DesignerLink& link = links->link();

@@ -67,7 +67,7 @@ protected:
     {
         test::on_next_modal<pandrel::RS_EINGABE>([act](pandrel::RS_EINGABE* d) {
             act(d);
-            d->Schnittst_OK()->click();
+            d->ok_button()->click();
         });
         links->show_connection_dialog();
     }
@@ -161,7 +161,7 @@ TEST_F(LinkWindows, CancelBlanksTheDirectCommandEmptiesTheQueueAndStopsTheWatch)
     t->set_watch_running(true);
     links->link().set_Direktkommando("GETVAR[1]VAR=1\r\n");
     links->link().TX_Puffer_schreiben("PAGE=1~");
-    test::on_next_modal<pandrel::RS_EINGABE>([](pandrel::RS_EINGABE* d) { d->Schnittst_Abbruch()->click(); });
+    test::on_next_modal<pandrel::RS_EINGABE>([](pandrel::RS_EINGABE* d) { d->cancel_button()->click(); });
     links->show_connection_dialog();
     EXPECT_EQ(links->link().Direktkommando_Flag(), 0);
     EXPECT_TRUE(links->link().transmit_queue().empty());

@@ -1,25 +1,18 @@
 #include "designer/link/ui/rs_eingabe.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/link_transport.h"
 #include "common/text_utils.h"
-#include "common/ui/link_dialog_fields.h"
+#include "common/ui/editor_support.h"
 #include "common/vb_number.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/link/designer_link.h"
@@ -34,119 +27,32 @@ constexpr int kHeightTwips = 7035;
 
 } // namespace
 
-QStringList RS_EINGABE::comport_entries()
-{
-    QStringList l;
-    for (int i = 1; i <= 8; ++i)
-        l << QStringLiteral("COM -%1- ").arg(i);
-    return l;
-}
-
-QStringList RS_EINGABE::baud_entries()
-{
-    return {QStringLiteral("  1200"), QStringLiteral("  2400"), QStringLiteral("  9600"),
-            QStringLiteral(" 14400"), QStringLiteral(" 19200"), QStringLiteral(" 38400")};
-}
-
-QStringList RS_EINGABE::parity_entries()
-{
-    return {QStringLiteral(" (none)     "), QStringLiteral(" EVEN       "), QStringLiteral(" ODD        ")};
-}
-
 RS_EINGABE::RS_EINGABE(PandrelState& st, DesignerLink& link, bool studio_reference,
                        std::function<DDE_Client_form*()> dde, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
-      st_(st), link_(link), dde_(std::move(dde))
+    : ConnectionDialog([l = &link](bool on) { l->set_connection_dialog_showing(on); }, parent), st_(st), link_(link),
+      dde_(std::move(dde))
 {
-    setObjectName(QStringLiteral("RS_EINGABE"));
-    setWindowTitle(QStringLiteral("Schnittstellen - Parameter"));
-    texts_.remember_title(this, 319);
-    setModal(true);
-
-    auto* top = new QVBoxLayout(this);
-    options_[1] = new QRadioButton(QStringLiteral("RS-232 Verbindung"), this);
-    options_[2] = new QRadioButton(QStringLiteral("TCP/IP Verbindung"), this);
-    options_[0] = new QRadioButton(QStringLiteral("KAVELO virtueller Server"), this);
-    texts_.remember(options_[1], 320);
-    texts_.remember(options_[2], 327);
-    texts_.remember(options_[0], 1095);
-    auto* group = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i)
-        group->addButton(options_[i], i);
-
-    top->addWidget(options_[1]);
-    auto* grid = new QGridLayout;
-    const QString captions[6] = {QStringLiteral("Schnittstelle"), QStringLiteral("Baudrate"),
-                                 QStringLiteral("Daten-Bits"), QStringLiteral("Stop-Bits"),
-                                 QStringLiteral("Paritäts-Bit"), QStringLiteral("Handshake")};
-    for (int i = 0; i < 6; ++i) {
-        lists_[i] = new QComboBox(this);
-        list_labels_[i] = new QLabel(captions[i], this);
-        list_labels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        texts_.remember(list_labels_[i], 321 + i);
-        grid->addWidget(list_labels_[i], i, 0);
-        grid->addWidget(lists_[i], i, 1);
-    }
-    top->addLayout(grid);
-    auto* rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    top->addWidget(rule);
-
-    top->addWidget(options_[2]);
-    auto* tcp = new QGridLayout;
-    auto* host_label = new QLabel(QStringLiteral("IP-Adresse :"), this);
-    auto* port_label = new QLabel(QStringLiteral("Port-Nr.:"), this);
-    texts_.remember(host_label, 87);
-    texts_.remember(port_label, 88);
-    host_ = new QLineEdit(this);
-    host_->setMaxLength(15);
-    port_ = new QLineEdit(this);
-    port_->setMaxLength(10);
-    for (QLineEdit* e : {host_, port_})
-        e->setProperty("Tag", QStringLiteral("OL"));
-    tcp->addWidget(host_label, 0, 0);
-    tcp->addWidget(host_, 0, 1);
-    tcp->addWidget(port_label, 1, 0);
-    tcp->addWidget(port_, 1, 1);
-    top->addLayout(tcp);
-
-    auto* rule2 = new QFrame(this);
-    rule2->setFrameShape(QFrame::HLine);
-    rule2->setFrameShadow(QFrame::Sunken);
-    top->addWidget(rule2);
-    top->addWidget(options_[0]);
+    add_rule();
+    virtual_server_ = new QRadioButton(QStringLiteral("KAVELO virtueller Server"), this);
+    texts_.remember(virtual_server_, 1095);
+    c_.options->addButton(virtual_server_, 0);
+    QWidget::setTabOrder(c_.tcp, virtual_server_);
+    top()->addWidget(virtual_server_);
     label7_ = new QLabel(QStringLiteral("Hilfs-Programm für Tests ohne KAVELO Hardware"), this);
     label7_->setWordWrap(true);
     texts_.remember(label7_, 1096);
-    top->addWidget(label7_);
+    top()->addWidget(label7_);
     label8_ = new QLabel(this);
     label8_->setWordWrap(true);
-    top->addWidget(label8_);
-    top->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    texts_.remember(ok_, 60);
-    texts_.remember(cancel_, 61);
-    ok_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    top->addLayout(buttons);
-
-    fields_ = new LinkDialogFields(this, options_[1], options_[2], {lists_[0], lists_[1], lists_[2], lists_[3], lists_[4], lists_[5]},
-                                   host_, port_, ok_, {ok_, cancel_});
-    connect(ok_, &QPushButton::clicked, this, &RS_EINGABE::on_ok);
-    connect(cancel_, &QPushButton::clicked, this, &RS_EINGABE::on_cancel);
-    connect(host_, &QLineEdit::textChanged, this, &RS_EINGABE::filter_host_text);
+    top()->addWidget(label8_);
+    add_buttons();
+    connect(c_.ok, &QPushButton::clicked, this, &RS_EINGABE::on_ok);
+    connect(c_.cancel, &QPushButton::clicked, this, &RS_EINGABE::on_cancel);
+    connect(c_.host, &QLineEdit::textChanged, this, &RS_EINGABE::filter_host_text);
 
     setMinimumSize(twips_to_pixels(kWidthTwips), twips_to_pixels(kHeightTwips));
     resize(minimumSize());
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    center_on_screen();
 
     const bool has_reference = studio_reference;
     label8_->setText(has_reference ? QStringLiteral("Studio Ref.-Projekt vorhanden")
@@ -157,10 +63,7 @@ RS_EINGABE::RS_EINGABE(PandrelState& st, DesignerLink& link, bool studio_referen
     load_values();
 }
 
-RS_EINGABE::~RS_EINGABE()
-{
-    link_.set_connection_dialog_showing(false);
-}
+RS_EINGABE::~RS_EINGABE() = default;
 
 void RS_EINGABE::load_values()
 {
@@ -185,14 +88,14 @@ void RS_EINGABE::load_values()
     fill(Parity(), parity_entries(), parity);
     fill(Handshake(), {QStringLiteral("(none)   ")}, p.Handshake == 0 ? 0 : -1);
 
-    port_->setText(st_.PROJEKT_Daten.ServerPort != 0 ? QString::number(st_.PROJEKT_Daten.ServerPort)
+    c_.port->setText(st_.PROJEKT_Daten.ServerPort != 0 ? QString::number(st_.PROJEKT_Daten.ServerPort)
                                                      : QStringLiteral("8010"));
     const QString server_ip = trim_blanks(st_.PROJEKT_Daten.ServerIP);
-    host_->setText(server_ip.isEmpty() ? trim_blanks(p.IP_Addr) : server_ip);
+    c_.host->setText(server_ip.isEmpty() ? trim_blanks(p.IP_Addr) : server_ip);
     if (p.Selektion == 1)
-        options_[1]->setChecked(true);
+        c_.serial->setChecked(true);
     else if (p.Selektion == 2)
-        options_[2]->setChecked(true);
+        c_.tcp->setChecked(true);
 }
 
 void RS_EINGABE::filter_host_text()
@@ -201,7 +104,7 @@ void RS_EINGABE::filter_host_text()
         return;
     filtering_ = true;
     // Digits and points; "," becomes "."; at most four parts, each below 256.
-    QString t = host_->text();
+    QString t = c_.host->text();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     QString kept;
     for (QChar c : t)
@@ -217,29 +120,16 @@ void RS_EINGABE::filter_host_text()
     }
     if (bad) {
         // The last typed character is removed again.
-        const int pos = host_->cursorPosition();
+        const int pos = c_.host->cursorPosition();
         if (pos > 0)
             kept.remove(pos - 1, 1);
     }
-    if (kept != host_->text()) {
-        const int pos = host_->cursorPosition();
-        host_->setText(kept);
-        host_->setCursorPosition(qMin(int(kept.size()), qMax(0, pos - (bad ? 1 : 0))));
+    if (kept != c_.host->text()) {
+        const int pos = c_.host->cursorPosition();
+        c_.host->setText(kept);
+        c_.host->setCursorPosition(qMin(int(kept.size()), qMax(0, pos - (bad ? 1 : 0))));
     }
     filtering_ = false;
-}
-
-void RS_EINGABE::showEvent(QShowEvent* e)
-{
-    link_.set_connection_dialog_showing(true);
-    QDialog::showEvent(e);
-    fields_->activated();
-}
-
-void RS_EINGABE::hideEvent(QHideEvent* e)
-{
-    link_.set_connection_dialog_showing(false);
-    QDialog::hideEvent(e);
 }
 
 void RS_EINGABE::closeEvent(QCloseEvent* e)
@@ -277,29 +167,25 @@ void RS_EINGABE::on_ok()
         p.DataBit = Databit()->currentText().trimmed();
     if (Stopbit()->currentIndex() >= 0)
         p.StopBit = fixed_width(Stopbit()->currentText().trimmed(), 3);
-    switch (Parity()->currentIndex()) {
-    case 0: p.Parity = QStringLiteral("N"); break;
-    case 1: p.Parity = QStringLiteral("E"); break;
-    case 2: p.Parity = QStringLiteral("O"); break;
-    default: break;
-    }
+    if (const QString parity = chosen_parity(); !parity.isEmpty())
+        p.Parity = parity;
     if (Handshake()->currentIndex() == 0)
         p.Handshake = 0;
-    const bool virtual_server = options_[0]->isChecked();
+    const bool virtual_server = virtual_server_->isChecked();
     if (virtual_server) {
         p.TCP_Port = DesignerLink::virtual_server_port();
         p.IP_Addr = QStringLiteral("127.0.0.1");
     } else {
-        const double port = Val(trim_blanks(port_->text()));
+        const double port = Val(trim_blanks(c_.port->text()));
         p.TCP_Port = port > 2147483647.0 ? 2147483647 : qint32(port); // above 65535 the opening reports it
-        p.IP_Addr = trim_blanks(host_->text());
+        p.IP_Addr = trim_blanks(c_.host->text());
     }
-    p.Selektion = options_[1]->isChecked() ? 1 : 2;
+    p.Selektion = c_.serial->isChecked() ? 1 : 2;
 
     if (virtual_server) {
         waiting_for_ = dde_ ? dde_() : nullptr;
         if (waiting_for_) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            busy_.emplace();
             waiting_for_->load();
             wait_timer_ = new QTimer(this);
             wait_timer_->setInterval(kPollMs);
@@ -322,7 +208,7 @@ void RS_EINGABE::wait_step()
         return;
     wait_timer_->stop();
     wait_clock_.invalidate();
-    QApplication::restoreOverrideCursor();
+    busy_.reset();
     if (up) {
         const QString ref = trim_blanks(st_.PROJEKT_Daten.StudioRef);
         waiting_for_->set_DDE_Textbox(QStringLiteral("FILE=") + ref);

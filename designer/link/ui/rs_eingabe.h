@@ -1,14 +1,12 @@
 #pragma once
-#include <QDialog>
 #include <QElapsedTimer>
 #include <functional>
+#include <optional>
 
-#include "common/ui/text_registry.h"
+#include "common/ui/connection_dialog.h"
+#include "common/ui/editor_support.h"
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTimer;
 
@@ -16,7 +14,6 @@ namespace kvl {
 
 class DDE_Client_form;
 class DesignerLink;
-class LinkDialogFields;
 struct PandrelState;
 
 namespace pandrel {
@@ -25,7 +22,7 @@ namespace pandrel {
 // server on this computer. OK stores the choice in the link's settings and opens the link; for
 // the virtual server it first links to the server program (starting it when needed) and hands
 // it the reference studio project.
-class RS_EINGABE : public QDialog {
+class RS_EINGABE : public ConnectionDialog {
     Q_OBJECT
 public:
     static constexpr int kWaitMs = 3500;
@@ -36,35 +33,16 @@ public:
                QWidget* parent = nullptr);
     ~RS_EINGABE() override;
 
-    // Controls (tests and the language relabelling). COM_Sel(0) is the virtual server.
-    QRadioButton* COM_Sel(int i) const { return options_[i]; }
-    QComboBox* Comport() const { return lists_[0]; }
-    QComboBox* Baudrate() const { return lists_[1]; }
-    QComboBox* Databit() const { return lists_[2]; }
-    QComboBox* Stopbit() const { return lists_[3]; }
-    QComboBox* Parity() const { return lists_[4]; }
-    QComboBox* Handshake() const { return lists_[5]; }
-    QLineEdit* editHostName() const { return host_; }
-    QLineEdit* editPortNr() const { return port_; }
+    // COM_Sel(0) is the virtual server; Label8 tells whether a studio reference project is set.
     QLabel* Label8() const { return label8_; }
-    QPushButton* Schnittst_OK() const { return ok_; }
-    QPushButton* Schnittst_Abbruch() const { return cancel_; }
     // The OK of the virtual server is waiting for the server's link.
     bool waiting() const { return wait_timer_ != nullptr && wait_clock_.isValid(); }
-
-    static QStringList comport_entries();
-    static QStringList baud_entries();
-    static QStringList parity_entries();
-
-    void Sprachtexte_setzen() { texts_.apply(); }
 
 Q_SIGNALS:
     // Abbrechen: the terminal stops its watch.
     void watch_stop_requested();
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -78,21 +56,14 @@ private:
     PandrelState& st_;
     DesignerLink& link_;
     std::function<DDE_Client_form*()> dde_;
-    QRadioButton* options_[3] = {};
-    QComboBox* lists_[6] = {};
-    QLabel* list_labels_[6] = {};
-    QLineEdit* host_ = nullptr;
-    QLineEdit* port_ = nullptr;
+    QRadioButton* virtual_server_ = nullptr;
     QLabel* label7_ = nullptr;
     QLabel* label8_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    LinkDialogFields* fields_ = nullptr;
     QTimer* wait_timer_ = nullptr;
     QElapsedTimer wait_clock_;
     DDE_Client_form* waiting_for_ = nullptr;
+    std::optional<BusyCursor> busy_; // while the OK waits for the server
     bool filtering_ = false;
-    TextRegistry texts_;
 };
 
 } // namespace pandrel

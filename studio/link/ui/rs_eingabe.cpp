@@ -1,24 +1,14 @@
 #include "studio/link/ui/rs_eingabe.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "common/language.h"
 #include "common/text_utils.h"
-#include "common/ui/language_ui.h"
-#include "common/ui/link_dialog_fields.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
 #include "studio/link/device_link.h"
@@ -30,203 +20,86 @@ namespace {
 constexpr int kWidthTwips = 4470;
 constexpr int kHeightTwips = 5920;
 
-QLabel* list_label(const QString& caption, QWidget* parent)
+// The serial lists' labels stand in grey framed boxes.
+void grey_label(QLabel* l)
 {
-    auto* l = new QLabel(caption, parent);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setAutoFillBackground(true);
     QPalette pal = l->palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     l->setPalette(pal);
     l->setMinimumWidth(twips_to_pixels(1500));
-    return l;
-}
-
-QComboBox* drop_list(QWidget* parent, const QString& name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(false);
-    return c;
 }
 
 } // namespace
 
-QStringList RS_EINGABE::comport_entries()
-{
-    QStringList l;
-    for (int i = 1; i <= 8; ++i)
-        l << QStringLiteral("COM -%1- ").arg(i);
-    return l;
-}
-
-QStringList RS_EINGABE::baud_entries()
-{
-    return {QStringLiteral("  1200"), QStringLiteral("  2400"), QStringLiteral("  9600"),
-            QStringLiteral(" 14400"), QStringLiteral(" 19200"), QStringLiteral(" 38400")};
-}
-
-QStringList RS_EINGABE::parity_entries()
-{
-    return {QStringLiteral(" (none)     "), QStringLiteral(" EVEN       "), QStringLiteral(" ODD        ")};
-}
-
 RS_EINGABE::RS_EINGABE(DeviceLink& link, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
-      link_(link)
+    : ConnectionDialog([l = &link](bool on) { l->set_connection_dialog_showing(on); }, parent), link_(link)
 {
-    setObjectName(QStringLiteral("RS_EINGABE"));
-    setWindowTitle(QStringLiteral("Schnittstellen - Parameter"));
-    setModal(true);
-
-    auto* top = new QVBoxLayout(this);
-    opt_serial_ = new QRadioButton(QStringLiteral("RS-232 Verbindung"), this);
-    opt_serial_->setObjectName(QStringLiteral("COM_Sel_1"));
-    opt_tcp_ = new QRadioButton(QStringLiteral("TCP/IP Verbindung"), this);
-    opt_tcp_->setObjectName(QStringLiteral("COM_Sel_2"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(opt_serial_, 1);
-    group->addButton(opt_tcp_, 2);
-
-    top->addWidget(opt_serial_);
-    auto* grid = new QGridLayout;
-    comport_ = drop_list(this, QStringLiteral("Comport"));
-    baud_ = drop_list(this, QStringLiteral("Baudrate"));
-    databit_ = drop_list(this, QStringLiteral("Databit"));
-    stopbit_ = drop_list(this, QStringLiteral("Stopbit"));
-    parity_ = drop_list(this, QStringLiteral("Parity"));
-    handshake_ = drop_list(this, QStringLiteral("Handshake"));
-    const QString captions[6] = {QStringLiteral("Schnittstelle"), QStringLiteral("Baudrate"),
-                                 QStringLiteral("Daten-Bits"), QStringLiteral("Stop-Bits"),
-                                 QStringLiteral("Paritäts-Bit"), QStringLiteral("Handshake")};
-    QComboBox* lists[6] = {comport_, baud_, databit_, stopbit_, parity_, handshake_};
-    for (int i = 0; i < 6; ++i) {
-        lists_labels_[i] = list_label(captions[i], this);
-        grid->addWidget(lists_labels_[i], i, 0);
-        grid->addWidget(lists[i], i, 1);
-    }
-    top->addLayout(grid);
-
-    auto* rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    top->addWidget(rule);
-
-    top->addWidget(opt_tcp_);
-    auto* tcp = new QGridLayout;
-    host_label_ = new QLabel(QStringLiteral("IP-Adresse :"), this);
-    port_label_ = new QLabel(QStringLiteral("Port-Nr.:"), this);
-    host_ = new QLineEdit(this);
-    host_->setObjectName(QStringLiteral("editHostName"));
-    host_->setMaxLength(15);
-    port_ = new QLineEdit(this);
-    port_->setObjectName(QStringLiteral("editPortNr"));
-    port_->setMaxLength(10);
-    for (QLineEdit* e : {host_, port_})
-        e->setProperty("Tag", QStringLiteral("OL"));
-    tcp->addWidget(host_label_, 0, 0);
-    tcp->addWidget(host_, 0, 1);
-    tcp->addWidget(port_label_, 1, 0);
-    tcp->addWidget(port_, 1, 1);
-    top->addLayout(tcp);
-    top->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("OK"));
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel_->setObjectName(QStringLiteral("Abbrechen"));
-    ok_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    top->addLayout(buttons);
-
-    connect(ok_, &QPushButton::clicked, this, &RS_EINGABE::on_ok);
-    connect(cancel_, &QPushButton::clicked, this, &RS_EINGABE::on_cancel);
-    connect(host_, &QLineEdit::textChanged, this, &RS_EINGABE::filter_host_text);
-    fields_ = new LinkDialogFields(this, opt_serial_, opt_tcp_, {comport_, baud_, databit_, stopbit_, parity_, handshake_},
-                                   host_, port_, ok_, {ok_, cancel_});
+    for (QLabel* l : c_.list_labels)
+        grey_label(l);
+    add_buttons();
+    connect(c_.ok, &QPushButton::clicked, this, &RS_EINGABE::on_ok);
+    connect(c_.cancel, &QPushButton::clicked, this, &RS_EINGABE::on_cancel);
+    connect(c_.host, &QLineEdit::textChanged, this, &RS_EINGABE::filter_host_text);
 
     setFixedSize(twips_to_pixels(kWidthTwips), twips_to_pixels(kHeightTwips));
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
-
+    center_on_screen();
     Sprachtexte_setzen();
     load_values();
 }
 
-RS_EINGABE::~RS_EINGABE()
-{
-    link_.set_connection_dialog_showing(false);
-}
-
-void RS_EINGABE::Sprachtexte_setzen()
-{
-    relabel_title(this, 319);
-    relabel(opt_serial_, 320);
-    for (int i = 0; i < 6; ++i)
-        relabel(lists_labels_[i], 321 + i);
-    relabel(opt_tcp_, 327);
-    relabel(host_label_, 87);
-    relabel(port_label_, 88);
-    relabel(ok_, 60);
-    relabel(cancel_, 61);
-}
+RS_EINGABE::~RS_EINGABE() = default;
 
 void RS_EINGABE::load_values()
 {
     const Schnittstellen_Parameter& p = link_.Verbindungs_Param();
 
-    comport_->addItems(comport_entries());
-    comport_->setCurrentIndex(-1);
+    Comport()->addItems(comport_entries());
+    Comport()->setCurrentIndex(-1);
     for (int i = 1; i <= 8; ++i) {
-        comport_->setItemData(i - 1, com_device_path(link_.ini_file(), i), Qt::ToolTipRole);
+        Comport()->setItemData(i - 1, com_device_path(link_.ini_file(), i), Qt::ToolTipRole);
         if (p.Comport == QString::number(i))
-            comport_->setCurrentIndex(i - 1);
+            Comport()->setCurrentIndex(i - 1);
     }
 
-    baud_->addItems(baud_entries());
-    baud_->setCurrentIndex(-1);
-    for (int i = 0; i < baud_->count(); ++i)
-        if (p.Baud == fixed_width(baud_->itemText(i).trimmed(), 6))
-            baud_->setCurrentIndex(i);
+    Baudrate()->addItems(baud_entries());
+    Baudrate()->setCurrentIndex(-1);
+    for (int i = 0; i < Baudrate()->count(); ++i)
+        if (p.Baud == fixed_width(Baudrate()->itemText(i).trimmed(), 6))
+            Baudrate()->setCurrentIndex(i);
 
-    databit_->addItem(QStringLiteral(" 8"));
-    databit_->setCurrentIndex(p.DataBit == QLatin1String("8") ? 0 : -1);
-    stopbit_->addItem(QStringLiteral("1"));
-    stopbit_->setCurrentIndex(p.StopBit == QLatin1String("1  ") ? 0 : -1);
+    Databit()->addItem(QStringLiteral(" 8"));
+    Databit()->setCurrentIndex(p.DataBit == QLatin1String("8") ? 0 : -1);
+    Stopbit()->addItem(QStringLiteral("1"));
+    Stopbit()->setCurrentIndex(p.StopBit == QLatin1String("1  ") ? 0 : -1);
 
-    parity_->addItems(parity_entries());
-    parity_->setCurrentIndex(-1);
+    Parity()->addItems(parity_entries());
+    Parity()->setCurrentIndex(-1);
     if (p.Parity == QLatin1String("N"))
-        parity_->setCurrentIndex(0);
+        Parity()->setCurrentIndex(0);
     else if (p.Parity == QLatin1String("E"))
-        parity_->setCurrentIndex(1);
+        Parity()->setCurrentIndex(1);
     else if (p.Parity == QLatin1String("O"))
-        parity_->setCurrentIndex(2);
+        Parity()->setCurrentIndex(2);
 
-    handshake_->addItem(QStringLiteral("(none)   "));
-    handshake_->setCurrentIndex(p.Handshake == 0 ? 0 : -1);
+    Handshake()->addItem(QStringLiteral("(none)   "));
+    Handshake()->setCurrentIndex(p.Handshake == 0 ? 0 : -1);
 
-    port_->setText(QString::number(p.TCP_Port));
-    host_->setText(trim_blanks(p.IP_Addr));
+    c_.port->setText(QString::number(p.TCP_Port));
+    c_.host->setText(trim_blanks(p.IP_Addr));
     if (p.Selektion == 1)
-        opt_serial_->setChecked(true);
+        c_.serial->setChecked(true);
     else if (p.Selektion == 2)
-        opt_tcp_->setChecked(true);
+        c_.tcp->setChecked(true);
 }
 
 void RS_EINGABE::filter_host_text()
 {
     if (filtering_)
         return;
-    const QString t = host_->text();
+    const QString t = c_.host->text();
     QString kept;
-    int pos = host_->cursorPosition();
+    int pos = c_.host->cursorPosition();
     int removed_before = 0;
     for (int i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
@@ -240,22 +113,9 @@ void RS_EINGABE::filter_host_text()
     if (kept == t)
         return;
     filtering_ = true;
-    host_->setText(kept);
-    host_->setCursorPosition(qMax(0, pos - removed_before));
+    c_.host->setText(kept);
+    c_.host->setCursorPosition(qMax(0, pos - removed_before));
     filtering_ = false;
-}
-
-void RS_EINGABE::showEvent(QShowEvent* e)
-{
-    link_.set_connection_dialog_showing(true);
-    QDialog::showEvent(e);
-    fields_->activated();
-}
-
-void RS_EINGABE::hideEvent(QHideEvent* e)
-{
-    link_.set_connection_dialog_showing(false);
-    QDialog::hideEvent(e);
 }
 
 void RS_EINGABE::closeEvent(QCloseEvent* e)
@@ -276,31 +136,27 @@ void RS_EINGABE::on_cancel()
 void RS_EINGABE::on_ok()
 {
     // The port number must fit a TCP port.
-    const double port = Val(trim_blanks(port_->text()));
+    const double port = Val(trim_blanks(c_.port->text()));
     if (port > 65535) {
         PromptService::message(this, text(559, QStringLiteral("Kommunikations-Error !! / Bitte alle Einstellungen prüfen !!")),
                                text(556, QStringLiteral("Achtung Kommunikations-Fehler")), QMessageBox::Information);
-        port_->setFocus(Qt::OtherFocusReason);
+        c_.port->setFocus(Qt::OtherFocusReason);
         return;
     }
 
     Schnittstellen_Parameter& p = link_.Verbindungs_Param();
-    if (comport_->currentIndex() >= 0)
-        p.Comport = QString::number(comport_->currentIndex() + 1);
-    p.Baud = fixed_width(baud_->currentIndex() >= 0 ? baud_->currentText().trimmed() : QString(), 6);
-    p.DataBit = databit_->currentIndex() >= 0 ? databit_->currentText().trimmed() : QStringLiteral(" ");
-    p.StopBit = fixed_width(stopbit_->currentIndex() >= 0 ? stopbit_->currentText() : QString(), 3);
-    switch (parity_->currentIndex()) {
-    case 0: p.Parity = QStringLiteral("N"); break;
-    case 1: p.Parity = QStringLiteral("E"); break;
-    case 2: p.Parity = QStringLiteral("O"); break;
-    default: break;
-    }
-    if (handshake_->currentIndex() == 0)
+    if (Comport()->currentIndex() >= 0)
+        p.Comport = QString::number(Comport()->currentIndex() + 1);
+    p.Baud = fixed_width(Baudrate()->currentIndex() >= 0 ? Baudrate()->currentText().trimmed() : QString(), 6);
+    p.DataBit = Databit()->currentIndex() >= 0 ? Databit()->currentText().trimmed() : QStringLiteral(" ");
+    p.StopBit = fixed_width(Stopbit()->currentIndex() >= 0 ? Stopbit()->currentText() : QString(), 3);
+    if (const QString parity = chosen_parity(); !parity.isEmpty())
+        p.Parity = parity;
+    if (Handshake()->currentIndex() == 0)
         p.Handshake = 0;
     p.TCP_Port = qint32(port);
-    p.IP_Addr = trim_blanks(host_->text());
-    p.Selektion = opt_serial_->isChecked() ? 1 : 2;
+    p.IP_Addr = trim_blanks(c_.host->text());
+    p.Selektion = c_.serial->isChecked() ? 1 : 2;
 
     link_.Verbindung_herstellen();
     accept();
