@@ -18,12 +18,8 @@ namespace kvl {
 SizeRatioFields::SizeRatioFields(QWidget* parent, QGridLayout* grid, int row, TextRegistry& texts, bool html)
     : QObject(parent)
 {
-    auto* horz = new QLabel(QStringLiteral("Horz."), parent);
-    auto* vert = new QLabel(QStringLiteral("Vert."), parent);
-    texts.remember(horz, 796);
-    texts.remember(vert, 797);
-    grid->addWidget(horz, row, 1);
-    grid->addWidget(vert, row, 2);
+    grid->addWidget(texts.label(QStringLiteral("Horz."), 796, parent), row, 1);
+    grid->addWidget(texts.label(QStringLiteral("Vert."), 797, parent), row, 2);
     org_h_ = new QLabel(parent);
     org_v_ = new QLabel(parent);
     new_h_ = new QLineEdit(parent);
@@ -50,9 +46,7 @@ SizeRatioFields::SizeRatioFields(QWidget* parent, QGridLayout* grid, int row, Te
     grid->addWidget(neu, row + 2, 0);
     grid->addWidget(new_h_, row + 2, 1);
     grid->addWidget(new_v_, row + 2, 2);
-    auto* pixel = new QLabel(QStringLiteral("Pixel"), parent);
-    texts.remember(pixel, 741);
-    grid->addWidget(pixel, row + 2, 3);
+    grid->addWidget(texts.label(QStringLiteral("Pixel"), 741, parent), row + 2, 3);
     grid->addWidget(ratio, row + 3, 0);
     grid->addWidget(ratio_h_label_, row + 3, 1);
     grid->addWidget(ratio_v_label_, row + 3, 2);

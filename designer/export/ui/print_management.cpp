@@ -70,7 +70,19 @@ void Design_Print_Management::build()
     texts_.remember_title(this, 1034);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
+    root->addLayout(build_toolbar());
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->addWidget(build_preview(splitter_));
+    splitter_->addWidget(build_text_panel(splitter_));
+    splitter_->setCollapsible(0, false);
+    splitter_->setCollapsible(1, false);
+    bottom_->setMinimumHeight(twips_to_pixels(kPanelMin));
+    root->addWidget(splitter_, 1);
+    connect_controls();
+}
 
+QHBoxLayout* Design_Print_Management::build_toolbar()
+{
     auto* top = new QHBoxLayout;
     auto tool = [&](const QString& caption, const QString& tip, int tip_no) {
         auto* b = new QToolButton(this);
@@ -102,9 +114,7 @@ void Design_Print_Management::build()
                                                     QSize(fm.horizontalAdvance(header_->text()) + 6, fm.height()), header_)
                                  .width());
     top->addWidget(header_, 1);
-    auto* page_label = new QLabel(QStringLiteral("Standardseite"), this);
-    texts_.remember(page_label, 1043);
-    top->addWidget(page_label);
+    top->addWidget(texts_.label(QStringLiteral("Standardseite"), 1043, this));
     pages_box_ = new QComboBox(this);
     pages_box_->setMinimumContentsLength(16);
     top->addWidget(pages_box_);
@@ -117,17 +127,18 @@ void Design_Print_Management::build()
     top->addWidget(max_h_);
     top->addWidget(new QLabel(QStringLiteral("x"), this));
     top->addWidget(max_v_);
-    root->addLayout(top);
+    return top;
+}
 
-    splitter_ = new QSplitter(Qt::Vertical, this);
-    auto* middle = new QWidget(splitter_);
+QWidget* Design_Print_Management::build_preview(QWidget* parent)
+{
+    auto* middle = new QWidget(parent);
     auto* ml = new QHBoxLayout(middle);
     ml->setContentsMargins(0, 0, 0, 0);
     left_ = new QWidget(middle);
     auto* ll = new QVBoxLayout(left_);
     ll->setContentsMargins(0, 0, 0, 0);
-    popup_label_ = new QLabel(QStringLiteral("Popup-Seite"), left_);
-    texts_.remember(popup_label_, 760);
+    popup_label_ = texts_.label(QStringLiteral("Popup-Seite"), 760, left_);
     popup_list_ = new QListWidget(left_);
     popup_list_->setSortingEnabled(true);
     ll->addWidget(popup_label_);
@@ -146,15 +157,17 @@ void Design_Print_Management::build()
     picture_->installEventFilter(this);
     picture_->setCursor(Qt::OpenHandCursor);
     ml->addWidget(stage_, 1);
-    splitter_->addWidget(middle);
+    return middle;
+}
 
-    bottom_ = new QWidget(splitter_);
+QWidget* Design_Print_Management::build_text_panel(QWidget* parent)
+{
+    bottom_ = new QWidget(parent);
     auto* bl = new QVBoxLayout(bottom_);
     bl->setContentsMargins(0, 0, 0, 0);
     auto* bline = new QHBoxLayout;
-    auto_check_ = new QCheckBox(QStringLiteral("autom. Texterstellung"), bottom_);
+    auto_check_ = texts_.check_box(QStringLiteral("autom. Texterstellung"), 1042, bottom_);
     auto_check_->setChecked(true);
-    texts_.remember(auto_check_, 1042);
     clip_text_ = new QToolButton(bottom_);
     clip_text_->setText(QStringLiteral("Text"));
     clip_text_->setToolTip(QStringLiteral("Kopiert den gesamten Text in die Zwischenablage"));
@@ -165,12 +178,11 @@ void Design_Print_Management::build()
     bl->addLayout(bline);
     text_ = new QPlainTextEdit(bottom_);
     bl->addWidget(text_, 1);
-    splitter_->addWidget(bottom_);
-    splitter_->setCollapsible(0, false);
-    splitter_->setCollapsible(1, false);
-    bottom_->setMinimumHeight(twips_to_pixels(kPanelMin));
-    root->addWidget(splitter_, 1);
+    return bottom_;
+}
 
+void Design_Print_Management::connect_controls()
+{
     form_sizer_ = new QTimer(this);
     form_sizer_->setSingleShot(true);
     form_sizer_->setInterval(350);

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -75,6 +76,10 @@ protected:
 
 private:
     void build();
+    QHBoxLayout* build_toolbar(); // the tool buttons, header, standard page and size
+    QWidget* build_preview(QWidget* parent);    // popup list and picture stage
+    QWidget* build_text_panel(QWidget* parent); // automatic text and its box
+    void connect_controls();
     void load_pages();
     void repaint_all();
     void show_preview();

@@ -25,8 +25,7 @@ FTP_Dummy::FTP_Dummy(const FtpUploadPresets& presets, const QString& user, const
     lamp_ = new QLabel(this);
     lamp_->setFixedSize(14, 14);
     status_ = new QLabel(QStringLiteral("Auto File-Transport-Protocol"), this);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    texts_.remember(cancel_, 61);
+    cancel_ = texts_.button(QStringLiteral("Abbrechen"), 61, this);
     line->addWidget(lamp_);
     line->addWidget(status_, 1);
     line->addWidget(cancel_);
