@@ -1,5 +1,7 @@
 #include "common/ui/connection_dialog.h"
 
+#include "common/link_transport.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -146,6 +148,23 @@ void ConnectionDialog::center_on_screen()
 {
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void ConnectionDialog::fill_comport(const QString& comport, const QString& ini_file)
+{
+    Comport()->addItems(comport_entries());
+    Comport()->setCurrentIndex(-1);
+    for (int i = 1; i <= 8; ++i) {
+        Comport()->setItemData(i - 1, com_device_path(ini_file, i), Qt::ToolTipRole);
+        if (comport == QString::number(i))
+            Comport()->setCurrentIndex(i - 1);
+    }
+}
+
+void ConnectionDialog::select_option(int selektion)
+{
+    if (selektion == 1 || selektion == 2)
+        COM_Sel(selektion)->setChecked(true);
 }
 
 QString ConnectionDialog::chosen_parity() const

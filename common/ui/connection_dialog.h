@@ -52,6 +52,10 @@ protected:
     // The stretch, then OK and Abbrechen; the field behaviour starts.
     void add_buttons();
     void center_on_screen();
+    // Comport's entries, each with its device as tooltip; `comport` "1" .. "8" selects one.
+    void fill_comport(const QString& comport, const QString& ini_file);
+    // COM_Sel(1) or COM_Sel(2) by the settings' Selektion; any other value checks none.
+    void select_option(int selektion);
     // The parity letter of the chosen entry ("N", "E", "O"); "" when none is chosen.
     QString chosen_parity() const;
 

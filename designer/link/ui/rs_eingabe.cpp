@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/link_transport.h"
 #include "common/text_utils.h"
 #include "common/ui/editor_support.h"
 #include "common/vb_number.h"
@@ -72,12 +71,7 @@ void RS_EINGABE::load_values()
         box->addItems(entries);
         box->setCurrentIndex(selected);
     };
-    fill(Comport(), comport_entries(), -1);
-    for (int i = 1; i <= 8; ++i) {
-        Comport()->setItemData(i - 1, com_device_path(link_.ini_file(), i), Qt::ToolTipRole);
-        if (p.Comport == QString::number(i))
-            Comport()->setCurrentIndex(i - 1);
-    }
+    fill_comport(p.Comport, link_.ini_file());
     fill(Baudrate(), baud_entries(), -1);
     for (int i = 0; i < Baudrate()->count(); ++i)
         if (trim_blanks(p.Baud) == Baudrate()->itemText(i).trimmed())
@@ -92,10 +86,7 @@ void RS_EINGABE::load_values()
                                                      : QStringLiteral("8010"));
     const QString server_ip = trim_blanks(st_.PROJEKT_Daten.ServerIP);
     c_.host->setText(server_ip.isEmpty() ? trim_blanks(p.IP_Addr) : server_ip);
-    if (p.Selektion == 1)
-        c_.serial->setChecked(true);
-    else if (p.Selektion == 2)
-        c_.tcp->setChecked(true);
+    select_option(p.Selektion);
 }
 
 void RS_EINGABE::filter_host_text()

@@ -54,13 +54,7 @@ void RS_EINGABE::load_values()
 {
     const Schnittstellen_Parameter& p = link_.Verbindungs_Param();
 
-    Comport()->addItems(comport_entries());
-    Comport()->setCurrentIndex(-1);
-    for (int i = 1; i <= 8; ++i) {
-        Comport()->setItemData(i - 1, com_device_path(link_.ini_file(), i), Qt::ToolTipRole);
-        if (p.Comport == QString::number(i))
-            Comport()->setCurrentIndex(i - 1);
-    }
+    fill_comport(p.Comport, link_.ini_file());
 
     Baudrate()->addItems(baud_entries());
     Baudrate()->setCurrentIndex(-1);
@@ -87,10 +81,7 @@ void RS_EINGABE::load_values()
 
     c_.port->setText(QString::number(p.TCP_Port));
     c_.host->setText(trim_blanks(p.IP_Addr));
-    if (p.Selektion == 1)
-        c_.serial->setChecked(true);
-    else if (p.Selektion == 2)
-        c_.tcp->setChecked(true);
+    select_option(p.Selektion);
 }
 
 void RS_EINGABE::filter_host_text()
