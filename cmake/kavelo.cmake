@@ -52,8 +52,8 @@ function(kvl_program EXE)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   add_executable(${EXE} ${A_UNPARSED_ARGUMENTS})
   target_link_libraries(${EXE} PRIVATE ${A_LIBS} Qt6::Widgets)
-  # Start-up: no library the program never calls, and a compact table of relocations.
-  target_link_options(${EXE} PRIVATE -Wl,--as-needed -Wl,-O1 -Wl,-z,pack-relative-relocs)
+  # Start-up: no code and no library the program never calls, and a compact table of relocations.
+  target_link_options(${EXE} PRIVATE -Wl,--gc-sections -Wl,--as-needed -Wl,-O1 -Wl,-z,pack-relative-relocs)
   set_target_properties(${EXE} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KVL_PROGRAM_DIR})
   add_dependencies(${EXE} kvl_program_data)
 endfunction()

@@ -2,8 +2,9 @@
 
 namespace kvl {
 
-// With KVL_REPORT_FIRST_PAINT set, prints "first paint" on stdout when the first widget
-// paint event arrives (the start-up benchmark reads it); otherwise does nothing.
+// With KVL_REPORT_FIRST_PAINT set, prints "first paint" on stdout when the first
+// window has been drawn: its widgets painted and flushed (the start-up benchmark reads it);
+// otherwise does nothing.
 void report_first_paint_when_asked();
 
 } // namespace kvl
