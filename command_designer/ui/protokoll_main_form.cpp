@@ -4,10 +4,10 @@
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -886,7 +886,7 @@ void Protokoll_Main_Form::Sprachtexte_setzen()
 
 void Protokoll_Main_Form::Intial_Protokoll()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     syntax_focus_ = false;
     fill_fixed_lists();
 
@@ -939,7 +939,6 @@ void Protokoll_Main_Form::Intial_Protokoll()
 
     if (Protok_Projekt_DevNr > 0)
         tpan_devnr_->setText(QString::number(Protok_Projekt_DevNr));
-    QApplication::restoreOverrideCursor();
 }
 
 void Protokoll_Main_Form::fill_fixed_lists()
@@ -1101,7 +1100,7 @@ void Protokoll_Main_Form::PORT_OUTS_bestimmen(int row)
     const int k = system_index(row);
     if (k == 0)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     const int katalog_nr = systems_[size_t(k)].Katalog_Nr;
     QList<int> lists;
     if (row == 0)
@@ -1136,7 +1135,6 @@ void Protokoll_Main_Form::PORT_OUTS_bestimmen(int row)
         command_mode_->setCurrentIndex(mode >= 0 && mode < command_mode_->count() ? mode : 0);
     }
     command_mode_chosen();
-    QApplication::restoreOverrideCursor();
 }
 
 void Protokoll_Main_Form::PORT_Func_Names_Listing(int i)
@@ -1215,7 +1213,7 @@ void Protokoll_Main_Form::EMAIL_Func_Names_Listing()
 
 void Protokoll_Main_Form::VARIABLE_Names_Listing()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     const auto names = [this](const QString& prefix) {
         return variable_names(prefix.isEmpty() ? QString() : Protok_Projekt_LW_Path, prefix);
     };
@@ -1232,7 +1230,6 @@ void Protokoll_Main_Form::VARIABLE_Names_Listing()
         fill(c, names_b);
     fill(variabl_no_[5], names_b);
     list_row_in_force_ = sub_row_in_force() ? 1 : 0;
-    QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------------------------------------

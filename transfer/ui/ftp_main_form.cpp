@@ -4,6 +4,7 @@
 #include "common/language.h"
 #include "common/program_folders.h"
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/folder_picker.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/mouse_wheel.h"
@@ -960,7 +961,7 @@ void FTP_MainForm::scroll_local_to(int row)
 
 void FTP_MainForm::LWPathFileBox_fuellen()
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    BusyCursor busy(Qt::BusyCursor);
     local_.set_rows(browser_.rows(view_drives_->isChecked(), view_paths_->isChecked()));
     const QString folder = QDir::toNativeSeparators(browser_.folder());
     int i = local_path_->findText(folder);
@@ -970,7 +971,6 @@ void FTP_MainForm::LWPathFileBox_fuellen()
     }
     local_path_->setCurrentIndex(i);
     local_path_->setToolTip(folder);
-    QApplication::restoreOverrideCursor();
 }
 
 void FTP_MainForm::local_refill_request()
@@ -1004,17 +1004,17 @@ void FTP_MainForm::change_drive(int n)
 
 void FTP_MainForm::local_copy()
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    BusyCursor busy(Qt::BusyCursor);
     copy_list_.clear();
     for (const int r : local_.marked_rows()) copy_list_.append(path_join(browser_.folder(), local_.row(r).name));
-    QApplication::restoreOverrideCursor();
 }
 
 void FTP_MainForm::local_paste()
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    ftp_paste_files(copy_list_, browser_.folder());
-    QApplication::restoreOverrideCursor();
+    {
+        BusyCursor busy(Qt::BusyCursor);
+        ftp_paste_files(copy_list_, browser_.folder());
+    }
     browser_.reread_files();
     local_refill_request();
 }

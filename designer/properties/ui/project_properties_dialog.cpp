@@ -1,6 +1,7 @@
 #include "designer/properties/ui/project_properties_dialog.h"
 
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -156,7 +156,7 @@ void Design_Projekt_Eigenschaften::build()
 void Design_Projekt_Eigenschaften::load()
 {
     PandrelState& st = ctx_.st;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     // 2. The fields from the record in memory; filling them runs the range rules.
     const ProjectFields f = project_fields(st.PROJEKT_Daten);
     name_->setText(f.name);
@@ -181,7 +181,6 @@ void Design_Projekt_Eigenschaften::load()
     resolution_[3]->setText(f.top);
     start_command_->setText(f.start_command);
     reset_all_->setChecked(f.reset_all);
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void Design_Projekt_Eigenschaften::put_start_page_first()

@@ -3,6 +3,7 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -17,7 +18,6 @@
 #include "studio/core/ui/system_dialogs.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QEvent>
@@ -1183,10 +1183,9 @@ void KVL_Studio_Mainform::show_ports()
     const int k = chosen_system(0);
     if (k < 1)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     const PortPageModel m = Ports_anzeigen(st_, k, in_out_mode_[1]->isChecked());
     show_port_page(m);
-    QApplication::restoreOverrideCursor();
 }
 
 void KVL_Studio_Mainform::show_port_page(const PortPageModel& m)
@@ -1303,13 +1302,10 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (r == ProjectLoadStatus::NoSystems) {
-        QApplication::restoreOverrideCursor();
+    if (r == ProjectLoadStatus::NoSystems)
         PromptService::message(this, file_text + text(568, QStringLiteral("hat keine Systemdaten !!")),
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    BusyCursor busy;
     project_name_->setText(st_.projekt.Projekt_Name);
     set_project_open(true);
     st_.SYS_Anzeige_Start = 1;
@@ -1320,7 +1316,6 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
     refresh_system_view();
     Project_Steps_Click(0);
     enable_project_menus(true);
-    QApplication::restoreOverrideCursor();
     return true;
 }
 
