@@ -45,6 +45,45 @@ void Design_Projekt_Eigenschaften::build()
 {
     auto* outer = new QVBoxLayout(this);
 
+    build_project_fields(outer);
+
+    build_page_defaults(outer);
+
+    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    designer_button_->setAutoDefault(false);
+
+    enter_moves_focus(name_, dev_nr_);
+    enter_moves_focus(dev_nr_, own_ip_);
+    enter_moves_focus(own_ip_, server_ip_);
+    enter_moves_focus(server_ip_, server_port_);
+    enter_moves_focus(server_port_, start_page_);
+    enter_moves_focus(start_page_, start_command_);
+    enter_moves_focus(start_command_, style_[1]);
+    enter_moves_focus(style_[0], resolution_[0]);
+    enter_moves_focus(style_[1], resolution_[0]);
+    enter_moves_focus(resolution_[0], resolution_[1]);
+    enter_moves_focus(resolution_[1], resolution_[2]);
+    enter_moves_focus(resolution_[2], resolution_[3]);
+    enter_moves_focus(resolution_[3], mouse_[0]);
+    enter_moves_focus(mouse_[0], ok_);
+    enter_moves_focus(mouse_[1], ok_);
+
+    connect(style_[0], &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            style_picture_->setPixmap(display_style_picture(false));
+    });
+    connect(style_[1], &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            style_picture_->setPixmap(display_style_picture(true));
+    });
+    connect(designer_button_, &QPushButton::clicked, this, &Design_Projekt_Eigenschaften::open_command_designer);
+    connect(ok_, &QPushButton::clicked, this, &Design_Projekt_Eigenschaften::ok_clicked);
+}
+
+// Name, addresses, start page, start function and start command.
+void Design_Projekt_Eigenschaften::build_project_fields(QVBoxLayout* outer)
+{
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
     grid->addWidget(numbered_label(texts_, QStringLiteral("Name :"), 161, this, {}, QStringLiteral(" :")), 0, 0);
@@ -72,21 +111,22 @@ void Design_Projekt_Eigenschaften::build()
     start_page_->setMinimumWidth(twips_to_pixels(3000));
     grid->addWidget(start_page_, 3, 1, 1, 3);
     grid->addWidget(numbered_label(texts_, QStringLiteral("Startfunktion :"), 764, this, {}, QStringLiteral(" :")), 4, 0);
-    reset_all_ = new QCheckBox(QStringLiteral("alle Bedienelemente zurücksetzen"), this);
-    texts_.remember(reset_all_, 767);
+    reset_all_ = texts_.check_box(QStringLiteral("alle Bedienelemente zurücksetzen"), 767, this);
     grid->addWidget(reset_all_, 4, 1, 1, 3);
     grid->addWidget(numbered_label(texts_, QStringLiteral("Start-Kommando :"), 766, this, {}, QStringLiteral(" :")), 5, 0);
     start_command_ = text_field(this, 100, 4200);
     start_command_->installEventFilter(this);
     grid->addWidget(start_command_, 5, 1, 1, 3);
-    designer_button_ = new QPushButton(QStringLiteral("Protokoll-Designer Hilfe"), this);
-    texts_.remember(designer_button_, 150);
+    designer_button_ = texts_.button(QStringLiteral("Protokoll-Designer Hilfe"), 150, this);
     auto* designer_row = new QHBoxLayout;
     designer_row->addStretch();
     designer_row->addWidget(designer_button_);
     grid->addLayout(designer_row, 6, 1, 1, 3);
+}
 
-    // Defaults of new pages.
+// Defaults of new pages.
+void Design_Projekt_Eigenschaften::build_page_defaults(QVBoxLayout* outer)
+{
     auto* defaults = new QGroupBox(this);
     auto* dg = new QGridLayout(defaults);
     dg->addWidget(numbered_label(texts_, QStringLiteral("Vorgabe  Darstellungs-Stil :"), 768, defaults, {}, QStringLiteral(" :")), 0,
@@ -120,37 +160,6 @@ void Design_Projekt_Eigenschaften::build()
     mouse_row->addStretch();
     dg->addLayout(mouse_row, 4, 1, 1, 2);
     outer->addWidget(defaults);
-
-    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    designer_button_->setAutoDefault(false);
-
-    enter_moves_focus(name_, dev_nr_);
-    enter_moves_focus(dev_nr_, own_ip_);
-    enter_moves_focus(own_ip_, server_ip_);
-    enter_moves_focus(server_ip_, server_port_);
-    enter_moves_focus(server_port_, start_page_);
-    enter_moves_focus(start_page_, start_command_);
-    enter_moves_focus(start_command_, style_[1]);
-    enter_moves_focus(style_[0], resolution_[0]);
-    enter_moves_focus(style_[1], resolution_[0]);
-    enter_moves_focus(resolution_[0], resolution_[1]);
-    enter_moves_focus(resolution_[1], resolution_[2]);
-    enter_moves_focus(resolution_[2], resolution_[3]);
-    enter_moves_focus(resolution_[3], mouse_[0]);
-    enter_moves_focus(mouse_[0], ok_);
-    enter_moves_focus(mouse_[1], ok_);
-
-    connect(style_[0], &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            style_picture_->setPixmap(display_style_picture(false));
-    });
-    connect(style_[1], &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            style_picture_->setPixmap(display_style_picture(true));
-    });
-    connect(designer_button_, &QPushButton::clicked, this, &Design_Projekt_Eigenschaften::open_command_designer);
-    connect(ok_, &QPushButton::clicked, this, &Design_Projekt_Eigenschaften::ok_clicked);
 }
 
 void Design_Projekt_Eigenschaften::load()
