@@ -4,10 +4,10 @@
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -29,6 +29,14 @@
 namespace kvl {
 
 namespace {
+
+// A new row of controls at the end of a condition frame.
+QHBoxLayout* next_row(QVBoxLayout* fl)
+{
+    auto* r = new QHBoxLayout;
+    fl->addLayout(r);
+    return r;
+}
 
 constexpr int kTimerMs = 500;
 
@@ -189,7 +197,47 @@ void Protokoll_Main_Form::build_ui()
 {
     auto* root = new QVBoxLayout(this);
 
-    // System row of the main command.
+    build_main_rows(root);
+    build_sub_area(root);
+    root->addStretch(1);
+
+    // The twelve kind frames.
+    kind_frames_.insert(QStringLiteral("PORT_OUT"), build_port_out());
+    kind_frames_.insert(QStringLiteral("MACRO"), build_macro_email(true));
+    kind_frames_.insert(QStringLiteral("EMAIL"), build_macro_email(false));
+    kind_frames_.insert(QStringLiteral("IF_THEN"), build_if_then());
+    kind_frames_.insert(QStringLiteral("WAIT"), build_wait());
+    kind_frames_.insert(QStringLiteral("VARIABLE"), build_variable());
+    kind_frames_.insert(QStringLiteral("TIMER"), build_timer());
+    kind_frames_.insert(QStringLiteral("CLOCK"), build_clock());
+    kind_frames_.insert(QStringLiteral("DATE"), build_date());
+    kind_frames_.insert(QStringLiteral("TPANEL"), build_tpanel());
+    kind_frames_.insert(QStringLiteral("HOURMETER"), build_hourmeter());
+    kind_frames_.insert(QStringLiteral("ADD_STR"), build_add_str());
+    for (QWidget* f : kind_frames_) {
+        main_place_layout_->addWidget(f);
+        f->hide();
+    }
+
+    build_bottom_bar(root);
+
+    // Cover panel over the sub-command area while an inserted line takes its place.
+    leer_frame_ = new QFrame(this);
+    leer_frame_->setObjectName(QStringLiteral("LEER_FRAME"));
+    leer_frame_->setAutoFillBackground(true);
+    leer_frame_->hide();
+
+    connect(kommando_auswahl_, qOverload<int>(&QComboBox::activated), this, [this] { kind_switch(true); });
+    connect(if_then_auswahl_, qOverload<int>(&QComboBox::activated), this, [this] { sub_kind_switch(true); });
+    connect(wait_auswahl_, qOverload<int>(&QComboBox::activated), this, [this] { sub_kind_switch(true); });
+    connect(system_auswahl_[0], qOverload<int>(&QComboBox::activated), this, [this] { system_chosen(0); });
+    connect(system_auswahl_[1], qOverload<int>(&QComboBox::activated), this, [this] { system_chosen(1); });
+    apply_field_rules();
+}
+
+// System row and kind chooser of the main command, and the place of its frame.
+void Protokoll_Main_Form::build_main_rows(QVBoxLayout* root)
+{
     form_top_ = new QWidget;
     form_top_->setObjectName(QStringLiteral("Form_Top"));
     {
@@ -211,8 +259,11 @@ void Protokoll_Main_Form::build_ui()
     main_place_layout_ = new QVBoxLayout(main_place_);
     main_place_layout_->setContentsMargins(0, 0, 0, 0);
     root->addWidget(main_place_);
+}
 
-    // Sub-command area: system row, the two sub-kind choosers and the sub frame's place.
+// Sub-command area: system row, the two sub-kind choosers and the sub frame's place.
+void Protokoll_Main_Form::build_sub_area(QVBoxLayout* root)
+{
     sub_area_ = new QWidget;
     sub_area_->setObjectName(QStringLiteral("Sub_Area"));
     {
@@ -237,27 +288,11 @@ void Protokoll_Main_Form::build_ui()
         l->addWidget(sub_place_);
     }
     root->addWidget(sub_area_);
-    root->addStretch(1);
+}
 
-    // The twelve kind frames.
-    kind_frames_.insert(QStringLiteral("PORT_OUT"), build_port_out());
-    kind_frames_.insert(QStringLiteral("MACRO"), build_macro_email(true));
-    kind_frames_.insert(QStringLiteral("EMAIL"), build_macro_email(false));
-    kind_frames_.insert(QStringLiteral("IF_THEN"), build_if_then());
-    kind_frames_.insert(QStringLiteral("WAIT"), build_wait());
-    kind_frames_.insert(QStringLiteral("VARIABLE"), build_variable());
-    kind_frames_.insert(QStringLiteral("TIMER"), build_timer());
-    kind_frames_.insert(QStringLiteral("CLOCK"), build_clock());
-    kind_frames_.insert(QStringLiteral("DATE"), build_date());
-    kind_frames_.insert(QStringLiteral("TPANEL"), build_tpanel());
-    kind_frames_.insert(QStringLiteral("HOURMETER"), build_hourmeter());
-    kind_frames_.insert(QStringLiteral("ADD_STR"), build_add_str());
-    for (QWidget* f : kind_frames_) {
-        main_place_layout_->addWidget(f);
-        f->hide();
-    }
-
-    // Bottom bar.
+// Bottom bar: the command line and the buttons.
+void Protokoll_Main_Form::build_bottom_bar(QVBoxLayout* root)
+{
     auto* bottom = new QWidget;
     bottom->setObjectName(QStringLiteral("Form_Bottom"));
     {
@@ -302,19 +337,6 @@ void Protokoll_Main_Form::build_ui()
         l->addLayout(buttons);
     }
     root->addWidget(bottom);
-
-    // Cover panel over the sub-command area while an inserted line takes its place.
-    leer_frame_ = new QFrame(this);
-    leer_frame_->setObjectName(QStringLiteral("LEER_FRAME"));
-    leer_frame_->setAutoFillBackground(true);
-    leer_frame_->hide();
-
-    connect(kommando_auswahl_, qOverload<int>(&QComboBox::activated), this, [this] { kind_switch(true); });
-    connect(if_then_auswahl_, qOverload<int>(&QComboBox::activated), this, [this] { sub_kind_switch(true); });
-    connect(wait_auswahl_, qOverload<int>(&QComboBox::activated), this, [this] { sub_kind_switch(true); });
-    connect(system_auswahl_[0], qOverload<int>(&QComboBox::activated), this, [this] { system_chosen(0); });
-    connect(system_auswahl_[1], qOverload<int>(&QComboBox::activated), this, [this] { system_chosen(1); });
-    apply_field_rules();
 }
 
 QWidget* Protokoll_Main_Form::build_port_out()
@@ -437,117 +459,8 @@ QWidget* Protokoll_Main_Form::build_if_then()
     for (int i = 0; i < 3; ++i)
         if_var_nr_[size_t(i)] = combo(QStringLiteral("IF_VAR_Nr(%1)").arg(i));
 
-    // Each condition frame: one or two rows of controls.
-    const auto cond_frame = [&](int i) {
-        auto* f = new QWidget;
-        f->setObjectName(QStringLiteral("IF_VAR_Frame(%1)").arg(i));
-        f->setProperty("tag", QStringLiteral("subFrame"));
-        if_var_frame_[size_t(i)] = f;
-        l->addWidget(f);
-        auto* fl = new QVBoxLayout(f);
-        fl->setContentsMargins(0, 0, 0, 0);
-        return fl;
-    };
-    const auto row = [](QVBoxLayout* fl) {
-        auto* r = new QHBoxLayout;
-        fl->addLayout(r);
-        return r;
-    };
-    { // variable compared with a value or a variable
-        QVBoxLayout* fl = cond_frame(0);
-        QHBoxLayout* r = row(fl);
-        r->addWidget(label(QStringLiteral("Variable"), 678));
-        r->addWidget(if_var_nr_[0], 1);
-        r->addWidget(val_gr_kl_gl_[0]);
-        r = row(fl);
-        r->addWidget(label(QStringLiteral("Wert"), 669));
-        if_var_value_ = field(QStringLiteral("IF_VAR_Value"), FieldRule::Value, QStringLiteral("1"));
-        r->addWidget(if_var_value_);
-        if_var_val_vv_ = check(QStringLiteral("IF_Var_VAL_VV"), QStringLiteral("Variablen-Wert"), 665);
-        r->addWidget(if_var_val_vv_);
-        variabl_no_[5] = combo(QStringLiteral("VARIABL_NO(5)"));
-        variabl_no_[5]->hide();
-        r->addWidget(variabl_no_[5], 1);
-        r->addStretch(0);
-        connect(if_var_val_vv_, &QCheckBox::toggled, variabl_no_[5], &QWidget::setVisible);
-    }
-    { // date
-        QVBoxLayout* fl = cond_frame(1);
-        QHBoxLayout* r = row(fl);
-        r->addWidget(label(QStringLiteral("Datum :"), 401));
-        r->addWidget(label(QStringLiteral("Tag"), 679));
-        if_date_day_ = field(QStringLiteral("IF_DATE_Day"), FieldRule::Day, QStringLiteral("1"));
-        r->addWidget(if_date_day_);
-        r->addWidget(label(QStringLiteral("Monat"), 680));
-        if_date_month_ = field(QStringLiteral("IF_DATE_Month"), FieldRule::Month, QStringLiteral("1"));
-        r->addWidget(if_date_month_);
-        r->addWidget(label(QStringLiteral("Jahr"), 681));
-        if_date_year_ = field(QStringLiteral("IF_DATE_Year"), FieldRule::Year, QStringLiteral("2005"));
-        r->addWidget(if_date_year_);
-        r->addStretch(1);
-        fl->addWidget(label(QStringLiteral("Datumvergleich auch für Tag;Monat und Jahr einzeln möglich."), 682));
-        fl->addWidget(label(QStringLiteral("Eintragungen = 0 werden nicht mit verglichen."), 683));
-    }
-    { // day of week
-        QHBoxLayout* r = row(cond_frame(2));
-        r->addWidget(label(QStringLiteral("Wochentag"), 684));
-        if_day_of_week_ = combo(QStringLiteral("IF_DAY_OF_WEEK"));
-        r->addWidget(if_day_of_week_);
-        r->addStretch(1);
-    }
-    { // clock
-        QHBoxLayout* r = row(cond_frame(3));
-        r->addWidget(label(QStringLiteral("Uhrzeit"), 685));
-        r->addWidget(val_gr_kl_gl_[1]);
-        if_clock_hours_ = field(QStringLiteral("IF_CLOCK_Hours"), FieldRule::ClockHour, QStringLiteral("23"));
-        if_clock_minutes_ = field(QStringLiteral("IF_CLOCK_Minutes"), FieldRule::ClockMinute, QStringLiteral("59"));
-        r->addWidget(if_clock_hours_);
-        r->addWidget(new QLabel(QStringLiteral(":")));
-        r->addWidget(if_clock_minutes_);
-        r->addWidget(label(QStringLiteral("Uhr"), 686));
-        r->addStretch(1);
-    }
-    { // operating hours of a port
-        QVBoxLayout* fl = cond_frame(4);
-        QHBoxLayout* r = row(fl);
-        r->addWidget(label(QStringLiteral("Betriebsstundenzähler :"), 618));
-        port_list_[2] = combo(QStringLiteral("PORT_LIST(2)"));
-        r->addWidget(port_list_[2], 1);
-        r->addWidget(port_labels(2), 1);
-        r = row(fl);
-        r->addWidget(val_gr_kl_gl_[2]);
-        if_hourmeter_value_ = field(QStringLiteral("IF_HOURMETER_Value"), FieldRule::Hours, QStringLiteral("1"));
-        r->addWidget(if_hourmeter_value_);
-        r->addWidget(label(QStringLiteral("Stunden"), 670));
-        r->addStretch(1);
-        connect(port_list_[2], qOverload<int>(&QComboBox::activated), this, [this] { PORT_Func_Names_Listing(2); });
-    }
-    { // system hour meter
-        QHBoxLayout* r = row(cond_frame(5));
-        r->addWidget(label(QStringLiteral("System-Stundenzähler"), 614));
-        r->addWidget(label(QStringLiteral("Timerstunden"), 687));
-        r->addWidget(val_gr_kl_gl_[3]);
-        if_timer_value_ = field(QStringLiteral("IF_TIMER_Value"), FieldRule::Hours, QStringLiteral("1"));
-        r->addWidget(if_timer_value_);
-        r->addWidget(label(QStringLiteral("Stunden"), 670));
-        r->addStretch(1);
-    }
-    { // variable with clock
-        QVBoxLayout* fl = cond_frame(6);
-        QHBoxLayout* r = row(fl);
-        r->addWidget(label(QStringLiteral("Variable/Uhrzeit Vergleich"), 688));
-        r->addWidget(if_var_nr_[2], 1);
-        r->addWidget(val_gr_kl_gl_[4]);
-        r->addWidget(new QLabel(QStringLiteral("CLOCK")));
-        fl->addWidget(new QLabel(QStringLiteral("Var.-Wert = 1800  entspricht  18:00Uhr")));
-    }
-    { // variable with timer hours
-        QHBoxLayout* r = row(cond_frame(7));
-        r->addWidget(label(QStringLiteral("Variable"), 678));
-        r->addWidget(if_var_nr_[1], 1);
-        r->addWidget(val_gr_kl_gl_[5]);
-        r->addWidget(new QLabel(QStringLiteral("TIMER")));
-    }
+    build_if_value_conditions(l);
+    build_if_counter_conditions(l);
     l->addWidget(label(QStringLiteral("Wenn Bedingung erfüllt, dann nachfolgendes Kommando durchführen  (THEN)"), 676));
     insert_wait_in_if_ = check(QStringLiteral("INSERT_WAIT_in_IF_THEN"),
                                QStringLiteral("oder Warteschleifen-Kommando einsetzen"), 677);
@@ -563,6 +476,124 @@ QWidget* Protokoll_Main_Form::build_if_then()
         update_layout();
     });
     return g;
+}
+
+// Each condition frame: one or two rows of controls.
+QVBoxLayout* Protokoll_Main_Form::if_condition_frame(QVBoxLayout* l, int i)
+{
+    auto* f = new QWidget;
+    f->setObjectName(QStringLiteral("IF_VAR_Frame(%1)").arg(i));
+    f->setProperty("tag", QStringLiteral("subFrame"));
+    if_var_frame_[size_t(i)] = f;
+    l->addWidget(f);
+    auto* fl = new QVBoxLayout(f);
+    fl->setContentsMargins(0, 0, 0, 0);
+    return fl;
+}
+
+// Conditions 0 to 3: variable, date, day of week, clock.
+void Protokoll_Main_Form::build_if_value_conditions(QVBoxLayout* l)
+{
+    { // variable compared with a value or a variable
+        QVBoxLayout* fl = if_condition_frame(l, 0);
+        QHBoxLayout* r = next_row(fl);
+        r->addWidget(label(QStringLiteral("Variable"), 678));
+        r->addWidget(if_var_nr_[0], 1);
+        r->addWidget(val_gr_kl_gl_[0]);
+        r = next_row(fl);
+        r->addWidget(label(QStringLiteral("Wert"), 669));
+        if_var_value_ = field(QStringLiteral("IF_VAR_Value"), FieldRule::Value, QStringLiteral("1"));
+        r->addWidget(if_var_value_);
+        if_var_val_vv_ = check(QStringLiteral("IF_Var_VAL_VV"), QStringLiteral("Variablen-Wert"), 665);
+        r->addWidget(if_var_val_vv_);
+        variabl_no_[5] = combo(QStringLiteral("VARIABL_NO(5)"));
+        variabl_no_[5]->hide();
+        r->addWidget(variabl_no_[5], 1);
+        r->addStretch(0);
+        connect(if_var_val_vv_, &QCheckBox::toggled, variabl_no_[5], &QWidget::setVisible);
+    }
+    { // date
+        QVBoxLayout* fl = if_condition_frame(l, 1);
+        QHBoxLayout* r = next_row(fl);
+        r->addWidget(label(QStringLiteral("Datum :"), 401));
+        r->addWidget(label(QStringLiteral("Tag"), 679));
+        if_date_day_ = field(QStringLiteral("IF_DATE_Day"), FieldRule::Day, QStringLiteral("1"));
+        r->addWidget(if_date_day_);
+        r->addWidget(label(QStringLiteral("Monat"), 680));
+        if_date_month_ = field(QStringLiteral("IF_DATE_Month"), FieldRule::Month, QStringLiteral("1"));
+        r->addWidget(if_date_month_);
+        r->addWidget(label(QStringLiteral("Jahr"), 681));
+        if_date_year_ = field(QStringLiteral("IF_DATE_Year"), FieldRule::Year, QStringLiteral("2005"));
+        r->addWidget(if_date_year_);
+        r->addStretch(1);
+        fl->addWidget(label(QStringLiteral("Datumvergleich auch für Tag;Monat und Jahr einzeln möglich."), 682));
+        fl->addWidget(label(QStringLiteral("Eintragungen = 0 werden nicht mit verglichen."), 683));
+    }
+    { // day of week
+        QHBoxLayout* r = next_row(if_condition_frame(l, 2));
+        r->addWidget(label(QStringLiteral("Wochentag"), 684));
+        if_day_of_week_ = combo(QStringLiteral("IF_DAY_OF_WEEK"));
+        r->addWidget(if_day_of_week_);
+        r->addStretch(1);
+    }
+    { // clock
+        QHBoxLayout* r = next_row(if_condition_frame(l, 3));
+        r->addWidget(label(QStringLiteral("Uhrzeit"), 685));
+        r->addWidget(val_gr_kl_gl_[1]);
+        if_clock_hours_ = field(QStringLiteral("IF_CLOCK_Hours"), FieldRule::ClockHour, QStringLiteral("23"));
+        if_clock_minutes_ = field(QStringLiteral("IF_CLOCK_Minutes"), FieldRule::ClockMinute, QStringLiteral("59"));
+        r->addWidget(if_clock_hours_);
+        r->addWidget(new QLabel(QStringLiteral(":")));
+        r->addWidget(if_clock_minutes_);
+        r->addWidget(label(QStringLiteral("Uhr"), 686));
+        r->addStretch(1);
+    }
+}
+
+// Conditions 4 to 7: hour meters and variables compared with clock or timer.
+void Protokoll_Main_Form::build_if_counter_conditions(QVBoxLayout* l)
+{
+    { // operating hours of a port
+        QVBoxLayout* fl = if_condition_frame(l, 4);
+        QHBoxLayout* r = next_row(fl);
+        r->addWidget(label(QStringLiteral("Betriebsstundenzähler :"), 618));
+        port_list_[2] = combo(QStringLiteral("PORT_LIST(2)"));
+        r->addWidget(port_list_[2], 1);
+        r->addWidget(port_labels(2), 1);
+        r = next_row(fl);
+        r->addWidget(val_gr_kl_gl_[2]);
+        if_hourmeter_value_ = field(QStringLiteral("IF_HOURMETER_Value"), FieldRule::Hours, QStringLiteral("1"));
+        r->addWidget(if_hourmeter_value_);
+        r->addWidget(label(QStringLiteral("Stunden"), 670));
+        r->addStretch(1);
+        connect(port_list_[2], qOverload<int>(&QComboBox::activated), this, [this] { PORT_Func_Names_Listing(2); });
+    }
+    { // system hour meter
+        QHBoxLayout* r = next_row(if_condition_frame(l, 5));
+        r->addWidget(label(QStringLiteral("System-Stundenzähler"), 614));
+        r->addWidget(label(QStringLiteral("Timerstunden"), 687));
+        r->addWidget(val_gr_kl_gl_[3]);
+        if_timer_value_ = field(QStringLiteral("IF_TIMER_Value"), FieldRule::Hours, QStringLiteral("1"));
+        r->addWidget(if_timer_value_);
+        r->addWidget(label(QStringLiteral("Stunden"), 670));
+        r->addStretch(1);
+    }
+    { // variable with clock
+        QVBoxLayout* fl = if_condition_frame(l, 6);
+        QHBoxLayout* r = next_row(fl);
+        r->addWidget(label(QStringLiteral("Variable/Uhrzeit Vergleich"), 688));
+        r->addWidget(if_var_nr_[2], 1);
+        r->addWidget(val_gr_kl_gl_[4]);
+        r->addWidget(new QLabel(QStringLiteral("CLOCK")));
+        fl->addWidget(new QLabel(QStringLiteral("Var.-Wert = 1800  entspricht  18:00Uhr")));
+    }
+    { // variable with timer hours
+        QHBoxLayout* r = next_row(if_condition_frame(l, 7));
+        r->addWidget(label(QStringLiteral("Variable"), 678));
+        r->addWidget(if_var_nr_[1], 1);
+        r->addWidget(val_gr_kl_gl_[5]);
+        r->addWidget(new QLabel(QStringLiteral("TIMER")));
+    }
 }
 
 QWidget* Protokoll_Main_Form::build_wait()
@@ -886,7 +917,7 @@ void Protokoll_Main_Form::Sprachtexte_setzen()
 
 void Protokoll_Main_Form::Intial_Protokoll()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     syntax_focus_ = false;
     fill_fixed_lists();
 
@@ -939,7 +970,6 @@ void Protokoll_Main_Form::Intial_Protokoll()
 
     if (Protok_Projekt_DevNr > 0)
         tpan_devnr_->setText(QString::number(Protok_Projekt_DevNr));
-    QApplication::restoreOverrideCursor();
 }
 
 void Protokoll_Main_Form::fill_fixed_lists()
@@ -1101,7 +1131,7 @@ void Protokoll_Main_Form::PORT_OUTS_bestimmen(int row)
     const int k = system_index(row);
     if (k == 0)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     const int katalog_nr = systems_[size_t(k)].Katalog_Nr;
     QList<int> lists;
     if (row == 0)
@@ -1136,7 +1166,6 @@ void Protokoll_Main_Form::PORT_OUTS_bestimmen(int row)
         command_mode_->setCurrentIndex(mode >= 0 && mode < command_mode_->count() ? mode : 0);
     }
     command_mode_chosen();
-    QApplication::restoreOverrideCursor();
 }
 
 void Protokoll_Main_Form::PORT_Func_Names_Listing(int i)
@@ -1215,7 +1244,7 @@ void Protokoll_Main_Form::EMAIL_Func_Names_Listing()
 
 void Protokoll_Main_Form::VARIABLE_Names_Listing()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     const auto names = [this](const QString& prefix) {
         return variable_names(prefix.isEmpty() ? QString() : Protok_Projekt_LW_Path, prefix);
     };
@@ -1232,7 +1261,6 @@ void Protokoll_Main_Form::VARIABLE_Names_Listing()
         fill(c, names_b);
     fill(variabl_no_[5], names_b);
     list_row_in_force_ = sub_row_in_force() ? 1 : 0;
-    QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------------------------------------

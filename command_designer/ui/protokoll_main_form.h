@@ -141,9 +141,15 @@ private:
     QCheckBox* check(const QString& name, const QString& german, int text_no);
     QRadioButton* radio(const QString& name, const QString& german, int text_no);
     void build_ui();
+    void build_main_rows(QVBoxLayout* root);
+    void build_sub_area(QVBoxLayout* root);
+    void build_bottom_bar(QVBoxLayout* root);
     QWidget* build_port_out();
     QWidget* build_macro_email(bool macro);
     QWidget* build_if_then();
+    QVBoxLayout* if_condition_frame(QVBoxLayout* l, int i);
+    void build_if_value_conditions(QVBoxLayout* l);
+    void build_if_counter_conditions(QVBoxLayout* l);
     QWidget* build_wait();
     QWidget* build_variable();
     QWidget* build_timer();

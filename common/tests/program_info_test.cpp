@@ -1,4 +1,5 @@
 // The program-information box: what it shows and its credit animation.
+#include "common/language.h"
 #include "common/ui/program_info.h"
 #include "common/vb_number.h"
 #include "testing/test_support.h"
@@ -72,4 +73,36 @@ TEST(ProgramInfoGuard, ShowsTheProgramFileAndScrollsTheCreditsOnceThenPutsThemAw
     d.ok_button()->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// Caption 25, "Version =" 104 and "ok" 60 follow the language file; a blank text keeps the design text.
+TEST(ProgramInfoLanguage, NumberedTextsComeFromTheLanguageFile)
+{
+    struct Case {
+        QMap<int, QString> texts;
+        QString title, version_caption, ok;
+    };
+    const QList<Case> cases{
+        {{}, QStringLiteral(" Programm - Info"), QStringLiteral("Version ="), QStringLiteral("ok")},
+        {{{25, QStringLiteral("About")}, {104, QStringLiteral("Release:")}, {60, QStringLiteral("Close")}},
+         QStringLiteral("About"), QStringLiteral("Release:"), QStringLiteral("Close")},
+        {{{25, QStringLiteral("About")}, {104, QStringLiteral("  ")}, {60, QStringLiteral("Close")}},
+         QStringLiteral("About"), QStringLiteral("Version ="), QStringLiteral("Close")},
+    };
+    test::ProgramFolder folder;
+    ProgramInfo info;
+    info.caption = QStringLiteral(" Programm - Info");
+    for (const Case& c : cases) {
+        if (!c.texts.isEmpty()) {
+            ASSERT_TRUE(Sprachdatei_oeffnen(folder.write_language_file(c.texts)));
+        }
+        ProgramInfoDialog d(info, QIcon());
+        Sprachdatei_schliessen();
+        EXPECT_EQ(d.windowTitle(), c.title);
+        QStringList labels;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(c.version_caption)) << labels.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(d.ok_button()->text(), c.ok);
+    }
 }

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
+#include <utility>
 
 namespace kvl {
 
@@ -147,14 +148,21 @@ QPushButton* plain_button(const QString& caption, QWidget* parent)
     return b;
 }
 
-BusyCursor::BusyCursor()
+BusyCursor::BusyCursor(Qt::CursorShape shape)
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(shape);
 }
 
 BusyCursor::~BusyCursor()
 {
-    QGuiApplication::restoreOverrideCursor();
+    if (held_)
+        QGuiApplication::restoreOverrideCursor();
 }
+
+BusyCursor::BusyCursor(BusyCursor&& other) noexcept
+    : held_(std::exchange(other.held_, false))
+{
+}
+
 
 } // namespace kvl

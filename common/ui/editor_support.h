@@ -52,13 +52,20 @@ bool is_enter(const QEvent* e);
 // A push button that never becomes the dialog's default.
 QPushButton* plain_button(const QString& caption, QWidget* parent);
 
-// The hourglass for the length of a scope.
+// The hourglass (or another pointer) over the whole program while it lives. A pointer held
+// across slots lives in a std::optional (emplace, reset) or, where starts nest, a vector; a
+// moved-from holder gives nothing back. Pointers stack: the last one made shows.
 class BusyCursor {
 public:
-    BusyCursor();
+    explicit BusyCursor(Qt::CursorShape shape = Qt::WaitCursor);
     ~BusyCursor();
+    BusyCursor(BusyCursor&& other) noexcept;
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+    BusyCursor& operator=(BusyCursor&&) = delete;
+
+private:
+    bool held_ = true;
 };
 
 } // namespace kvl

@@ -4,7 +4,6 @@
 #include "common/language.h"
 #include "common/ui/prompt.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -107,7 +106,7 @@ PrintCanvas::~PrintCanvas()
 {
     if (open_)
         abort_doc();
-    finish_cursor();
+    busy_.reset();
 }
 
 double PrintCanvas::mm_to_px(double mm) const
@@ -124,8 +123,7 @@ bool PrintCanvas::begin()
 {
     if (open_ || failed_)
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    cursor_set_ = true;
+    busy_.emplace();
 
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!prepare_printer(*printer_, settings_.Drucker_Name, settings_.Ausrichtung)) {
@@ -383,7 +381,7 @@ bool PrintCanvas::break_page_if_due(double y)
 bool PrintCanvas::end_doc()
 {
     if (!ok()) {
-        finish_cursor();
+        busy_.reset();
         return false;
     }
     if (printer_->printerState() == QPrinter::Error || !painter_->end() || printer_->printerState() == QPrinter::Error) {
@@ -401,12 +399,12 @@ bool PrintCanvas::end_doc()
         temp_pdf_.reset(); // removes the temporary file
         if (!r) {
             failed_ = true;
-            finish_cursor();
+            busy_.reset();
             show_printer_problem(parent_, r.error());
             return false;
         }
     }
-    finish_cursor();
+    busy_.reset();
     return true;
 }
 
@@ -418,7 +416,7 @@ void PrintCanvas::abort_doc()
     }
     open_ = false;
     temp_pdf_.reset();
-    finish_cursor();
+    busy_.reset();
 }
 
 void PrintCanvas::fail(const QString& reason)
@@ -428,14 +426,6 @@ void PrintCanvas::fail(const QString& reason)
     failed_ = true;
     abort_doc();
     show_printer_problem(parent_, reason);
-}
-
-void PrintCanvas::finish_cursor()
-{
-    if (cursor_set_) {
-        QApplication::restoreOverrideCursor();
-        cursor_set_ = false;
-    }
 }
 
 } // namespace kvl

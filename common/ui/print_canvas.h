@@ -5,8 +5,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/settings_records.h"
+#include "common/ui/editor_support.h"
 
 class QPrinter;
 class QPainter;
@@ -144,7 +146,6 @@ private:
     double mm_to_px(double mm) const;
     double px_to_mm(double px) const;
     void fail(const QString& reason = {});
-    void finish_cursor();
     void apply_font();
     void print_piece(const QString& text);
     void end_line();
@@ -167,7 +168,7 @@ private:
     int page_ = 0;
     bool open_ = false;
     bool failed_ = false;
-    bool cursor_set_ = false;
+    std::optional<BusyCursor> busy_; // from begin() to the end of the job
     bool in_header_ = false;
     std::function<void(PrintCanvas&)> header_;
 };

@@ -2,7 +2,6 @@
 
 #include "common/language.h"
 #include "common/ui/input_filters.h"
-#include "common/ui/language_ui.h"
 #include "common/ui/print_canvas.h"
 #include "common/ui/prompt.h"
 
@@ -69,82 +68,16 @@ KVL_Studio_Drucken::KVL_Studio_Drucken(Druck_Einstellungen& einst, const QString
 void KVL_Studio_Drucken::build()
 {
     setWindowTitle(QStringLiteral("Drucken"));
+    texts_.remember_title(this, 889);
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* top = new QGridLayout;
-    auto* list_label = new QLabel(QStringLiteral("Drucker auswählen"), this);
-    list_label->setObjectName(QStringLiteral("Label_Drucker"));
-    drucker_liste_ = new QComboBox(this);
-    drucker_liste_->setObjectName(QStringLiteral("DruckerListe"));
-    drucker_liste_->setEditable(false);
-    drucker_liste_->setMinimumWidth(260);
-    top->addWidget(list_label, 0, 0, 1, 2);
-    top->addWidget(drucker_liste_, 1, 0, 1, 2);
-
-    hochformat_ = new QRadioButton(QStringLiteral("Hochformat"), this);
-    hochformat_->setObjectName(QStringLiteral("DruckseitenFormat_0"));
-    hochformat_->setIcon(page_icon(false));
-    querformat_ = new QRadioButton(QStringLiteral("Querformat"), this);
-    querformat_->setObjectName(QStringLiteral("DruckseitenFormat_1"));
-    querformat_->setIcon(page_icon(true));
-    hochformat_->setChecked(true);
-    top->addWidget(hochformat_, 2, 0);
-    top->addWidget(querformat_, 2, 1);
-
-    druckbereich_ = new QGroupBox(QStringLiteral("Druckbereich"), this);
-    druckbereich_->setObjectName(QStringLiteral("Druckbereich"));
-    druckbereich_->setStyleSheet(QStringLiteral("QGroupBox { background-color: #c0c0c0; }"));
-    auto* area = new QGridLayout(druckbereich_);
-    auto* width_label = new QLabel(QStringLiteral("Breite ="), druckbereich_);
-    width_label->setObjectName(QStringLiteral("Label_Breite"));
-    auto* height_label = new QLabel(QStringLiteral("Höhe ="), druckbereich_);
-    height_label->setObjectName(QStringLiteral("Label_Hoehe"));
-    paper_width_ = new QLabel(druckbereich_);
-    paper_width_->setObjectName(QStringLiteral("PaperWidth"));
-    paper_height_ = new QLabel(druckbereich_);
-    paper_height_->setObjectName(QStringLiteral("PaperHeight"));
-    area->addWidget(width_label, 0, 0);
-    area->addWidget(paper_width_, 0, 1);
-    area->addWidget(height_label, 1, 0);
-    area->addWidget(paper_height_, 1, 1);
-    top->addWidget(druckbereich_, 3, 0, 1, 2);
-
-    auto* margins = new QGridLayout;
-    auto margin_box = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(2);
-        e->setFixedWidth(40);
-        FieldRule rule;
-        rule.keep = kDigits;
-        rule.max = 30;
-        install_filter(e, rule);
-        return e;
-    };
-    rand_oben_ = margin_box("DruckerRand_oben");
-    rand_links_ = margin_box("DruckerRand_links");
-    margins->addWidget(new QLabel(QStringLiteral("Rand oben"), this), 0, 0);
-    margins->addWidget(rand_oben_, 0, 1);
-    margins->addWidget(new QLabel(QStringLiteral("mm"), this), 0, 2);
-    margins->addWidget(new QLabel(QStringLiteral("Rand links"), this), 1, 0);
-    margins->addWidget(rand_links_, 1, 1);
-    margins->addWidget(new QLabel(QStringLiteral("mm"), this), 1, 2);
-    top->addLayout(margins, 0, 2, 4, 1);
+    build_printer_choice(top);
+    build_print_area(top);
+    build_margins(top);
     outer->addLayout(top);
-
-    auto* buttons = new QHBoxLayout;
-    druck_starten_ = new QPushButton(QStringLiteral("Ausdruck starten"), this);
-    druck_starten_->setObjectName(QStringLiteral("DruckStarten"));
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    cancel_->setObjectName(QStringLiteral("Abbrechen"));
-    // Enter belongs to the margin boxes, not to a default button.
-    druck_starten_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(druck_starten_);
-    buttons->addWidget(cancel_);
-    outer->addLayout(buttons);
+    build_buttons(outer);
 
     rand_oben_->setText(QStringLiteral("10"));
     rand_links_->setText(QStringLiteral("10"));
@@ -170,17 +103,90 @@ void KVL_Studio_Drucken::build()
     }
 }
 
-void KVL_Studio_Drucken::Sprachtexte_setzen()
+void KVL_Studio_Drucken::build_printer_choice(QGridLayout* top)
 {
-    relabel_title(this, 889);
-    relabel(findChild<QLabel*>(QStringLiteral("Label_Drucker")), 920);
-    relabel(hochformat_, 921);
-    relabel(querformat_, 922);
-    relabel(druckbereich_, 923);
-    relabel(findChild<QLabel*>(QStringLiteral("Label_Breite")), 924);
-    relabel(findChild<QLabel*>(QStringLiteral("Label_Hoehe")), 925);
-    relabel(druck_starten_, 919);
-    relabel(cancel_, 61);
+    auto* list_label = texts_.label(QStringLiteral("Drucker auswählen"), 920, this);
+    list_label->setObjectName(QStringLiteral("Label_Drucker"));
+    drucker_liste_ = new QComboBox(this);
+    drucker_liste_->setObjectName(QStringLiteral("DruckerListe"));
+    drucker_liste_->setEditable(false);
+    drucker_liste_->setMinimumWidth(260);
+    top->addWidget(list_label, 0, 0, 1, 2);
+    top->addWidget(drucker_liste_, 1, 0, 1, 2);
+
+    hochformat_ = new QRadioButton(QStringLiteral("Hochformat"), this);
+    hochformat_->setObjectName(QStringLiteral("DruckseitenFormat_0"));
+    hochformat_->setIcon(page_icon(false));
+    texts_.remember(hochformat_, 921);
+    querformat_ = new QRadioButton(QStringLiteral("Querformat"), this);
+    querformat_->setObjectName(QStringLiteral("DruckseitenFormat_1"));
+    querformat_->setIcon(page_icon(true));
+    texts_.remember(querformat_, 922);
+    hochformat_->setChecked(true);
+    top->addWidget(hochformat_, 2, 0);
+    top->addWidget(querformat_, 2, 1);
+}
+
+void KVL_Studio_Drucken::build_print_area(QGridLayout* top)
+{
+    druckbereich_ = texts_.group(QStringLiteral("Druckbereich"), 923, this);
+    druckbereich_->setObjectName(QStringLiteral("Druckbereich"));
+    druckbereich_->setStyleSheet(QStringLiteral("QGroupBox { background-color: #c0c0c0; }"));
+    auto* area = new QGridLayout(druckbereich_);
+    auto* width_label = texts_.label(QStringLiteral("Breite ="), 924, druckbereich_);
+    width_label->setObjectName(QStringLiteral("Label_Breite"));
+    auto* height_label = texts_.label(QStringLiteral("Höhe ="), 925, druckbereich_);
+    height_label->setObjectName(QStringLiteral("Label_Hoehe"));
+    paper_width_ = new QLabel(druckbereich_);
+    paper_width_->setObjectName(QStringLiteral("PaperWidth"));
+    paper_height_ = new QLabel(druckbereich_);
+    paper_height_->setObjectName(QStringLiteral("PaperHeight"));
+    area->addWidget(width_label, 0, 0);
+    area->addWidget(paper_width_, 0, 1);
+    area->addWidget(height_label, 1, 0);
+    area->addWidget(paper_height_, 1, 1);
+    top->addWidget(druckbereich_, 3, 0, 1, 2);
+}
+
+void KVL_Studio_Drucken::build_margins(QGridLayout* top)
+{
+    auto* margins = new QGridLayout;
+    auto margin_box = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(2);
+        e->setFixedWidth(40);
+        FieldRule rule;
+        rule.keep = kDigits;
+        rule.max = 30;
+        install_filter(e, rule);
+        return e;
+    };
+    rand_oben_ = margin_box("DruckerRand_oben");
+    rand_links_ = margin_box("DruckerRand_links");
+    margins->addWidget(new QLabel(QStringLiteral("Rand oben"), this), 0, 0);
+    margins->addWidget(rand_oben_, 0, 1);
+    margins->addWidget(new QLabel(QStringLiteral("mm"), this), 0, 2);
+    margins->addWidget(new QLabel(QStringLiteral("Rand links"), this), 1, 0);
+    margins->addWidget(rand_links_, 1, 1);
+    margins->addWidget(new QLabel(QStringLiteral("mm"), this), 1, 2);
+    top->addLayout(margins, 0, 2, 4, 1);
+}
+
+void KVL_Studio_Drucken::build_buttons(QVBoxLayout* outer)
+{
+    auto* buttons = new QHBoxLayout;
+    druck_starten_ = texts_.button(QStringLiteral("Ausdruck starten"), 919, this);
+    druck_starten_->setObjectName(QStringLiteral("DruckStarten"));
+    cancel_ = texts_.button(QStringLiteral("Abbrechen"), 61, this);
+    cancel_->setObjectName(QStringLiteral("Abbrechen"));
+    // Enter belongs to the margin boxes, not to a default button.
+    druck_starten_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(druck_starten_);
+    buttons->addWidget(cancel_);
+    outer->addLayout(buttons);
 }
 
 QString KVL_Studio_Drucken::name_at(int index) const

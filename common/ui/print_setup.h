@@ -3,9 +3,12 @@
 #include <QStringList>
 
 #include "common/settings_records.h"
+#include "common/ui/text_registry.h"
 
 class QComboBox;
 class QRadioButton;
+class QGridLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,7 +49,11 @@ public Q_SLOTS:
 
 private:
     void build();
-    void Sprachtexte_setzen();
+    void build_printer_choice(QGridLayout* top);
+    void build_print_area(QGridLayout* top);
+    void build_margins(QGridLayout* top);
+    void build_buttons(QVBoxLayout* outer);
+    void Sprachtexte_setzen() { texts_.apply(); }
     void fill_list(const QStringList& printers, const QString& default_printer);
     void list_selected(int index);
     void orientation_clicked(qint16 orientation);
@@ -55,6 +62,7 @@ private:
     QString name_at(int index) const; // "" for the PDF entry
 
     Druck_Einstellungen& einst_;
+    TextRegistry texts_;
     QComboBox* drucker_liste_ = nullptr;
     QRadioButton* hochformat_ = nullptr;
     QRadioButton* querformat_ = nullptr;

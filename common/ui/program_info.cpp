@@ -1,7 +1,5 @@
 #include "common/ui/program_info.h"
 
-#include "common/language.h"
-#include "common/ui/language_ui.h"
 #include "common/vb_number.h"
 
 #include <QDateTime>
@@ -58,6 +56,7 @@ ProgramInfoDialog::ProgramInfoDialog(const ProgramInfo& info, const QIcon& icon,
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(info.caption);
+    texts_.remember_title(this, 25);
     setModal(true);
     // 3005 twips high: the credit panel below stays out of sight.
     setFixedSize(twips_to_pixels(6600), twips_to_pixels(3005));
@@ -83,12 +82,12 @@ ProgramInfoDialog::ProgramInfoDialog(const ProgramInfo& info, const QIcon& icon,
         left += 700;
     }
 
-    version_caption_ = placed_label(this, QStringLiteral("Version ="), 900, 1200, 1300, 300);
+    texts_.remember(placed_label(this, QStringLiteral("Version ="), 900, 1200, 1300, 300), 104);
     version_ = placed_label(this, info.version, 2200, 1200, 1500, 300);
     version_->setStyleSheet(QStringLiteral("color: red;"));
     exe_date_ = placed_label(this, QString(), 3800, 1200, 1500, 300);
     exe_path_ = placed_label(this, QString(), 900, 1550, 5500, 300);
-    ok_ = new QPushButton(QStringLiteral("ok"), this);
+    ok_ = texts_.button(QStringLiteral("ok"), 60, this);
     ok_->setGeometry(twips_to_pixels(5300), twips_to_pixels(2300), twips_to_pixels(1100), twips_to_pixels(400));
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -158,15 +157,6 @@ void ProgramInfoDialog::scroll_tick()
         l->setProperty("top_twips", t);
         l->move(twips_to_pixels(200), twips_to_pixels(t));
     }
-}
-
-void ProgramInfoDialog::Sprachtexte_setzen()
-{
-    if (!Sprachdatei_offen())
-        return;
-    relabel_title(this, 25);
-    relabel(version_caption_, 104);
-    relabel(ok_, 60);
 }
 
 } // namespace kvl

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include "common/ui/text_registry.h"
+
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -52,11 +54,12 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void Sprachtexte_setzen();
+    void Sprachtexte_setzen() { texts_.apply(); }
     void scroll_tick();
 
+    TextRegistry texts_;
+
     QLabel* top_picture_ = nullptr;
-    QLabel* version_caption_ = nullptr;
     QLabel* version_ = nullptr;
     QLabel* exe_date_ = nullptr;
     QLabel* exe_path_ = nullptr;

@@ -1,6 +1,5 @@
 #include "transfer/ui/card_transfer_window.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/language.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -241,10 +241,12 @@ void KVL_Studio_TransferHDD::delete_marked()
                                    text(183, QStringLiteral("Halt !!  Wirklich alle markierten Dateien löschen ?")),
                                    text(184, QStringLiteral("Datei(en) löschen"))))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CardResult r = delete_card_files(folder_, names);
-    refresh_files();
-    QApplication::restoreOverrideCursor();
+    const CardResult r = [&] {
+        BusyCursor busy;
+        const CardResult deleted = delete_card_files(folder_, names);
+        refresh_files();
+        return deleted;
+    }();
     if (!r.ok) {
         beep();
         show_notice(this, text(186, QStringLiteral("Löschung(en) fehlgeschlagen !")), QString(), NoticeIcon::Critical);

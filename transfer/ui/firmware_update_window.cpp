@@ -49,68 +49,11 @@ KVL_Studio_FirmwareUpdate::KVL_Studio_FirmwareUpdate(DeviceLink& link, QString& 
 
     auto* top = new QVBoxLayout(this);
 
-    auto* where = new QHBoxLayout;
-    auto* where_label = new QLabel(QStringLiteral("Speicherort:"), this);
-    texts_.remember(where_label, 90);
-    location_ = new QLabel(this);
-    location_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    location_->setMinimumWidth(twips_to_pixels(2000));
-    location_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    search_ = new QPushButton(QStringLiteral("Suchen"), this);
-    search_->setToolTip(QStringLiteral("Update-Informationsdateien suchen"));
-    texts_.remember(search_, 91);
-    where->addWidget(where_label);
-    where->addWidget(location_, 1);
-    where->addWidget(search_);
-    top->addLayout(where);
+    build_file_choice(top);
 
-    auto* middle = new QHBoxLayout;
-    auto* file_box = new QGroupBox(QStringLiteral("1.)  Update-Informations Datei wählen"), this);
-    texts_.remember(file_box, 92);
-    auto* file_layout = new QVBoxLayout(file_box);
-    files_ = new QListWidget(file_box);
-    files_->setSelectionMode(QAbstractItemView::SingleSelection);
-    file_layout->addWidget(files_);
-    middle->addWidget(file_box, 1);
-    auto* info_column = new QVBoxLayout;
-    auto* info_title = new QLabel(QStringLiteral("Update-Informationen :"), this);
-    texts_.remember(info_title, 93);
-    info_ = new QLabel(this);
-    info_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    info_->setWordWrap(true);
-    info_->setMinimumWidth(twips_to_pixels(2500));
-    info_column->addWidget(info_title);
-    info_column->addWidget(info_, 1);
-    middle->addLayout(info_column, 1);
-    top->addLayout(middle, 1);
+    build_target_group(top);
 
-    auto* target = new QGroupBox(QStringLiteral("Ziel-System"), this);
-    texts_.remember(target, 95);
-    auto* tg = new QGridLayout(target);
-    auto* dev_title = new QLabel(QStringLiteral("Geräte-Nummer eingeben"), target);
-    texts_.remember(dev_title, 96);
-    dev_input_ = new QLineEdit(QStringLiteral("0"), target);
-    dev_input_->setMaxLength(5);
-    dev_input_->setFixedWidth(twips_to_pixels(1000));
-    auto* dev_hint = new QLabel(QStringLiteral("(0  immer Direktkontaktgerät)"), target);
-    texts_.remember(dev_hint, 97);
-    checking_ = new QPushButton(QStringLiteral("2.)     Zielgerät prüfen"), target);
-    checking_->setToolTip(QStringLiteral("Zielgerät auf Dateiupdate/Kompatibilität prüfen"));
-    texts_.remember(checking_, 98);
-    upload_ = new QPushButton(QStringLiteral("3.)      Update starten"), target);
-    upload_->setToolTip(QStringLiteral("Update-Prozess starten"));
-    texts_.remember(upload_, 99);
-    tg->addWidget(dev_title, 0, 0, 1, 2);
-    tg->addWidget(dev_input_, 1, 0);
-    tg->addWidget(dev_hint, 1, 1);
-    tg->addWidget(checking_, 0, 2);
-    tg->addWidget(upload_, 1, 2);
-    tg->setColumnStretch(1, 1);
-    top->addWidget(target);
-
-    auto* process_box = new QGroupBox(QStringLiteral("Update-Prozess"), this);
-    texts_.remember(process_box, 94);
+    auto* process_box = texts_.group(QStringLiteral("Update-Prozess"), 94, this);
     auto* pl = new QVBoxLayout(process_box);
     process_ = new QLabel(process_box);
     process_->setWordWrap(true);
@@ -158,6 +101,65 @@ KVL_Studio_FirmwareUpdate::KVL_Studio_FirmwareUpdate(DeviceLink& link, QString& 
     Sprachtexte_setzen();
     render();
     resize(twips_to_pixels(8200), twips_to_pixels(6600));
+}
+
+// Where the update files are, their list and the information of the chosen one.
+void KVL_Studio_FirmwareUpdate::build_file_choice(QVBoxLayout* top)
+{
+    auto* where = new QHBoxLayout;
+    auto* where_label = texts_.label(QStringLiteral("Speicherort:"), 90, this);
+    location_ = new QLabel(this);
+    location_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    location_->setMinimumWidth(twips_to_pixels(2000));
+    location_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    search_ = texts_.button(QStringLiteral("Suchen"), 91, this);
+    search_->setToolTip(QStringLiteral("Update-Informationsdateien suchen"));
+    where->addWidget(where_label);
+    where->addWidget(location_, 1);
+    where->addWidget(search_);
+    top->addLayout(where);
+
+    auto* middle = new QHBoxLayout;
+    auto* file_box = texts_.group(QStringLiteral("1.)  Update-Informations Datei wählen"), 92, this);
+    auto* file_layout = new QVBoxLayout(file_box);
+    files_ = new QListWidget(file_box);
+    files_->setSelectionMode(QAbstractItemView::SingleSelection);
+    file_layout->addWidget(files_);
+    middle->addWidget(file_box, 1);
+    auto* info_column = new QVBoxLayout;
+    auto* info_title = texts_.label(QStringLiteral("Update-Informationen :"), 93, this);
+    info_ = new QLabel(this);
+    info_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    info_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    info_->setWordWrap(true);
+    info_->setMinimumWidth(twips_to_pixels(2500));
+    info_column->addWidget(info_title);
+    info_column->addWidget(info_, 1);
+    middle->addLayout(info_column, 1);
+    top->addLayout(middle, 1);
+}
+
+// The target system: device number, check and start.
+void KVL_Studio_FirmwareUpdate::build_target_group(QVBoxLayout* top)
+{
+    auto* target = texts_.group(QStringLiteral("Ziel-System"), 95, this);
+    auto* tg = new QGridLayout(target);
+    auto* dev_title = texts_.label(QStringLiteral("Geräte-Nummer eingeben"), 96, target);
+    dev_input_ = new QLineEdit(QStringLiteral("0"), target);
+    dev_input_->setMaxLength(5);
+    dev_input_->setFixedWidth(twips_to_pixels(1000));
+    auto* dev_hint = texts_.label(QStringLiteral("(0  immer Direktkontaktgerät)"), 97, target);
+    checking_ = texts_.button(QStringLiteral("2.)     Zielgerät prüfen"), 98, target);
+    checking_->setToolTip(QStringLiteral("Zielgerät auf Dateiupdate/Kompatibilität prüfen"));
+    upload_ = texts_.button(QStringLiteral("3.)      Update starten"), 99, target);
+    upload_->setToolTip(QStringLiteral("Update-Prozess starten"));
+    tg->addWidget(dev_title, 0, 0, 1, 2);
+    tg->addWidget(dev_input_, 1, 0);
+    tg->addWidget(dev_hint, 1, 1);
+    tg->addWidget(checking_, 0, 2);
+    tg->addWidget(upload_, 1, 2);
+    tg->setColumnStretch(1, 1);
+    top->addWidget(target);
 }
 
 KVL_Studio_FirmwareUpdate::~KVL_Studio_FirmwareUpdate()

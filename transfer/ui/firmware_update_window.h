@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kvl {
 
@@ -44,6 +45,8 @@ public:
     void reject() override;
 
 private:
+    void build_file_choice(QVBoxLayout* top);
+    void build_target_group(QVBoxLayout* top);
     void render();
     void fill_file_list();
     void choose_folder();

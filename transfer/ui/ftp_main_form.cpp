@@ -4,6 +4,7 @@
 #include "common/language.h"
 #include "common/program_folders.h"
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/folder_picker.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/mouse_wheel.h"
@@ -120,11 +121,48 @@ FTP_MainForm::~FTP_MainForm()
 
 void FTP_MainForm::build()
 {
-    // Connection fields and buttons.
-    auto* host_label = new QLabel(QStringLiteral("IP-Adresse oder URL:"), this);
-    auto* port_label = new QLabel(QStringLiteral("Port-Nr.: "), this);
-    auto* user_label = new QLabel(QStringLiteral("Benutzername:"), this);
-    auto* pass_label = new QLabel(QStringLiteral("Passwort :"), this);
+    texts_.remember_title(this, 571);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 4, 4, 4);
+    main->setSpacing(3);
+    build_connection(main);
+    build_path_header(main);
+    build_panes(main);
+    build_footer(main);
+
+    // Wiring.
+    connect(connect_, &QPushButton::clicked, this, [this] {
+        commands_->connect_to_server(trim_blanks(rhost_->text()), port_->text(), uname_->text(), pass_->text());
+    });
+    connect(disconnect_, &QPushButton::clicked, commands_, &FtpCommands::disconnect_from_server);
+    connect(end_, &QPushButton::clicked, this, &FTP_MainForm::end_clicked);
+    connect(rem_up_, &QPushButton::clicked, commands_, &FtpCommands::folder_up);
+    connect(server_path_, &QComboBox::activated, this,
+            [this](int i) { commands_->go_to_server_folder(server_path_->itemText(i)); });
+    connect(local_path_, &QComboBox::activated, this, [this](int i) { set_local_folder(local_path_->itemText(i)); });
+    connect(picbox_, &QToolButton::clicked, this, &FTP_MainForm::choose_local_folder);
+    connect(image1_, &QToolButton::clicked, this, &FTP_MainForm::Image1_Click);
+    connect(stor_, &QPushButton::clicked, commands_, &FtpCommands::upload_marked);
+    connect(retr_, &QPushButton::clicked, commands_, &FtpCommands::download_marked);
+    connect(sel_all_, &QPushButton::clicked, this, [this] { local_.mark_all_files(); });
+    connect(sel_none_, &QPushButton::clicked, this, [this] { local_.unmarkieren(); });
+    connect(smart_, &QPushButton::clicked, commands_, &FtpCommands::mark_by_date);
+    connect(view_drives_, &QCheckBox::clicked, this, &FTP_MainForm::local_refill_request);
+    connect(view_paths_, &QCheckBox::clicked, this, &FTP_MainForm::local_refill_request);
+    for (FtpPaneGrid* g : {grid1_, grid2_}) {
+        const int pane = g == grid1_ ? 1 : 2;
+        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this, pane](int column) { header_click(pane, column); });
+    }
+}
+
+// Connection fields and buttons.
+void FTP_MainForm::build_connection(QVBoxLayout* main)
+{
+    auto* host_label = texts_.label(QStringLiteral("IP-Adresse oder URL:"), 575, this);
+    auto* port_label = texts_.label(QStringLiteral("Port-Nr.: "), 88, this);
+    auto* user_label = texts_.label(QStringLiteral("Benutzername:"), 576, this);
+    auto* pass_label = texts_.label(QStringLiteral("Passwort :"), 418, this);
     rhost_ = new QLineEdit(QStringLiteral("192.168.1.1"), this);
     led_ = new QLabel(this);
     led_->setFixedSize(14, 14);
@@ -133,10 +171,10 @@ void FTP_MainForm::build()
     uname_ = new QLineEdit(QStringLiteral("zuq"), this);
     pass_ = new QLineEdit(QStringLiteral("zuq"), this);
     pass_->setEchoMode(QLineEdit::Password);
-    connect_ = new QPushButton(QStringLiteral("Verbinden"), this);
-    disconnect_ = new QPushButton(QStringLiteral("Trennen"), this);
+    connect_ = texts_.button(QStringLiteral("Verbinden"), 572, this);
+    disconnect_ = texts_.button(QStringLiteral("Trennen"), 573, this);
     disconnect_->setEnabled(false);
-    end_ = new QPushButton(QStringLiteral("Trennen und Beenden"), this);
+    end_ = texts_.button(QStringLiteral("Trennen und Beenden"), 574, this);
     for (QPushButton* b : {connect_, disconnect_, end_}) {
         b->setAutoDefault(false);
         b->setAttribute(Qt::WA_Hover);
@@ -172,17 +210,23 @@ void FTP_MainForm::build()
     buttons->addWidget(disconnect_);
     buttons->addWidget(end_);
     buttons->addStretch();
+    main->addLayout(fields);
+    main->addLayout(buttons);
+}
 
-    // Titles and path boxes above the panes (placed by layout_panes).
+// Titles and path boxes above the panes (placed by layout_panes).
+void FTP_MainForm::build_path_header(QVBoxLayout* main)
+{
     header_ = new QWidget(this);
     header_->setFixedHeight(kHeaderRow + kPathRow);
-    title1_ = new QLabel(QStringLiteral("Lokaler Computer"), header_);
-    title2_ = new QLabel(QStringLiteral("FTP Server"), header_);
+    title1_ = texts_.label(QStringLiteral("Lokaler Computer"), 966, header_);
+    title2_ = texts_.label(QStringLiteral("FTP Server"), 967, header_);
     colour_label(title1_, kTitleBlue, Qt::white);
     colour_label(title2_, kTitleGrey, Qt::black);
     picbox_ = new QToolButton(header_);
     picbox_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     picbox_->setToolTip(QStringLiteral("direkte Verzeichnis-Auswahl"));
+    texts_.remember_tooltip(picbox_, 968);
     local_path_ = new QComboBox(header_);
     local_path_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     local_path_->setMinimumContentsLength(4);
@@ -193,6 +237,7 @@ void FTP_MainForm::build()
     rem_up_ = new QPushButton(QStringLiteral("/.."), func_frame_);
     rem_up_->setAutoDefault(false);
     rem_up_->setToolTip(QStringLiteral("1 Verzeichnis zurück"));
+    texts_.remember_tooltip(rem_up_, 589);
     rem_up_->setFixedWidth(34);
     count_label_ = new QLabel(func_frame_);
     auto* func = new QHBoxLayout(func_frame_);
@@ -202,8 +247,12 @@ void FTP_MainForm::build()
     func->addWidget(rem_up_);
     func->addWidget(count_label_);
     func_frame_->hide();
+    main->addWidget(header_);
+}
 
-    // The panes on two splitters: outer = local pane | inner; inner = middle column | server pane.
+// The panes on two splitters: outer = local pane | inner; inner = middle column | server pane.
+void FTP_MainForm::build_panes(QVBoxLayout* main)
+{
     grid1_ = new FtpPaneGrid(local_, this);
     grid2_ = new FtpPaneGrid(server_, this);
     for (FtpPaneGrid* g : {grid1_, grid2_}) {
@@ -218,9 +267,11 @@ void FTP_MainForm::build()
     stor_ = new QPushButton(frame1_);
     stor_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     stor_->setToolTip(QStringLiteral("Dateien zum FTP-Server übertragen"));
+    texts_.remember_tooltip(stor_, 964);
     retr_ = new QPushButton(frame1_);
     retr_->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     retr_->setToolTip(QStringLiteral("Dateien vom FTP-Server holen"));
+    texts_.remember_tooltip(retr_, 965);
     for (QPushButton* b : {stor_, retr_}) {
         b->setAutoDefault(false);
         b->setMinimumHeight(30);
@@ -272,13 +323,17 @@ void FTP_MainForm::build()
     inner_->hide();
     connect(outer_, &QSplitter::splitterMoved, this, [this] { splitter_split_changed(1); });
     connect(inner_, &QSplitter::splitterMoved, this, [this] { splitter_split_changed(2); });
+    main->addWidget(outer_, 1);
+}
 
-    // Buttons under the local pane (thirds of its width).
+// Buttons under the local pane (thirds of its width).
+void FTP_MainForm::build_footer(QVBoxLayout* main)
+{
     footer_ = new QWidget(this);
     footer_->setFixedHeight(kFooterRow);
-    sel_all_ = new QPushButton(QStringLiteral("alle markieren"), footer_);
+    sel_all_ = texts_.button(QStringLiteral("alle markieren"), 173, footer_);
     smart_ = new QPushButton(QStringLiteral("<Smart-Marker>"), footer_);
-    sel_none_ = new QPushButton(QStringLiteral("demarkieren"), footer_);
+    sel_none_ = texts_.button(QStringLiteral("demarkieren"), 578, footer_);
     for (QPushButton* b : {sel_all_, smart_, sel_none_}) b->setAutoDefault(false);
     smart_->setAttribute(Qt::WA_Hover);
 
@@ -293,57 +348,8 @@ void FTP_MainForm::build()
     log_->setLineWrapMode(QPlainTextEdit::NoWrap);
     log_->setFixedHeight(twips_to_pixels(990));
 
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 4, 4, 4);
-    main->setSpacing(3);
-    main->addLayout(fields);
-    main->addLayout(buttons);
-    main->addWidget(header_);
-    main->addWidget(outer_, 1);
     main->addWidget(footer_);
     main->addWidget(log_);
-
-    // Wiring.
-    connect(connect_, &QPushButton::clicked, this, [this] {
-        commands_->connect_to_server(trim_blanks(rhost_->text()), port_->text(), uname_->text(), pass_->text());
-    });
-    connect(disconnect_, &QPushButton::clicked, commands_, &FtpCommands::disconnect_from_server);
-    connect(end_, &QPushButton::clicked, this, &FTP_MainForm::end_clicked);
-    connect(rem_up_, &QPushButton::clicked, commands_, &FtpCommands::folder_up);
-    connect(server_path_, &QComboBox::activated, this,
-            [this](int i) { commands_->go_to_server_folder(server_path_->itemText(i)); });
-    connect(local_path_, &QComboBox::activated, this, [this](int i) { set_local_folder(local_path_->itemText(i)); });
-    connect(picbox_, &QToolButton::clicked, this, &FTP_MainForm::choose_local_folder);
-    connect(image1_, &QToolButton::clicked, this, &FTP_MainForm::Image1_Click);
-    connect(stor_, &QPushButton::clicked, commands_, &FtpCommands::upload_marked);
-    connect(retr_, &QPushButton::clicked, commands_, &FtpCommands::download_marked);
-    connect(sel_all_, &QPushButton::clicked, this, [this] { local_.mark_all_files(); });
-    connect(sel_none_, &QPushButton::clicked, this, [this] { local_.unmarkieren(); });
-    connect(smart_, &QPushButton::clicked, commands_, &FtpCommands::mark_by_date);
-    connect(view_drives_, &QCheckBox::clicked, this, &FTP_MainForm::local_refill_request);
-    connect(view_paths_, &QCheckBox::clicked, this, &FTP_MainForm::local_refill_request);
-    for (FtpPaneGrid* g : {grid1_, grid2_}) {
-        const int pane = g == grid1_ ? 1 : 2;
-        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                [this, pane](int column) { header_click(pane, column); });
-    }
-
-    texts_.remember(connect_, 572);
-    texts_.remember(disconnect_, 573);
-    texts_.remember(end_, 574);
-    texts_.remember(host_label, 575);
-    texts_.remember(user_label, 576);
-    texts_.remember(pass_label, 418);
-    texts_.remember(port_label, 88);
-    texts_.remember(sel_all_, 173);
-    texts_.remember(sel_none_, 578);
-    texts_.remember_tooltip(retr_, 965);
-    texts_.remember_tooltip(stor_, 964);
-    texts_.remember_tooltip(rem_up_, 589);
-    texts_.remember(title1_, 966);
-    texts_.remember(title2_, 967);
-    texts_.remember_tooltip(picbox_, 968);
-    texts_.remember_title(this, 571);
 }
 
 void FTP_MainForm::build_menus()
@@ -960,7 +966,7 @@ void FTP_MainForm::scroll_local_to(int row)
 
 void FTP_MainForm::LWPathFileBox_fuellen()
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    BusyCursor busy(Qt::BusyCursor);
     local_.set_rows(browser_.rows(view_drives_->isChecked(), view_paths_->isChecked()));
     const QString folder = QDir::toNativeSeparators(browser_.folder());
     int i = local_path_->findText(folder);
@@ -970,7 +976,6 @@ void FTP_MainForm::LWPathFileBox_fuellen()
     }
     local_path_->setCurrentIndex(i);
     local_path_->setToolTip(folder);
-    QApplication::restoreOverrideCursor();
 }
 
 void FTP_MainForm::local_refill_request()
@@ -1004,17 +1009,17 @@ void FTP_MainForm::change_drive(int n)
 
 void FTP_MainForm::local_copy()
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    BusyCursor busy(Qt::BusyCursor);
     copy_list_.clear();
     for (const int r : local_.marked_rows()) copy_list_.append(path_join(browser_.folder(), local_.row(r).name));
-    QApplication::restoreOverrideCursor();
 }
 
 void FTP_MainForm::local_paste()
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    ftp_paste_files(copy_list_, browser_.folder());
-    QApplication::restoreOverrideCursor();
+    {
+        BusyCursor busy(Qt::BusyCursor);
+        ftp_paste_files(copy_list_, browser_.folder());
+    }
     browser_.reread_files();
     local_refill_request();
 }

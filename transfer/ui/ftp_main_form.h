@@ -23,6 +23,7 @@ class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kvl {
 
@@ -182,6 +183,10 @@ protected:
 
 private:
     void build();
+    void build_connection(QVBoxLayout* main);
+    void build_path_header(QVBoxLayout* main);
+    void build_panes(QVBoxLayout* main);
+    void build_footer(QVBoxLayout* main);
     void build_menus();
     void layout_window();
     void layout_panes();

@@ -77,6 +77,33 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
     pal.setColor(QPalette::Window, QColor(0xD8, 0xDE, 0xE8));
     setPalette(pal);
 
+    build_tool_buttons();
+    build_status_area();
+    build_protocol_area();
+    connect_buttons();
+    connect_program();
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(server_icon(ServerGlyph::Tray, 32), this);
+        tray_->setToolTip(QStringLiteral("KVL virtual Server (Click)"));
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::Trigger) restore_from_tray();
+        });
+    }
+
+    // Start geometry: 4500 x 1550 twips in the top right corner.
+    resize(twips_to_pixels(kWidthTw), twips_to_pixels(kNormalHeightTw));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().width() - twips_to_pixels(kWidthTw) - twips_to_pixels(100), twips_to_pixels(100));
+    project_list_->hide();
+    device_filter_->hide();
+    show_info_panel();
+    layout_frame();
+}
+
+// The picture buttons along the top and the width sizer.
+void ServerWindow::build_tool_buttons()
+{
     image1_ = make_button(QStringLiteral("Program info"), server_icon(ServerGlyph::Info));
     image3_ = make_button(QStringLiteral("Program error"), server_icon(ServerGlyph::Error));
     image5_ = make_button(QStringLiteral("Program DDE link"), server_icon(ServerGlyph::Dde));
@@ -102,7 +129,11 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
     sizer_->setCursor(Qt::SizeHorCursor);
     sizer_->resize(12, kButton);
     sizer_->installEventFilter(this);
+}
 
+// Lamps with their legend, the three panels' texts and the height sizer.
+void ServerWindow::build_status_area()
+{
     led_online_ = new Lamp(this, kRed);
     led_online_->move(6, 30);
     int lx = 22;
@@ -144,7 +175,11 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
     vert_sizer_->setPalette(sp);
     vert_sizer_->setCursor(Qt::SizeVerCursor);
     vert_sizer_->installEventFilter(this);
+}
 
+// The protocol frame: project list, record switch, tools, search and the list view.
+void ServerWindow::build_protocol_area()
+{
     frame_ = new QGroupBox(QStringLiteral("Protocol"), this);
     project_list_ = new QListWidget(frame_);
     project_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // rows stay whole
@@ -181,8 +216,11 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
     protocol_view_->setFont(mono);
 
     filter_ = new FilterWindow(program_.protocol(), nullptr);
+}
 
-    // Buttons
+// The buttons.
+void ServerWindow::connect_buttons()
+{
     connect(image1_, &QToolButton::clicked, this, &ServerWindow::show_info_panel);
     connect(image3_, &QToolButton::clicked, this, &ServerWindow::show_error_panel);
     connect(image5_, &QToolButton::clicked, this, &ServerWindow::show_dde_panel);
@@ -203,8 +241,11 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
     connect(protocol_view_, &QListView::clicked, this,
             [this](const QModelIndex& i) { program_.protocol().set_search_position(i.row()); });
     connect(record_check_, &QCheckBox::toggled, this, [this](bool on) { program_.protocol().set_recording(on); });
+}
 
-    // Program
+// What the program reports.
+void ServerWindow::connect_program()
+{
     ProtocolList& protocol = program_.protocol();
     connect(&protocol, &ProtocolList::line_added, this, [this](int row, const QString& text) {
         widen_protocol_rows(text);
@@ -229,23 +270,6 @@ ServerWindow::ServerWindow(ServerProgram& program, QWidget* parent)
     connect(&program_, &ServerProgram::end_requested, this, &ServerWindow::end_program);
     connect(&program_, &ServerProgram::ticked, this, &ServerWindow::on_tick);
     connect(&program_, &ServerProgram::project_changed, this, &ServerWindow::refill_project_list);
-
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_ = new QSystemTrayIcon(server_icon(ServerGlyph::Tray, 32), this);
-        tray_->setToolTip(QStringLiteral("KVL virtual Server (Click)"));
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-            if (r == QSystemTrayIcon::Trigger) restore_from_tray();
-        });
-    }
-
-    // Start geometry: 4500 x 1550 twips in the top right corner.
-    resize(twips_to_pixels(kWidthTw), twips_to_pixels(kNormalHeightTw));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().width() - twips_to_pixels(kWidthTw) - twips_to_pixels(100), twips_to_pixels(100));
-    project_list_->hide();
-    device_filter_->hide();
-    show_info_panel();
-    layout_frame();
 }
 
 ServerWindow::~ServerWindow()

@@ -71,6 +71,11 @@ protected:
 
 private:
     QToolButton* make_button(const QString& tooltip, const QIcon& icon);
+    void build_tool_buttons();
+    void build_status_area();
+    void build_protocol_area();
+    void connect_buttons();
+    void connect_program();
     void place_window_buttons();
     void layout_frame();
     int project_list_height() const;

@@ -128,6 +128,34 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(3);
 
+    build_tools(v);
+
+    edit_frame_->installEventFilter(this);
+    edit_frame_->setMinimumWidth(twips_to_pixels(1000)); // wider where the texts need it
+    // On a low screen the floating toolbox is cut to the screen and its tools scroll.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(edit_frame_);
+    scroll->setMinimumWidth(edit_frame_->minimumSizeHint().width());
+    setWidget(scroll);
+    resize(twips_to_pixels(1050), twips_to_pixels(4400));
+    connect(this, &QDockWidget::topLevelChanged, this, [this] { docking_changed(); });
+    connect(this, &QDockWidget::dockLocationChanged, this, [this] { docking_changed(); });
+
+    // Load: relabel, last floating position, then the editor mode.
+    Sprachtexte_setzen();
+    const double top = Val(INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Top")));
+    const double left = Val(INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Left")));
+    floating_geometry_ = QRect(twips_to_pixels(left), twips_to_pixels(top), twips_to_pixels(1050),
+                               twips_to_pixels(4400));
+    apply(toolbox_tool_pressed(toolbox_reset(), 0));
+}
+
+// The dock button and the sections Design, Seiten, Aktion and the simulation frame.
+void Design_Toolbox::build_tools(QVBoxLayout* v)
+{
     dock_button_ = new QToolButton(edit_frame_);
     dock_button_->setFixedHeight(twips_to_pixels(135) + 2);
     dock_button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -174,8 +202,7 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
     texts_.remember(label2, 777);
     v->addWidget(label2);
     v->addWidget(tools_[4], 0, Qt::AlignHCenter);
-    senden_ = new QCheckBox(QStringLiteral("Senden"), edit_frame_);
-    texts_.remember(senden_, 191);
+    senden_ = texts_.check_box(QStringLiteral("Senden"), 191, edit_frame_);
     v->addWidget(senden_, 0, Qt::AlignHCenter);
     connect(senden_, &QCheckBox::clicked, this,
             [this](bool checked) { apply(toolbox_senden_clicked(state_, checked)); });
@@ -190,28 +217,6 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
     tools_[5]->setEnabled(false);
     tools_[6]->hide();
     v->addStretch(1);
-
-    edit_frame_->installEventFilter(this);
-    edit_frame_->setMinimumWidth(twips_to_pixels(1000)); // wider where the texts need it
-    // On a low screen the floating toolbox is cut to the screen and its tools scroll.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(edit_frame_);
-    scroll->setMinimumWidth(edit_frame_->minimumSizeHint().width());
-    setWidget(scroll);
-    resize(twips_to_pixels(1050), twips_to_pixels(4400));
-    connect(this, &QDockWidget::topLevelChanged, this, [this] { docking_changed(); });
-    connect(this, &QDockWidget::dockLocationChanged, this, [this] { docking_changed(); });
-
-    // Load: relabel, last floating position, then the editor mode.
-    Sprachtexte_setzen();
-    const double top = Val(INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Top")));
-    const double left = Val(INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Left")));
-    floating_geometry_ = QRect(twips_to_pixels(left), twips_to_pixels(top), twips_to_pixels(1050),
-                               twips_to_pixels(4400));
-    apply(toolbox_tool_pressed(toolbox_reset(), 0));
 }
 
 Design_Toolbox::~Design_Toolbox() = default;

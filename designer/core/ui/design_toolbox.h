@@ -11,6 +11,8 @@ class QLabel;
 class QMainWindow;
 class QToolButton;
 
+class QVBoxLayout;
+
 namespace kvl {
 
 // The toolbox: chooses what the page editor windows do (edit, add a button or a slider,
@@ -67,6 +69,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void build_tools(QVBoxLayout* v);
     void apply(const ToolboxState& s);
     void docking_changed();
 

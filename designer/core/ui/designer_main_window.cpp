@@ -301,6 +301,21 @@ void MDIForm1::build_top_bar()
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(4);
 
+    build_file_tools(row);
+
+    logo_ = new QLabel(top_bar_);
+    logo_->setPixmap(banner_pixmap(twips_to_pixels(1400), twips_to_pixels(420), QStringLiteral("Ravipad")));
+    logo_->setCursor(Qt::PointingHandCursor);
+    logo_->installEventFilter(this);
+    row->addWidget(logo_);
+
+    build_top_buttons(row);
+    row->addStretch(0);
+}
+
+// Toolbar 1: new and open.
+void MDIForm1::build_file_tools(QHBoxLayout* row)
+{
     toolbar1_ = new QToolBar(top_bar_);
     toolbar1_->setIconSize(QSize(16, 16));
     QAction* neu = toolbar1_->addAction(picture(0), QString());
@@ -316,17 +331,49 @@ void MDIForm1::build_top_bar()
     toolbar1_->installEventFilter(this);
     toolbar1_->setMinimumWidth(toolbar1_->sizeHint().width());
     row->addWidget(toolbar1_);
+}
 
-    logo_ = new QLabel(top_bar_);
-    logo_->setPixmap(banner_pixmap(twips_to_pixels(1400), twips_to_pixels(420), QStringLiteral("Ravipad")));
-    logo_->setCursor(Qt::PointingHandCursor);
-    logo_->installEventFilter(this);
-    row->addWidget(logo_);
-
+// What shows while a project is open: toolbar 2, the studio reference and the mouse position.
+void MDIForm1::build_top_buttons(QHBoxLayout* row)
+{
     top_buttons_ = new QWidget(top_bar_);
     auto* sammel = new QHBoxLayout(top_buttons_);
     sammel->setContentsMargins(0, 0, 0, 0);
     sammel->setSpacing(4);
+    build_project_tools(sammel);
+
+    auto* label3 = texts_.label(QStringLiteral("KVL-Studio Projekte (Ref.)"), 752, top_buttons_);
+    sammel->addWidget(label3);
+    studio_ref_ = new QLabel(top_buttons_);
+    studio_ref_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    studio_ref_->setMinimumWidth(twips_to_pixels(1200));
+    studio_ref_->setMaximumWidth(twips_to_pixels(4500));
+    studio_ref_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    studio_ref_->setStyleSheet(QStringLiteral("background: white; color: #000080;"));
+    studio_ref_->setToolTip(QStringLiteral("zeigt das Kavelo Studio Projekt an, das als System-Referenz gilt"));
+    texts_.remember_tooltip(studio_ref_, 866);
+    sammel->addWidget(studio_ref_, 2);
+    ref_select_ = new QToolButton(top_buttons_);
+    ref_select_->setText(QStringLiteral("..."));
+    ref_select_->setToolTip(QStringLiteral("Kavelo System Referenz wählen"));
+    texts_.remember_tooltip(ref_select_, 867);
+    connect(ref_select_, &QToolButton::clicked, this, [this] { run(DesignerCommand::StudioRefSelect); });
+    sammel->addWidget(ref_select_);
+    studio_start_ = new QToolButton(top_buttons_);
+    studio_start_->setIcon(picture(9));
+    studio_start_->setToolTip(QStringLiteral("Kavelo-Studio"));
+    connect(studio_start_, &QToolButton::clicked, this, [this] { run(DesignerCommand::StudioStarten); });
+    sammel->addWidget(studio_start_);
+    mouse_pos_ = new QLabel(QStringLiteral("Position  X= / Y=  [=] "), top_buttons_);
+    mouse_pos_->setMinimumWidth(1); // gives way first when the window narrows
+    sammel->addWidget(mouse_pos_, 1);
+    top_buttons_->hide();
+    row->addWidget(top_buttons_, 1);
+}
+
+// Toolbar 2: project commands, transfer and help with their drop-downs.
+void MDIForm1::build_project_tools(QHBoxLayout* sammel)
+{
     toolbar2_ = new QToolBar(top_buttons_);
     toolbar2_->setIconSize(QSize(16, 16));
     toolbar2_->installEventFilter(this);
@@ -356,8 +403,7 @@ void MDIForm1::build_top_bar()
                       {DesignerCommand::TransferVoll, "Automatischer Transfer [Voll]", 961},
                       {DesignerCommand::TransferSmart, "Automatischer Transfer [Smart]", 962}};
     for (const auto& t : transfers) {
-        QAction* a = transfer_menu_->addAction(QString::fromUtf8(t.german));
-        texts_.remember(a, t.text_no);
+        QAction* a = texts_.action(transfer_menu_, QString::fromUtf8(t.german), t.text_no);
         actions_[t.c] = a;
         bound_.append({t.c, a});
         const DesignerCommand c = t.c;
@@ -378,8 +424,7 @@ void MDIForm1::build_top_bar()
     // Button 11: a click shows the main help topic; its drop-down holds the topics.
     help_dropdown_ = new QMenu(this);
     for (const HelpTopic& h : help_dropdown_topics()) {
-        QAction* a = help_dropdown_->addAction(h.german);
-        texts_.remember(a, h.text_no);
+        QAction* a = texts_.action(help_dropdown_, h.german, h.text_no);
         const QString topic = h.topic;
         connect(a, &QAction::triggered, this, [this, topic] { show_help(topic); });
     }
@@ -393,36 +438,6 @@ void MDIForm1::build_top_bar()
     toolbar2_->addWidget(help_button);
     toolbar2_->setMinimumWidth(toolbar2_->sizeHint().width());
     sammel->addWidget(toolbar2_);
-
-    auto* label3 = new QLabel(QStringLiteral("KVL-Studio Projekte (Ref.)"), top_buttons_);
-    texts_.remember(label3, 752);
-    sammel->addWidget(label3);
-    studio_ref_ = new QLabel(top_buttons_);
-    studio_ref_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    studio_ref_->setMinimumWidth(twips_to_pixels(1200));
-    studio_ref_->setMaximumWidth(twips_to_pixels(4500));
-    studio_ref_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    studio_ref_->setStyleSheet(QStringLiteral("background: white; color: #000080;"));
-    studio_ref_->setToolTip(QStringLiteral("zeigt das Kavelo Studio Projekt an, das als System-Referenz gilt"));
-    texts_.remember_tooltip(studio_ref_, 866);
-    sammel->addWidget(studio_ref_, 2);
-    ref_select_ = new QToolButton(top_buttons_);
-    ref_select_->setText(QStringLiteral("..."));
-    ref_select_->setToolTip(QStringLiteral("Kavelo System Referenz wählen"));
-    texts_.remember_tooltip(ref_select_, 867);
-    connect(ref_select_, &QToolButton::clicked, this, [this] { run(DesignerCommand::StudioRefSelect); });
-    sammel->addWidget(ref_select_);
-    studio_start_ = new QToolButton(top_buttons_);
-    studio_start_->setIcon(picture(9));
-    studio_start_->setToolTip(QStringLiteral("Kavelo-Studio"));
-    connect(studio_start_, &QToolButton::clicked, this, [this] { run(DesignerCommand::StudioStarten); });
-    sammel->addWidget(studio_start_);
-    mouse_pos_ = new QLabel(QStringLiteral("Position  X= / Y=  [=] "), top_buttons_);
-    mouse_pos_->setMinimumWidth(1); // gives way first when the window narrows
-    sammel->addWidget(mouse_pos_, 1);
-    top_buttons_->hide();
-    row->addWidget(top_buttons_, 1);
-    row->addStretch(0);
 }
 
 void MDIForm1::build_status_bar()

@@ -23,6 +23,8 @@ class QToolBar;
 class QToolButton;
 class QTimer;
 
+class QHBoxLayout;
+
 namespace kvl {
 
 class Design_Toolbox;
@@ -135,6 +137,9 @@ protected:
 private:
     void build_menus();
     void build_top_bar();
+    void build_file_tools(QHBoxLayout* row);
+    void build_top_buttons(QHBoxLayout* row);
+    void build_project_tools(QHBoxLayout* sammel);
     void build_status_bar();
     void build_context_menus();
     // An entry of a command; its language text takes the prefix and suffix of the design text.

@@ -169,6 +169,30 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
     outer->addLayout(name_row);
     make_name(QStringLiteral("Ravipad Projekt-Name"), 834, name_row);
 
+    build_device_fields(outer);
+
+    build_display_options(outer);
+
+    make_buttons(QStringLiteral("Projekt erstellen"), 60, outer);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Enter moves through the fields.
+    enter_moves_focus(name_, dev_nr_);
+    enter_moves_focus(dev_nr_, own_ip_);
+    enter_moves_focus(own_ip_, resolution_[0]);
+    enter_moves_focus(server_ip_, resolution_[0]);
+    enter_moves_focus(server_port_, resolution_[0]);
+    enter_moves_focus(resolution_[0], resolution_[1]);
+    enter_moves_focus(resolution_[1], resolution_[2]);
+    enter_moves_focus(resolution_[2], resolution_[3]);
+    enter_moves_focus(resolution_[3], ok_);
+    Sprachtexte_setzen();
+    place();
+}
+
+// Device number, addresses, page resolution and position.
+void Design_New_Project::build_device_fields(QVBoxLayout* outer)
+{
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
     QFont bold = font();
@@ -182,8 +206,7 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
     digit_rule(dev_nr_, 32000, QStringLiteral("32000"), 1, QStringLiteral("128"));
     grid->addWidget(dev_nr_, 0, 1);
 
-    auto* own_label = new QLabel(QStringLiteral("IP-Adresse :"), this);
-    texts_.remember(own_label, 87);
+    auto* own_label = texts_.label(QStringLiteral("IP-Adresse :"), 87, this);
     grid->addWidget(own_label, 0, 2);
     own_ip_ = text_field(this, 15, 1800);
     own_ip_->setFrame(false);
@@ -214,8 +237,7 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
     res_row->addWidget(resolution_[0]);
     res_row->addWidget(new QLabel(QStringLiteral("x"), this));
     res_row->addWidget(resolution_[1]);
-    auto* pixel = new QLabel(QStringLiteral("Pixel"), this);
-    texts_.remember(pixel, 741);
+    auto* pixel = texts_.label(QStringLiteral("Pixel"), 741, this);
     res_row->addWidget(pixel);
     res_row->addStretch(1);
     grid->addWidget(affixed_label(texts_, QStringLiteral("Vorgabe Seiten-Auflösung :"), 740, this, {},
@@ -226,8 +248,7 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
     auto* pos_row = new QHBoxLayout;
     pos_row->addWidget(affixed_label(texts_, QStringLiteral("Horizontal-"), 749, this, {}, QStringLiteral("-")));
     pos_row->addWidget(resolution_[2]);
-    auto* vert = new QLabel(QStringLiteral("Vertikal-Pixel"), this);
-    texts_.remember(vert, 743);
+    auto* vert = texts_.label(QStringLiteral("Vertikal-Pixel"), 743, this);
     pos_row->addWidget(vert);
     pos_row->addWidget(resolution_[3]);
     pos_row->addStretch(1);
@@ -235,7 +256,11 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
         affixed_label(texts_, QStringLiteral("-Position :"), 742, this, QStringLiteral("-"), QStringLiteral(" :")), 3,
         0);
     grid->addLayout(pos_row, 3, 1, 1, 3);
+}
 
+// Display style and mouse pointer.
+void Design_New_Project::build_display_options(QVBoxLayout* outer)
+{
     auto* options = new QGridLayout;
     outer->addLayout(options);
     options->addWidget(affixed_label(texts_, QStringLiteral("Darstellungs-Stil :"), 835, this, {}, QStringLiteral(" :")),
@@ -250,8 +275,7 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
     style_[1]->setChecked(true);
     options->addWidget(style_[1], 0, 1);
     options->addWidget(style_[0], 1, 1);
-    auto* mouse_label = new QLabel(QStringLiteral("Mauszeiger :"), this);
-    texts_.remember(mouse_label, 771);
+    auto* mouse_label = texts_.label(QStringLiteral("Mauszeiger :"), 771, this);
     options->addWidget(mouse_label, 2, 0);
     mouse_[0] = new QRadioButton(QStringLiteral("unsichtbar"), this);
     mouse_[1] = new QRadioButton(QStringLiteral("sichtbar"), this);
@@ -268,22 +292,6 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
     options->addWidget(style_select_, 0, 2, 4, 1, Qt::AlignRight);
     connect(style_[1], &QRadioButton::clicked, this, [this] { show_style(true); });
     connect(style_[0], &QRadioButton::clicked, this, [this] { show_style(false); });
-
-    make_buttons(QStringLiteral("Projekt erstellen"), 60, outer);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    // Enter moves through the fields.
-    enter_moves_focus(name_, dev_nr_);
-    enter_moves_focus(dev_nr_, own_ip_);
-    enter_moves_focus(own_ip_, resolution_[0]);
-    enter_moves_focus(server_ip_, resolution_[0]);
-    enter_moves_focus(server_port_, resolution_[0]);
-    enter_moves_focus(resolution_[0], resolution_[1]);
-    enter_moves_focus(resolution_[1], resolution_[2]);
-    enter_moves_focus(resolution_[2], resolution_[3]);
-    enter_moves_focus(resolution_[3], ok_);
-    Sprachtexte_setzen();
-    place();
 }
 
 void Design_New_Project::show_style(bool touch)

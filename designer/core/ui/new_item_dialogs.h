@@ -11,6 +11,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+class QVBoxLayout;
+
 namespace kvl {
 
 // The two display styles as pictures: a borderless panel or a window with a caption.
@@ -65,6 +67,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void build_device_fields(QVBoxLayout* outer);
+    void build_display_options(QVBoxLayout* outer);
     void fill_from_options();
     void show_style(bool touch);
 

@@ -1,6 +1,5 @@
 #include "designer/link/ui/designer_link_windows.h"
 
-#include <QApplication>
 #include <QLabel>
 
 #include "common/language.h"
@@ -38,11 +37,11 @@ DesignerLinkWindows::DesignerLinkWindows(PandrelState& st, pandrel::MDIForm1& ma
     DesignerLink* l = link_.get();
     connect(l, &DesignerLink::connection_dialog_requested, this, [this] { show_connection_dialog(); });
     connect(l, &DesignerLink::message_requested, this, &DesignerLinkWindows::show_message);
-    connect(l, &DesignerLink::busy_changed, this, [](bool busy) {
+    connect(l, &DesignerLink::busy_changed, this, [this](bool busy) {
         if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
+            busy_.emplace_back();
+        else if (!busy_.empty())
+            busy_.pop_back();
     });
     connect(l, &DesignerLink::status_text_changed, this, [this](const QString& t) {
         if (QLabel* label = main_.Design_Progr_InfoLabel())

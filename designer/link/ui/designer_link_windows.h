@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
+#include "common/ui/editor_support.h"
 #include "designer/link/designer_link.h"
 #include "designer/link/line_dispatcher.h"
 
@@ -57,6 +59,7 @@ private:
     PandrelState& st_;
     pandrel::MDIForm1& main_;
     PanelActions* panel_;
+    std::vector<BusyCursor> busy_; // one per open() under way (opens nest through the dialog)
     std::unique_ptr<DesignerLink> link_;
     std::unique_ptr<LineDispatcher> dispatcher_;
     QPointer<pandrel::KVL_Studio_Terminal> terminal_;

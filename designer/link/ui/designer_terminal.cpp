@@ -183,6 +183,33 @@ void KVL_Studio_Terminal::build_watch_page(QWidget* page)
 {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
+    build_watch_panel(page);
+    v->addWidget(watch_panel_);
+    table_ = new QTableWidget(page);
+    table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
+    table_->setMouseTracking(true);
+    v->addWidget(table_, 1);
+    v->addWidget(down_);
+    down_->hide();
+    cell_editor_ = new QLineEdit(table_->viewport());
+    cell_editor_->hide();
+    cell_editor_->installEventFilter(this);
+
+    systems_->addItem(text(46, QStringLiteral("Kavelo Systemgeräte Auswahlliste")));
+    systems_->item(0)->setData(Qt::UserRole, 1);
+    for (int n = 1; n <= 512; ++n) {
+        auto* it = new QListWidgetItem(QStringLiteral("Variable No ") + QString::number(n), variables_);
+        it->setData(Qt::UserRole, n);
+    }
+
+    connect_number_fields();
+    connect_watch_controls();
+}
+
+// The panel above the table: system and variable choice, the lists and the tool buttons.
+void KVL_Studio_Terminal::build_watch_panel(QWidget* page)
+{
     watch_panel_ = new QFrame(page);
     watch_panel_->setFixedHeight(twips_to_pixels(1260));
     auto* g = new QGridLayout(watch_panel_);
@@ -250,25 +277,11 @@ void KVL_Studio_Terminal::build_watch_page(QWidget* page)
     g->addWidget(up_, 2, 4);
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
-    v->addWidget(watch_panel_);
-    table_ = new QTableWidget(page);
-    table_->installEventFilter(this);
-    table_->viewport()->installEventFilter(this);
-    table_->setMouseTracking(true);
-    v->addWidget(table_, 1);
-    v->addWidget(down_);
-    down_->hide();
-    cell_editor_ = new QLineEdit(table_->viewport());
-    cell_editor_->hide();
-    cell_editor_->installEventFilter(this);
+}
 
-    systems_->addItem(text(46, QStringLiteral("Kavelo Systemgeräte Auswahlliste")));
-    systems_->item(0)->setData(Qt::UserRole, 1);
-    for (int n = 1; n <= 512; ++n) {
-        auto* it = new QListWidgetItem(QStringLiteral("Variable No ") + QString::number(n), variables_);
-        it->setData(Qt::UserRole, n);
-    }
-
+// System 1 to 32000 and variable up to 512, digits only.
+void KVL_Studio_Terminal::connect_number_fields()
+{
     connect(system_no_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (clamping_)
             return;
@@ -300,6 +313,10 @@ void KVL_Studio_Terminal::build_watch_page(QWidget* page)
             clamping_ = false;
         }
     });
+}
+
+void KVL_Studio_Terminal::connect_watch_controls()
+{
     connect(add_[0], &QToolButton::clicked, this, &KVL_Studio_Terminal::add_row_a);
     connect(add_[1], &QToolButton::clicked, this, &KVL_Studio_Terminal::add_row_b);
     connect(del_, &QToolButton::clicked, this, &KVL_Studio_Terminal::delete_selected_row);

@@ -108,6 +108,9 @@ protected:
 private:
     void build_terminal_page(QWidget* page);
     void build_watch_page(QWidget* page);
+    void build_watch_panel(QWidget* page);
+    void connect_number_fields();
+    void connect_watch_controls();
     void Watchdog_Tabelle_formatieren();
     void send(const QByteArray& text);
     void send_command();

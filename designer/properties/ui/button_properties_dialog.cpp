@@ -76,6 +76,28 @@ Design_Button_Eigenschaften::Design_Button_Eigenschaften(PropertyContext& contex
 void Design_Button_Eigenschaften::build()
 {
     auto* outer = new QVBoxLayout(this);
+    build_fields(outer);
+    build_picture_rows(outer);
+
+    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    for (QPushButton* b : picture_buttons_)
+        b->setAutoDefault(false);
+    for (size_t r = 0; r < 2; ++r) {
+        clipboard_[r]->setAutoDefault(false);
+        designer_[r]->setAutoDefault(false);
+    }
+
+    enter_moves_focus(name_, resolution_[0]);
+    for (int i = 0; i < 3; ++i)
+        enter_moves_focus(resolution_[size_t(i)], resolution_[size_t(i + 1)]);
+    enter_moves_focus(resolution_[3], command_[0]);
+    connect(ok_, &QPushButton::clicked, this, &Design_Button_Eigenschaften::ok_clicked);
+}
+
+// Name, ID, activity, state, size and interlocks.
+void Design_Button_Eigenschaften::build_fields(QVBoxLayout* outer)
+{
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
 
@@ -120,14 +142,16 @@ void Design_Button_Eigenschaften::build()
     interlock_->setFrame(false);
     interlock_->setStyleSheet(QStringLiteral("background: palette(window); color: grey;"));
     grid->addWidget(interlock_, 4, 1, 1, 4);
+}
 
-    // The two picture rows with the swap between them.
+// The two picture rows with the swap between them.
+void Design_Button_Eigenschaften::build_picture_rows(QVBoxLayout* outer)
+{
     auto* rows = new QHBoxLayout;
     outer->addLayout(rows);
     const QString captions[2] = {QStringLiteral("Ansicht Status -AUS-"), QStringLiteral("Ansicht Status -AN-")};
     for (int r = 0; r < 2; ++r) {
-        auto* box = new QGroupBox(captions[r], this);
-        texts_.remember(box, 824 + r);
+        auto* box = texts_.group(captions[r], 824 + r, this);
         auto* g = new QGridLayout(box);
         previews_[size_t(r)] = picture_preview(box, 1410, 960);
         g->addWidget(previews_[size_t(r)], 0, 0, 3, 1);
@@ -135,10 +159,9 @@ void Design_Button_Eigenschaften::build()
         auto*& temporary = picture_buttons_[size_t(r + 2)];
         library = new QPushButton(QStringLiteral("Bild aus Bibliothek"), box);
         temporary = new QPushButton(QStringLiteral("Bild (temporär)"), box);
-        clipboard_[size_t(r)] = new QPushButton(QStringLiteral("Zw.-Ablage"), box);
+        clipboard_[size_t(r)] = texts_.button(QStringLiteral("Zw.-Ablage"), 839, box);
         texts_.remember(library, 828, {}, QStringLiteral(" :"));
         texts_.remember(temporary, 829, {}, QStringLiteral(" :"));
-        texts_.remember(clipboard_[size_t(r)], 839);
         g->addWidget(library, 0, 1);
         g->addWidget(temporary, 1, 1);
         g->addWidget(clipboard_[size_t(r)], 2, 1);
@@ -146,8 +169,7 @@ void Design_Button_Eigenschaften::build()
                      1, 2);
         command_[size_t(r)] = command_field(box, 3000);
         g->addWidget(command_[size_t(r)], 4, 0, 1, 2);
-        designer_[size_t(r)] = new QPushButton(QStringLiteral("Protokoll-Designer"), box);
-        texts_.remember(designer_[size_t(r)], 826);
+        designer_[size_t(r)] = texts_.button(QStringLiteral("Protokoll-Designer"), 826, box);
         g->addWidget(designer_[size_t(r)], 5, 0, 1, 2);
         rows->addWidget(box);
         if (r == 0) {
@@ -163,21 +185,6 @@ void Design_Button_Eigenschaften::build()
         connect(designer_[size_t(r)], &QPushButton::clicked, this, [this, r] { protocol_designer(r); });
     }
     connect(changer_, &QToolButton::clicked, this, &Design_Button_Eigenschaften::swap_pictures);
-
-    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    for (QPushButton* b : picture_buttons_)
-        b->setAutoDefault(false);
-    for (size_t r = 0; r < 2; ++r) {
-        clipboard_[r]->setAutoDefault(false);
-        designer_[r]->setAutoDefault(false);
-    }
-
-    enter_moves_focus(name_, resolution_[0]);
-    for (int i = 0; i < 3; ++i)
-        enter_moves_focus(resolution_[size_t(i)], resolution_[size_t(i + 1)]);
-    enter_moves_focus(resolution_[3], command_[0]);
-    connect(ok_, &QPushButton::clicked, this, &Design_Button_Eigenschaften::ok_clicked);
 }
 
 void Design_Button_Eigenschaften::load()

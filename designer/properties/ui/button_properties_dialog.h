@@ -14,6 +14,8 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
+class QVBoxLayout;
+
 namespace kvl {
 
 // "Bedientasten-Eigenschaften": name, size and position, mode, state, interlock, the two
@@ -56,6 +58,8 @@ public:
 
 private:
     void build();
+    void build_fields(QVBoxLayout* outer);
+    void build_picture_rows(QVBoxLayout* outer);
     void Sprachtexte_setzen() { texts_.apply(); }
     void load();
     void show_picture(int row, const QImage& picture);

@@ -47,11 +47,34 @@ void Design_Progr_Optionen::build()
     tabs_->setUsesScrollButtons(false);
     outer->addWidget(tabs_);
 
-    // Tab 1: Allgemein.
+    build_general_tab();
+    build_design_tab();
+    build_paths_tab();
+
+    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("OK"), this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    enter_moves_focus(dev_nr_, dev_ip_);
+    enter_moves_focus(dev_ip_, server_ip_);
+    enter_moves_focus(server_ip_, server_port_);
+    enter_moves_focus(resolution_[0], resolution_[1]);
+    enter_moves_focus(resolution_[1], resolution_[2]);
+    enter_moves_focus(resolution_[2], resolution_[3]);
+    enter_moves_focus(resolution_[3], page_colour_);
+
+    // The terminal flag is in force from the click on.
+    connect(terminal_, &QCheckBox::clicked, this,
+            [this](bool on) { ctx_.st.Fenster_Opt.TerminalOnTop = on ? 1 : 0; });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { help_context_ = i + 3; });
+    connect(ok_, &QPushButton::clicked, this, &Design_Progr_Optionen::ok_clicked);
+}
+
+// Tab 1: Allgemein.
+void Design_Progr_Optionen::build_general_tab()
+{
     auto* general = new QWidget;
     auto* gl = new QVBoxLayout(general);
-    auto* devices = new QGroupBox(QStringLiteral("Bediengeräte-Vorgaben"), general);
-    texts_.remember(devices, 734);
+    auto* devices = texts_.group(QStringLiteral("Bediengeräte-Vorgaben"), 734, general);
     auto* dg = new QGridLayout(devices);
     dg->addWidget(numbered_label(texts_, QStringLiteral("Geräte-Nummer :"), 160, devices, {}, QStringLiteral(" :")), 0, 0);
     dev_nr_ = device_number_field(devices);
@@ -63,8 +86,7 @@ void Design_Progr_Optionen::build()
     dg->addWidget(dev_ip_, 1, 1);
     dg->setColumnStretch(2, 1);
     gl->addWidget(devices);
-    auto* server = new QGroupBox(QStringLiteral("Server-Kontaktvorgaben"), general);
-    texts_.remember(server, 736);
+    auto* server = texts_.group(QStringLiteral("Server-Kontaktvorgaben"), 736, general);
     auto* sg = new QGridLayout(server);
     sg->addWidget(numbered_label(texts_, QStringLiteral("Server-IP :"), 737, server, {}, QStringLiteral(" :")), 0, 0);
     server_ip_ = text_field(server, 15, 1800);
@@ -75,26 +97,26 @@ void Design_Progr_Optionen::build()
     sg->addWidget(server_port_, 1, 1);
     sg->setColumnStretch(2, 1);
     gl->addWidget(server);
-    terminal_ = new QCheckBox(QStringLiteral("Terminalfenster immer im Vordergrund"), general);
-    texts_.remember(terminal_, 54);
+    terminal_ = texts_.check_box(QStringLiteral("Terminalfenster immer im Vordergrund"), 54, general);
     gl->addWidget(terminal_);
     gl->addStretch();
     tabs_->addTab(general, QStringLiteral("Allgemein"));
     texts_.remember_tab(tabs_, 0, 49);
+}
 
-    // Tab 2: Design-Eigenschaften.
+// Tab 2: Design-Eigenschaften.
+void Design_Progr_Optionen::build_design_tab()
+{
     auto* design = new QWidget;
     auto* dl = new QVBoxLayout(design);
-    auto* defaults = new QGroupBox(QStringLiteral("Designer-Vorgaben"), design);
-    texts_.remember(defaults, 739);
+    auto* defaults = texts_.group(QStringLiteral("Designer-Vorgaben"), 739, design);
     auto* fg = new QGridLayout(defaults);
     resolution_ = add_size_rows(texts_, fg, 0, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, 4, defaults);
     page_colour_ = new ColourButton(QStringLiteral("Seiten-Hintergrundfarbe"), defaults);
     texts_.remember(page_colour_, 744);
     fg->addWidget(page_colour_, 2, 1, Qt::AlignLeft);
     dl->addWidget(defaults);
-    auto* keyboard = new QGroupBox(QStringLiteral("Tastatur Verschiebung/Größenanpassung"), design);
-    texts_.remember(keyboard, 745);
+    auto* keyboard = texts_.group(QStringLiteral("Tastatur Verschiebung/Größenanpassung"), 745, design);
     auto* kg = new QHBoxLayout(keyboard);
     kg->addWidget(numbered_label(texts_, QStringLiteral("Rastergitter Vertikal und Horizontal in Pixel ="), 746, keyboard,
                                  {}, QStringLiteral(" =")));
@@ -105,16 +127,13 @@ void Design_Progr_Optionen::build()
     kg->addWidget(numbered_label(texts_, QStringLiteral("(1 - 32 Pixel)"), 747, keyboard));
     kg->addStretch();
     dl->addWidget(keyboard);
-    id_tooltips_ = new QCheckBox(QStringLiteral("\"ID=(Nr.)\" als Tooltip-Anzeige der Bedienelemente"), design);
-    texts_.remember(id_tooltips_, 748);
+    id_tooltips_ = texts_.check_box(QStringLiteral("\"ID=(Nr.)\" als Tooltip-Anzeige der Bedienelemente"), 748, design);
     dl->addWidget(id_tooltips_);
     auto* protocol_row = new QHBoxLayout;
     protocol_row->addWidget(numbered_label(texts_, QStringLiteral("Tooltip-Anzeige der Protokoll-Funktionen für alle :"),
                                            1007, design, {}, QStringLiteral(" :")));
-    tooltip_buttons_ = new QCheckBox(QStringLiteral("Tasten"), design);
-    tooltip_sliders_ = new QCheckBox(QStringLiteral("Regler"), design);
-    texts_.remember(tooltip_buttons_, 1009);
-    texts_.remember(tooltip_sliders_, 1008);
+    tooltip_buttons_ = texts_.check_box(QStringLiteral("Tasten"), 1009, design);
+    tooltip_sliders_ = texts_.check_box(QStringLiteral("Regler"), 1008, design);
     protocol_row->addWidget(tooltip_buttons_);
     protocol_row->addWidget(tooltip_sliders_);
     protocol_row->addStretch();
@@ -122,8 +141,11 @@ void Design_Progr_Optionen::build()
     dl->addStretch();
     tabs_->addTab(design, QStringLiteral("Design-Eigenschaften"));
     texts_.remember_tab(tabs_, 1, 733);
+}
 
-    // Tab 3: Programm-Pfade.
+// Tab 3: Programm-Pfade.
+void Design_Progr_Optionen::build_paths_tab()
+{
     auto* folders = new QWidget;
     auto* pl = new QVBoxLayout(folders);
     struct Row {
@@ -132,8 +154,7 @@ void Design_Progr_Optionen::build()
         int text_no;
     };
     auto path_group = [&](const QString& title, int title_no, std::initializer_list<Row> rows) {
-        auto* g = new QGroupBox(title, folders);
-        texts_.remember(g, title_no);
+        auto* g = texts_.group(title, title_no, folders);
         auto* grid = new QGridLayout(g);
         int r = 0;
         for (const Row& row : rows) {
@@ -163,23 +184,6 @@ void Design_Progr_Optionen::build()
     pl->addStretch();
     tabs_->addTab(folders, QStringLiteral("Programm-Pfade"));
     texts_.remember_tab(tabs_, 2, 51);
-
-    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("OK"), this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-
-    enter_moves_focus(dev_nr_, dev_ip_);
-    enter_moves_focus(dev_ip_, server_ip_);
-    enter_moves_focus(server_ip_, server_port_);
-    enter_moves_focus(resolution_[0], resolution_[1]);
-    enter_moves_focus(resolution_[1], resolution_[2]);
-    enter_moves_focus(resolution_[2], resolution_[3]);
-    enter_moves_focus(resolution_[3], page_colour_);
-
-    // The terminal flag is in force from the click on.
-    connect(terminal_, &QCheckBox::clicked, this,
-            [this](bool on) { ctx_.st.Fenster_Opt.TerminalOnTop = on ? 1 : 0; });
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { help_context_ = i + 3; });
-    connect(ok_, &QPushButton::clicked, this, &Design_Progr_Optionen::ok_clicked);
 }
 
 void Design_Progr_Optionen::Initial_Options()

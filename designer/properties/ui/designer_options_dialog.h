@@ -51,6 +51,9 @@ protected:
 
 private:
     void build();
+    void build_general_tab();
+    void build_design_tab();
+    void build_paths_tab();
     void Sprachtexte_setzen() { texts_.apply(); }
     void Initial_Options();
 

@@ -73,6 +73,34 @@ void Design_Page_Eigenschaften::build()
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
 
+    build_name_and_style(grid);
+    build_background(grid);
+    build_popup_frame(outer);
+
+    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    for (QPushButton* b : {picture_button_, clipboard_, delete_})
+        b->setAutoDefault(false);
+
+    enter_moves_focus(name_, resolution_[0]);
+    enter_moves_focus(resolution_[0], resolution_[1]);
+    enter_moves_focus(resolution_[1], resolution_[2]);
+    enter_moves_focus(resolution_[2], resolution_[3]);
+    enter_moves_focus(resolution_[3], picture_button_);
+    enter_moves_focus(bound_[0], popup_time_);
+    enter_moves_focus(bound_[1], popup_time_);
+    enter_moves_focus(popup_time_, ok_);
+
+    connect(picture_button_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::choose_picture);
+    connect(clipboard_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::take_clipboard);
+    connect(delete_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::delete_picture);
+    connect(ok_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::ok_clicked);
+}
+
+// Name and key, display style, size and position.
+void Design_Page_Eigenschaften::build_name_and_style(QGridLayout* grid)
+{
     // Name and key.
     auto* name_label = new QLabel(QStringLiteral("Name :"), this);
     texts_.remember(name_label, 161, {}, QStringLiteral(" :"));
@@ -107,20 +135,21 @@ void Design_Page_Eigenschaften::build()
 
     // Size and position.
     resolution_ = add_size_rows(texts_, grid, 2, QStringLiteral("Seiten-Auflösung"), 761, 4, this);
+}
 
-    // Colour and picture.
+// Colour and picture.
+void Design_Page_Eigenschaften::build_background(QGridLayout* grid)
+{
     colour_ = new ColourButton(QStringLiteral("Hintergrund Farbe"), this);
     texts_.remember(colour_, 838);
     grid->addWidget(colour_, 4, 0, 1, 2);
     auto* picture_row = new QHBoxLayout;
     auto* picture_buttons = new QVBoxLayout;
-    picture_button_ = new QPushButton(QStringLiteral("Hintergrund Bild"), this);
-    texts_.remember(picture_button_, 837);
+    picture_button_ = texts_.button(QStringLiteral("Hintergrund Bild"), 837, this);
     auto* or_label = new QLabel(QStringLiteral("oder"), this);
     or_label->setAlignment(Qt::AlignCenter);
     texts_.remember(or_label, 113);
-    clipboard_ = new QPushButton(QStringLiteral("Zw.-Ablage"), this);
-    texts_.remember(clipboard_, 839);
+    clipboard_ = texts_.button(QStringLiteral("Zw.-Ablage"), 839, this);
     picture_buttons->addWidget(picture_button_);
     picture_buttons->addWidget(or_label);
     picture_buttons->addWidget(clipboard_);
@@ -134,16 +163,17 @@ void Design_Page_Eigenschaften::build()
     picture_row->addWidget(preview_);
     auto* delete_column = new QVBoxLayout;
     delete_column->addStretch();
-    delete_ = new QPushButton(QStringLiteral("Löschen"), this);
-    texts_.remember(delete_, 369);
+    delete_ = texts_.button(QStringLiteral("Löschen"), 369, this);
     delete_column->addWidget(delete_);
     picture_row->addLayout(delete_column);
     picture_row->addStretch();
     grid->addLayout(picture_row, 5, 0, 1, 6);
+}
 
-    // Popup properties.
-    popup_frame_ = new QGroupBox(QStringLiteral("Popup-Eigenschaften"), this);
-    texts_.remember(popup_frame_, 840);
+// Popup properties.
+void Design_Page_Eigenschaften::build_popup_frame(QVBoxLayout* outer)
+{
+    popup_frame_ = texts_.group(QStringLiteral("Popup-Eigenschaften"), 840, this);
     auto* popup_grid = new QGridLayout(popup_frame_);
     bound_[0] = new QRadioButton(QStringLiteral("Gebunden"), popup_frame_);
     bound_[1] = new QRadioButton(QStringLiteral("Ungebunden"), popup_frame_);
@@ -154,33 +184,12 @@ void Design_Page_Eigenschaften::build()
     auto* timer_label = new QLabel(QStringLiteral("Popup-Timer ="), popup_frame_);
     texts_.remember(timer_label, 843, {}, QStringLiteral(" ="));
     popup_time_ = digit_field(popup_frame_, 4, 750);
-    auto* tenths = new QLabel(QStringLiteral("1/10 Sekunden"), popup_frame_);
-    texts_.remember(tenths, 340);
+    auto* tenths = texts_.label(QStringLiteral("1/10 Sekunden"), 340, popup_frame_);
     popup_grid->addWidget(timer_label, 0, 1);
     popup_grid->addWidget(popup_time_, 0, 2);
     popup_grid->addWidget(tenths, 0, 3);
     popup_grid->setColumnStretch(4, 1);
     outer->addWidget(popup_frame_);
-
-    std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-
-    for (QPushButton* b : {picture_button_, clipboard_, delete_})
-        b->setAutoDefault(false);
-
-    enter_moves_focus(name_, resolution_[0]);
-    enter_moves_focus(resolution_[0], resolution_[1]);
-    enter_moves_focus(resolution_[1], resolution_[2]);
-    enter_moves_focus(resolution_[2], resolution_[3]);
-    enter_moves_focus(resolution_[3], picture_button_);
-    enter_moves_focus(bound_[0], popup_time_);
-    enter_moves_focus(bound_[1], popup_time_);
-    enter_moves_focus(popup_time_, ok_);
-
-    connect(picture_button_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::choose_picture);
-    connect(clipboard_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::take_clipboard);
-    connect(delete_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::delete_picture);
-    connect(ok_, &QPushButton::clicked, this, &Design_Page_Eigenschaften::ok_clicked);
 }
 
 void Design_Page_Eigenschaften::load()

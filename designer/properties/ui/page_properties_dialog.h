@@ -13,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+class QVBoxLayout;
+
+class QGridLayout;
+
 namespace kvl {
 
 class ColourButton;
@@ -59,6 +63,9 @@ protected:
 
 private:
     void build();
+    void build_name_and_style(QGridLayout* grid);
+    void build_background(QGridLayout* grid);
+    void build_popup_frame(QVBoxLayout* outer);
     void Sprachtexte_setzen() { texts_.apply(); }
     void load();
     void show_picture(const QImage& picture);

@@ -118,9 +118,38 @@ void Design_Picture_Search_Select::build()
         set_folder(item->data(Qt::UserRole).toString());
     });
 
-    // Details of the picked picture.
-    auto* frame1 = new QGroupBox(QStringLiteral(" Bildauswahl"), this);
-    texts_.remember(frame1, 788);
+    build_details_frame();
+
+    // The search above the thumbnails.
+    auto* search_caption = text_label(QStringLiteral("Suchen"), this, QRect(twips_to_pixels(kFieldLeft), 10, 48, 20));
+    texts_.remember(search_caption, 91);
+    search_ = new QLineEdit(this);
+    search_->setGeometry(twips_to_pixels(kFieldLeft) + 50, 8, 220, 24);
+    select_all_on_focus(search_);
+    on_enter(search_, [this] { search(); });
+    connect(search_, &QLineEdit::textChanged, this, [this] { start_idx_ = 0; });
+
+    build_thumbnails();
+
+    picked_mark_ = new QLabel(this);
+    picked_mark_->setPixmap(picked_mark());
+    picked_mark_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 220, twips_to_pixels(kFieldTop + 5685) + 12, 16, 16);
+    picked_mark_->hide();
+    ok_ = texts_.button(QStringLiteral("ok"), 60, this);
+    ok_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 196, twips_to_pixels(kFieldTop + 5685) + 8, 96, 26);
+    ok_->setEnabled(false);
+    ok_->setAutoDefault(false);
+    cancel_ = texts_.button(QStringLiteral("Abbrechen"), 61, this);
+    cancel_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 96, twips_to_pixels(kFieldTop + 5685) + 8, 96 + 17, 26);
+    cancel_->setAutoDefault(false);
+    connect(ok_, &QPushButton::clicked, this, [this] { ok_clicked(); });
+    connect(cancel_, &QPushButton::clicked, this, &Design_Picture_Search_Select::reject);
+}
+
+// Details of the picked picture.
+void Design_Picture_Search_Select::build_details_frame()
+{
+    auto* frame1 = texts_.group(QStringLiteral(" Bildauswahl"), 788, this);
     frame1->setGeometry(8, 192, 228, 255);
     data_name_ = text_label(QString(), frame1, QRect(8, 18, 212, 16));
     QFont bold = data_name_->font();
@@ -150,17 +179,11 @@ void Design_Picture_Search_Select::build()
     preview_->setScaledContents(true);
     auto* preview_caption = text_label(QStringLiteral("Vorschau"), frame1, QRect(8, 213, 120, 16));
     texts_.remember(preview_caption, 789);
+}
 
-    // The search above the thumbnails.
-    auto* search_caption = text_label(QStringLiteral("Suchen"), this, QRect(twips_to_pixels(kFieldLeft), 10, 48, 20));
-    texts_.remember(search_caption, 91);
-    search_ = new QLineEdit(this);
-    search_->setGeometry(twips_to_pixels(kFieldLeft) + 50, 8, 220, 24);
-    select_all_on_focus(search_);
-    on_enter(search_, [this] { search(); });
-    connect(search_, &QLineEdit::textChanged, this, [this] { start_idx_ = 0; });
-
-    // The thumbnails on their grey field, with the scroll bar beside it.
+// The thumbnails on their grey field, with the scroll bar beside it.
+void Design_Picture_Search_Select::build_thumbnails()
+{
     field_ = new QWidget(this);
     field_->setGeometry(twips_to_pixels(kFieldLeft), twips_to_pixels(kFieldTop), twips_to_pixels(6315), twips_to_pixels(5685));
     set_background(field_, kField);
@@ -198,22 +221,6 @@ void Design_Picture_Search_Select::build()
     scroll_->setPageStep(5);
     scroll_->setRange(0, 0);
     connect(scroll_, &QScrollBar::valueChanged, this, [this](int v) { Create_Picture_Lib(v); });
-
-    picked_mark_ = new QLabel(this);
-    picked_mark_->setPixmap(picked_mark());
-    picked_mark_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 220, twips_to_pixels(kFieldTop + 5685) + 12, 16, 16);
-    picked_mark_->hide();
-    ok_ = new QPushButton(QStringLiteral("ok"), this);
-    texts_.remember(ok_, 60);
-    ok_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 196, twips_to_pixels(kFieldTop + 5685) + 8, 96, 26);
-    ok_->setEnabled(false);
-    ok_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    texts_.remember(cancel_, 61);
-    cancel_->setGeometry(twips_to_pixels(kFieldLeft) + twips_to_pixels(6315) - 96, twips_to_pixels(kFieldTop + 5685) + 8, 96 + 17, 26);
-    cancel_->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, [this] { ok_clicked(); });
-    connect(cancel_, &QPushButton::clicked, this, &Design_Picture_Search_Select::reject);
 }
 
 void Design_Picture_Search_Select::fill_drives()

@@ -77,6 +77,8 @@ protected:
 
 private:
     void build();
+    void build_details_frame();
+    void build_thumbnails();
     void Sprachtexte_setzen() { texts_.apply(); }
     void fill_drives();
     void fill_dir_list();

@@ -1,6 +1,7 @@
 #include "designer/properties/ui/project_properties_dialog.h"
 
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,81 +45,9 @@ void Design_Projekt_Eigenschaften::build()
 {
     auto* outer = new QVBoxLayout(this);
 
-    auto* grid = new QGridLayout;
-    outer->addLayout(grid);
-    grid->addWidget(numbered_label(texts_, QStringLiteral("Name :"), 161, this, {}, QStringLiteral(" :")), 0, 0);
-    name_ = text_field(this, 60, 4200);
-    grid->addWidget(name_, 0, 1, 1, 3);
+    build_project_fields(outer);
 
-    grid->addWidget(numbered_label(texts_, QStringLiteral("Geräte-Nr :"), 160, this, {}, QStringLiteral(" :")), 1, 0);
-    dev_nr_ = device_number_field(this);
-    grid->addWidget(dev_nr_, 1, 1);
-    grid->addWidget(numbered_label(texts_, QStringLiteral("IP-Adresse :"), 87, this), 1, 2);
-    own_ip_ = text_field(this, 15, 1800);
-    filter_ip_backspacing(own_ip_);
-    grid->addWidget(own_ip_, 1, 3);
-
-    grid->addWidget(numbered_label(texts_, QStringLiteral("Server-IP :"), 737, this, {}, QStringLiteral(" :")), 2, 0);
-    server_ip_ = text_field(this, 15, 1800);
-    filter_ip_backspacing(server_ip_);
-    grid->addWidget(server_ip_, 2, 1);
-    grid->addWidget(numbered_label(texts_, QStringLiteral("Server-Port :"), 738, this, {}, QStringLiteral(" :")), 2, 2);
-    server_port_ = server_port_field(this);
-    grid->addWidget(server_port_, 2, 3);
-
-    grid->addWidget(numbered_label(texts_, QStringLiteral("Startseite :"), 765, this, {}, QStringLiteral(" :")), 3, 0);
-    start_page_ = new QComboBox(this);
-    start_page_->setMinimumWidth(twips_to_pixels(3000));
-    grid->addWidget(start_page_, 3, 1, 1, 3);
-    grid->addWidget(numbered_label(texts_, QStringLiteral("Startfunktion :"), 764, this, {}, QStringLiteral(" :")), 4, 0);
-    reset_all_ = new QCheckBox(QStringLiteral("alle Bedienelemente zurücksetzen"), this);
-    texts_.remember(reset_all_, 767);
-    grid->addWidget(reset_all_, 4, 1, 1, 3);
-    grid->addWidget(numbered_label(texts_, QStringLiteral("Start-Kommando :"), 766, this, {}, QStringLiteral(" :")), 5, 0);
-    start_command_ = text_field(this, 100, 4200);
-    start_command_->installEventFilter(this);
-    grid->addWidget(start_command_, 5, 1, 1, 3);
-    designer_button_ = new QPushButton(QStringLiteral("Protokoll-Designer Hilfe"), this);
-    texts_.remember(designer_button_, 150);
-    auto* designer_row = new QHBoxLayout;
-    designer_row->addStretch();
-    designer_row->addWidget(designer_button_);
-    grid->addLayout(designer_row, 6, 1, 1, 3);
-
-    // Defaults of new pages.
-    auto* defaults = new QGroupBox(this);
-    auto* dg = new QGridLayout(defaults);
-    dg->addWidget(numbered_label(texts_, QStringLiteral("Vorgabe  Darstellungs-Stil :"), 768, defaults, {}, QStringLiteral(" :")), 0,
-                  0);
-    style_[0] = new QRadioButton(QStringLiteral("Windows"), defaults);
-    style_[1] = new QRadioButton(QStringLiteral("Touchpanel"), defaults);
-    texts_.remember(style_[0], 769);
-    texts_.remember(style_[1], 770);
-    auto* styles = new QButtonGroup(this);
-    styles->addButton(style_[0]);
-    styles->addButton(style_[1]);
-    auto* style_column = new QVBoxLayout;
-    style_column->addWidget(style_[1]);
-    style_column->addWidget(style_[0]);
-    dg->addLayout(style_column, 0, 1);
-    style_picture_ = new QLabel(defaults);
-    dg->addWidget(style_picture_, 0, 2, 2, 1);
-
-    resolution_ = add_size_rows(texts_, dg, 2, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, 5, defaults);
-    dg->addWidget(numbered_label(texts_, QStringLiteral("Mauszeiger :"), 771, defaults), 4, 0);
-    mouse_[0] = new QRadioButton(QStringLiteral("unsichtbar"), defaults);
-    mouse_[1] = new QRadioButton(QStringLiteral("sichtbar"), defaults);
-    texts_.remember(mouse_[0], 772);
-    texts_.remember(mouse_[1], 773);
-    auto* mice = new QButtonGroup(this);
-    mice->addButton(mouse_[0]);
-    mice->addButton(mouse_[1]);
-    auto* mouse_row = new QHBoxLayout;
-    mouse_row->addWidget(mouse_[0]);
-    mouse_row->addWidget(mouse_[1]);
-    mouse_row->addStretch();
-    dg->addLayout(mouse_row, 4, 1, 1, 2);
-    outer->addWidget(defaults);
+    build_page_defaults(outer);
 
     std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -153,10 +81,91 @@ void Design_Projekt_Eigenschaften::build()
     connect(ok_, &QPushButton::clicked, this, &Design_Projekt_Eigenschaften::ok_clicked);
 }
 
+// Name, addresses, start page, start function and start command.
+void Design_Projekt_Eigenschaften::build_project_fields(QVBoxLayout* outer)
+{
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+    grid->addWidget(numbered_label(texts_, QStringLiteral("Name :"), 161, this, {}, QStringLiteral(" :")), 0, 0);
+    name_ = text_field(this, 60, 4200);
+    grid->addWidget(name_, 0, 1, 1, 3);
+
+    grid->addWidget(numbered_label(texts_, QStringLiteral("Geräte-Nr :"), 160, this, {}, QStringLiteral(" :")), 1, 0);
+    dev_nr_ = device_number_field(this);
+    grid->addWidget(dev_nr_, 1, 1);
+    grid->addWidget(numbered_label(texts_, QStringLiteral("IP-Adresse :"), 87, this), 1, 2);
+    own_ip_ = text_field(this, 15, 1800);
+    filter_ip_backspacing(own_ip_);
+    grid->addWidget(own_ip_, 1, 3);
+
+    grid->addWidget(numbered_label(texts_, QStringLiteral("Server-IP :"), 737, this, {}, QStringLiteral(" :")), 2, 0);
+    server_ip_ = text_field(this, 15, 1800);
+    filter_ip_backspacing(server_ip_);
+    grid->addWidget(server_ip_, 2, 1);
+    grid->addWidget(numbered_label(texts_, QStringLiteral("Server-Port :"), 738, this, {}, QStringLiteral(" :")), 2, 2);
+    server_port_ = server_port_field(this);
+    grid->addWidget(server_port_, 2, 3);
+
+    grid->addWidget(numbered_label(texts_, QStringLiteral("Startseite :"), 765, this, {}, QStringLiteral(" :")), 3, 0);
+    start_page_ = new QComboBox(this);
+    start_page_->setMinimumWidth(twips_to_pixels(3000));
+    grid->addWidget(start_page_, 3, 1, 1, 3);
+    grid->addWidget(numbered_label(texts_, QStringLiteral("Startfunktion :"), 764, this, {}, QStringLiteral(" :")), 4, 0);
+    reset_all_ = texts_.check_box(QStringLiteral("alle Bedienelemente zurücksetzen"), 767, this);
+    grid->addWidget(reset_all_, 4, 1, 1, 3);
+    grid->addWidget(numbered_label(texts_, QStringLiteral("Start-Kommando :"), 766, this, {}, QStringLiteral(" :")), 5, 0);
+    start_command_ = text_field(this, 100, 4200);
+    start_command_->installEventFilter(this);
+    grid->addWidget(start_command_, 5, 1, 1, 3);
+    designer_button_ = texts_.button(QStringLiteral("Protokoll-Designer Hilfe"), 150, this);
+    auto* designer_row = new QHBoxLayout;
+    designer_row->addStretch();
+    designer_row->addWidget(designer_button_);
+    grid->addLayout(designer_row, 6, 1, 1, 3);
+}
+
+// Defaults of new pages.
+void Design_Projekt_Eigenschaften::build_page_defaults(QVBoxLayout* outer)
+{
+    auto* defaults = new QGroupBox(this);
+    auto* dg = new QGridLayout(defaults);
+    dg->addWidget(numbered_label(texts_, QStringLiteral("Vorgabe  Darstellungs-Stil :"), 768, defaults, {}, QStringLiteral(" :")), 0,
+                  0);
+    style_[0] = new QRadioButton(QStringLiteral("Windows"), defaults);
+    style_[1] = new QRadioButton(QStringLiteral("Touchpanel"), defaults);
+    texts_.remember(style_[0], 769);
+    texts_.remember(style_[1], 770);
+    auto* styles = new QButtonGroup(this);
+    styles->addButton(style_[0]);
+    styles->addButton(style_[1]);
+    auto* style_column = new QVBoxLayout;
+    style_column->addWidget(style_[1]);
+    style_column->addWidget(style_[0]);
+    dg->addLayout(style_column, 0, 1);
+    style_picture_ = new QLabel(defaults);
+    dg->addWidget(style_picture_, 0, 2, 2, 1);
+
+    resolution_ = add_size_rows(texts_, dg, 2, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, 5, defaults);
+    dg->addWidget(numbered_label(texts_, QStringLiteral("Mauszeiger :"), 771, defaults), 4, 0);
+    mouse_[0] = new QRadioButton(QStringLiteral("unsichtbar"), defaults);
+    mouse_[1] = new QRadioButton(QStringLiteral("sichtbar"), defaults);
+    texts_.remember(mouse_[0], 772);
+    texts_.remember(mouse_[1], 773);
+    auto* mice = new QButtonGroup(this);
+    mice->addButton(mouse_[0]);
+    mice->addButton(mouse_[1]);
+    auto* mouse_row = new QHBoxLayout;
+    mouse_row->addWidget(mouse_[0]);
+    mouse_row->addWidget(mouse_[1]);
+    mouse_row->addStretch();
+    dg->addLayout(mouse_row, 4, 1, 1, 2);
+    outer->addWidget(defaults);
+}
+
 void Design_Projekt_Eigenschaften::load()
 {
     PandrelState& st = ctx_.st;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     // 2. The fields from the record in memory; filling them runs the range rules.
     const ProjectFields f = project_fields(st.PROJEKT_Daten);
     name_->setText(f.name);
@@ -181,7 +190,6 @@ void Design_Projekt_Eigenschaften::load()
     resolution_[3]->setText(f.top);
     start_command_->setText(f.start_command);
     reset_all_->setChecked(f.reset_all);
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void Design_Projekt_Eigenschaften::put_start_page_first()

@@ -13,6 +13,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+class QVBoxLayout;
+
 namespace kvl {
 
 // " Projekt-Eigenschaften": the open project's record in memory — name, panel device number
@@ -55,6 +57,8 @@ protected:
 
 private:
     void build();
+    void build_project_fields(QVBoxLayout* outer);
+    void build_page_defaults(QVBoxLayout* outer);
     void Sprachtexte_setzen() { texts_.apply(); }
     void load();
 

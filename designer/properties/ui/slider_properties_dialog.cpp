@@ -52,131 +52,10 @@ Design_Leveler_Eigenschaften::Design_Leveler_Eigenschaften(PropertyContext& cont
 void Design_Leveler_Eigenschaften::build()
 {
     auto* outer = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    outer->addLayout(grid);
-
-    grid->addWidget(numbered_label(texts_, QStringLiteral("Name :"), 161, this, {}, QStringLiteral(" :")), 0, 0);
-    name_ = text_field(this, 60, 3600);
-    grid->addWidget(name_, 0, 1, 1, 3);
-    auto* id_row = new QHBoxLayout;
-    auto* id_caption = new QLabel(QStringLiteral("ID="), this);
-    id_label_ = new QLabel(this);
-    for (QLabel* l : {id_caption, id_label_})
-        l->setStyleSheet(QStringLiteral("color: grey;"));
-    id_row->addWidget(id_caption);
-    id_row->addWidget(id_label_);
-    id_row->addStretch();
-    grid->addLayout(id_row, 0, 4);
-
-    resolution_ = add_size_rows(texts_, grid, 1, QStringLiteral("Regler-Größe"), 853, 4, this);
-    resolution_[0]->setText(QStringLiteral("800"));
-    resolution_[1]->setText(QStringLiteral("600"));
-    resolution_[2]->setText(QStringLiteral("0"));
-    resolution_[3]->setText(QStringLiteral("0"));
-
-    auto* flags = new QHBoxLayout;
-    active_ = new QCheckBox(QStringLiteral("Bedienungsaktivität"), this);
-    jump_ = new QCheckBox(QStringLiteral("Sprung-Sperre"), this);
-    texts_.remember(active_, 820);
-    texts_.remember(jump_, 856);
-    flags->addWidget(active_);
-    flags->addWidget(jump_);
-    flags->addSpacing(20);
-    flags->addWidget(numbered_label(texts_, QStringLiteral("Status"), 592, this));
-    status_ = new QComboBox(this);
-    flags->addWidget(status_);
-    flags->addStretch();
-    outer->addLayout(flags);
-
-    // The value table.
-    table_ = new QTableWidget(LevelCommandTable::kRows, 2, this);
-    table_->verticalHeader()->hide();
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setFixedHeight(twips_to_pixels(3400));
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setMinimumWidth(twips_to_pixels(960 + 6390) + table_->verticalScrollBar()->sizeHint().width() +
-                            2 * table_->frameWidth());
-    outer->addWidget(table_);
-    auto* active_row = new QHBoxLayout;
-    active_row->addStretch();
-    active_row->addWidget(numbered_label(texts_, QStringLiteral("aktiver Wert ="), 855, this, {}, QStringLiteral(" =")));
-    active_row_label_ = new QLabel(QStringLiteral("0"), this);
-    active_row_label_->setMinimumWidth(twips_to_pixels(400));
-    active_row->addWidget(active_row_label_);
-    outer->addLayout(active_row);
-
-    // The command editor.
-    editor_ = new QGroupBox(QStringLiteral("Reglerwert Kommando-Editor"), this);
-    texts_.remember(editor_, 854);
-    auto* eg = new QGridLayout(editor_);
-    command_ = command_field(editor_, 6000, false);
-    eg->addWidget(command_, 0, 0, 1, 4);
-    designer_ = new QPushButton(QStringLiteral("Protokoll-Designer Hilfe  (F10)"), editor_);
-    texts_.remember(designer_, 150, {}, QStringLiteral("  (F10)"));
-    take_ = new QPushButton(QStringLiteral("Übernehmen  (F5)"), editor_);
-    texts_.remember(take_, 450, {}, QStringLiteral("  (F5)"));
-    take_->setToolTip(QStringLiteral("Übernahme in aktive Zeile der Tabelle"));
-    clear_ = new QPushButton(QStringLiteral("Löschen  (F6)"), editor_);
-    texts_.remember(clear_, 369, {}, QStringLiteral(" (F6)"));
-    clear_->setToolTip(QStringLiteral("Löschen der aktiven Zeile der Tabelle"));
-    up_ = new QPushButton(QStringLiteral("nach oben (F7)"), editor_);
-    texts_.remember(up_, 453, {}, QStringLiteral(" (F7)"));
-    down_ = new QPushButton(QStringLiteral("nach unten  (F8)"), editor_);
-    texts_.remember(down_, 454, {}, QStringLiteral(" (F8)"));
-    auto_ = new QCheckBox(QStringLiteral("autom. Tabelle"), editor_);
-    texts_.remember(auto_, 452);
-    auto_->setChecked(true);
-    eg->addWidget(designer_, 1, 0);
-    eg->addWidget(take_, 1, 1);
-    eg->addWidget(clear_, 1, 0);
-    eg->addWidget(up_, 1, 1);
-    eg->addWidget(down_, 1, 2);
-    eg->addWidget(auto_, 1, 3);
-    for (QPushButton* b : {designer_, take_, clear_, up_, down_}) {
-        b->setAutoDefault(false);
-        b->hide();
-    }
-    outer->addWidget(editor_);
-
-    // The pictures.
-    auto* pictures = new QHBoxLayout;
-    auto* pg = new QGridLayout;
-    const QString rows[3] = {QStringLiteral("Bild aus Bibliothek"), QStringLiteral("Bild (temporär)"),
-                             QStringLiteral("Zw.-Ablage")};
-    const int row_texts[3] = {828, 829, 839};
-    const int buttons[3][2] = {{0, 1}, {2, 3}, {5, 4}};
-    for (int r = 0; r < 3; ++r) {
-        pg->addWidget(numbered_label(texts_, rows[r], row_texts[r], this), r, 0);
-        for (int k = 0; k < 2; ++k) {
-            auto* b = new QPushButton(k == 0 ? QStringLiteral("Basis") : QStringLiteral("Knopf"), this);
-            texts_.remember(b, k == 0 ? 857 : 858);
-            b->setAutoDefault(false);
-            picture_buttons_[size_t(buttons[r][k])] = b;
-            pg->addWidget(b, r, k + 1);
-            const int index = buttons[r][k];
-            if (r < 2)
-                connect(b, &QPushButton::clicked, this, [this, index] { choose_picture(index); });
-            else
-                connect(b, &QPushButton::clicked, this, [this, k] { take_clipboard(k); });
-        }
-    }
-    pictures->addLayout(pg);
-    pictures->addStretch();
-    // Index 0: vertical (track 465 x 2220, knob 465 x 364); 1: horizontal (2400 x 465, 394 x 465).
-    const QSize track_twips[2] = {{465, 2220}, {2400, 465}};
-    const QSize knob_twips[2] = {{465, 364}, {394, 465}};
-    for (int i = 0; i < 2; ++i) {
-        pairs_[size_t(i)] = new QWidget(this);
-        auto* l = new QHBoxLayout(pairs_[size_t(i)]);
-        l->setContentsMargins(0, 0, 0, 0);
-        tracks_[size_t(i)] = picture_preview(pairs_[size_t(i)], track_twips[i].width(), track_twips[i].height());
-        knobs_[size_t(i)] = picture_preview(tracks_[size_t(i)], knob_twips[i].width(), knob_twips[i].height());
-        knobs_[size_t(i)]->move(0, 0);
-        l->addWidget(tracks_[size_t(i)]);
-        pictures->addWidget(pairs_[size_t(i)]);
-    }
-    outer->addLayout(pictures);
+    build_fields(outer);
+    build_value_table(outer);
+    build_command_editor(outer);
+    build_pictures(outer);
 
     std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -211,6 +90,140 @@ void Design_Leveler_Eigenschaften::build()
     connect(down_, &QPushButton::clicked, this, &Design_Leveler_Eigenschaften::move_down);
     connect(auto_, &QCheckBox::toggled, this, [this](bool on) { model_.auto_advance = on; });
     connect(ok_, &QPushButton::clicked, this, &Design_Leveler_Eigenschaften::ok_clicked);
+}
+
+// Name, ID, size and the switches.
+void Design_Leveler_Eigenschaften::build_fields(QVBoxLayout* outer)
+{
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+
+    grid->addWidget(numbered_label(texts_, QStringLiteral("Name :"), 161, this, {}, QStringLiteral(" :")), 0, 0);
+    name_ = text_field(this, 60, 3600);
+    grid->addWidget(name_, 0, 1, 1, 3);
+    auto* id_row = new QHBoxLayout;
+    auto* id_caption = new QLabel(QStringLiteral("ID="), this);
+    id_label_ = new QLabel(this);
+    for (QLabel* l : {id_caption, id_label_})
+        l->setStyleSheet(QStringLiteral("color: grey;"));
+    id_row->addWidget(id_caption);
+    id_row->addWidget(id_label_);
+    id_row->addStretch();
+    grid->addLayout(id_row, 0, 4);
+
+    resolution_ = add_size_rows(texts_, grid, 1, QStringLiteral("Regler-Größe"), 853, 4, this);
+    resolution_[0]->setText(QStringLiteral("800"));
+    resolution_[1]->setText(QStringLiteral("600"));
+    resolution_[2]->setText(QStringLiteral("0"));
+    resolution_[3]->setText(QStringLiteral("0"));
+
+    auto* flags = new QHBoxLayout;
+    active_ = texts_.check_box(QStringLiteral("Bedienungsaktivität"), 820, this);
+    jump_ = texts_.check_box(QStringLiteral("Sprung-Sperre"), 856, this);
+    flags->addWidget(active_);
+    flags->addWidget(jump_);
+    flags->addSpacing(20);
+    flags->addWidget(numbered_label(texts_, QStringLiteral("Status"), 592, this));
+    status_ = new QComboBox(this);
+    flags->addWidget(status_);
+    flags->addStretch();
+    outer->addLayout(flags);
+}
+
+// The value table.
+void Design_Leveler_Eigenschaften::build_value_table(QVBoxLayout* outer)
+{
+    table_ = new QTableWidget(LevelCommandTable::kRows, 2, this);
+    table_->verticalHeader()->hide();
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setFixedHeight(twips_to_pixels(3400));
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setMinimumWidth(twips_to_pixels(960 + 6390) + table_->verticalScrollBar()->sizeHint().width() +
+                            2 * table_->frameWidth());
+    outer->addWidget(table_);
+    auto* active_row = new QHBoxLayout;
+    active_row->addStretch();
+    active_row->addWidget(numbered_label(texts_, QStringLiteral("aktiver Wert ="), 855, this, {}, QStringLiteral(" =")));
+    active_row_label_ = new QLabel(QStringLiteral("0"), this);
+    active_row_label_->setMinimumWidth(twips_to_pixels(400));
+    active_row->addWidget(active_row_label_);
+    outer->addLayout(active_row);
+}
+
+// The command editor.
+void Design_Leveler_Eigenschaften::build_command_editor(QVBoxLayout* outer)
+{
+    editor_ = texts_.group(QStringLiteral("Reglerwert Kommando-Editor"), 854, this);
+    auto* eg = new QGridLayout(editor_);
+    command_ = command_field(editor_, 6000, false);
+    eg->addWidget(command_, 0, 0, 1, 4);
+    designer_ = new QPushButton(QStringLiteral("Protokoll-Designer Hilfe  (F10)"), editor_);
+    texts_.remember(designer_, 150, {}, QStringLiteral("  (F10)"));
+    take_ = new QPushButton(QStringLiteral("Übernehmen  (F5)"), editor_);
+    texts_.remember(take_, 450, {}, QStringLiteral("  (F5)"));
+    take_->setToolTip(QStringLiteral("Übernahme in aktive Zeile der Tabelle"));
+    clear_ = new QPushButton(QStringLiteral("Löschen  (F6)"), editor_);
+    texts_.remember(clear_, 369, {}, QStringLiteral(" (F6)"));
+    clear_->setToolTip(QStringLiteral("Löschen der aktiven Zeile der Tabelle"));
+    up_ = new QPushButton(QStringLiteral("nach oben (F7)"), editor_);
+    texts_.remember(up_, 453, {}, QStringLiteral(" (F7)"));
+    down_ = new QPushButton(QStringLiteral("nach unten  (F8)"), editor_);
+    texts_.remember(down_, 454, {}, QStringLiteral(" (F8)"));
+    auto_ = texts_.check_box(QStringLiteral("autom. Tabelle"), 452, editor_);
+    auto_->setChecked(true);
+    eg->addWidget(designer_, 1, 0);
+    eg->addWidget(take_, 1, 1);
+    eg->addWidget(clear_, 1, 0);
+    eg->addWidget(up_, 1, 1);
+    eg->addWidget(down_, 1, 2);
+    eg->addWidget(auto_, 1, 3);
+    for (QPushButton* b : {designer_, take_, clear_, up_, down_}) {
+        b->setAutoDefault(false);
+        b->hide();
+    }
+    outer->addWidget(editor_);
+}
+
+// The pictures.
+void Design_Leveler_Eigenschaften::build_pictures(QVBoxLayout* outer)
+{
+    auto* pictures = new QHBoxLayout;
+    auto* pg = new QGridLayout;
+    const QString rows[3] = {QStringLiteral("Bild aus Bibliothek"), QStringLiteral("Bild (temporär)"),
+                             QStringLiteral("Zw.-Ablage")};
+    const int row_texts[3] = {828, 829, 839};
+    const int buttons[3][2] = {{0, 1}, {2, 3}, {5, 4}};
+    for (int r = 0; r < 3; ++r) {
+        pg->addWidget(numbered_label(texts_, rows[r], row_texts[r], this), r, 0);
+        for (int k = 0; k < 2; ++k) {
+            auto* b = texts_.button(k == 0 ? QStringLiteral("Basis") : QStringLiteral("Knopf"), k == 0 ? 857 : 858, this);
+            b->setAutoDefault(false);
+            picture_buttons_[size_t(buttons[r][k])] = b;
+            pg->addWidget(b, r, k + 1);
+            const int index = buttons[r][k];
+            if (r < 2)
+                connect(b, &QPushButton::clicked, this, [this, index] { choose_picture(index); });
+            else
+                connect(b, &QPushButton::clicked, this, [this, k] { take_clipboard(k); });
+        }
+    }
+    pictures->addLayout(pg);
+    pictures->addStretch();
+    // Index 0: vertical (track 465 x 2220, knob 465 x 364); 1: horizontal (2400 x 465, 394 x 465).
+    const QSize track_twips[2] = {{465, 2220}, {2400, 465}};
+    const QSize knob_twips[2] = {{465, 364}, {394, 465}};
+    for (int i = 0; i < 2; ++i) {
+        pairs_[size_t(i)] = new QWidget(this);
+        auto* l = new QHBoxLayout(pairs_[size_t(i)]);
+        l->setContentsMargins(0, 0, 0, 0);
+        tracks_[size_t(i)] = picture_preview(pairs_[size_t(i)], track_twips[i].width(), track_twips[i].height());
+        knobs_[size_t(i)] = picture_preview(tracks_[size_t(i)], knob_twips[i].width(), knob_twips[i].height());
+        knobs_[size_t(i)]->move(0, 0);
+        l->addWidget(tracks_[size_t(i)]);
+        pictures->addWidget(pairs_[size_t(i)]);
+    }
+    outer->addLayout(pictures);
 }
 
 void Design_Leveler_Eigenschaften::Level_Tabelle_formatieren()

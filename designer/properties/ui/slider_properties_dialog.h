@@ -16,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+class QVBoxLayout;
+
 namespace kvl {
 
 // "Pegelregler-Eigenschaften": name, size and position, active and jump lock, value, the 26
@@ -72,6 +74,10 @@ protected:
 
 private:
     void build();
+    void build_fields(QVBoxLayout* outer);
+    void build_value_table(QVBoxLayout* outer);
+    void build_command_editor(QVBoxLayout* outer);
+    void build_pictures(QVBoxLayout* outer);
     void Sprachtexte_setzen() { texts_.apply(); }
     void load();
     void Level_Tabelle_formatieren();

@@ -3,6 +3,7 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -17,7 +18,6 @@
 #include "studio/core/ui/system_dialogs.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QEvent>
@@ -514,55 +514,8 @@ void KVL_Studio_Mainform::build_page1()
     port_area_ = new QWidget(port_collection_frame_);
     port_area_->setObjectName(QStringLiteral("port_area"));
     port_area_->setGeometry(10, 52, 446, twips_to_pixels(kRowsShown * kRowSpacing));
-    for (int n = 1; n <= kPortRows; ++n) {
-        auto* row = new QFrame(port_area_);
-        row->setObjectName(QStringLiteral("Port_Single_Frame_%1").arg(n));
-        row->resize(446, twips_to_pixels(kRowSpacing) - 2);
-        auto* num = make_label(row, QString::number(n), 0, 4, 20);
-        num->setObjectName(QStringLiteral("Port_Num_Label_%1").arg(n));
-        num->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* id = make_label(row, QString(), 24, 4, 30);
-        id->setObjectName(QStringLiteral("Port_ID_Label_%1").arg(n));
-        QFont bf = id->font();
-        bf.setBold(true);
-        id->setFont(bf);
-        auto* name = make_label(row, QString(), 56, 2, 130, 22);
-        name->setObjectName(QStringLiteral("Port_Name_Label_%1").arg(n));
-        name->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        name->setAutoFillBackground(true);
-        auto* neu = make_button(row, QStringLiteral("Port_Neu_Button_%1").arg(n), QStringLiteral("Neu"), 190, 1, 42);
-        neu->setToolTip(QStringLiteral("Neue Funktionsdatei erstellen"));
-        auto* bib = make_button(row, QStringLiteral("Port_Biblio_Button_%1").arg(n), QStringLiteral("Bibliothek"), 234, 1, 72);
-        bib->setToolTip(QStringLiteral("Funktionsdatei aus eigener Bibliothek wählen"));
-        auto* bea = make_button(row, QStringLiteral("Port_Bearbeiten_Button_%1").arg(n), QStringLiteral("-Bearbeiten-"), 308,
-                                1, 86);
-        bea->setToolTip(QStringLiteral("Funktionsdatei bearbeiten"));
-        auto* del = make_button(row, QStringLiteral("Port_Loesch_Button_%1").arg(n), QStringLiteral("-"), 396, 1, 22);
-        del->setToolTip(QStringLiteral("Funktionsdatei entfernen"));
-        auto* ip = make_button(row, QStringLiteral("Port_IP_Button_%1").arg(n), QStringLiteral("IP"), 420, 1, 26);
-        ip->setToolTip(QStringLiteral("IP-Adresse bearbeiten"));
-        texts_.remember_tooltip(neu, 207);
-        texts_.remember_tooltip(bib, 208);
-        texts_.remember_tooltip(del, 209);
-        texts_.remember_tooltip(bea, 210);
-        texts_.remember_tooltip(ip, 85);
-        QPushButton* buttons[5] = {neu, bib, bea, del, ip};
-        for (int w = 0; w < 5; ++w) {
-            // The file commands belong to the port editors; wired when they exist.
-            buttons[w]->setEnabled(w == 4);
-            connect(buttons[w], &QPushButton::clicked, this, [this, n, w] { on_port_command(n, w); });
-        }
-        port_single_frame_[size_t(n)] = row;
-        port_num_label_[size_t(n)] = num;
-        port_id_label_[size_t(n)] = id;
-        port_name_label_[size_t(n)] = name;
-        port_neu_button_[size_t(n)] = neu;
-        port_biblio_button_[size_t(n)] = bib;
-        port_bearbeiten_button_[size_t(n)] = bea;
-        port_loesch_button_[size_t(n)] = del;
-        port_ip_button_[size_t(n)] = ip;
-        row->hide();
-    }
+    for (int n = 1; n <= kPortRows; ++n)
+        build_port_row(n);
     place_port_rows(0);
     // The wheel over the rows and everything on them scrolls them.
     port_area_->installEventFilter(this);
@@ -597,6 +550,58 @@ void KVL_Studio_Mainform::build_page1()
     connect(port_collection_updwn_up_, &QToolButton::clicked, this, [this] { port_scroll(true); });
     connect(port_collection_updwn_down_, &QToolButton::clicked, this, [this] { port_scroll(false); });
     wire_chooser(0);
+}
+
+// Port row n: number, ID, name and the five file commands; hidden until the ports are shown.
+void KVL_Studio_Mainform::build_port_row(int n)
+{
+    auto* row = new QFrame(port_area_);
+    row->setObjectName(QStringLiteral("Port_Single_Frame_%1").arg(n));
+    row->resize(446, twips_to_pixels(kRowSpacing) - 2);
+    auto* num = make_label(row, QString::number(n), 0, 4, 20);
+    num->setObjectName(QStringLiteral("Port_Num_Label_%1").arg(n));
+    num->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* id = make_label(row, QString(), 24, 4, 30);
+    id->setObjectName(QStringLiteral("Port_ID_Label_%1").arg(n));
+    QFont bf = id->font();
+    bf.setBold(true);
+    id->setFont(bf);
+    auto* name = make_label(row, QString(), 56, 2, 130, 22);
+    name->setObjectName(QStringLiteral("Port_Name_Label_%1").arg(n));
+    name->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    name->setAutoFillBackground(true);
+    auto* neu = make_button(row, QStringLiteral("Port_Neu_Button_%1").arg(n), QStringLiteral("Neu"), 190, 1, 42);
+    neu->setToolTip(QStringLiteral("Neue Funktionsdatei erstellen"));
+    auto* bib = make_button(row, QStringLiteral("Port_Biblio_Button_%1").arg(n), QStringLiteral("Bibliothek"), 234, 1, 72);
+    bib->setToolTip(QStringLiteral("Funktionsdatei aus eigener Bibliothek wählen"));
+    auto* bea = make_button(row, QStringLiteral("Port_Bearbeiten_Button_%1").arg(n), QStringLiteral("-Bearbeiten-"), 308,
+                            1, 86);
+    bea->setToolTip(QStringLiteral("Funktionsdatei bearbeiten"));
+    auto* del = make_button(row, QStringLiteral("Port_Loesch_Button_%1").arg(n), QStringLiteral("-"), 396, 1, 22);
+    del->setToolTip(QStringLiteral("Funktionsdatei entfernen"));
+    auto* ip = make_button(row, QStringLiteral("Port_IP_Button_%1").arg(n), QStringLiteral("IP"), 420, 1, 26);
+    ip->setToolTip(QStringLiteral("IP-Adresse bearbeiten"));
+    texts_.remember_tooltip(neu, 207);
+    texts_.remember_tooltip(bib, 208);
+    texts_.remember_tooltip(del, 209);
+    texts_.remember_tooltip(bea, 210);
+    texts_.remember_tooltip(ip, 85);
+    QPushButton* buttons[5] = {neu, bib, bea, del, ip};
+    for (int w = 0; w < 5; ++w) {
+        // The file commands belong to the port editors; wired when they exist.
+        buttons[w]->setEnabled(w == 4);
+        connect(buttons[w], &QPushButton::clicked, this, [this, n, w] { on_port_command(n, w); });
+    }
+    port_single_frame_[size_t(n)] = row;
+    port_num_label_[size_t(n)] = num;
+    port_id_label_[size_t(n)] = id;
+    port_name_label_[size_t(n)] = name;
+    port_neu_button_[size_t(n)] = neu;
+    port_biblio_button_[size_t(n)] = bib;
+    port_bearbeiten_button_[size_t(n)] = bea;
+    port_loesch_button_[size_t(n)] = del;
+    port_ip_button_[size_t(n)] = ip;
+    row->hide();
 }
 
 void KVL_Studio_Mainform::place_port_rows(int value)
@@ -645,7 +650,33 @@ void KVL_Studio_Mainform::build_page2()
     property_collection_frame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     property_collection_frame_->setGeometry(kContentX, kContentY, kContentW, kContentH);
     property_collection_frame_->hide();
-    QFrame* P = property_collection_frame_;
+    build_property_groups(property_collection_frame_);
+    // Arrows between start and end macro.
+    for (int i = 0; i < 2; ++i) {
+        auto* a = new QFrame(property_collection_frame_);
+        a->setObjectName(QStringLiteral("PROPERTY_Pfeil_Frame_%1").arg(i));
+        auto* l = new QLabel(i == 0 ? QStringLiteral("◀") : QStringLiteral("▶"), a);
+        l->setGeometry(0, 0, 16, 16);
+        a->setGeometry(twips_to_pixels(i == 0 ? 2560 : 2430), 118, 16, 16);
+        property_pfeil_frame_[size_t(i)] = a;
+    }
+    const QList<QPushButton*> all{property_startmacro_[0], property_startmacro_[1], property_startmacro_[2],
+                                  property_endemacro_[0], property_endemacro_[1], property_endemacro_[2],
+                                  property_neu_[0], property_neu_[1], property_bibliothek_[0],
+                                  property_bibliothek_[1], property_bearbeiten_[0], property_bearbeiten_[1],
+                                  property_bearbeiten_[2], property_loeschen_[0], property_loeschen_[1]};
+    for (QPushButton* b : all)
+        connect(b, &QPushButton::clicked, this, [this, b] { on_property_command(b->objectName(), 0); });
+    property_pfeiltimer_ = new QTimer(this);
+    property_pfeiltimer_->setInterval(60);
+    connect(property_pfeiltimer_, &QTimer::timeout, this, [this] { arrow_tick(); });
+    property_pfeiltimer_->start();
+    wire_chooser(1);
+}
+
+// Start macro, system macros, end macro, e-mails and variables: icon, title, buttons and note.
+void KVL_Studio_Mainform::build_property_groups(QFrame* P)
+{
     auto icon_label = [&](const char* name, QStyle::StandardPixmap sp, int x, int y) {
         auto* l = new QLabel(P);
         l->setObjectName(QString::fromLatin1(name));
@@ -737,27 +768,6 @@ void KVL_Studio_Mainform::build_page2()
     property_bearbeiten_[2] = button(QStringLiteral("PROPERTY_Bearbeiten_2"), QStringLiteral("Liste bearbeiten"), 229, kColNeu,
                                      294, 130, 244, QStringLiteral("Variablen-Liste bearbeiten"));
     note(4, 228, QStringLiteral("gewähltes System hat keine System-Variablen"), 298);
-    // Arrows between start and end macro.
-    for (int i = 0; i < 2; ++i) {
-        auto* a = new QFrame(P);
-        a->setObjectName(QStringLiteral("PROPERTY_Pfeil_Frame_%1").arg(i));
-        auto* l = new QLabel(i == 0 ? QStringLiteral("◀") : QStringLiteral("▶"), a);
-        l->setGeometry(0, 0, 16, 16);
-        a->setGeometry(twips_to_pixels(i == 0 ? 2560 : 2430), 118, 16, 16);
-        property_pfeil_frame_[size_t(i)] = a;
-    }
-    const QList<QPushButton*> all{property_startmacro_[0], property_startmacro_[1], property_startmacro_[2],
-                                  property_endemacro_[0], property_endemacro_[1], property_endemacro_[2],
-                                  property_neu_[0], property_neu_[1], property_bibliothek_[0],
-                                  property_bibliothek_[1], property_bearbeiten_[0], property_bearbeiten_[1],
-                                  property_bearbeiten_[2], property_loeschen_[0], property_loeschen_[1]};
-    for (QPushButton* b : all)
-        connect(b, &QPushButton::clicked, this, [this, b] { on_property_command(b->objectName(), 0); });
-    property_pfeiltimer_ = new QTimer(this);
-    property_pfeiltimer_->setInterval(60);
-    connect(property_pfeiltimer_, &QTimer::timeout, this, [this] { arrow_tick(); });
-    property_pfeiltimer_->start();
-    wire_chooser(1);
 }
 
 void KVL_Studio_Mainform::arrow_tick()
@@ -1183,10 +1193,9 @@ void KVL_Studio_Mainform::show_ports()
     const int k = chosen_system(0);
     if (k < 1)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     const PortPageModel m = Ports_anzeigen(st_, k, in_out_mode_[1]->isChecked());
     show_port_page(m);
-    QApplication::restoreOverrideCursor();
 }
 
 void KVL_Studio_Mainform::show_port_page(const PortPageModel& m)
@@ -1303,13 +1312,10 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (r == ProjectLoadStatus::NoSystems) {
-        QApplication::restoreOverrideCursor();
+    if (r == ProjectLoadStatus::NoSystems)
         PromptService::message(this, file_text + text(568, QStringLiteral("hat keine Systemdaten !!")),
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    BusyCursor busy;
     project_name_->setText(st_.projekt.Projekt_Name);
     set_project_open(true);
     st_.SYS_Anzeige_Start = 1;
@@ -1320,7 +1326,6 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
     refresh_system_view();
     Project_Steps_Click(0);
     enable_project_menus(true);
-    QApplication::restoreOverrideCursor();
     return true;
 }
 

@@ -192,7 +192,9 @@ private:
     void build_steps();
     void build_page0();
     void build_page1();
+    void build_port_row(int n);
     void build_page2();
+    void build_property_groups(QFrame* P);
     void build_page3();
     void build_page4();
     void Sprachtexte_setzen();

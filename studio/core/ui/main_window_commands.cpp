@@ -2,6 +2,7 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -12,7 +13,6 @@
 #include "studio/core/ui/system_dialogs.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -41,9 +41,10 @@ bool KVL_Studio_Mainform::save_question()
 bool KVL_Studio_Mainform::save_project()
 {
     const QString file = path_join(st_.project_folder(), project_file_name(project_name_->text()));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const WriteResult saved = Projekt_speichern(st_.projekt, file, project_name_->text());
-    QApplication::restoreOverrideCursor();
+    const WriteResult saved = [&] {
+        BusyCursor busy;
+        return Projekt_speichern(st_.projekt, file, project_name_->text());
+    }();
     if (!saved) {
         PromptService::message(this, with_reason(text(288, QStringLiteral("Projektspeicherung fehlgeschlagen !")), saved),
                                kTitle, QMessageBox::Warning);
@@ -205,10 +206,10 @@ void KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export()
         QDir::setCurrent(cwd);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const WriteResult exported =
-        export_project(st_.projekt, project_name_->text(), st_.project_folder(), trim_blanks(target));
-    QApplication::restoreOverrideCursor();
+    const WriteResult exported = [&] {
+        BusyCursor busy;
+        return export_project(st_.projekt, project_name_->text(), st_.project_folder(), trim_blanks(target));
+    }();
     beep();
     if (exported)
         PromptService::message(this, text(285, QStringLiteral("Export erfolgreich abgeschlossen !")), kTitle,

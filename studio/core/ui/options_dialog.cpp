@@ -89,18 +89,48 @@ void KVL_Studio_Optionen::build()
     option_tab_->setUsesScrollButtons(false);
     outer->addWidget(option_tab_);
 
-    // Page 1: Allgemein.
+    build_general_page();
+    build_system_page();
+    build_paths_page();
+    build_rsc_page();
+    build_irc_page();
+    for (int i = 0; i < 5; ++i)
+        texts_.remember_tab(option_tab_, i, 49 + i);
+    build_buttons(outer);
+
+    enter_moves_focus(first_dev_nr_, first_ip_);
+    enter_moves_focus(first_ip_, first_mask_);
+    enter_moves_focus(first_mask_, first_gateway_);
+    enter_moves_focus(first_gateway_, ok_);
+
+    connect(terminal_on_top_, &QCheckBox::clicked, this,
+            [this](bool on) { st_.Studio_Opt.TerminalOnTop = on ? 1 : 0; });
+    connect(ok_, &QPushButton::clicked, this, [this] { ok_clicked(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The original size, grown where the system's dialog font needs more room.
+    const QSize hint = sizeHint();
+    setFixedSize(qMax(kWidth, hint.width()), qMax(kHeight, hint.height()));
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+// Page 1: Allgemein.
+void KVL_Studio_Optionen::build_general_page()
+{
     auto* page1 = new QWidget;
     page1->setObjectName(QStringLiteral("OptionTab_Frame_0"));
     auto* l1 = new QVBoxLayout(page1);
-    terminal_on_top_ = new QCheckBox(QStringLiteral("Terminalfenster immer im Vordergrund"), page1);
+    terminal_on_top_ = texts_.check_box(QStringLiteral("Terminalfenster immer im Vordergrund"), 54, page1);
     terminal_on_top_->setObjectName(QStringLiteral("Allg_TerminalOnTop"));
-    texts_.remember(terminal_on_top_, 54);
     l1->addWidget(terminal_on_top_);
     l1->addStretch();
     option_tab_->addTab(page1, QStringLiteral("Allgemein"));
+}
 
-    // Page 2: System Eigenschaften.
+// Page 2: System Eigenschaften.
+void KVL_Studio_Optionen::build_system_page()
+{
     auto* page2 = new QWidget;
     page2->setObjectName(QStringLiteral("OptionTab_Frame_1"));
     auto* l2 = new QVBoxLayout(page2);
@@ -139,15 +169,18 @@ void KVL_Studio_Optionen::build()
     g2->addWidget(first_mask_, 2, 1);
     g2->addWidget(label(texts_, 59, QStringLiteral("Gateway  :"), "Label_Gate", auto_group), 3, 0);
     g2->addWidget(first_gateway_, 3, 1);
-    auto_cascading_ = new QCheckBox(QStringLiteral("autom. Cascading IP-Adressen für alle Systeme setzen"), auto_group);
+    auto_cascading_ =
+        texts_.check_box(QStringLiteral("autom. Cascading IP-Adressen für alle Systeme setzen"), 62, auto_group);
     auto_cascading_->setObjectName(QStringLiteral("Auto_Cascading_check"));
-    texts_.remember(auto_cascading_, 62);
     g2->addWidget(auto_cascading_, 4, 0, 1, 2);
     l2->addWidget(auto_group);
     l2->addStretch();
     option_tab_->addTab(page2, QStringLiteral("System Eigenschaften"));
+}
 
-    // Page 3: Programm-Pfade.
+// Page 3: Programm-Pfade.
+void KVL_Studio_Optionen::build_paths_page()
+{
     auto* page3 = new QWidget;
     page3->setObjectName(QStringLiteral("OptionTab_Frame_2"));
     auto* l3 = new QVBoxLayout(page3);
@@ -197,8 +230,11 @@ void KVL_Studio_Optionen::build()
                            {PathCRESTRON_IR, 72, "IR-Dateien :", "Label_Path_6"}});
     l3->addStretch();
     option_tab_->addTab(page3, QStringLiteral("Programm-Pfade"));
+}
 
-    // Page 4: RSC-Programmteil.
+// Page 4: RSC-Programmteil.
+void KVL_Studio_Optionen::build_rsc_page()
+{
     auto* page4 = new QWidget;
     page4->setObjectName(QStringLiteral("OptionTab_Frame_3"));
     auto* g4 = new QGridLayout(page4);
@@ -211,8 +247,11 @@ void KVL_Studio_Optionen::build()
     g4->setColumnStretch(2, 1);
     g4->setRowStretch(2, 1);
     option_tab_->addTab(page4, QStringLiteral("RSC-Programmteil"));
+}
 
-    // Page 5: IRC-Programmteil.
+// Page 5: IRC-Programmteil.
+void KVL_Studio_Optionen::build_irc_page()
+{
     auto* page5 = new QWidget;
     page5->setObjectName(QStringLiteral("OptionTab_Frame_4"));
     auto* l5 = new QGridLayout(page5);
@@ -225,9 +264,8 @@ void KVL_Studio_Optionen::build()
 
     auto* learn = group(texts_, 76, QStringLiteral("IR-Lernoptionen"), "Frame_IR_Lern", page5);
     auto* gl = new QGridLayout(learn);
-    sound_ = new QCheckBox(QStringLiteral("Soundeffekte"), learn);
+    sound_ = texts_.check_box(QStringLiteral("Soundeffekte"), 77, learn);
     sound_->setObjectName(QStringLiteral("IRC_ProgrOption_1"));
-    texts_.remember(sound_, 77);
     learn_countdown_ = two_digit_box("IR_Learn_Contdown", learn);
     gl->addWidget(sound_, 0, 0, 1, 2);
     auto* countdown_label =
@@ -276,39 +314,22 @@ void KVL_Studio_Optionen::build()
     l5->addWidget(imports, 1, 1, 2, 1);
     l5->setRowStretch(2, 1);
     option_tab_->addTab(page5, QStringLiteral("IRC-Programmteil"));
-    for (int i = 0; i < 5; ++i)
-        texts_.remember_tab(option_tab_, i, 49 + i);
+}
 
-    // Buttons.
+// OK and Abbrechen.
+void KVL_Studio_Optionen::build_buttons(QVBoxLayout* outer)
+{
     auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = texts_.button(QStringLiteral("OK"), 60, this);
     ok_->setObjectName(QStringLiteral("OK"));
-    texts_.remember(ok_, 60);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_ = texts_.button(QStringLiteral("Abbrechen"), 61, this);
     cancel_->setObjectName(QStringLiteral("Abbrechen"));
-    texts_.remember(cancel_, 61);
     for (QPushButton* b : {ok_, cancel_})
         b->setAutoDefault(false);
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     outer->addLayout(buttons);
-
-    enter_moves_focus(first_dev_nr_, first_ip_);
-    enter_moves_focus(first_ip_, first_mask_);
-    enter_moves_focus(first_mask_, first_gateway_);
-    enter_moves_focus(first_gateway_, ok_);
-
-    connect(terminal_on_top_, &QCheckBox::clicked, this,
-            [this](bool on) { st_.Studio_Opt.TerminalOnTop = on ? 1 : 0; });
-    connect(ok_, &QPushButton::clicked, this, [this] { ok_clicked(); });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-    // The original size, grown where the system's dialog font needs more room.
-    const QSize hint = sizeHint();
-    setFixedSize(qMax(kWidth, hint.width()), qMax(kHeight, hint.height()));
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 void KVL_Studio_Optionen::Sprachtexte_setzen()

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace kvl {
 
@@ -56,6 +57,12 @@ public:
 
 private:
     void build();
+    void build_general_page();
+    void build_system_page();
+    void build_paths_page();
+    void build_rsc_page();
+    void build_irc_page();
+    void build_buttons(QVBoxLayout* outer);
     void Sprachtexte_setzen();
     void Initial_Options();
     void choose_folder(int row);

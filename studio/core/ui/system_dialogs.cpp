@@ -4,7 +4,6 @@
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/input_filters.h"
-#include "common/ui/language_ui.h"
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
 #include "studio/core/system_settings.h"
@@ -41,6 +40,7 @@ KVL_Studio_SYS_Einstellungen::KVL_Studio_SYS_Einstellungen(KorvexState& st, QWid
 {
     setObjectName(QStringLiteral("KVL_Studio_SYS_Einstellungen"));
     setWindowTitle(QStringLiteral("System-Einstellungen"));
+    texts_.remember_title(this, 164);
     setModal(true);
 
     auto* grid = new QGridLayout(this);
@@ -48,7 +48,7 @@ KVL_Studio_SYS_Einstellungen::KVL_Studio_SYS_Einstellungen(KorvexState& st, QWid
     datsatz_->setObjectName(QStringLiteral("DatSatz"));
     datsatz_->hide();
 
-    label_devnr_ = new QLabel(QStringLiteral("Geräte-Nr"), this);
+    label_devnr_ = texts_.label(QStringLiteral("Geräte-Nr"), 160, this);
     sys_einstellung_devnr_ = new QLineEdit(this);
     sys_einstellung_devnr_->setObjectName(QStringLiteral("SYS_Einstellung_DevNr"));
     sys_einstellung_devnr_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -57,20 +57,20 @@ KVL_Studio_SYS_Einstellungen::KVL_Studio_SYS_Einstellungen(KorvexState& st, QWid
     dev_id_->setObjectName(QStringLiteral("Dev_ID"));
     dev_id_->setStyleSheet(QStringLiteral("font-weight: bold;"));
 
-    label_name_ = new QLabel(QStringLiteral("Name"), this);
-    label_ip_ = new QLabel(QStringLiteral("IP-Adresse :"), this);
-    label_mask_ = new QLabel(QStringLiteral("IP-Maske :"), this);
-    label_gate_ = new QLabel(QStringLiteral("Gateway :"), this);
-    label_cascade_ = new QLabel(QStringLiteral("Cascade-IP"), this);
-    label_cascade_note_ = new QLabel(QStringLiteral("IP-Adresse des Folgesystems"), this);
+    label_name_ = texts_.label(QStringLiteral("Name"), 161, this);
+    label_ip_ = texts_.label(QStringLiteral("IP-Adresse :"), 87, this);
+    label_mask_ = texts_.label(QStringLiteral("IP-Maske :"), 58, this);
+    label_gate_ = texts_.label(QStringLiteral("Gateway :"), 59, this);
+    label_cascade_ = texts_.label(QStringLiteral("Cascade-IP"), 163, this);
+    label_cascade_note_ = texts_.label(QStringLiteral("IP-Adresse des Folgesystems"), 162, this);
     for (int i = 0; i < 5; ++i) {
         sys_einstellung_[i] = new QLineEdit(this);
         sys_einstellung_[i]->setObjectName(QStringLiteral("SYS_Einstellung_%1").arg(i));
         sys_einstellung_[i]->setMaxLength(i == 0 ? SYS_Datensatz::kNameWidth : SYS_Datensatz::kIpWidth);
     }
-    dhcp_check_ = new QCheckBox(QStringLiteral(" DHCP"), this);
+    dhcp_check_ = texts_.check_box(QStringLiteral(" DHCP"), 165, this);
     dhcp_check_->setObjectName(QStringLiteral("DHCP_check"));
-    ok_button_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_button_ = texts_.button(QStringLiteral("OK"), 60, this);
     ok_button_->setObjectName(QStringLiteral("OKButton"));
     ok_button_->setAutoDefault(false);
 
@@ -214,32 +214,17 @@ void KVL_Studio_SYS_Einstellungen::ok_clicked()
     accept();
 }
 
-void KVL_Studio_SYS_Einstellungen::Sprachtexte_setzen()
-{
-    if (!Sprachdatei_offen())
-        return;
-    relabel_title(this, 164);
-    relabel(label_devnr_, 160);
-    relabel(label_name_, 161);
-    relabel(dhcp_check_, 165);
-    relabel(label_ip_, 87);
-    relabel(label_mask_, 58);
-    relabel(label_gate_, 59);
-    relabel(label_cascade_, 163);
-    relabel(label_cascade_note_, 162);
-    relabel(ok_button_, 60);
-}
-
 // ---------------------------------------------------------------------------------------------
 KVL_Studio_Dev_IP_Port::KVL_Studio_Dev_IP_Port(QWidget* parent)
     : QDialog(parent, kNoCloseBox)
 {
     setObjectName(QStringLiteral("KVL_Studio_Dev_IP_Port"));
     setWindowTitle(QStringLiteral("Geräte IP-Adresse / -Port"));
+    texts_.remember_title(this, 85);
     setModal(true);
     auto* grid = new QGridLayout(this);
-    explanation_ = new QLabel(
-        QStringLiteral("Einstellung der IP-Adresse und Port-Nr. des steuerbaren Netzwerk-Geräts"), this);
+    explanation_ = texts_.label(
+        QStringLiteral("Einstellung der IP-Adresse und Port-Nr. des steuerbaren Netzwerk-Geräts"), 86, this);
     explanation_->setWordWrap(true);
     port_nr_ = new QLabel(this);
     port_nr_->setObjectName(QStringLiteral("PortNr"));
@@ -250,8 +235,8 @@ KVL_Studio_Dev_IP_Port::KVL_Studio_Dev_IP_Port(QWidget* parent)
     datsatz_ = new QLabel(QStringLiteral("0"), this);
     datsatz_->setObjectName(QStringLiteral("DatSatz"));
     datsatz_->hide();
-    label_ip_ = new QLabel(QStringLiteral("IP-Adr.:"), this);
-    label_port_ = new QLabel(QStringLiteral("Port-Nr.:"), this);
+    label_ip_ = texts_.label(QStringLiteral("IP-Adr.:"), 87, this);
+    label_port_ = texts_.label(QStringLiteral("Port-Nr.:"), 88, this);
     for (int i = 0; i < 2; ++i) {
         sys_einstellung_[i] = new QLineEdit(this);
         sys_einstellung_[i]->setObjectName(QStringLiteral("SYS_Einstellung_%1").arg(i));
@@ -260,7 +245,7 @@ KVL_Studio_Dev_IP_Port::KVL_Studio_Dev_IP_Port(QWidget* parent)
     sys_einstellung_[1]->setMaxLength(5);
     filter_ip_part(sys_einstellung_[0]);
     filter_digits(sys_einstellung_[1]);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = texts_.button(QStringLiteral("OK"), 60, this);
     ok_->setObjectName(QStringLiteral("OK"));
     ok_->setAutoDefault(false);
     grid->addWidget(explanation_, 0, 0, 1, 3);
@@ -300,37 +285,27 @@ void KVL_Studio_Dev_IP_Port::ok_clicked()
     accept();
 }
 
-void KVL_Studio_Dev_IP_Port::Sprachtexte_setzen()
-{
-    if (!Sprachdatei_offen())
-        return;
-    relabel_title(this, 85);
-    relabel(explanation_, 86);
-    relabel(label_ip_, 87);
-    relabel(label_port_, 88);
-    relabel(ok_, 60);
-}
-
 // ---------------------------------------------------------------------------------------------
 KVL_Studio_ProjektName::KVL_Studio_ProjektName(QWidget* parent)
     : QDialog(parent, kNoCloseBox)
 {
     setObjectName(QStringLiteral("KVL_Studio_ProjektName"));
     setWindowTitle(QStringLiteral("Projekt"));
+    texts_.remember_title(this, 9);
     setModal(true);
     auto* grid = new QGridLayout(this);
     auto* product = new QLabel(QStringLiteral("Kavelo Studio"), this);
     product->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt; color: #000080;"));
-    label_ = new QLabel(QStringLiteral("Projekt-Namen :"), this);
+    label_ = texts_.label(QStringLiteral("Projekt-Namen :"), 33, this);
     project_name_ = new QLineEdit(this);
     project_name_->setObjectName(QStringLiteral("Project_Name"));
     project_name_->setMaxLength(PROJEKT_Kopfsatz::kNameWidth);
     project_name_->setMinimumWidth(320);
     select_all_on_focus(project_name_);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = texts_.button(QStringLiteral("OK"), 60, this);
     ok_->setObjectName(QStringLiteral("OK"));
     ok_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel_ = texts_.button(QStringLiteral("Abbrechen"), 61, this);
     cancel_->setObjectName(QStringLiteral("Abbrechen"));
     cancel_->setAutoDefault(false);
     grid->addWidget(product, 0, 0, 1, 3);
@@ -363,16 +338,6 @@ void KVL_Studio_ProjektName::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape || is_enter(e))
         return;
     QDialog::keyPressEvent(e);
-}
-
-void KVL_Studio_ProjektName::Sprachtexte_setzen()
-{
-    if (!Sprachdatei_offen())
-        return;
-    relabel_title(this, 9);
-    relabel(label_, 33);
-    relabel(ok_, 60);
-    relabel(cancel_, 61);
 }
 
 } // namespace kvl

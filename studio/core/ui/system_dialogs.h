@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include "common/ui/text_registry.h"
 #include "studio/core/korvex_state.h"
 
 class QCheckBox;
@@ -39,7 +40,8 @@ private:
     void fill();
     void dhcp_clicked();
     void ok_clicked();
-    void Sprachtexte_setzen();
+    void Sprachtexte_setzen() { texts_.apply(); }
+    TextRegistry texts_;
 
     KorvexState& st_;
     QLabel* datsatz_ = nullptr;
@@ -77,7 +79,8 @@ protected:
 
 private:
     void ok_clicked();
-    void Sprachtexte_setzen();
+    void Sprachtexte_setzen() { texts_.apply(); }
+    TextRegistry texts_;
     QLabel* port_nr_ = nullptr;
     QLabel* tcp_num_ = nullptr;
     QLabel* datsatz_ = nullptr;
@@ -102,7 +105,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void Sprachtexte_setzen();
+    void Sprachtexte_setzen() { texts_.apply(); }
+    TextRegistry texts_;
     QLineEdit* project_name_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -3,6 +3,7 @@
 #include "command_designer/ui/studio_designer.h"
 #include "common/cp1252.h"
 #include "common/language.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
 #include "platform/sound.h"
 #include "studio/events/line_sequence.h"
@@ -11,7 +12,6 @@
 #include "studio/link/device_link.h"
 #include "studio/link/ui/link_windows.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,9 +182,10 @@ void EventKeysForm::clear_all_events()
 void EventKeysForm::ok_clicked()
 {
     const QString path = event_file();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const WriteResult w = save(path);
-    QApplication::restoreOverrideCursor();
+    const WriteResult w = [&] {
+        BusyCursor busy;
+        return save(path);
+    }();
     if (!w) {
         report_write_failure(this, path, w);
         return;

@@ -3,6 +3,7 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/editor_support.h"
 #include "common/ui/print_canvas.h"
 #include "common/ui/print_setup.h"
 #include "common/vb_number.h"
@@ -259,11 +260,12 @@ void EventListForm::Sprachtexte_setzen()
 
 void EventListForm::make_listing()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString prefix = device_prefix(ctx_.events.Makro_System_Nr);
-    entries_ = kind_ == Kind::Macro ? scan_macro_files(ctx_.project_folder(), prefix)
-                                    : scan_email_files(ctx_.project_folder(), prefix);
-    QApplication::restoreOverrideCursor();
+    {
+        BusyCursor busy;
+        const QString prefix = device_prefix(ctx_.events.Makro_System_Nr);
+        entries_ = kind_ == Kind::Macro ? scan_macro_files(ctx_.project_folder(), prefix)
+                                        : scan_email_files(ctx_.project_folder(), prefix);
+    }
     if (entries_.isEmpty()) {
         filling_ = true;
         list_->clear();

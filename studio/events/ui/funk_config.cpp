@@ -95,8 +95,45 @@ KVL_Studio_Funk_config::KVL_Studio_Funk_config(EventsContext& ctx, QWidget* pare
                   {QStringLiteral("Taste drücken"), 148},
                   {QStringLiteral("Taste loslassen"), 149}});
 
-    auto* frame = new QGroupBox(QStringLiteral("Fernbedienug wählen (max. 4/ System)"), this);
-    texts_.remember(frame, 885);
+    QGroupBox* frame = build_remote_row();
+
+    auto* field_caption = texts_.label(QStringLiteral("Tastenfelder für 6 ; 10 oder 26 -Tasten"), 144, this);
+    make_key_buttons(kRadioKeysPerRemote, QSize(34, 30));
+    auto* field = new QGridLayout;
+    field->setSpacing(3);
+    for (int k = 1; k <= kRadioKeysPerRemote; ++k)
+        field->addWidget(key_button(k), (k - 1) / 8, (k - 1) % 8);
+
+    request_ = texts_.button(QStringLiteral("Funk-Empfang Hilfe"), 888, this);
+    request_->setAutoDefault(false);
+    connect(request_, &QPushButton::clicked, this, [this] { request_codes(); });
+    for (int i = 0; i < 2; ++i) {
+        ampel_[size_t(i)] = new QLabel(this);
+        ampel_[size_t(i)]->setPixmap(light_picture(i == 1));
+        ampel_[size_t(i)]->setVisible(i == 0);
+    }
+    rf_image_ = new QLabel(this);
+    rf_image_->setPixmap(code_picture());
+    rf_image_->setFixedSize(36, 36);
+    rf_image_->hide();
+    clear_remote_ = texts_.button(QStringLiteral("nur gewählte FB löschen"), 887, this);
+    clear_remote_->setAutoDefault(false);
+    connect(clear_remote_, &QPushButton::clicked, this, [this] { clear_remote(); });
+
+    arrange(frame, field_caption, field);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(kCodeTickMs);
+    connect(timer_, &QTimer::timeout, this, [this] { rf_code_tick(); });
+
+    Sprachtexte_setzen();
+    fix_size(kDesignWidth, kDesignHeight);
+}
+
+// The buttons of the four remote controls.
+QGroupBox* KVL_Studio_Funk_config::build_remote_row()
+{
+    auto* frame = texts_.group(QStringLiteral("Fernbedienug wählen (max. 4/ System)"), 885, this);
     auto* remote_row = new QHBoxLayout(frame);
     QFont big = font();
     big.setPointSize(24);
@@ -110,33 +147,12 @@ KVL_Studio_Funk_config::KVL_Studio_Funk_config(EventsContext& ctx, QWidget* pare
         remote_row->addWidget(b);
         remotes_[size_t(r - 1)] = b;
     }
+    return frame;
+}
 
-    auto* field_caption = new QLabel(QStringLiteral("Tastenfelder für 6 ; 10 oder 26 -Tasten"), this);
-    texts_.remember(field_caption, 144);
-    make_key_buttons(kRadioKeysPerRemote, QSize(34, 30));
-    auto* field = new QGridLayout;
-    field->setSpacing(3);
-    for (int k = 1; k <= kRadioKeysPerRemote; ++k)
-        field->addWidget(key_button(k), (k - 1) / 8, (k - 1) % 8);
-
-    request_ = new QPushButton(QStringLiteral("Funk-Empfang Hilfe"), this);
-    request_->setAutoDefault(false);
-    texts_.remember(request_, 888);
-    connect(request_, &QPushButton::clicked, this, [this] { request_codes(); });
-    for (int i = 0; i < 2; ++i) {
-        ampel_[size_t(i)] = new QLabel(this);
-        ampel_[size_t(i)]->setPixmap(light_picture(i == 1));
-        ampel_[size_t(i)]->setVisible(i == 0);
-    }
-    rf_image_ = new QLabel(this);
-    rf_image_->setPixmap(code_picture());
-    rf_image_->setFixedSize(36, 36);
-    rf_image_->hide();
-    clear_remote_ = new QPushButton(QStringLiteral("nur gewählte FB löschen"), this);
-    clear_remote_->setAutoDefault(false);
-    texts_.remember(clear_remote_, 887);
-    connect(clear_remote_, &QPushButton::clicked, this, [this] { clear_remote(); });
-
+// Places the controls: remote and key choice left, the chosen key right, the commands below.
+void KVL_Studio_Funk_config::arrange(QGroupBox* frame, QLabel* field_caption, QGridLayout* field)
+{
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
     outer->setMenuBar(menu_bar_);
@@ -183,13 +199,6 @@ KVL_Studio_Funk_config::KVL_Studio_Funk_config(EventsContext& ctx, QWidget* pare
     bottom->addWidget(ok_);
     bottom->addWidget(cancel_);
     outer->addLayout(bottom);
-
-    timer_ = new QTimer(this);
-    timer_->setInterval(kCodeTickMs);
-    connect(timer_, &QTimer::timeout, this, [this] { rf_code_tick(); });
-
-    Sprachtexte_setzen();
-    fix_size(kDesignWidth, kDesignHeight);
 }
 
 QString KVL_Studio_Funk_config::event_file() const

@@ -4,6 +4,9 @@
 
 #include <array>
 
+class QGridLayout;
+class QGroupBox;
+class QLabel;
 class QTimer;
 
 namespace kvl {
@@ -58,6 +61,8 @@ protected:
     void closing() override;
 
 private:
+    QGroupBox* build_remote_row();
+    void arrange(QGroupBox* frame, QLabel* field_caption, QGridLayout* field);
     int remote_ = 1;
     RfCodeReceiver receiver_;
     std::array<QPushButton*, 4> remotes_{};

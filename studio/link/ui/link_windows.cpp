@@ -1,6 +1,5 @@
 #include "studio/link/ui/link_windows.h"
 
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -35,8 +34,6 @@ LinkWindows::~LinkWindows()
         else
             delete terminal_.data();
     }
-    while (busy_depth_ > 0)
-        set_busy(false);
 }
 
 void LinkWindows::set_frame(QWidget* frame, QMdiArea* mdi)
@@ -54,13 +51,10 @@ void LinkWindows::show_message(const QString& text, const QString& title, bool w
 
 void LinkWindows::set_busy(bool busy)
 {
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        ++busy_depth_;
-    } else if (busy_depth_ > 0) {
-        QApplication::restoreOverrideCursor();
-        --busy_depth_;
-    }
+    if (busy)
+        busy_.emplace_back(Qt::BusyCursor);
+    else if (!busy_.empty())
+        busy_.pop_back();
 }
 
 int LinkWindows::show_connection_dialog()

@@ -2,6 +2,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
+
+#include "common/ui/editor_support.h"
 
 #include "studio/link/device_link.h"
 #include "studio/link/ui/terminal_window.h"
@@ -39,7 +42,7 @@ private:
     QPointer<QWidget> frame_;
     QPointer<QMdiArea> mdi_;
     QPointer<KVL_Studio_Terminal> terminal_;
-    int busy_depth_ = 0;
+    std::vector<BusyCursor> busy_; // one per open() under way (opens nest through the dialog)
 };
 
 // Entry points for the main window.

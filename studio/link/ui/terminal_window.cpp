@@ -21,7 +21,6 @@
 
 #include "common/cp1252.h"
 #include "common/text_utils.h"
-#include "common/ui/language_ui.h"
 #include "common/vb_number.h"
 #include "studio/link/device_link.h"
 
@@ -56,6 +55,7 @@ KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_to
     setObjectName(QStringLiteral("KVL_Studio_Terminal"));
     setProperty("Tag", QString::fromLatin1(kTag));
     setWindowTitle(QString::fromLatin1(kTag));
+    texts_.remember_title(this, 189);
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* top = new QVBoxLayout(this);
@@ -81,6 +81,7 @@ KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_to
         buttons_[i] = new QPushButton(QString::fromUtf8(kButtons[i].caption), panel_);
         buttons_[i]->setObjectName(QStringLiteral("Sys_Command_%1").arg(i));
         buttons_[i]->setToolTip(QString::fromUtf8(kButtons[i].tooltip));
+        texts_.remember_tooltip(buttons_[i], 192 + i);
         buttons_[i]->setFocusPolicy(Qt::TabFocus);
         buttons_[i]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         buttons_[i]->setMinimumWidth(8);
@@ -94,7 +95,7 @@ KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_to
     command_frame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
     auto* cl = new QHBoxLayout(command_frame_);
     cl->setContentsMargins(4, 2, twips_to_pixels(200), 2);
-    command_label_ = new QLabel(QStringLiteral("Kommando"), command_frame_);
+    command_label_ = texts_.label(QStringLiteral("Kommando"), 190, command_frame_);
     command_ = new QComboBox(command_frame_);
     command_->setObjectName(QStringLiteral("EingabeKommando"));
     command_->setEditable(true);
@@ -104,7 +105,7 @@ KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_to
     // Keys reach the combo box (it has the focus) or its line box (tests, direct sends).
     command_->installEventFilter(this);
     command_->lineEdit()->installEventFilter(this);
-    buttons_[8] = new QPushButton(QStringLiteral("Senden"), command_frame_);
+    buttons_[8] = texts_.button(QStringLiteral("Senden"), 191, command_frame_);
     buttons_[8]->setObjectName(QStringLiteral("Sys_Command_8"));
     connect(buttons_[8], &QPushButton::clicked, this, &KVL_Studio_Terminal::send_command);
     cl->addWidget(command_label_);
@@ -144,15 +145,6 @@ KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_to
         const QRect r = s->availableGeometry();
         move(r.center() - QPoint(width() / 2, height() / 2));
     }
-}
-
-void KVL_Studio_Terminal::Sprachtexte_setzen()
-{
-    relabel_title(this, 189);
-    relabel(command_label_, 190);
-    relabel(buttons_[8], 191);
-    for (int i = 0; i < 8; ++i)
-        relabel_tooltip(buttons_[i], 192 + i);
 }
 
 QStringList KVL_Studio_Terminal::history() const

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "common/ui/text_registry.h"
+
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,7 +33,7 @@ public:
     const QString& typed_line() const { return typed_; }
     QStringList history() const;
 
-    void Sprachtexte_setzen();
+    void Sprachtexte_setzen() { texts_.apply(); }
     // Appends a received chunk at the end of the text and puts the caret there.
     void append_received(const QByteArray& chunk);
 
@@ -46,6 +48,7 @@ private:
     bool text_key(QKeyEvent* k);
 
     DeviceLink& link_;
+    TextRegistry texts_;
     QFrame* panel_ = nullptr;
     QFrame* command_frame_ = nullptr;
     QLabel* command_label_ = nullptr;
