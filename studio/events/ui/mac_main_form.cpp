@@ -44,17 +44,16 @@ EventEditor::Setup macro_setup()
 {
     EventEditor::Setup s;
     s.extension = QStringLiteral("MAC");
-    s.open_title = QStringLiteral("Kavelo Macro Datei laden");
-    s.open_filter = QStringLiteral("Kavelo Macro        *.MAC|*.mac");
-    s.save_as_title = QStringLiteral("Kavelo Makro Datei speichern unter...");
-    s.filter = QStringLiteral("Kavelo Makro        *.MAC|*.mac");
-    s.library_title_no = 460;
-    s.library_title = QStringLiteral("Kavelo Makro Datei speichern");
-    s.close_text_no = 464;
-    s.close_text = QStringLiteral("Halt !!  Sollen diese Daten im MAC-Format gespeichert werden ?");
-    s.close_title_no = 465;
-    s.close_title = QStringLiteral("Makro Daten geändert");
-    s.no_number_text = QStringLiteral("Keine freie Makro-Nummer (0 bis 32000) vorhanden: nichts gespeichert !");
+    s.files.discard = {441, QStringLiteral("Bereits eingegebene Daten löschen ?")};
+    s.files.discard_title = {466, QStringLiteral("Neues Makro")};
+    s.files.open_title = QStringLiteral("Kavelo Macro Datei laden");
+    s.files.open_filter = QStringLiteral("Kavelo Macro        *.MAC|*.mac");
+    s.files.save_as_title = QStringLiteral("Kavelo Makro Datei speichern unter...");
+    s.files.save_as_filter = QStringLiteral("Kavelo Makro        *.MAC|*.mac");
+    s.files.library_title = {460, QStringLiteral("Kavelo Makro Datei speichern")};
+    s.files.close_question = {464, QStringLiteral("Halt !!  Sollen diese Daten im MAC-Format gespeichert werden ?")};
+    s.files.close_title = {465, QStringLiteral("Makro Daten geändert")};
+    s.files.no_project_file = QStringLiteral("Keine freie Makro-Nummer (0 bis 32000) vorhanden: nichts gespeichert !");
     return s;
 }
 
@@ -247,6 +246,9 @@ void MAC_MainForm::build()
     for (QWidget* w : std::initializer_list<QWidget*>{name_, kategorie_, info_, default_check_, default_nr_,
                                                       kommandobez_, syntax_, grid_, btn_take_})
         w->installEventFilter(this);
+    keys_ = {syntax_, grid_, kommandobez_, [this] { take_over(); }, [this] { row_into_boxes(row_); },
+             [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
+             {{Qt::Key_F10, [this] { open_designer(); }}}};
     for (QWidget* w : std::initializer_list<QWidget*>{name_, kategorie_, info_, default_nr_, kommandobez_})
         watch_editing_keys(w, [this] { mark_changed(); });
     watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10});
@@ -462,35 +464,24 @@ bool MAC_MainForm::MAC_Daten_pruefen()
 // ---------------------------------------------------------------------------------------------
 // Commands.
 
-void MAC_MainForm::mnu_Datei_Neu()
+void MAC_MainForm::clear_data()
 {
-    const auto answer = PromptService::ask(this, text(441, QStringLiteral("Bereits eingegebene Daten löschen ?")),
-                                           text(466, QStringLiteral("Neues Makro")));
-    if (answer == QMessageBox::Yes) {
-        MacroEditorData empty;
-        set_data(empty);
-        kommandobez_->clear();
-        syntax_->clear();
-        select_row(1);
-    }
+    MacroEditorData empty;
+    set_data(empty);
+    kommandobez_->clear();
+    syntax_->clear();
+    select_row(1);
+}
+
+void MAC_MainForm::new_item()
+{
     name_->clear();
     const std::optional<int> nr =
         first_free_number(ctx_.project_folder(), ctx_.events.Makro_System_Nr, QStringLiteral("mac"));
     ctx_.events.Makro_Nr = nr ? qint16(*nr) : kNoFreeNumber;
     if (!nr)
-        PromptService::message(this, setup_.no_number_text, kStudioTitle, QMessageBox::Critical);
-    setWindowTitle(kNoFileCaption);
+        PromptService::message(this, setup_.files.no_project_file, kStudioTitle, QMessageBox::Critical);
     name_->setFocus();
-    changed_ = false;
-}
-
-void MAC_MainForm::mnu_Datei_Oeffnen()
-{
-    const QString path = ask_open_path();
-    if (path.isEmpty())
-        return;
-    if (MAC_Datei_laden(path))
-        changed_ = false;
 }
 
 void MAC_MainForm::mnu_Drucken()
@@ -602,63 +593,19 @@ bool MAC_MainForm::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    const int key = k->key();
-    if (watched == name_ && is_enter(key)) {
-        kategorie_->setFocus();
+    QWidget* after_info = default_check_->isVisible() ? static_cast<QWidget*>(default_check_) : kommandobez_;
+    QWidget* after_default =
+        default_check_->isChecked() && default_nr_->isVisible() ? static_cast<QWidget*>(default_nr_) : kommandobez_;
+    if (enter_step(watched, k,
+                   {{name_, kategorie_}, {kategorie_, info_}, {info_, after_info}, {default_check_, after_default},
+                    {default_nr_, kommandobez_}, {kommandobez_, syntax_}}))
         return true;
-    }
-    if (watched == kategorie_ && is_enter(key)) {
-        info_->setFocus();
-        return true;
-    }
-    if (watched == info_ && is_enter(key)) {
-        if (default_check_->isVisible())
-            default_check_->setFocus();
-        else
-            kommandobez_->setFocus();
-        return true;
-    }
-    if (watched == default_check_ && is_enter(key)) {
-        if (default_check_->isChecked() && default_nr_->isVisible())
-            default_nr_->setFocus();
-        else
-            kommandobez_->setFocus();
-        return true;
-    }
-    if (watched == default_nr_ && is_enter(key)) {
-        kommandobez_->setFocus();
-        return true;
-    }
-    if (watched == kommandobez_ && (is_enter(key) || key == Qt::Key_Down)) {
+    if (watched == kommandobez_ && k->key() == Qt::Key_Down) {
         syntax_->setFocus();
         return true;
     }
-    if (watched == syntax_) {
-        if (is_enter(key) || key == Qt::Key_F5) {
-            take_over();
-            return true;
-        }
-        if (key == Qt::Key_F10) {
-            open_designer();
-            return true;
-        }
-        if (key == Qt::Key_Down) {
-            grid_->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Up) {
-            kommandobez_->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (watched == grid_)
-        return grid_row_key(k, {[this] {
-                                    row_into_boxes(row_);
-                                    kommandobez_->setFocus();
-                                },
-                                [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
-                                [this] { syntax_->setFocus(); }});
+    if (command_line_key(watched, k, keys_))
+        return true;
     if (watched == btn_take_ && !k->text().isEmpty() && k->text().at(0).isPrint()) {
         take_over();
         return true;
