@@ -88,151 +88,9 @@ void MAC_MainForm::build()
     outer->setContentsMargins(8, 4, 8, 8);
 
     build_file_menu(outer, QStringLiteral("Beenden"));
-
-    // Title and logo.
-    auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("System-Makro"), this);
-    QFont tf = title->font();
-    tf.setPointSizeF(14);
-    tf.setBold(true);
-    title->setFont(tf);
-    texts_.remember(title, 446);
-    auto* logo = new QLabel(this);
-    logo->setPixmap(QPixmap::fromImage(macro_symbol()).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    top->addWidget(title);
-    top->addStretch();
-    top->addWidget(logo);
-    outer->addLayout(top);
-
-    // Header fields.
-    auto* fields = new QGridLayout;
-    auto* l_name = new QLabel(QStringLiteral("Makro-Name :"), this);
-    texts_.remember(l_name, 447);
-    name_ = new QLineEdit(this);
-    name_->setMaxLength(MAC_Header::kNameWidth);
-    QFont bold = name_->font();
-    bold.setBold(true);
-    name_->setFont(bold);
-    auto* l_kat = new QLabel(QStringLiteral("Benutzer-Kategorie :"), this);
-    texts_.remember(l_kat, 355);
-    kategorie_ = new QLineEdit(this);
-    kategorie_->setMaxLength(MAC_Header::kKategorieWidth);
-    kategorie_->setMaximumWidth(twips_to_pixels(2600));
-    default_check_ = new QCheckBox(QStringLiteral("Vorgabe Makro-Nummer"), this);
-    default_check_->setToolTip(QStringLiteral("Makro-Nummer vorgeben für feste Zuweisungen (Selbstaufrufe)"));
-    texts_.remember(default_check_, 448);
-    default_nr_ = new QLineEdit(this);
-    default_nr_->setMaxLength(5);
-    default_nr_->setMaximumWidth(twips_to_pixels(900));
-    filter_digits(default_nr_, kMaxEventNumber);
-    // The default number is only carried from a file to the next save.
-    default_check_->hide();
-    default_nr_->hide();
-    auto* kat_row = new QHBoxLayout;
-    kat_row->addWidget(kategorie_);
-    kat_row->addStretch();
-    kat_row->addWidget(default_check_);
-    kat_row->addWidget(default_nr_);
-    auto* l_info = new QLabel(QStringLiteral("Infotext"), this);
-    texts_.remember(l_info, 356);
-    auto* l_info_max = new QLabel(QStringLiteral("(max. 80-Zeichen)"), this);
-    texts_.remember(l_info_max, 357);
-    info_ = new QPlainTextEdit(this);
-    info_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    info_->setTabChangesFocus(true);
-    info_->setFixedHeight(twips_to_pixels(700));
-    info_limit_ = new TextLimit(info_, MAC_Header::kInfoWidth);
-    auto* info_labels = new QVBoxLayout;
-    info_labels->addWidget(l_info);
-    info_labels->addWidget(l_info_max);
-    info_labels->addStretch();
-    fields->addWidget(l_name, 0, 0);
-    fields->addWidget(name_, 0, 1);
-    fields->addWidget(l_kat, 1, 0);
-    fields->addLayout(kat_row, 1, 1);
-    fields->addLayout(info_labels, 2, 0);
-    fields->addWidget(info_, 2, 1);
-    fields->setColumnStretch(1, 1);
-    outer->addLayout(fields);
-
-    // The command-line editor.
-    auto* frame = new QGroupBox(QStringLiteral("Kommandozeilen-Editor"), this);
-    texts_.remember(frame, 455);
-    auto* fl = new QVBoxLayout(frame);
-    auto* r1 = new QHBoxLayout;
-    auto* l_kurz = new QLabel(QStringLiteral("Kommando-Kurzbeschreibung :"), frame);
-    texts_.remember(l_kurz, 449);
-    kommandobez_ = new QLineEdit(frame);
-    kommandobez_->setMaxLength(MAC_Zeile::kKurzWidth);
-    auto* l_row = new QLabel(QStringLiteral("Zeile ="), frame);
-    texts_.remember(l_row, 451);
-    row_label_ = new QLabel(QStringLiteral("1"), frame);
-    row_label_->setMinimumWidth(twips_to_pixels(400));
-    r1->addWidget(l_kurz);
-    r1->addWidget(kommandobez_, 1);
-    r1->addSpacing(12);
-    r1->addWidget(l_row);
-    r1->addWidget(row_label_);
-    fl->addLayout(r1);
-    syntax_ = new QLineEdit(frame);
-    syntax_->setMaxLength(MAC_Zeile::kSyntaxWidth);
-    syntax_->setFont(bold);
-    QPalette pal = syntax_->palette();
-    pal.setColor(QPalette::Text, QColor(0xc0, 0, 0));
-    pal.setColor(QPalette::Base, QColor(0xff, 0xff, 0xe0));
-    syntax_->setPalette(pal);
-    fl->addWidget(syntax_);
-    auto* r3 = new QHBoxLayout;
-    btn_designer_ = new QPushButton(QStringLiteral("Protokoll-Designer Hilfe  (F10)"), frame);
-    texts_.remember_custom(150, [this](const QString& t) { btn_designer_->setText(t + QStringLiteral(" (F10)")); });
-    btn_take_ = new QPushButton(QStringLiteral("Übernehmen  (F5)"), frame);
-    btn_take_->setToolTip(QStringLiteral("Übernahme in aktive Zeile der Tabelle"));
-    texts_.remember_custom(450, [this](const QString& t) { btn_take_->setText(t + QStringLiteral(" (F5)")); });
-    btn_delete_ = new QPushButton(QStringLiteral("Löschen  (F6)"), frame);
-    btn_delete_->setToolTip(QStringLiteral("Löschen der aktiven Zeile der Tabelle"));
-    texts_.remember_custom(369, [this](const QString& t) { btn_delete_->setText(t + QStringLiteral(" (F6)")); });
-    btn_up_ = new QPushButton(QStringLiteral("nach oben (F7)"), frame);
-    texts_.remember_custom(453, [this](const QString& t) { btn_up_->setText(t + QStringLiteral(" (F7)")); });
-    btn_down_ = new QPushButton(QStringLiteral("nach unten  (F8)"), frame);
-    texts_.remember_custom(454, [this](const QString& t) { btn_down_->setText(t + QStringLiteral(" (F8)")); });
-    auto_row_ = new QCheckBox(QStringLiteral("autom. Tabelle"), frame);
-    auto_row_->setChecked(true);
-    texts_.remember(auto_row_, 452);
-    for (QPushButton* b : {btn_designer_, btn_take_, btn_delete_, btn_up_, btn_down_}) {
-        b->setAutoDefault(false);
-        b->hide();
-        r3->addWidget(b);
-    }
-    r3->addStretch();
-    r3->addWidget(auto_row_);
-    fl->addLayout(r3);
-    outer->addWidget(frame);
-
-    connect(btn_designer_, &QPushButton::clicked, this, [this] { open_designer(); });
-    connect(btn_take_, &QPushButton::clicked, this, [this] { take_over(); });
-    connect(btn_delete_, &QPushButton::clicked, this, [this] { delete_row(); });
-    connect(btn_up_, &QPushButton::clicked, this, [this] { move_row_up(); });
-    connect(btn_down_, &QPushButton::clicked, this, [this] { move_row_down(); });
-
-    // The 20 command rows.
-    grid_ = new QTableWidget(kMacroGridRows, 3, this);
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
-    grid_->setMinimumHeight(twips_to_pixels(1700));
-    outer->addWidget(grid_, 1);
-    outer->addStretch(0);
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (!filling_ && row >= 0)
-            select_row(row + 1);
-    });
-    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { select_row(row + 1); });
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        select_row(row + 1);
-        row_into_boxes(row_);
-    });
+    build_header(outer);
+    build_command_editor(outer);
+    build_grid(outer);
 
     // File name and the button "Speichern".
     auto* bottom = new QHBoxLayout;
@@ -259,6 +117,153 @@ void MAC_MainForm::build()
             default_nr_->hide();
     });
 }
+
+void MAC_MainForm::build_header(QVBoxLayout* outer)
+{
+    // Title and logo.
+    auto* top = new QHBoxLayout;
+    auto* title = texts_.label(QStringLiteral("System-Makro"), 446, this);
+    QFont tf = title->font();
+    tf.setPointSizeF(14);
+    tf.setBold(true);
+    title->setFont(tf);
+    auto* logo = new QLabel(this);
+    logo->setPixmap(QPixmap::fromImage(macro_symbol()).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    top->addWidget(title);
+    top->addStretch();
+    top->addWidget(logo);
+    outer->addLayout(top);
+
+    // Header fields.
+    auto* fields = new QGridLayout;
+    auto* l_name = texts_.label(QStringLiteral("Makro-Name :"), 447, this);
+    name_ = new QLineEdit(this);
+    name_->setMaxLength(MAC_Header::kNameWidth);
+    QFont bold = name_->font();
+    bold.setBold(true);
+    name_->setFont(bold);
+    auto* l_kat = texts_.label(QStringLiteral("Benutzer-Kategorie :"), 355, this);
+    kategorie_ = new QLineEdit(this);
+    kategorie_->setMaxLength(MAC_Header::kKategorieWidth);
+    kategorie_->setMaximumWidth(twips_to_pixels(2600));
+    default_check_ = texts_.check_box(QStringLiteral("Vorgabe Makro-Nummer"), 448, this);
+    default_check_->setToolTip(QStringLiteral("Makro-Nummer vorgeben für feste Zuweisungen (Selbstaufrufe)"));
+    default_nr_ = new QLineEdit(this);
+    default_nr_->setMaxLength(5);
+    default_nr_->setMaximumWidth(twips_to_pixels(900));
+    filter_digits(default_nr_, kMaxEventNumber);
+    // The default number is only carried from a file to the next save.
+    default_check_->hide();
+    default_nr_->hide();
+    auto* kat_row = new QHBoxLayout;
+    kat_row->addWidget(kategorie_);
+    kat_row->addStretch();
+    kat_row->addWidget(default_check_);
+    kat_row->addWidget(default_nr_);
+    auto* l_info = texts_.label(QStringLiteral("Infotext"), 356, this);
+    auto* l_info_max = texts_.label(QStringLiteral("(max. 80-Zeichen)"), 357, this);
+    info_ = new QPlainTextEdit(this);
+    info_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    info_->setTabChangesFocus(true);
+    info_->setFixedHeight(twips_to_pixels(700));
+    info_limit_ = new TextLimit(info_, MAC_Header::kInfoWidth);
+    auto* info_labels = new QVBoxLayout;
+    info_labels->addWidget(l_info);
+    info_labels->addWidget(l_info_max);
+    info_labels->addStretch();
+    fields->addWidget(l_name, 0, 0);
+    fields->addWidget(name_, 0, 1);
+    fields->addWidget(l_kat, 1, 0);
+    fields->addLayout(kat_row, 1, 1);
+    fields->addLayout(info_labels, 2, 0);
+    fields->addWidget(info_, 2, 1);
+    fields->setColumnStretch(1, 1);
+    outer->addLayout(fields);
+}
+
+void MAC_MainForm::build_command_editor(QVBoxLayout* outer)
+{
+    // The command-line editor.
+    auto* frame = texts_.group(QStringLiteral("Kommandozeilen-Editor"), 455, this);
+    auto* fl = new QVBoxLayout(frame);
+    auto* r1 = new QHBoxLayout;
+    auto* l_kurz = texts_.label(QStringLiteral("Kommando-Kurzbeschreibung :"), 449, frame);
+    kommandobez_ = new QLineEdit(frame);
+    kommandobez_->setMaxLength(MAC_Zeile::kKurzWidth);
+    auto* l_row = texts_.label(QStringLiteral("Zeile ="), 451, frame);
+    row_label_ = new QLabel(QStringLiteral("1"), frame);
+    row_label_->setMinimumWidth(twips_to_pixels(400));
+    r1->addWidget(l_kurz);
+    r1->addWidget(kommandobez_, 1);
+    r1->addSpacing(12);
+    r1->addWidget(l_row);
+    r1->addWidget(row_label_);
+    fl->addLayout(r1);
+    syntax_ = new QLineEdit(frame);
+    syntax_->setMaxLength(MAC_Zeile::kSyntaxWidth);
+    QFont bold = syntax_->font();
+    bold.setBold(true);
+    syntax_->setFont(bold);
+    QPalette pal = syntax_->palette();
+    pal.setColor(QPalette::Text, QColor(0xc0, 0, 0));
+    pal.setColor(QPalette::Base, QColor(0xff, 0xff, 0xe0));
+    syntax_->setPalette(pal);
+    fl->addWidget(syntax_);
+    auto* r3 = new QHBoxLayout;
+    btn_designer_ = new QPushButton(QStringLiteral("Protokoll-Designer Hilfe  (F10)"), frame);
+    texts_.remember_custom(150, [this](const QString& t) { btn_designer_->setText(t + QStringLiteral(" (F10)")); });
+    btn_take_ = new QPushButton(QStringLiteral("Übernehmen  (F5)"), frame);
+    btn_take_->setToolTip(QStringLiteral("Übernahme in aktive Zeile der Tabelle"));
+    texts_.remember_custom(450, [this](const QString& t) { btn_take_->setText(t + QStringLiteral(" (F5)")); });
+    btn_delete_ = new QPushButton(QStringLiteral("Löschen  (F6)"), frame);
+    btn_delete_->setToolTip(QStringLiteral("Löschen der aktiven Zeile der Tabelle"));
+    texts_.remember_custom(369, [this](const QString& t) { btn_delete_->setText(t + QStringLiteral(" (F6)")); });
+    btn_up_ = new QPushButton(QStringLiteral("nach oben (F7)"), frame);
+    texts_.remember_custom(453, [this](const QString& t) { btn_up_->setText(t + QStringLiteral(" (F7)")); });
+    btn_down_ = new QPushButton(QStringLiteral("nach unten  (F8)"), frame);
+    texts_.remember_custom(454, [this](const QString& t) { btn_down_->setText(t + QStringLiteral(" (F8)")); });
+    auto_row_ = texts_.check_box(QStringLiteral("autom. Tabelle"), 452, frame);
+    auto_row_->setChecked(true);
+    for (QPushButton* b : {btn_designer_, btn_take_, btn_delete_, btn_up_, btn_down_}) {
+        b->setAutoDefault(false);
+        b->hide();
+        r3->addWidget(b);
+    }
+    r3->addStretch();
+    r3->addWidget(auto_row_);
+    fl->addLayout(r3);
+    outer->addWidget(frame);
+
+    connect(btn_designer_, &QPushButton::clicked, this, [this] { open_designer(); });
+    connect(btn_take_, &QPushButton::clicked, this, [this] { take_over(); });
+    connect(btn_delete_, &QPushButton::clicked, this, [this] { delete_row(); });
+    connect(btn_up_, &QPushButton::clicked, this, [this] { move_row_up(); });
+    connect(btn_down_, &QPushButton::clicked, this, [this] { move_row_down(); });
+}
+
+void MAC_MainForm::build_grid(QVBoxLayout* outer)
+{
+    // The 20 command rows.
+    grid_ = new QTableWidget(kMacroGridRows, 3, this);
+    grid_->verticalHeader()->hide();
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
+    grid_->setMinimumHeight(twips_to_pixels(1700));
+    outer->addWidget(grid_, 1);
+    outer->addStretch(0);
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!filling_ && row >= 0)
+            select_row(row + 1);
+    });
+    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { select_row(row + 1); });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        select_row(row + 1);
+        row_into_boxes(row_);
+    });
+}
+
 
 void MAC_MainForm::Macro_Initial()
 {
@@ -387,9 +392,10 @@ void MAC_MainForm::row_into_boxes(int row)
 
 bool MAC_MainForm::MAC_Datei_laden(const QString& path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<MacroLoad> load = kvl::MAC_Datei_laden(path);
-    QApplication::restoreOverrideCursor();
+    const auto load = [&] {
+        BusyCursor busy;
+        return kvl::MAC_Datei_laden(path);
+    }();
     if (!load) {
         PromptService::message(this,
                                text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +

@@ -10,6 +10,7 @@ class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace kvl {
 
@@ -83,6 +84,9 @@ protected:
 
 private:
     void build();
+    void build_header(QVBoxLayout* outer);
+    void build_command_editor(QVBoxLayout* outer);
+    void build_grid(QVBoxLayout* outer);
     void Macro_Initial();
     void MAC_Tabelle_formatieren();
     void size_columns();
