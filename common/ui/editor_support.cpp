@@ -1,5 +1,7 @@
 #include "common/ui/editor_support.h"
 
+#include "common/ui/input_filters.h"
+
 #include "common/language.h"
 #include "common/ui/prompt.h"
 #include "platform/sound.h"
@@ -164,5 +166,50 @@ BusyCursor::BusyCursor(BusyCursor&& other) noexcept
 {
 }
 
+bool command_line_key(const QObject* watched, const QKeyEvent* k, const CommandLineKeys& keys)
+{
+    if (watched == keys.grid)
+        return grid_row_key(k, {[&keys] {
+                                    keys.load_row();
+                                    keys.above->setFocus();
+                                },
+                                keys.remove, keys.up, keys.down, [&keys] { keys.line->setFocus(); }});
+    if (watched != keys.line)
+        return false;
+    const int key = k->key();
+    if (is_enter(key) || key == Qt::Key_F5) {
+        keys.take_over();
+        return true;
+    }
+    for (const auto& [code, run] : keys.line_keys) {
+        if (key == code) {
+            run();
+            return true;
+        }
+    }
+    QWidget* next = key == Qt::Key_Down ? keys.grid : key == Qt::Key_Up ? keys.above : nullptr;
+    if (!next)
+        return false;
+    next->setFocus();
+    return true;
+}
+
+int command_line_area(const QObject* watched, const CommandLineKeys& keys)
+{
+    return watched == keys.line ? 1 : watched == keys.grid ? 2 : 0;
+}
+
+bool enter_step(const QObject* watched, const QKeyEvent* key, std::initializer_list<EnterStep> steps)
+{
+    if (!is_enter(key->key()))
+        return false;
+    for (const EnterStep& s : steps) {
+        if (watched == s.from && s.to) {
+            s.to->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace kvl

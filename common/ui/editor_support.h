@@ -5,8 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QEvent;
+class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -48,6 +52,28 @@ void watch_editing_keys(QWidget* box, std::function<void()> changed, QList<int> 
 // Return or the Enter of the number pad; for events: a key press of one of them.
 bool is_enter(int key);
 bool is_enter(const QEvent* e);
+
+// The keys of a table editor's command line and of the grid below it. In the line: Enter and F5
+// take it over, the `line_keys` run their command, Down goes to the grid and Up to `above`. In
+// the grid: the row keys, the loaded row followed by the focus in `above`, Shift+Up back to the
+// line. True when the key was taken.
+struct CommandLineKeys {
+    QWidget* line = nullptr;
+    QWidget* grid = nullptr;
+    QWidget* above = nullptr;
+    std::function<void()> take_over, load_row, remove, up, down;
+    std::vector<std::pair<int, std::function<void()>>> line_keys;
+};
+bool command_line_key(const QObject* watched, const QKeyEvent* key, const CommandLineKeys& keys);
+// What has the focus: 1 the line, 2 the grid, 0 anything else.
+int command_line_area(const QObject* watched, const CommandLineKeys& keys);
+
+// Enter in a box `from` moves the focus to its `to`; true when taken.
+struct EnterStep {
+    const QObject* from;
+    QWidget* to;
+};
+bool enter_step(const QObject* watched, const QKeyEvent* key, std::initializer_list<EnterStep> steps);
 
 // A push button that never becomes the dialog's default.
 QPushButton* plain_button(const QString& caption, QWidget* parent);

@@ -126,6 +126,7 @@ int EibTable::EIB_Addr_Duplicat(int number, int edited) const
 
 void EibTable::take_over(int r, const EibEntry& e, const QString& line)
 {
+    changed = true;
     if (!in_table(r))
         return;
     EibRow& row = this->row(r);
@@ -141,12 +142,14 @@ void EibTable::take_over(int r, const EibEntry& e, const QString& line)
 
 void EibTable::delete_row(int r)
 {
+    changed = true;
     if (in_table(r))
         row(r) = EibRow{};
 }
 
 int EibTable::move_up(int r)
 {
+    changed = true;
     if (!in_table(r) || r <= 1)
         return r;
     std::swap(row(r), row(r - 1));
@@ -155,6 +158,7 @@ int EibTable::move_up(int r)
 
 int EibTable::move_down(int r)
 {
+    changed = true;
     if (!in_table(r) || r >= kEibRows)
         return r;
     std::swap(row(r), row(r + 1));
@@ -252,6 +256,12 @@ QByteArray eib_test_line(const QString& system, const QString& main, const QStri
                          QString::number(eib_typ(type_code)) + QStringLiteral(" VAL=") + trim_blanks(value) +
                          QStringLiteral("\r\n");
     return line.toLatin1();
+}
+
+void EibTable::mark_saved(const QString& path)
+{
+    caption = trim_blanks(path);
+    changed = false;
 }
 
 } // namespace kvl

@@ -82,6 +82,10 @@ public:
     // The rows of a file replace the table's (the rows past the file emptied).
     void take_file(const EibFileLoad& load);
 
+    // Read from or written to `path`: the path is the caption, the table unchanged.
+    void mark_saved(const QString& path);
+
+    // "-?-" or the file's path; the row mutators above set `changed`.
     QString caption = kNoFile;
     bool changed = false;
 

@@ -148,6 +148,7 @@ void RinTable::clear_rows()
 
 void RinTable::take_over(int r, const RinEntry& e)
 {
+    changed = true;
     if (!in_table(r))
         return;
     RinRow row;
@@ -208,12 +209,14 @@ RinEntry RinTable::load_row(int r) const
 
 void RinTable::delete_row(int r)
 {
+    changed = true;
     if (in_table(r))
         row(r) = RinRow{};
 }
 
 int RinTable::move_up(int r)
 {
+    changed = true;
     if (!in_table(r) || r == 1)
         return r;
     std::swap(row(r), row(r - 1));
@@ -222,6 +225,7 @@ int RinTable::move_up(int r)
 
 int RinTable::move_down(int r)
 {
+    changed = true;
     if (!in_table(r) || r == limit())
         return r;
     std::swap(row(r), row(r + 1));
@@ -278,6 +282,12 @@ QString rin_port_file(const QString& project_folder, int dev, int port)
 {
     const QString existing = existing_port_file(project_folder, dev, port, true);
     return existing.isEmpty() ? port_file_path(project_folder, dev, port, true) : existing;
+}
+
+void RinTable::mark_saved(const QString& path)
+{
+    caption = trim_blanks(path);
+    changed = false;
 }
 
 } // namespace kvl

@@ -109,6 +109,10 @@ public:
     void take_file(const RinFileLoad& load);
     RinFileWrite save(const QString& path) const;
 
+    // Read from or written to `path`: the path is the caption, the table unchanged.
+    void mark_saved(const QString& path);
+
+    // "-?-" or the file's path; the row mutators above set `changed`.
     QString caption = kNoFile;
     bool changed = false;
     PortHeaderTexts header;

@@ -336,24 +336,30 @@ TEST_F(RsWindowTest, AutomaticNamesRunOutOrFailWithoutTheSuccessMessage)
     LibraryFileTexts texts;
     texts.extension = QStringLiteral(".rsc");
     texts.name_limit = 1;
-    texts.auto_title = QStringLiteral("RSC-Bibliothek speichern");
+    texts.files.library_title = {393, QStringLiteral("RSC-Bibliothek speichern")};
     QStringList written;
+    bool writes = true;
     QWidget parent;
+    FileCommandHooks h;
+    h.check = [] { return true; };
+    h.library_folder = [this] { return library; };
+    h.library_route = [] { return LibraryRoute::NewName; };
+    h.library_file = [&](const QString& folder) { return library_auto_name(folder, t.header, texts); };
+    h.no_free_name = [&](const QString&) { return library_no_free_name(t.header, texts); };
+    h.write = [&](const QString& p) {
+        written << p;
+        return writes;
+    };
     auto script = std::make_shared<ScriptedResponder>();
     script->expect_message(QStringLiteral("\"Acme TV Ver_0.rsc\" ... \"Acme TV Ver_1.rsc\": alle Nummern sind vergeben."));
     ScopedResponder guard(script);
     // Every number taken: said so, nothing written.
-    EXPECT_FALSE(LibraryFileCommands(&parent, t, texts, [&written](const QString& p) {
-                     written << p;
-                     return true;
-                 }).save_in_file(library));
+    EXPECT_FALSE(FileCommands(&parent, texts.files, h).save_in_library());
     EXPECT_TRUE(written.isEmpty());
     // A failed write (reported by the writer) gets no "automatisch generiert" message.
     texts.name_limit = 5;
-    EXPECT_FALSE(LibraryFileCommands(&parent, t, texts, [&written](const QString& p) {
-                     written << p;
-                     return false;
-                 }).save_in_file(library));
+    writes = false;
+    EXPECT_FALSE(FileCommands(&parent, texts.files, h).save_in_library());
     EXPECT_EQ(written, QStringList{QDir(library).filePath(QStringLiteral("Acme TV Ver_2.rsc"))});
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
 }

@@ -251,19 +251,19 @@ QString IR_Main::library_folder() const
     return host_.st.Prog_Pfad.IRC;
 }
 
-LibraryFileCommands IR_Main::file_commands()
+LibraryFileTexts IR_Main::file_texts() const
 {
     LibraryFileTexts t;
     t.extension = QStringLiteral(".irc");
     t.name_limit = 99999;
-    t.auto_title = text(550, QStringLiteral("IRC-Bibliothek speichern"));
-    t.overwrite_title = text(551, QStringLiteral("IR-Code Daten speichern"));
-    t.save_as_title = text(554, QStringLiteral("IR-Code Datei speichern"));
-    t.save_as_filter = QStringLiteral("BRASKO         *.IRC|*.irc");
-    t.save_as_suffix = QStringLiteral("IRC");
+    t.files.library_title = {550, QStringLiteral("IRC-Bibliothek speichern")};
+    t.files.overwrite_title = {551, QStringLiteral("IR-Code Daten speichern")};
+    t.files.save_as_title = text(554, QStringLiteral("IR-Code Datei speichern"));
+    t.files.save_as_filter = QStringLiteral("BRASKO         *.IRC|*.irc");
+    t.files.save_as_suffix = QStringLiteral("IRC");
     t.changed_title = text(543, QStringLiteral("IR-Code Daten geändert"));
     t.save_format_question = text(542, QStringLiteral("Sollen diese Daten im IRC-Format gespeichert werden ?"));
-    return LibraryFileCommands(this, table_, t, [this](const QString& path) { return write_file(path); });
+    return t;
 }
 
 void IR_Main::cmd_print()

@@ -377,98 +377,17 @@ void show_write_failure(QWidget* parent, const QString& path, const QString& rea
 
 // ---- file commands ----
 
-LibraryFileCommands::LibraryFileCommands(QWidget* window, const LibraryTable& table, const LibraryFileTexts& texts,
-                                         Writer write)
-    : window_(window), table_(table), texts_(texts), write_(std::move(write))
+std::optional<QString> library_auto_name(const QString& folder, const PortHeaderTexts& head, const LibraryFileTexts& t)
 {
+    return Bibliotheksname_bilden(folder, head.Hersteller, head.Modell, t.extension, t.name_limit);
 }
 
-bool LibraryFileCommands::save_auto_name(const QString& folder)
+QString library_no_free_name(const PortHeaderTexts& head, const LibraryFileTexts& t)
 {
-    const auto path =
-        Bibliotheksname_bilden(folder, table_.header.Hersteller, table_.header.Modell, texts_.extension, texts_.name_limit);
-    if (!path) {
-        const QString base = library_base_name(table_.header.Hersteller, table_.header.Modell);
-        PromptService::message(window_,
-                               file_word() + QStringLiteral(":  \"") + base + QStringLiteral(" Ver_0") + texts_.extension +
-                                   QStringLiteral("\" ... \"") + base + QStringLiteral(" Ver_") +
-                                   QString::number(texts_.name_limit) + texts_.extension +
-                                   QStringLiteral("\": alle Nummern sind vergeben.") + kCrLf +
-                                   text(389, QStringLiteral("Keine Speicherung möglich!")),
-                               texts_.auto_title, QMessageBox::Critical);
-        return false;
-    }
-    if (!write_(*path)) return false;
-    PromptService::message(window_,
-                           file_word() + QStringLiteral(":  \"") + *path + QStringLiteral("\"  ") +
-                               text(392, QStringLiteral("automatisch generiert und gespeichert !!")),
-                           texts_.auto_title, QMessageBox::Critical);
-    return true;
-}
-
-bool LibraryFileCommands::save_in_file(QString folder)
-{
-    if (!Verzeichnis_existiert(folder)) {
-        PromptService::message(window_,
-                               text(388, QStringLiteral("Programm-Pfad zur Speicherung existiert nicht.")) + kCrLf +
-                                   text(389, QStringLiteral("Keine Speicherung möglich!")) + kCrLf + kCrLf +
-                                   text(390, QStringLiteral("Siehe Menue= Optionen/Programm Optionen/Programm-Pfade")),
-                               text(391, QStringLiteral("Programm-Options Fehler")), QMessageBox::Critical);
-        return save_as(folder);
-    }
-    if (table_.file_save_route() == LibraryFileSave::AutoName) return save_auto_name(folder);
-    beep();
-    const auto answer = PromptService::ask(window_,
-                                           file_word() + QStringLiteral(" = ") + table_.caption + kCrLf + kCrLf + QLatin1Char(' ') +
-                                               text(429, QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?")),
-                                           texts_.overwrite_title);
-    if (answer != QMessageBox::Yes) return false;
-    // The caption's own spelling: names differ by case here.
-    return write_(trim_blanks(table_.caption));
-}
-
-bool LibraryFileCommands::save_as(const QString& folder)
-{
-    const QString path = PromptService::save_file(window_, texts_.save_as_title, folder, texts_.save_as_filter,
-                                                  texts_.save_as_suffix, table_.save_as_proposal());
-    if (trim_blanks(path).isEmpty()) return false;
-    return write_(trim_blanks(path));
-}
-
-bool LibraryFileCommands::close_questions(int port, const QString& folder)
-{
-    const LibraryCloseQuestion q = table_.close_question();
-    if (q == LibraryCloseQuestion::None) return true;
-    if (QMdiSubWindow* s = sub_window_of(window_); s && s->mdiArea()) s->mdiArea()->setActiveSubWindow(s);
-    window_->setFocus();
-    beep();
-    switch (q) {
-    case LibraryCloseQuestion::SaveAsLibrary: {
-        const auto a = PromptService::ask(window_,
-                                          file_word() + QStringLiteral(" = ") + table_.caption + kCrLf + kCrLf + QLatin1Char(' ') +
-                                              texts_.save_format_question,
-                                          texts_.changed_title);
-        // Closes only once the data are saved.
-        return a == QMessageBox::Yes ? save_as(folder) : true;
-    }
-    case LibraryCloseQuestion::SaveProject: {
-        const auto a = PromptService::ask(window_,
-                                          text(383, QStringLiteral("System-Ausgang =")) + QLatin1Char(' ') + QString::number(port) +
-                                              kCrLf + kCrLf + QLatin1Char(' ') +
-                                              text(384, QStringLiteral("Sollen diese Daten im Projekt gespeichert werden ?")),
-                                          texts_.changed_title);
-        return a == QMessageBox::Yes ? write_(trim_blanks(table_.caption)) : true;
-    }
-    case LibraryCloseQuestion::Mandatory: {
-        const auto a = PromptService::ask(window_,
-                                          text(381, QStringLiteral("Es fehlen noch Pflichteintragungen im oberen Fensterbereich !")) +
-                                              kCrLf + kCrLf + text(382, QStringLiteral("Trotzdem ohne Speicherung schließen ?")),
-                                          table_.caption);
-        return a == QMessageBox::Yes;
-    }
-    case LibraryCloseQuestion::None: break;
-    }
-    return true;
+    const QString base = library_base_name(head.Hersteller, head.Modell);
+    return file_word() + QStringLiteral(":  \"") + base + QStringLiteral(" Ver_0") + t.extension + QStringLiteral("\" ... \"") +
+           base + QStringLiteral(" Ver_") + QString::number(t.name_limit) + t.extension +
+           QStringLiteral("\": alle Nummern sind vergeben.") + kCrLf + text(389, QStringLiteral("Keine Speicherung möglich!"));
 }
 
 // ---- the window ----
@@ -801,22 +720,86 @@ void LibraryWindow::after_move(LibraryTable::Move m, int target)
     else if (m == LibraryTable::Move::Moved) redisplay(target);
 }
 
+FileCommands& LibraryWindow::files()
+{
+    if (!files_) {
+        LibraryFileTexts t = file_texts();
+        t.files.line_break = kCrLf;
+        t.files.project_checks = false;
+        t.files.closes_once_saved = true;
+        files_ = new FileCommands(this, std::move(t.files), file_hooks());
+    }
+    return *files_;
+}
+
+FileCommandHooks LibraryWindow::file_hooks()
+{
+    FileCommandHooks h;
+    h.changed = [this] { return library_table().changed; };
+    h.check = [] { return true; }; // the save entries are disabled while the table cannot be saved
+    h.write = [this](const QString& path) { return write_file(path); };
+    h.caption = [this] { return library_table().caption; };
+    h.library_folder = [this] { return library_folder(); };
+    h.project_file = [this] {
+        return dev_ == 0 && port_ == 0 ? QString() : project_port_file(host_.st.project_folder(), dev_, port_);
+    };
+    h.library_route = [this] {
+        return library_table().file_save_route() == LibraryFileSave::AutoName ? LibraryRoute::NewName
+                                                                               : LibraryRoute::Overwrite;
+    };
+    h.library_file = [this](const QString& folder) {
+        return library_auto_name(folder, library_table().header, file_texts());
+    };
+    h.no_free_name = [this](const QString&) { return library_no_free_name(library_table().header, file_texts()); };
+    h.save_as_start = [this] { return std::pair{library_folder(), library_table().save_as_proposal()}; };
+    h.close_question = [this] { return close_question(); };
+    h.bring_forward = [this] {
+        if (QMdiSubWindow* s = sub_window(); s && s->mdiArea()) s->mdiArea()->setActiveSubWindow(s);
+        setFocus();
+    };
+    return h;
+}
+
+CloseQuestion LibraryWindow::close_question()
+{
+    const LibraryTable& table = library_table();
+    const QString lines = kCrLf + kCrLf + QLatin1Char(' ');
+    switch (table.close_question()) {
+    case LibraryCloseQuestion::SaveAsLibrary: {
+        const LibraryFileTexts t = file_texts();
+        return {CloseQuestion::SaveAs, file_word() + QStringLiteral(" = ") + table.caption + lines + t.save_format_question,
+                t.changed_title, {}};
+    }
+    case LibraryCloseQuestion::SaveProject:
+        return {CloseQuestion::SaveTo,
+                text(383, QStringLiteral("System-Ausgang =")) + QLatin1Char(' ') + QString::number(port_) + lines +
+                    text(384, QStringLiteral("Sollen diese Daten im Projekt gespeichert werden ?")),
+                file_texts().changed_title, table.caption};
+    case LibraryCloseQuestion::Mandatory:
+        return {CloseQuestion::Leave,
+                text(381, QStringLiteral("Es fehlen noch Pflichteintragungen im oberen Fensterbereich !")) + kCrLf +
+                    kCrLf + text(382, QStringLiteral("Trotzdem ohne Speicherung schließen ?")),
+                table.caption, {}};
+    case LibraryCloseQuestion::None: break;
+    }
+    return {};
+}
+
 bool LibraryWindow::save_in_project()
 {
-    if (dev_ == 0 && port_ == 0) return false;
-    if (!write_file(project_port_file(host_.st.project_folder(), dev_, port_))) return false;
+    if (!files().save_in_project()) return false;
     host_.*kind_.saved_into_project = true;
     return true;
 }
 
 bool LibraryWindow::save_in_file()
 {
-    return file_commands().save_in_file(library_folder());
+    return files().save_in_library();
 }
 
 bool LibraryWindow::save_as()
 {
-    return file_commands().save_as(library_folder());
+    return files().save_as();
 }
 
 QMdiSubWindow* LibraryWindow::sub_window() const
@@ -852,7 +835,7 @@ void LibraryWindow::Sprachtexte_setzen()
 
 void LibraryWindow::closeEvent(QCloseEvent* e)
 {
-    if (!file_commands().close_questions(port_, library_folder())) {
+    if (!files().may_close()) {
         e->ignore();
         return;
     }

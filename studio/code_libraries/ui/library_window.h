@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/ui/editor_support.h"
+#include "common/ui/file_commands.h"
 #include "common/ui/text_registry.h"
 #include "studio/code_libraries/library_table.h"
 #include "studio/code_libraries/library_table_model.h"
@@ -134,39 +135,15 @@ void show_write_failure(QWidget* parent, const QString& path, const QString& rea
 struct LibraryFileTexts {
     QString extension;            // ".irc" / ".rsc"
     int name_limit = 0;           // the highest automatic number
-    QString auto_title;           // 550 "IRC-Bibliothek speichern" / 393 "RSC-Bibliothek speichern"
-    QString overwrite_title;      // 551 "IR-Code Daten speichern" / 394 "RS-Code Daten speichern"
-    QString save_as_title;        // save dialog
-    QString save_as_filter;       // save dialog
-    QString save_as_suffix;       // "IRC" / "RSC"
-    QString changed_title;        // 543 / 385
     QString save_format_question; // 542 / 380
+    QString changed_title;        // 543 / 385
+    FileCommandTexts files;       // titles of "in Datei" (550 / 393, 551 / 394) and of the save dialog
 };
 
-// The file commands of a library window over its table; `write` saves the table under a
-// path (and reports a failure itself), true when the file was written.
-class LibraryFileCommands {
-public:
-    using Writer = std::function<bool(const QString& path)>;
-    LibraryFileCommands(QWidget* window, const LibraryTable& table, const LibraryFileTexts& texts, Writer write);
-
-    // "in Datei": a missing folder is reported, then "Speichern unter ..."; a library
-    // file is overwritten after the question, anything else gets the automatic name.
-    bool save_in_file(QString folder);
-    // "Speichern unter ..."; false when cancelled or failed.
-    bool save_as(const QString& folder);
-    // The question before closing (port: the window's port for the port-file question);
-    // true when the window may close. A save that is cancelled or fails keeps it open.
-    bool close_questions(int port, const QString& folder);
-
-private:
-    bool save_auto_name(const QString& folder);
-
-    QWidget* window_;
-    const LibraryTable& table_;
-    LibraryFileTexts texts_;
-    Writer write_;
-};
+// "in Datei"'s automatic name: the next free "<maker> <model> Ver_n" of the kind up to its
+// limit, and the message when every number is taken.
+std::optional<QString> library_auto_name(const QString& folder, const PortHeaderTexts& head, const LibraryFileTexts& t);
+QString library_no_free_name(const PortHeaderTexts& head, const LibraryFileTexts& t);
 
 // What an IR or RS window is to the frame: its tag, the frame's counter label and
 // status text, and the host's flag and reaction for saves into the project.
@@ -260,10 +237,13 @@ public:
 protected:
     LibraryWindow(LibraryHost& host, qint16 dev, qint16 port, const LibraryWindowKind& kind, QWidget* parent);
 
+    // The file commands over the table (made on first use).
+    FileCommands& files();
+
     virtual LibraryTable& library_table() = 0;
     // The library folder of the kind (Prog_Pfad.IRC / RSC).
     virtual QString library_folder() const = 0;
-    virtual LibraryFileCommands file_commands() = 0;
+    virtual LibraryFileTexts file_texts() const = 0;
     // Writes the table (the failure reported); true when written.
     virtual bool write_file(const QString& path) = 0;
     // A row became the selected one.
@@ -361,6 +341,9 @@ protected:
 private:
     // A menu entry running `slot` (language text n).
     QAction* add_entry(QMenu* m, const QString& caption, int n, void (LibraryWindow::*slot)());
+    FileCommandHooks file_hooks();
+    CloseQuestion close_question();
+    FileCommands* files_ = nullptr; // child of the window
     QMdiSubWindow* sub_window() const;
     int window_count() const;
 };

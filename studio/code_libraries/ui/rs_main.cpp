@@ -337,19 +337,19 @@ QString RS_Main::library_folder() const
     return host_.st.Prog_Pfad.RSC;
 }
 
-LibraryFileCommands RS_Main::file_commands()
+LibraryFileTexts RS_Main::file_texts() const
 {
     LibraryFileTexts t;
     t.extension = QStringLiteral(".rsc");
     t.name_limit = 999999;
-    t.auto_title = text(393, QStringLiteral("RSC-Bibliothek speichern"));
-    t.overwrite_title = text(394, QStringLiteral("RS-Code Daten speichern"));
-    t.save_as_title = QStringLiteral(" RS-Code Datei speichern unter... ");
-    t.save_as_filter = QStringLiteral("Kavelo RSC           *.RSC|*.RSC");
-    t.save_as_suffix = QStringLiteral("RSC");
+    t.files.library_title = {393, QStringLiteral("RSC-Bibliothek speichern")};
+    t.files.overwrite_title = {394, QStringLiteral("RS-Code Daten speichern")};
+    t.files.save_as_title = QStringLiteral(" RS-Code Datei speichern unter... ");
+    t.files.save_as_filter = QStringLiteral("Kavelo RSC           *.RSC|*.RSC");
+    t.files.save_as_suffix = QStringLiteral("RSC");
     t.changed_title = text(385, QStringLiteral("RS-Code Daten geändert"));
     t.save_format_question = text(380, QStringLiteral("Sollen diese Daten im RSC-Format gespeichert werden ?"));
-    return LibraryFileCommands(this, table_, t, [this](const QString& path) { return write_file(path); });
+    return t;
 }
 
 void RS_Main::cmd_print()

@@ -73,7 +73,7 @@ public:
 protected:
     LibraryTable& library_table() override { return table_; }
     QString library_folder() const override;
-    LibraryFileCommands file_commands() override;
+    LibraryFileTexts file_texts() const override;
     bool write_file(const QString& path) override;
     void row_selected(int r) override;
 

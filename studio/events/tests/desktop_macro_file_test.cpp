@@ -41,7 +41,7 @@ TEST_F(DesktopMacroFile, ACutOrMiscountedFileIsReportedAndWhatWasReadIsKept)
         script().expect_file("Kavelo Macro Datei laden", path);
         if (!c.notes.isEmpty())
             script().expect_message(c.notes.first());
-        f.action_open()->trigger();
+        f.file_actions().open->trigger();
         if (!c.notes.isEmpty()) {
             const QString shown = script().seen().last().text;
             for (const QString& n : c.notes)
@@ -51,7 +51,7 @@ TEST_F(DesktopMacroFile, ACutOrMiscountedFileIsReportedAndWhatWasReadIsKept)
             EXPECT_EQ(f.grid()->item(r, 2)->text(), r < c.rows ? commands[r] : QString()) << r;
 
         // Saving writes every row that could be read.
-        f.action_project()->trigger();
+        f.file_actions().project->trigger();
         const std::optional<MacroLoad> back = MAC_Datei_laden(project("12_3.mac"));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->file_rows, c.rows);

@@ -63,7 +63,7 @@ TEST_F(EmailEditor, TypedMailIsSavedInAllThreeWaysAndReopenedThroughTheList)
     // A line break counts two.
     EXPECT_EQ(f.counter_label()->text(), "16");
 
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     const QString in_project = project("12_4.cml");
     ASSERT_TRUE(QFileInfo::exists(in_project));
     EXPECT_EQ(f.windowTitle(), in_project);
@@ -75,15 +75,15 @@ TEST_F(EmailEditor, TypedMailIsSavedInAllThreeWaysAndReopenedThroughTheList)
 
     const QString version0 = QDir(folders_.CML).filePath("Alarm Keller Ver_0.cml");
     script().expect_message("automatisch generiert und gespeichert");
-    f.action_library()->trigger();
+    f.file_actions().library->trigger();
     EXPECT_TRUE(QFileInfo::exists(version0));
     script().expect_question("Datei bereits vorhanden; trotzdem speichern ?", QMessageBox::No);
-    f.action_library()->trigger();
+    f.file_actions().library->trigger();
     EXPECT_FALSE(QFileInfo::exists(QDir(folders_.CML).filePath("Alarm Keller Ver_1.cml")));
 
     const QString chosen = dir_.filePath("frei.cml");
     script().expect_file("Kavelo E-Mail Datei speichern", chosen);
-    f.save_popup()->actions().at(2)->trigger();
+    f.file_actions().popup->actions().at(2)->trigger();
     EXPECT_TRUE(QFileInfo::exists(chosen));
     EXPECT_EQ(f.windowTitle(), chosen);
     f.close();
@@ -130,15 +130,15 @@ TEST_F(EmailEditor, LoginFieldsAndThePassword)
     f.rcptto_box()->setText("c@d");
     f.server_box()->setText("mx");
     script().expect_message("Benutzername für SMTP-Anmeldung fehlt !");
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     EXPECT_EQ(QApplication::focusWidget(), f.user_box());
     f.user_box()->setText("konto");
     script().expect_message("Passwort für SMTP-Anmeldung fehlt !");
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     EXPECT_EQ(QApplication::focusWidget(), f.password_box());
     f.password_box()->setText("geheim");
     f.utf8_check()->setChecked(true);
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     const auto back = read_email_file(project("12_4.cml"));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->login);
@@ -203,14 +203,14 @@ TEST_F(EmailEditor, NewAnsweredNoKeepsAllButNameAndDate)
     activate(f);
     EXPECT_EQ(f.date_label()->text(), "01.02.2020");
     script().expect_question("Bereits eingegebene Daten löschen ?", QMessageBox::No);
-    f.action_new()->trigger();
+    f.file_actions().new_file->trigger();
     EXPECT_TRUE(f.name_box()->text().isEmpty());
     EXPECT_EQ(f.mailfrom_box()->text(), "a@b.de");
     EXPECT_EQ(f.date_label()->text(), QDate::currentDate().toString("dd.MM.yyyy"));
     EXPECT_EQ(events_.Email_Nr, 1);
     EXPECT_EQ(f.windowTitle(), "-?-");
     f.name_box()->setText("Zweite");
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     EXPECT_EQ(read_email_name(project("12_1.cml")), "Zweite");
     EXPECT_EQ(read_email_name(project("12_0.cml")), "Erste");
 

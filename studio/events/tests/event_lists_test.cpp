@@ -200,7 +200,7 @@ TEST_F(EventLists, NewAndLibraryCommandsTakeTheFirstFreeNumber)
     script().expect_file("Kavelo Makro Datei wählen", QDir(folders_.MAC).filePath("Vorlage Ver_0.mac"));
     on_next_modal<MAC_MainForm>([](MAC_MainForm* f) {
         EXPECT_EQ(f->name_box()->text(), "Vorlage");
-        f->action_project()->trigger();
+        f->file_actions().project->trigger();
         f->close();
     });
     EXPECT_TRUE(macro_from_library(ctx_, nullptr, 12));
@@ -211,7 +211,7 @@ TEST_F(EventLists, NewAndLibraryCommandsTakeTheFirstFreeNumber)
     write_email(QDir(folders_.CML).filePath("Post Ver_0.cml"), "Post");
     script().expect_file("Kavelo E-Mail Datei wählen", QDir(folders_.CML).filePath("Post Ver_0.cml"));
     on_next_modal<email_Form>([](email_Form* f) {
-        f->action_project()->trigger();
+        f->file_actions().project->trigger();
         f->close();
     });
     EXPECT_TRUE(email_from_library(ctx_, nullptr, 12));
@@ -247,7 +247,7 @@ TEST_F(EventLists, StartAndEndMacroFilesLiveOnlyWithARow)
     on_next_modal<MAC_MainForm>([](MAC_MainForm* f) {
         f->syntax_box()->setText("HALLO");
         f->take_over();
-        f->action_project()->trigger();
+        f->file_actions().project->trigger();
         f->close();
     });
     EXPECT_TRUE(edit_system_macro(ctx_, nullptr, 12, SystemMacro::Start));
@@ -263,7 +263,7 @@ TEST_F(EventLists, StartAndEndMacroFilesLiveOnlyWithARow)
     write_macro(QDir(folders_.MAC).filePath("Aus Ver_0.mac"), "Aus", {"MACRO [12] 4~"});
     script().expect_file("Kavelo Makro Datei wählen", QDir(folders_.MAC).filePath("Aus Ver_0.mac"));
     on_next_modal<MAC_MainForm>([](MAC_MainForm* f) {
-        f->action_project()->trigger();
+        f->file_actions().project->trigger();
         f->close();
     });
     EXPECT_TRUE(system_macro_from_library(ctx_, nullptr, 12, SystemMacro::End));
@@ -294,8 +294,8 @@ TEST_F(EventLists, LanguageTextsRelabelTheWindows)
         EXPECT_EQ(e.windowTitle(), "Mails :");
         MAC_MainForm m(ctx_);
         EXPECT_EQ(m.take_over_button()->text(), "Take over (F5)");
-        EXPECT_EQ(m.action_project()->text(), "into project");
-        EXPECT_EQ(m.save_popup()->actions().at(0)->text(), "into project");
+        EXPECT_EQ(m.file_actions().project->text(), "into project");
+        EXPECT_EQ(m.file_actions().popup->actions().at(0)->text(), "into project");
         EXPECT_EQ(m.grid()->horizontalHeaderItem(0)->text(), "\nRow");
         email_Form f(ctx_);
         EXPECT_EQ(f.login_check()->text(), "Login required");

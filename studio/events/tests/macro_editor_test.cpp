@@ -76,7 +76,7 @@ TEST_F(MacroEditor, TypedRowsAreSavedInAllThreeWaysAndReopenedThroughTheList)
     EXPECT_TRUE(f.up_button()->isVisible());
 
     // "in Projekt": <dev>_<Makro_Nr>.mac of the project folder.
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     const QString in_project = project("12_3.mac");
     ASSERT_TRUE(QFileInfo::exists(in_project));
     EXPECT_EQ(f.windowTitle(), in_project);
@@ -85,7 +85,7 @@ TEST_F(MacroEditor, TypedRowsAreSavedInAllThreeWaysAndReopenedThroughTheList)
     // "in Datei" from the project folder: the next free library version, then the message.
     const QString version0 = QDir(folders_.MAC).filePath("Abend Ver_0.mac");
     script().expect_message("automatisch generiert und gespeichert");
-    f.action_library()->trigger();
+    f.file_actions().library->trigger();
     ASSERT_TRUE(QFileInfo::exists(version0));
     EXPECT_EQ(f.windowTitle(), version0);
     // Again: the caption lies outside the project folder, so it asks before writing over it.
@@ -93,7 +93,7 @@ TEST_F(MacroEditor, TypedRowsAreSavedInAllThreeWaysAndReopenedThroughTheList)
     f.select_row(2);
     key(f.grid(), Qt::Key_F6); // row 2 emptied
     script().expect_question("Datei bereits vorhanden; trotzdem speichern ?", QMessageBox::Yes);
-    f.action_library()->trigger();
+    f.file_actions().library->trigger();
     EXPECT_EQ(QFileInfo(version0).size(), 2 * 273);
     EXPECT_FALSE(QFileInfo::exists(QDir(folders_.MAC).filePath("Abend Ver_1.mac")));
 
@@ -101,7 +101,7 @@ TEST_F(MacroEditor, TypedRowsAreSavedInAllThreeWaysAndReopenedThroughTheList)
     const QString chosen = dir_.filePath("chosen.mac");
     script().expect_file("Kavelo Makro Datei speichern unter", chosen);
     f.save_button()->click();
-    f.save_popup()->actions().at(2)->trigger();
+    f.file_actions().popup->actions().at(2)->trigger();
     EXPECT_TRUE(QFileInfo::exists(chosen));
     EXPECT_EQ(f.windowTitle(), chosen);
     f.close();
@@ -183,7 +183,7 @@ TEST_F(MacroEditor, NewAnsweredNoKeepsTheRowsUnderTheNextFreeNumber)
     ASSERT_EQ(f.name_box()->text(), "Null");
 
     script().expect_question("Bereits eingegebene Daten löschen ?", QMessageBox::No);
-    f.action_new()->trigger();
+    f.file_actions().new_file->trigger();
     EXPECT_TRUE(f.name_box()->text().isEmpty());
     EXPECT_EQ(cell(f, 1, 2), "HALLO~");
     EXPECT_EQ(events_.Makro_Nr, 2);
@@ -192,13 +192,13 @@ TEST_F(MacroEditor, NewAnsweredNoKeepsTheRowsUnderTheNextFreeNumber)
     EXPECT_EQ(QApplication::focusWidget(), f.name_box());
     // Saved into the project it is a second file.
     f.name_box()->setText("Kopie");
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     EXPECT_EQ(MAC_Datei_laden(project("12_2.mac"))->data.name, "Kopie");
     EXPECT_EQ(MAC_Datei_laden(project("12_0.mac"))->data.name, "Null");
 
     // Yes empties everything.
     script().expect_question("Bereits eingegebene Daten löschen ?", QMessageBox::Yes);
-    f.action_new()->trigger();
+    f.file_actions().new_file->trigger();
     EXPECT_TRUE(cell(f, 1, 2).isEmpty());
     EXPECT_EQ(events_.Makro_Nr, 3);
 }
@@ -213,7 +213,7 @@ TEST_F(MacroEditor, AFailedSaveSaysSoAndKeepsCaptionAndFlag)
     f.name_box()->setText("Neu");
     enter_row(f, "a", "HALLO");
     script().expect_message("konnte nicht gespeichert werden");
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     EXPECT_TRUE(f.changed());
     EXPECT_EQ(f.windowTitle(), "-?-");
     EXPECT_EQ(read_file_bytes(project("12_3.mac")), before);
@@ -224,7 +224,7 @@ TEST_F(MacroEditor, AFailedSaveSaysSoAndKeepsCaptionAndFlag)
     ASSERT_TRUE(QDir().mkpath(blocked)); // a folder where the file would go
     ASSERT_TRUE(write_file_bytes(blocked + "/x", "0123456789ab"));
     script().expect_message("konnte nicht gespeichert werden");
-    f.action_library()->trigger();
+    f.file_actions().library->trigger();
     EXPECT_TRUE(f.changed());
 
     // No library folder: the message, then the save dialog.
@@ -232,7 +232,7 @@ TEST_F(MacroEditor, AFailedSaveSaysSoAndKeepsCaptionAndFlag)
     script()
         .expect_message("Programm-Pfad zur Speicherung existiert nicht.")
         .expect_file("speichern unter", QString());
-    f.action_library()->trigger();
+    f.file_actions().library->trigger();
     EXPECT_TRUE(f.changed());
 }
 
@@ -300,7 +300,7 @@ TEST_F(MacroEditor, RowKeysAndTheirEdges)
 
     // Checks before saving, in order.
     script().expect_message("Bezeichnung bzw. Name des Makro's fehlt !");
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     EXPECT_EQ(QApplication::focusWidget(), f.name_box());
     EXPECT_FALSE(QFileInfo::exists(project("12_3.mac")));
     f.set_changed(false);
@@ -314,7 +314,7 @@ TEST_F(MacroEditor, FilesTheEditorRefusesOrShortens)
     activate(f);
     f.name_box()->setText("bleibt");
     script().expect_file("Kavelo Macro Datei laden", project("12_1.cml")).expect_message("keine Makro-Datei");
-    f.action_open()->trigger();
+    f.file_actions().open->trigger();
     EXPECT_EQ(f.name_box()->text(), "bleibt");
     EXPECT_EQ(f.windowTitle(), "-?-");
 
@@ -331,10 +331,10 @@ TEST_F(MacroEditor, FilesTheEditorRefusesOrShortens)
     script()
         .expect_file("Kavelo Macro Datei laden", QDir(folders_.MAC).filePath("lang.mac"))
         .expect_message("Die Datei enthält 25 Zeilen");
-    f.action_open()->trigger();
+    f.file_actions().open->trigger();
     EXPECT_EQ(cell(f, 20, 2), "MACRO [12] 20~");
     EXPECT_FALSE(f.changed());
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     EXPECT_EQ(MAC_Datei_laden(project("12_3.mac"))->file_rows, 20);
 }
 

@@ -28,7 +28,7 @@ TEST_F(MacroInTolvane, SavedMacroRunsAndSetsItsVariables)
         f.syntax_box()->setText(QString::fromLatin1(command));
         f.take_over();
     }
-    f.action_project()->trigger();
+    f.file_actions().project->trigger();
     ASSERT_FALSE(f.changed());
     ASSERT_TRUE(QFileInfo::exists(project("12_3.mac")));
 

@@ -40,17 +40,16 @@ EventEditor::Setup email_setup()
 {
     EventEditor::Setup s;
     s.extension = QStringLiteral("CML");
-    s.open_title = text(430, QStringLiteral("Kavelo E-Mail Datei laden"));
-    s.open_filter = QStringLiteral("Kavelo email        *.CML|*.cml");
-    s.save_as_title = text(431, QStringLiteral("Kavelo E-Mail Datei speichern"));
-    s.filter = s.open_filter;
-    s.library_title_no = 431;
-    s.library_title = QStringLiteral("Kavelo E-Mail Datei speichern");
-    s.close_text_no = 439;
-    s.close_text = QStringLiteral("Halt !!  Sollen diese Daten im CML-Format gespeichert werden ?");
-    s.close_title_no = 440;
-    s.close_title = QStringLiteral("Email Daten geändert");
-    s.no_number_text = QStringLiteral("Keine freie E-Mail-Nummer (0 bis 32000) vorhanden: nichts gespeichert !");
+    s.files.discard = {441, QStringLiteral("Bereits eingegebene Daten löschen ?")};
+    s.files.discard_title = {442, QStringLiteral("Neue E-Mail")};
+    s.files.open_title = text(430, QStringLiteral("Kavelo E-Mail Datei laden"));
+    s.files.open_filter = QStringLiteral("Kavelo email        *.CML|*.cml");
+    s.files.save_as_title = text(431, QStringLiteral("Kavelo E-Mail Datei speichern"));
+    s.files.save_as_filter = s.files.open_filter;
+    s.files.library_title = {431, QStringLiteral("Kavelo E-Mail Datei speichern")};
+    s.files.close_question = {439, QStringLiteral("Halt !!  Sollen diese Daten im CML-Format gespeichert werden ?")};
+    s.files.close_title = {440, QStringLiteral("Email Daten geändert")};
+    s.files.no_project_file = QStringLiteral("Keine freie E-Mail-Nummer (0 bis 32000) vorhanden: nichts gespeichert !");
     return s;
 }
 
@@ -381,36 +380,25 @@ bool email_Form::EML_Daten_pruefen()
 // ---------------------------------------------------------------------------------------------
 // Commands.
 
-void email_Form::mnu_Datei_Neu()
+void email_Form::clear_data()
 {
-    const auto answer = PromptService::ask(this, text(441, QStringLiteral("Bereits eingegebene Daten löschen ?")),
-                                           text(442, QStringLiteral("Neue E-Mail")));
-    if (answer == QMessageBox::Yes) {
-        for (QLineEdit* e : {mailfrom_, rcptto_, server_, user_, password_, from_, to_, subject_})
-            e->clear();
-        text_->clear();
-        login_->setChecked(false);
-        utf8_->setChecked(false);
-    }
+    for (QLineEdit* e : {mailfrom_, rcptto_, server_, user_, password_, from_, to_, subject_})
+        e->clear();
+    text_->clear();
+    login_->setChecked(false);
+    utf8_->setChecked(false);
+}
+
+void email_Form::new_item()
+{
     name_->clear();
     date_->setText(today());
     const std::optional<int> nr =
         first_free_number(ctx_.project_folder(), ctx_.events.Email_System_Nr, QStringLiteral("cml"));
     ctx_.events.Email_Nr = nr ? qint16(*nr) : kNoFreeNumber;
     if (!nr)
-        PromptService::message(this, setup_.no_number_text, kStudioTitle, QMessageBox::Critical);
-    setWindowTitle(kNoFileCaption);
+        PromptService::message(this, setup_.files.no_project_file, kStudioTitle, QMessageBox::Critical);
     name_->setFocus();
-    changed_ = false;
-}
-
-void email_Form::mnu_Datei_Oeffnen()
-{
-    const QString path = ask_open_path();
-    if (path.isEmpty())
-        return;
-    if (EML_Datei_laden(path))
-        changed_ = false;
 }
 
 void email_Form::mnu_Drucken()

@@ -34,8 +34,6 @@ public:
     bool EML_Daten_pruefen();
     void EML_Datei_drucken();
 
-    void mnu_Datei_Neu() override;
-    void mnu_Datei_Oeffnen() override;
     void mnu_Drucken() override;
 
     // The window's values as the file takes them (text with CR LF, the date label).
@@ -68,6 +66,8 @@ protected:
     QString library_folder() const override;
     QString item_name() const override;
 
+    void clear_data() override;
+    void new_item() override;
     bool read_file(const QString& path) override { return EML_Datei_laden(path); }
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -79,69 +79,75 @@ EventEditor::EventEditor(EventsContext& ctx, Setup setup, QWidget* parent)
       ctx_(ctx), setup_(std::move(setup))
 {
     setWindowTitle(kNoFileCaption);
+    setup_.files.no_file = kNoFileCaption;
+    setup_.files.open_asks_discard = false;
+    setup_.files.discard_default_no = false;
+    setup_.files.save_as_suffix = setup_.extension.toLower();
+    files_ = new FileCommands(this, setup_.files, hooks());
+}
+
+FileCommandHooks EventEditor::hooks()
+{
+    FileCommandHooks h;
+    h.changed = [this] { return changed_; };
+    h.check = [this] { return check_input(); };
+    h.load = [this](const QString& path) {
+        if (!read_file(path))
+            return false;
+        changed_ = false;
+        return true;
+    };
+    h.write = [this](const QString& path) { return write_to(path); };
+    h.clear = [this] { clear_data(); };
+    h.after_new = [this] {
+        new_item();
+        changed_ = false;
+    };
+    h.library_folder = [this] { return library_folder(); };
+    h.project_file = [this] { return project_file(); };
+    h.library_route = [this] {
+        switch (library_save_route(caption(), ctx_.project_folder(), setup_.extension)) {
+        case LibrarySave::NewVersion: return LibraryRoute::NewName;
+        case LibrarySave::AskOverwrite: return LibraryRoute::Overwrite;
+        case LibrarySave::Nothing: break;
+        }
+        return LibraryRoute::Nothing;
+    };
+    h.library_file = [this](const QString& folder) { return library_file(folder); };
+    h.no_free_name = [this](const QString& folder) {
+        return QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\" !")
+            .arg(kLastLibraryVersion)
+            .arg(trim_blanks(item_name()), folder);
+    };
+    h.save_as_start = [this] {
+        return std::pair{library_folder(), save_as_preset(caption(), item_name(), setup_.extension)};
+    };
+    h.before_close = [this] { closing(); };
+    return h;
 }
 
 void EventEditor::build_file_menu(QBoxLayout* outer, const QString& close_caption)
 {
     auto* bar = new QMenuBar(this);
     outer->setMenuBar(bar);
-    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
-    texts_.remember(datei, 3);
-    act_new_ = datei->addAction(QStringLiteral("Neu"));
-    texts_.remember(act_new_, 11);
-    act_open_ = datei->addAction(QStringLiteral("Öffnen"));
-    texts_.remember(act_open_, 12);
-    QMenu* speichern = datei->addMenu(QStringLiteral("Speichern"));
-    texts_.remember(speichern, 13);
-    act_project_ = speichern->addAction(QStringLiteral("in Projekt"));
-    act_library_ = speichern->addAction(QStringLiteral("in Datei"));
-    act_save_as_ = datei->addAction(QStringLiteral("Speichern unter ..."));
-    datei->addSeparator();
-    act_print_ = datei->addAction(QStringLiteral("Drucken"));
-    texts_.remember(act_print_, 889);
-    datei->addSeparator();
-    act_close_ = datei->addAction(close_caption);
-    texts_.remember(act_close_, 14);
-
-    popup_ = new QMenu(this);
-    QAction* p_project = popup_->addAction(act_project_->text());
-    QAction* p_library = popup_->addAction(act_library_->text());
-    QAction* p_save_as = popup_->addAction(act_save_as_->text());
-    for (QAction* a : {act_project_, p_project}) {
-        texts_.remember(a, 363);
-        connect(a, &QAction::triggered, this, [this] { save_in_project(); });
-    }
-    for (QAction* a : {act_library_, p_library}) {
-        texts_.remember(a, 362);
-        connect(a, &QAction::triggered, this, [this] { save_in_library(); });
-    }
-    for (QAction* a : {act_save_as_, p_save_as}) {
-        texts_.remember(a, 364);
-        connect(a, &QAction::triggered, this, [this] { save_as(); });
-    }
-    connect(act_new_, &QAction::triggered, this, [this] { mnu_Datei_Neu(); });
-    connect(act_open_, &QAction::triggered, this, [this] { mnu_Datei_Oeffnen(); });
-    connect(act_print_, &QAction::triggered, this, [this] { mnu_Drucken(); });
-    connect(act_close_, &QAction::triggered, this, [this] { close(); });
+    menu_ = files_->build_menu(bar, texts_, {false, close_caption, 14, [this] { mnu_Drucken(); }});
 }
 
 QPushButton* EventEditor::build_save_button(const QString& caption)
 {
-    btn_save_ = new QPushButton(caption, this);
+    btn_save_ = texts_.button(caption, 13, this);
     btn_save_->setAutoDefault(false);
-    texts_.remember(btn_save_, 13);
-    // The pop-up opens centred under the mouse.
-    connect(btn_save_, &QPushButton::clicked, this,
-            [this] { popup_->popup(QCursor::pos() - QPoint(popup_->sizeHint().width() / 2, 0)); });
+    connect(btn_save_, &QPushButton::clicked, this, [this] { pop_up_save_menu(menu_.popup); });
     return btn_save_;
 }
 
 bool EventEditor::write_to(const QString& path)
 {
     const QString target = trim_blanks(path);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const WriteResult written = write_file(target);
-    QApplication::restoreOverrideCursor();
+    const WriteResult written = [&] {
+        BusyCursor busy;
+        return write_file(target);
+    }();
     if (!written) {
         report_write_failure(this, target, written);
         return false;
@@ -151,91 +157,10 @@ bool EventEditor::write_to(const QString& path)
     return true;
 }
 
-QString EventEditor::ask_open_path()
-{
-    return PromptService::open_file(this, setup_.open_title, library_folder(), setup_.open_filter);
-}
-
-void EventEditor::save_in_project()
-{
-    if (!check_input())
-        return;
-    const QString path = project_file();
-    if (path.isEmpty()) {
-        PromptService::message(this, setup_.no_number_text, kStudioTitle, QMessageBox::Critical);
-        return;
-    }
-    write_to(path);
-}
-
-void EventEditor::save_in_library()
-{
-    if (!check_input())
-        return;
-    QString folder = library_folder();
-    if (!Verzeichnis_existiert(folder)) {
-        PromptService::message(
-            this,
-            text(388, QStringLiteral("Programm-Pfad zur Speicherung existiert nicht.")) + QLatin1Char('\n') +
-                text(389, QStringLiteral("Keine Speicherung möglich!")) + QStringLiteral("\n\n") +
-                text(390, QStringLiteral("Siehe Menue= Optionen/Programm Optionen/Programm-Pfade")),
-            text(391, QStringLiteral("Programm-Options Fehler")), QMessageBox::Critical);
-        save_as();
-        return;
-    }
-    const QString title = text(setup_.library_title_no, setup_.library_title);
-    switch (library_save_route(caption(), ctx_.project_folder(), setup_.extension)) {
-    case LibrarySave::NewVersion: {
-        const std::optional<QString> path = library_file(folder);
-        if (!path) {
-            PromptService::message(this,
-                                   QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\" !")
-                                       .arg(kLastLibraryVersion)
-                                       .arg(trim_blanks(item_name()), folder),
-                                   title, QMessageBox::Critical);
-            return;
-        }
-        if (write_to(*path))
-            PromptService::message(this,
-                                   text(3, QStringLiteral("Datei")) + QStringLiteral(":  \"") + *path +
-                                       QStringLiteral("\"  ") +
-                                       text(392, QStringLiteral("automatisch generiert und gespeichert !!")),
-                                   title, QMessageBox::Critical);
-        break;
-    }
-    case LibrarySave::AskOverwrite: {
-        beep();
-        const QString question = text(3, QStringLiteral("Datei")) + QStringLiteral(" = ") + caption() +
-                                 QStringLiteral("\n\n ") +
-                                 text(429, QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?"));
-        if (PromptService::ask(this, question, title) == QMessageBox::Yes)
-            write_to(caption());
-        break;
-    }
-    case LibrarySave::Nothing: break;
-    }
-}
-
-void EventEditor::save_as()
-{
-    if (!check_input())
-        return;
-    const QString preset = save_as_preset(caption(), item_name(), setup_.extension);
-    const QString path = PromptService::save_file(this, setup_.save_as_title, library_folder(), setup_.filter,
-                                                  setup_.extension.toLower(), preset);
-    if (!path.isEmpty())
-        write_to(path);
-}
-
 void EventEditor::take_handover()
 {
-    if (!handover_)
-        return;
-    const QString file = trim_blanks(*handover_);
-    if (file.isEmpty())
-        return;
-    handover_->clear();
-    read_file(file);
+    if (handover_)
+        files_->take_handover(*handover_);
 }
 
 void EventEditor::showEvent(QShowEvent* e)
@@ -258,17 +183,9 @@ void EventEditor::reject()
 
 void EventEditor::closeEvent(QCloseEvent* e)
 {
-    closing();
-    if (changed_) {
-        raise();
-        activateWindow();
-        beep();
-        if (PromptService::ask(this, text(setup_.close_text_no, setup_.close_text),
-                               text(setup_.close_title_no, setup_.close_title)) == QMessageBox::Yes) {
-            save_as();
-            e->ignore();
-            return;
-        }
+    if (!files_->may_close()) {
+        e->ignore();
+        return;
     }
     e->accept();
     QDialog::done(QDialog::Rejected);

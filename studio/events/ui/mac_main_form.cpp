@@ -44,17 +44,16 @@ EventEditor::Setup macro_setup()
 {
     EventEditor::Setup s;
     s.extension = QStringLiteral("MAC");
-    s.open_title = QStringLiteral("Kavelo Macro Datei laden");
-    s.open_filter = QStringLiteral("Kavelo Macro        *.MAC|*.mac");
-    s.save_as_title = QStringLiteral("Kavelo Makro Datei speichern unter...");
-    s.filter = QStringLiteral("Kavelo Makro        *.MAC|*.mac");
-    s.library_title_no = 460;
-    s.library_title = QStringLiteral("Kavelo Makro Datei speichern");
-    s.close_text_no = 464;
-    s.close_text = QStringLiteral("Halt !!  Sollen diese Daten im MAC-Format gespeichert werden ?");
-    s.close_title_no = 465;
-    s.close_title = QStringLiteral("Makro Daten geändert");
-    s.no_number_text = QStringLiteral("Keine freie Makro-Nummer (0 bis 32000) vorhanden: nichts gespeichert !");
+    s.files.discard = {441, QStringLiteral("Bereits eingegebene Daten löschen ?")};
+    s.files.discard_title = {466, QStringLiteral("Neues Makro")};
+    s.files.open_title = QStringLiteral("Kavelo Macro Datei laden");
+    s.files.open_filter = QStringLiteral("Kavelo Macro        *.MAC|*.mac");
+    s.files.save_as_title = QStringLiteral("Kavelo Makro Datei speichern unter...");
+    s.files.save_as_filter = QStringLiteral("Kavelo Makro        *.MAC|*.mac");
+    s.files.library_title = {460, QStringLiteral("Kavelo Makro Datei speichern")};
+    s.files.close_question = {464, QStringLiteral("Halt !!  Sollen diese Daten im MAC-Format gespeichert werden ?")};
+    s.files.close_title = {465, QStringLiteral("Makro Daten geändert")};
+    s.files.no_project_file = QStringLiteral("Keine freie Makro-Nummer (0 bis 32000) vorhanden: nichts gespeichert !");
     return s;
 }
 
@@ -89,15 +88,45 @@ void MAC_MainForm::build()
     outer->setContentsMargins(8, 4, 8, 8);
 
     build_file_menu(outer, QStringLiteral("Beenden"));
+    build_header(outer);
+    build_command_editor(outer);
+    build_grid(outer);
 
+    // File name and the button "Speichern".
+    auto* bottom = new QHBoxLayout;
+    file_label_ = new QLabel(this);
+    file_label_->setStyleSheet(QStringLiteral("color: #404040"));
+    bottom->addWidget(file_label_, 1);
+    bottom->addWidget(build_save_button(QStringLiteral(" Speichern")));
+    outer->addLayout(bottom);
+
+    // Keys, focus and the changed flag.
+    for (QWidget* w : std::initializer_list<QWidget*>{name_, kategorie_, info_, default_check_, default_nr_,
+                                                      kommandobez_, syntax_, grid_, btn_take_})
+        w->installEventFilter(this);
+    keys_ = {syntax_, grid_, kommandobez_, [this] { take_over(); }, [this] { row_into_boxes(row_); },
+             [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
+             {{Qt::Key_F10, [this] { open_designer(); }}}};
+    for (QWidget* w : std::initializer_list<QWidget*>{name_, kategorie_, info_, default_nr_, kommandobez_})
+        watch_editing_keys(w, [this] { mark_changed(); });
+    watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10});
+    for (QLineEdit* e : {name_, kategorie_, default_nr_, kommandobez_, syntax_})
+        select_all_on_focus(e);
+    connect(default_check_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            default_nr_->hide();
+    });
+}
+
+void MAC_MainForm::build_header(QVBoxLayout* outer)
+{
     // Title and logo.
     auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("System-Makro"), this);
+    auto* title = texts_.label(QStringLiteral("System-Makro"), 446, this);
     QFont tf = title->font();
     tf.setPointSizeF(14);
     tf.setBold(true);
     title->setFont(tf);
-    texts_.remember(title, 446);
     auto* logo = new QLabel(this);
     logo->setPixmap(QPixmap::fromImage(macro_symbol()).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     top->addWidget(title);
@@ -107,21 +136,18 @@ void MAC_MainForm::build()
 
     // Header fields.
     auto* fields = new QGridLayout;
-    auto* l_name = new QLabel(QStringLiteral("Makro-Name :"), this);
-    texts_.remember(l_name, 447);
+    auto* l_name = texts_.label(QStringLiteral("Makro-Name :"), 447, this);
     name_ = new QLineEdit(this);
     name_->setMaxLength(MAC_Header::kNameWidth);
     QFont bold = name_->font();
     bold.setBold(true);
     name_->setFont(bold);
-    auto* l_kat = new QLabel(QStringLiteral("Benutzer-Kategorie :"), this);
-    texts_.remember(l_kat, 355);
+    auto* l_kat = texts_.label(QStringLiteral("Benutzer-Kategorie :"), 355, this);
     kategorie_ = new QLineEdit(this);
     kategorie_->setMaxLength(MAC_Header::kKategorieWidth);
     kategorie_->setMaximumWidth(twips_to_pixels(2600));
-    default_check_ = new QCheckBox(QStringLiteral("Vorgabe Makro-Nummer"), this);
+    default_check_ = texts_.check_box(QStringLiteral("Vorgabe Makro-Nummer"), 448, this);
     default_check_->setToolTip(QStringLiteral("Makro-Nummer vorgeben für feste Zuweisungen (Selbstaufrufe)"));
-    texts_.remember(default_check_, 448);
     default_nr_ = new QLineEdit(this);
     default_nr_->setMaxLength(5);
     default_nr_->setMaximumWidth(twips_to_pixels(900));
@@ -134,10 +160,8 @@ void MAC_MainForm::build()
     kat_row->addStretch();
     kat_row->addWidget(default_check_);
     kat_row->addWidget(default_nr_);
-    auto* l_info = new QLabel(QStringLiteral("Infotext"), this);
-    texts_.remember(l_info, 356);
-    auto* l_info_max = new QLabel(QStringLiteral("(max. 80-Zeichen)"), this);
-    texts_.remember(l_info_max, 357);
+    auto* l_info = texts_.label(QStringLiteral("Infotext"), 356, this);
+    auto* l_info_max = texts_.label(QStringLiteral("(max. 80-Zeichen)"), 357, this);
     info_ = new QPlainTextEdit(this);
     info_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     info_->setTabChangesFocus(true);
@@ -155,18 +179,18 @@ void MAC_MainForm::build()
     fields->addWidget(info_, 2, 1);
     fields->setColumnStretch(1, 1);
     outer->addLayout(fields);
+}
 
+void MAC_MainForm::build_command_editor(QVBoxLayout* outer)
+{
     // The command-line editor.
-    auto* frame = new QGroupBox(QStringLiteral("Kommandozeilen-Editor"), this);
-    texts_.remember(frame, 455);
+    auto* frame = texts_.group(QStringLiteral("Kommandozeilen-Editor"), 455, this);
     auto* fl = new QVBoxLayout(frame);
     auto* r1 = new QHBoxLayout;
-    auto* l_kurz = new QLabel(QStringLiteral("Kommando-Kurzbeschreibung :"), frame);
-    texts_.remember(l_kurz, 449);
+    auto* l_kurz = texts_.label(QStringLiteral("Kommando-Kurzbeschreibung :"), 449, frame);
     kommandobez_ = new QLineEdit(frame);
     kommandobez_->setMaxLength(MAC_Zeile::kKurzWidth);
-    auto* l_row = new QLabel(QStringLiteral("Zeile ="), frame);
-    texts_.remember(l_row, 451);
+    auto* l_row = texts_.label(QStringLiteral("Zeile ="), 451, frame);
     row_label_ = new QLabel(QStringLiteral("1"), frame);
     row_label_->setMinimumWidth(twips_to_pixels(400));
     r1->addWidget(l_kurz);
@@ -177,6 +201,8 @@ void MAC_MainForm::build()
     fl->addLayout(r1);
     syntax_ = new QLineEdit(frame);
     syntax_->setMaxLength(MAC_Zeile::kSyntaxWidth);
+    QFont bold = syntax_->font();
+    bold.setBold(true);
     syntax_->setFont(bold);
     QPalette pal = syntax_->palette();
     pal.setColor(QPalette::Text, QColor(0xc0, 0, 0));
@@ -196,9 +222,8 @@ void MAC_MainForm::build()
     texts_.remember_custom(453, [this](const QString& t) { btn_up_->setText(t + QStringLiteral(" (F7)")); });
     btn_down_ = new QPushButton(QStringLiteral("nach unten  (F8)"), frame);
     texts_.remember_custom(454, [this](const QString& t) { btn_down_->setText(t + QStringLiteral(" (F8)")); });
-    auto_row_ = new QCheckBox(QStringLiteral("autom. Tabelle"), frame);
+    auto_row_ = texts_.check_box(QStringLiteral("autom. Tabelle"), 452, frame);
     auto_row_->setChecked(true);
-    texts_.remember(auto_row_, 452);
     for (QPushButton* b : {btn_designer_, btn_take_, btn_delete_, btn_up_, btn_down_}) {
         b->setAutoDefault(false);
         b->hide();
@@ -214,7 +239,10 @@ void MAC_MainForm::build()
     connect(btn_delete_, &QPushButton::clicked, this, [this] { delete_row(); });
     connect(btn_up_, &QPushButton::clicked, this, [this] { move_row_up(); });
     connect(btn_down_, &QPushButton::clicked, this, [this] { move_row_down(); });
+}
 
+void MAC_MainForm::build_grid(QVBoxLayout* outer)
+{
     // The 20 command rows.
     grid_ = new QTableWidget(kMacroGridRows, 3, this);
     grid_->verticalHeader()->hide();
@@ -234,29 +262,8 @@ void MAC_MainForm::build()
         select_row(row + 1);
         row_into_boxes(row_);
     });
-
-    // File name and the button "Speichern".
-    auto* bottom = new QHBoxLayout;
-    file_label_ = new QLabel(this);
-    file_label_->setStyleSheet(QStringLiteral("color: #404040"));
-    bottom->addWidget(file_label_, 1);
-    bottom->addWidget(build_save_button(QStringLiteral(" Speichern")));
-    outer->addLayout(bottom);
-
-    // Keys, focus and the changed flag.
-    for (QWidget* w : std::initializer_list<QWidget*>{name_, kategorie_, info_, default_check_, default_nr_,
-                                                      kommandobez_, syntax_, grid_, btn_take_})
-        w->installEventFilter(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{name_, kategorie_, info_, default_nr_, kommandobez_})
-        watch_editing_keys(w, [this] { mark_changed(); });
-    watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10});
-    for (QLineEdit* e : {name_, kategorie_, default_nr_, kommandobez_, syntax_})
-        select_all_on_focus(e);
-    connect(default_check_, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on)
-            default_nr_->hide();
-    });
 }
+
 
 void MAC_MainForm::Macro_Initial()
 {
@@ -385,9 +392,10 @@ void MAC_MainForm::row_into_boxes(int row)
 
 bool MAC_MainForm::MAC_Datei_laden(const QString& path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<MacroLoad> load = kvl::MAC_Datei_laden(path);
-    QApplication::restoreOverrideCursor();
+    const auto load = [&] {
+        BusyCursor busy;
+        return kvl::MAC_Datei_laden(path);
+    }();
     if (!load) {
         PromptService::message(this,
                                text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
@@ -462,35 +470,24 @@ bool MAC_MainForm::MAC_Daten_pruefen()
 // ---------------------------------------------------------------------------------------------
 // Commands.
 
-void MAC_MainForm::mnu_Datei_Neu()
+void MAC_MainForm::clear_data()
 {
-    const auto answer = PromptService::ask(this, text(441, QStringLiteral("Bereits eingegebene Daten löschen ?")),
-                                           text(466, QStringLiteral("Neues Makro")));
-    if (answer == QMessageBox::Yes) {
-        MacroEditorData empty;
-        set_data(empty);
-        kommandobez_->clear();
-        syntax_->clear();
-        select_row(1);
-    }
+    MacroEditorData empty;
+    set_data(empty);
+    kommandobez_->clear();
+    syntax_->clear();
+    select_row(1);
+}
+
+void MAC_MainForm::new_item()
+{
     name_->clear();
     const std::optional<int> nr =
         first_free_number(ctx_.project_folder(), ctx_.events.Makro_System_Nr, QStringLiteral("mac"));
     ctx_.events.Makro_Nr = nr ? qint16(*nr) : kNoFreeNumber;
     if (!nr)
-        PromptService::message(this, setup_.no_number_text, kStudioTitle, QMessageBox::Critical);
-    setWindowTitle(kNoFileCaption);
+        PromptService::message(this, setup_.files.no_project_file, kStudioTitle, QMessageBox::Critical);
     name_->setFocus();
-    changed_ = false;
-}
-
-void MAC_MainForm::mnu_Datei_Oeffnen()
-{
-    const QString path = ask_open_path();
-    if (path.isEmpty())
-        return;
-    if (MAC_Datei_laden(path))
-        changed_ = false;
 }
 
 void MAC_MainForm::mnu_Drucken()
@@ -602,63 +599,19 @@ bool MAC_MainForm::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    const int key = k->key();
-    if (watched == name_ && is_enter(key)) {
-        kategorie_->setFocus();
+    QWidget* after_info = default_check_->isVisible() ? static_cast<QWidget*>(default_check_) : kommandobez_;
+    QWidget* after_default =
+        default_check_->isChecked() && default_nr_->isVisible() ? static_cast<QWidget*>(default_nr_) : kommandobez_;
+    if (enter_step(watched, k,
+                   {{name_, kategorie_}, {kategorie_, info_}, {info_, after_info}, {default_check_, after_default},
+                    {default_nr_, kommandobez_}, {kommandobez_, syntax_}}))
         return true;
-    }
-    if (watched == kategorie_ && is_enter(key)) {
-        info_->setFocus();
-        return true;
-    }
-    if (watched == info_ && is_enter(key)) {
-        if (default_check_->isVisible())
-            default_check_->setFocus();
-        else
-            kommandobez_->setFocus();
-        return true;
-    }
-    if (watched == default_check_ && is_enter(key)) {
-        if (default_check_->isChecked() && default_nr_->isVisible())
-            default_nr_->setFocus();
-        else
-            kommandobez_->setFocus();
-        return true;
-    }
-    if (watched == default_nr_ && is_enter(key)) {
-        kommandobez_->setFocus();
-        return true;
-    }
-    if (watched == kommandobez_ && (is_enter(key) || key == Qt::Key_Down)) {
+    if (watched == kommandobez_ && k->key() == Qt::Key_Down) {
         syntax_->setFocus();
         return true;
     }
-    if (watched == syntax_) {
-        if (is_enter(key) || key == Qt::Key_F5) {
-            take_over();
-            return true;
-        }
-        if (key == Qt::Key_F10) {
-            open_designer();
-            return true;
-        }
-        if (key == Qt::Key_Down) {
-            grid_->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Up) {
-            kommandobez_->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (watched == grid_)
-        return grid_row_key(k, {[this] {
-                                    row_into_boxes(row_);
-                                    kommandobez_->setFocus();
-                                },
-                                [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
-                                [this] { syntax_->setFocus(); }});
+    if (command_line_key(watched, k, keys_))
+        return true;
     if (watched == btn_take_ && !k->text().isEmpty() && k->text().at(0).isPrint()) {
         take_over();
         return true;

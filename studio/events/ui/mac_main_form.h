@@ -10,6 +10,7 @@ class QAction;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace kvl {
 
@@ -35,8 +36,6 @@ public:
     void MAC_Daten_drucken();
 
     // Menu commands and keys.
-    void mnu_Datei_Neu() override;
-    void mnu_Datei_Oeffnen() override;
     void mnu_Drucken() override;
     void take_over();     // F5
     void delete_row();    // F6
@@ -77,12 +76,17 @@ protected:
     QString item_name() const override;
     void closing() override;
 
+    void clear_data() override;
+    void new_item() override;
     bool read_file(const QString& path) override { return MAC_Datei_laden(path); }
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
+    void build_header(QVBoxLayout* outer);
+    void build_command_editor(QVBoxLayout* outer);
+    void build_grid(QVBoxLayout* outer);
     void Macro_Initial();
     void MAC_Tabelle_formatieren();
     void size_columns();
@@ -110,6 +114,7 @@ private:
     QPushButton* btn_up_ = nullptr;
     QPushButton* btn_down_ = nullptr;
     TextLimit* info_limit_ = nullptr;
+    CommandLineKeys keys_;
     int row_ = 1;
     bool filling_ = false;
 };

@@ -67,7 +67,7 @@ TEST_F(BidiEditor, HandOverAndTheThreeSaves)
 
     // "in Datei" after the port file: a new library file under the automatic name.
     script().expect_message(QStringLiteral("automatisch generiert und gespeichert !!"));
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     const QString lib = library("Acme AV 1 Ver_0.RIN");
     EXPECT_EQ(w->caption(), lib);
     EXPECT_EQ(test::read_file_bytes(lib).size(), 4 * 322);
@@ -78,27 +78,27 @@ TEST_F(BidiEditor, HandOverAndTheThreeSaves)
     w->maker_box()->setText(QStringLiteral("Acme 2"));
     EXPECT_TRUE(w->changed());
     script().expect_question(QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?"), QMessageBox::No);
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     EXPECT_TRUE(w->changed());
     EXPECT_TRUE(test::read_file_bytes(lib).startsWith("Acme "));
     script().expect_question(QStringLiteral("Datei bereits vorhanden"), QMessageBox::Yes);
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     EXPECT_FALSE(w->changed());
     EXPECT_TRUE(test::read_file_bytes(lib).startsWith("Acme 2"));
 
     // "Speichern unter ..." offers the library file it came from.
     script().expect_file(QStringLiteral("Kavelo RIN Datei speichern unter..."), library("Kopie.RIN"));
-    w->action_save_as()->trigger();
+    w->file_actions().save_as->trigger();
     ASSERT_FALSE(script().seen().isEmpty());
     EXPECT_EQ(script().seen().last().file_name, "Acme AV 1 Ver_0.RIN");
     EXPECT_EQ(script().seen().last().default_suffix, "RIN");
     EXPECT_EQ(w->caption(), library("Kopie.RIN"));
 
     // "in Projekt" writes the port file; then "Speichern unter ..." offers "*.RIN".
-    w->action_project()->trigger();
+    w->file_actions().project->trigger();
     EXPECT_EQ(w->caption(), project("12_3.in"));
     script().expect_file(QStringLiteral("Kavelo RIN Datei speichern unter..."), QString());
-    w->action_save_as()->trigger();
+    w->file_actions().save_as->trigger();
     ASSERT_FALSE(script().seen().isEmpty());
     EXPECT_EQ(script().seen().last().file_name, "*.RIN");
     EXPECT_EQ(script().seen().last().directory, folders_.RSC);
@@ -111,20 +111,20 @@ TEST_F(BidiEditor, NewOpenAndWrongFiles)
     activate(*w);
     EXPECT_EQ(w->caption(), "-?-");
     w->RIN_Blink_Timer_tick();
-    EXPECT_FALSE(w->action_save_as()->isEnabled());
+    EXPECT_FALSE(w->file_actions().save_as->isEnabled());
     EXPECT_FALSE(w->save_button()->isEnabled());
     EXPECT_FALSE(w->mandatory_label()->isHidden());
 
     w->maker_box()->setText(QString::fromUtf8("Nüll"));
     w->model_box()->setText(QStringLiteral("A/B"));
     w->RIN_Blink_Timer_tick();
-    EXPECT_TRUE(w->action_save_as()->isEnabled());
-    EXPECT_TRUE(w->action_save_menu()->isEnabled());
+    EXPECT_TRUE(w->file_actions().save_as->isEnabled());
+    EXPECT_TRUE(w->file_actions().save_menu->menuAction()->isEnabled());
     EXPECT_TRUE(w->mandatory_label()->isHidden());
 
     // No row yet.
     script().expect_message(QStringLiteral("Tabelle: keine Tabellen-Eintragungen vorhanden !"));
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     fill_level1(*w);
     w->take_over();
     ASSERT_EQ(w->table().named_rows(), 1);
@@ -132,13 +132,13 @@ TEST_F(BidiEditor, NewOpenAndWrongFiles)
     // The automatic name takes the next free number.
     ASSERT_TRUE(test::write_file_bytes(library("Nuell A B Ver_0.RIN"), "x"));
     script().expect_message(QStringLiteral("Nuell A B Ver_1.RIN"));
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     EXPECT_EQ(w->caption(), library("Nuell A B Ver_1.RIN"));
 
     // "Neu" answered No keeps data and changed flag; the caption becomes "-?-".
     w->category_box()->setText(QStringLiteral("Licht"));
     script().expect_question(QStringLiteral("Bereits eingegebene Daten löschen ?"), QMessageBox::No);
-    w->action_new()->trigger();
+    w->file_actions().new_file->trigger();
     EXPECT_EQ(w->caption(), "-?-");
     EXPECT_TRUE(w->changed());
     EXPECT_EQ(w->table().named_rows(), 1);
@@ -146,7 +146,7 @@ TEST_F(BidiEditor, NewOpenAndWrongFiles)
 
     // "Öffnen" with unsaved changes asks first; a file of another kind changes nothing.
     script().expect_question(QStringLiteral("Bereits eingegebene Daten löschen ?"), QMessageBox::No);
-    w->action_open()->trigger();
+    w->file_actions().open->trigger();
     RSC_Header rsc;
     rsc.port.Kennung = kRscTag;
     ASSERT_TRUE(test::write_file_bytes(library("Acme.RSC"), rsc.write()));
@@ -154,7 +154,7 @@ TEST_F(BidiEditor, NewOpenAndWrongFiles)
         .expect_question(QStringLiteral("Bereits eingegebene Daten löschen ?"), QMessageBox::Yes)
         .expect_file(QStringLiteral("Kavelo BIDI Datei laden"), library("Acme.RSC"))
         .expect_message(QStringLiteral("ist fehlerhaft oder keine RIN-Datei !!"));
-    w->action_open()->trigger();
+    w->file_actions().open->trigger();
     ASSERT_GE(script().seen().size(), 2);
     EXPECT_EQ(script().seen()[script().seen().size() - 2].directory, folders_.RSC);
     EXPECT_EQ(w->caption(), "-?-");
@@ -163,7 +163,7 @@ TEST_F(BidiEditor, NewOpenAndWrongFiles)
 
     // "Neu" answered Yes empties everything.
     script().expect_question(QStringLiteral("Bereits eingegebene Daten löschen ?"), QMessageBox::Yes);
-    w->action_new()->trigger();
+    w->file_actions().new_file->trigger();
     EXPECT_TRUE(w->maker_box()->text().isEmpty());
     EXPECT_EQ(w->table().named_rows(), 0);
     EXPECT_FALSE(w->changed());
@@ -171,7 +171,7 @@ TEST_F(BidiEditor, NewOpenAndWrongFiles)
     // "in Projekt" of a table without rows: the header alone.
     w->maker_box()->setText(QStringLiteral("Acme"));
     w->model_box()->setText(QStringLiteral("AV"));
-    w->action_project()->trigger();
+    w->file_actions().project->trigger();
     EXPECT_EQ(test::read_file_bytes(project("12_3.in")).size(), 320);
     EXPECT_FALSE(w->changed());
 }
@@ -189,7 +189,7 @@ TEST_F(BidiEditor, MissingLibraryFolderAndFailedWrites)
         .expect_message(QStringLiteral("Programm-Pfad zur Speicherung existiert nicht."))
         .expect_file(QStringLiteral("Kavelo RIN Datei speichern unter..."), dir_.filePath("no/such/A.RIN"))
         .expect_message(QStringLiteral("konnte nicht gespeichert werden"));
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     EXPECT_EQ(w->caption(), "-?-"); // a failed save is no save
     EXPECT_TRUE(w->changed());
     EXPECT_FALSE(QFile::exists(dir_.filePath("no/such/A.RIN")));
@@ -405,7 +405,7 @@ TEST_F(BidiEditor, TakeOverAndRowCommands)
     EXPECT_EQ(w->row_label()->text(), "10");
 
     // Keys of the table: F7 on row 1 exchanges nothing but marks the table changed.
-    w->action_project()->trigger();
+    w->file_actions().project->trigger();
     ASSERT_FALSE(w->changed());
     w->grid()->setFocus();
     EXPECT_TRUE(w->delete_button()->isVisible());
@@ -442,7 +442,7 @@ TEST_F(BidiEditor, TakeOverAndRowCommands)
     EXPECT_FALSE(w->analysis()->level_button_shown(2));
 
     // Saved: the six named rows of the ten, renumbered.
-    w->action_project()->trigger();
+    w->file_actions().project->trigger();
     const RinFileLoad back = RIN_Datei_laden(project("12_3.in"), 10);
     ASSERT_EQ(back.rows.size(), 6u);
     EXPECT_EQ(back.rows[0][1], "Zeile 2");
@@ -529,7 +529,7 @@ TEST_F(BidiEditor, LanguageTexts)
     Sprachdatei_schliessen();
     EXPECT_EQ(w->take_over_button()->text(), "Take over (F5)");
     EXPECT_EQ(w->strip()->monitor_button()->text(), "Receive");
-    EXPECT_EQ(w->action_library()->text(), "to file");
+    EXPECT_EQ(w->file_actions().library->text(), "to file");
     EXPECT_EQ(w->grid()->model()->headerData(0, Qt::Horizontal).toString(), "\nRow");
     EXPECT_EQ(w->strip()->send_button()->text(), "Senden"); // no text in the file: the German caption
 }

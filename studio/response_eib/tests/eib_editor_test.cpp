@@ -192,31 +192,31 @@ TEST_F(EibEditor, SaveChecksAndRoutes)
     // 938: no project name (blanks count as none); 939: no used row.
     w->name_box()->setText(QStringLiteral("   "));
     script().expect_message(QStringLiteral("EIB Projektname fehlt !"));
-    w->action_project()->trigger();
+    w->file_actions().project->trigger();
     w->name_box()->setText(QStringLiteral("Haus/Büro"));
     script().expect_message(QStringLiteral("Tabelle: keine EIB-Eintragungen vorhanden !"));
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     EXPECT_TRUE(QDir(folders_.EIB).isEmpty());
 
     enter_row(*w, 1, QStringLiteral("Licht"), 2563);
     w->phys_box()->setText(QStringLiteral("1.1.2"));
     // "in Datei" on a new table: the automatic name; again: asks before writing over it.
     script().expect_message(QStringLiteral("automatisch generiert und gespeichert !!"));
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     const QString v0 = eib(QStringLiteral("Haus Buero Ver_0.EIB"));
     EXPECT_EQ(w->caption(), v0);
     EXPECT_FALSE(w->changed());
     EXPECT_EQ(EIB_Datei_laden(v0).texts.phys, "1.1.2");
     script().expect_question(QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?"), QMessageBox::No);
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     EXPECT_FALSE(QFile::exists(eib(QStringLiteral("Haus Buero Ver_1.EIB"))));
 
     // "in Projekt" writes the port file of port 1; "in Datei" from there makes version 1.
-    w->action_project()->trigger();
+    w->file_actions().project->trigger();
     EXPECT_EQ(w->caption(), project("12_1.out"));
     const QByteArray port_file = read_file_bytes(project("12_1.out"));
     script().expect_message(QStringLiteral("Ver_1.EIB"));
-    w->action_library()->trigger();
+    w->file_actions().library->trigger();
     EXPECT_TRUE(QFile::exists(eib(QStringLiteral("Haus Buero Ver_1.EIB"))));
     EXPECT_EQ(read_file_bytes(project("12_1.out")), port_file);
 
@@ -227,7 +227,7 @@ TEST_F(EibEditor, SaveChecksAndRoutes)
     {
         FailingWrites fail;
         script().expect_message(QStringLiteral("konnte nicht gespeichert werden"));
-        w->action_project()->trigger();
+        w->file_actions().project->trigger();
     }
     EXPECT_TRUE(w->changed());
     EXPECT_EQ(read_file_bytes(project("12_1.out")), port_file);
@@ -255,14 +255,14 @@ TEST_F(EibEditor, NewOpenAndClose)
     // "Neu" answered No keeps the rows and the mark (set by a change first).
     w->revision_box()->setText(QStringLiteral("4"));
     script().expect_question(QStringLiteral("Bereits eingegebene Daten löschen ?"), QMessageBox::No);
-    w->action_new()->trigger();
+    w->file_actions().new_file->trigger();
     EXPECT_EQ(w->caption(), "-?-");
     EXPECT_TRUE(w->changed());
     EXPECT_TRUE(w->table().row(1).used());
 
     // "Öffnen" with unsaved changes asks first; No keeps everything.
     script().expect_question(QStringLiteral("Bereits eingegebene Daten löschen ?"), QMessageBox::No);
-    w->action_open()->trigger();
+    w->file_actions().open->trigger();
     EXPECT_EQ(w->caption(), "-?-");
 
     // Close: Yes runs "Speichern unter ..."; its cancel leaves window and mark.
@@ -343,7 +343,7 @@ TEST_F(EibEditor, PrintOutToPdf)
         d->DruckStarten()->click();
     });
     script().expect_file(KVL_Studio_Drucken::pdf_entry_text(), print_.Pdf_Datei);
-    w->action_print()->trigger();
+    w->file_actions().print->trigger();
     EXPECT_EQ(print_.Rand_oben, 30);
     EXPECT_EQ(print_.Rand_links, 5);
 
@@ -463,7 +463,7 @@ TEST_F(EibEditor, DesignerAndLanguageTexts)
     EXPECT_EQ(other.take_over_button()->text(), "Take over (F5)");
     EXPECT_EQ(other.type_list()->itemText(0), "Switch");
     EXPECT_EQ(other.type_list()->itemData(0).toInt(), 10);
-    EXPECT_EQ(other.action_library()->text(), "to file");
+    EXPECT_EQ(other.file_actions().library->text(), "to file");
     EXPECT_EQ(other.grid()->model()->headerData(0, Qt::Horizontal).toString(), "\nRow");
     EXPECT_EQ(other.test_button()->text(), "Prüfe -EIB-");
 }

@@ -102,7 +102,7 @@ BIDI_MainForm::BIDI_MainForm(ResponseEibContext& ctx, qint16 dev, qint16 port, q
 {
     setObjectName(QStringLiteral("BIDI_MainForm"));
     setProperty("Tag", QStringLiteral("BIDI_MainForm"));
-    setWindowTitle(RinTable::kNoFile);
+    setWindowTitle(table_.caption);
     link_guard_ = std::make_unique<ResponseEditorOpen>(ctx_.link);
     if (ctx_.link) {
         ctx_.link->clear_Empfang_Antwort();
@@ -214,49 +214,17 @@ void BIDI_MainForm::build()
     for (QWidget* w : watched)
         w->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
+    keys_ = {syntax_, grid_, name_, [this] { take_over(); }, [this] { load_current_row(); }, [this] { delete_row(); },
+             [this] { move_row_up(); }, [this] { move_row_down(); }, {}};
 }
 
 void BIDI_MainForm::build_menus(QVBoxLayout* outer)
 {
     auto* bar = new QMenuBar(this);
     outer->setMenuBar(bar);
-    file_menu_ = bar->addMenu(QStringLiteral("Datei"));
-    texts_.remember(file_menu_, 3);
-    act_new_ = texts_.action(file_menu_, QStringLiteral("Neu"), 11);
-    act_open_ = texts_.action(file_menu_, QStringLiteral("Öffnen"), 12);
-    save_menu_ = texts_.menu(file_menu_, QStringLiteral("Speichern"), 13);
-    act_save_menu_ = save_menu_->menuAction();
-    act_library_ = save_menu_->addAction(QStringLiteral("in Datei"));
-    act_project_ = save_menu_->addAction(QStringLiteral("in Projekt"));
-    act_save_as_ = file_menu_->addAction(QStringLiteral("Speichern unter ..."));
-    file_menu_->addSeparator();
-    act_print_ = texts_.action(file_menu_, QStringLiteral("Drucken"), 889);
-    file_menu_->addSeparator();
-    act_close_ = texts_.action(file_menu_, QStringLiteral("Beenden"), 365);
-    mandatory_actions_ = {act_save_menu_, act_save_as_, act_print_};
-
-    // mnu_Datei2: the pop-up of the button "Speichern".
-    save_popup_ = new QMenu(this);
-    QAction* p_project = save_popup_->addAction(QStringLiteral("in Projekt"));
-    QAction* p_library = save_popup_->addAction(QStringLiteral("in Datei"));
-    QAction* p_save_as = save_popup_->addAction(QStringLiteral("Speichern unter ..."));
-    for (QAction* a : {act_project_, p_project}) {
-        texts_.remember(a, 363);
-        connect(a, &QAction::triggered, this, [this] { save_in_project(); });
-    }
-    for (QAction* a : {act_library_, p_library}) {
-        texts_.remember(a, 362);
-        connect(a, &QAction::triggered, this, [this] { save_in_library(); });
-    }
-    for (QAction* a : {act_save_as_, p_save_as}) {
-        texts_.remember(a, 364);
-        connect(a, &QAction::triggered, this, [this] { save_as(); });
-    }
-    connect(act_new_, &QAction::triggered, this, [this] { mnu_Datei_Neu(); });
-    connect(act_open_, &QAction::triggered, this, [this] { mnu_Datei_Oeffnen(); });
-    connect(act_print_, &QAction::triggered, this, [this] { mnu_Drucken(); });
-    connect(act_close_, &QAction::triggered, this, [this] { close(); });
-    connect(file_menu_, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
+    menu_ = files_->build_menu(bar, texts_, {true, QStringLiteral("Beenden"), 365, [this] { mnu_Drucken(); }});
+    mandatory_actions_ = {menu_.save_menu->menuAction(), menu_.save_as, menu_.print};
+    connect(menu_.menu, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
 
     send_menu_ = bar->addMenu(QStringLiteral("RSC-Sendedatei"));
     texts_.remember(send_menu_, 1045);
@@ -330,7 +298,7 @@ QWidget* BIDI_MainForm::build_header()
     btn_save_ = plain_button(QStringLiteral("Speichern"), w);
     texts_.remember(btn_save_, 13);
     connect(btn_save_, &QPushButton::clicked, this,
-            [this] { save_popup_->popup(QCursor::pos() - QPoint(save_popup_->sizeHint().width() / 2, 0)); });
+            [this] { pop_up_save_menu(menu_.popup); });
     bottom->addWidget(mandatory_);
     bottom->addStretch();
     bottom->addWidget(btn_save_);
@@ -540,7 +508,6 @@ void BIDI_MainForm::take_over()
             load_current_row();
     }
     name_->setFocus();
-    table_.changed = true;
 }
 
 void BIDI_MainForm::load_current_row()
@@ -561,7 +528,6 @@ void BIDI_MainForm::delete_row()
         return;
     table_.delete_row(row_);
     model_->rows_changed(row_, row_);
-    table_.changed = true;
 }
 
 void BIDI_MainForm::move_row_up()
@@ -572,7 +538,6 @@ void BIDI_MainForm::move_row_up()
     const int to = table_.move_up(from);
     model_->rows_changed(to, from);
     select_row(to);
-    table_.changed = true;
 }
 
 void BIDI_MainForm::move_row_down()
@@ -583,7 +548,6 @@ void BIDI_MainForm::move_row_down()
     const int to = table_.move_down(from);
     model_->rows_changed(from, to);
     select_row(to);
-    table_.changed = true;
 }
 
 void BIDI_MainForm::open_designer()
@@ -636,11 +600,11 @@ bool BIDI_MainForm::RIN_Datei_laden(const QString& path)
     grid_->scrollToTop();
     filling_ = false;
     select_row(1);
-    setWindowTitle(trim_blanks(path));
     if (!load.rows.empty())
         load_current_row();
     maker_->setFocus();
-    table_.changed = false;
+    table_.mark_saved(path);
+    setWindowTitle(table_.caption);
     if (load.dropped > 0)
         PromptService::message(this,
                                text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
@@ -669,8 +633,8 @@ bool BIDI_MainForm::RIN_Datei_speichern(const QString& path)
                                kStudioTitle, QMessageBox::Critical);
         return false;
     }
-    setWindowTitle(target);
-    table_.changed = false;
+    table_.mark_saved(target);
+    setWindowTitle(table_.caption);
     return true;
 }
 
@@ -721,11 +685,15 @@ FileCommands* BIDI_MainForm::make_file_commands()
         select_row(1);
         table_.changed = false;
     };
+    h.caption = [this] { return table_.caption; };
+    h.set_caption = [this](const QString& c) { table_.caption = c; };
     h.after_new = [this] { maker_->setFocus(); };
     h.library_folder = [this] { return ctx_.folders.RSC; };
     h.project_file = [this] { return rin_port_file(ctx_.project_folder(), dev_, port_); };
-    h.library_overwrite = [this] {
-        return rin_library_route(caption(), ctx_.project_folder()) == RinLibrarySave::AskOverwrite;
+    h.library_route = [this] {
+        return rin_library_route(caption(), ctx_.project_folder()) == RinLibrarySave::AskOverwrite
+                   ? LibraryRoute::Overwrite
+                   : LibraryRoute::NewName;
     };
     h.library_file = [this](const QString& folder) {
         return rin_library_file(folder, maker_->text(), model_box_->text());
@@ -997,57 +965,23 @@ bool BIDI_MainForm::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusIn) {
         if (watched == info_)
             info_->moveCursor(QTextCursor::End);
-        if (watched == syntax_)
-            Anzeige_Tasten(1);
-        else if (watched == grid_)
-            Anzeige_Tasten(2);
-        else
-            Anzeige_Tasten(0);
+        Anzeige_Tasten(command_line_area(watched, keys_));
         return false;
     }
     if (e->type() != QEvent::KeyPress)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    const int key = k->key();
-    const struct {
-        QWidget* from;
-        QWidget* to;
-    } enter_chain[] = {{maker_, model_box_}, {model_box_, protocol_}, {protocol_, category_}, {category_, info_}, {info_, name_}};
-    for (const auto& step : enter_chain) {
-        if (watched == step.from && is_enter(key)) {
-            step.to->setFocus();
-            return true;
-        }
-    }
-    if (watched == name_ && is_enter(key)) {
+    if (enter_step(watched, k,
+                   {{maker_, model_box_}, {model_box_, protocol_}, {protocol_, category_}, {category_, info_},
+                    {info_, name_}}))
+        return true;
+    if (watched == name_ && is_enter(k->key())) {
         analysis_->show_level(1);
         if (analysis_->shown_level() == 1)
             analysis_->field({RinField::FirstCheck, 0})->setFocus();
         return true;
     }
-    if (watched == syntax_) {
-        if (is_enter(key) || key == Qt::Key_F5) {
-            take_over();
-            return true;
-        }
-        if (key == Qt::Key_Down) {
-            grid_->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Up) {
-            name_->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (watched == grid_)
-        return grid_row_key(k, {[this] {
-                                    load_current_row();
-                                    name_->setFocus();
-                                },
-                                [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
-                                [this] { syntax_->setFocus(); }});
-    return false;
+    return command_line_key(watched, k, keys_);
 }
 
 void BIDI_MainForm::showEvent(QShowEvent* e)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ui/editor_support.h"
 #include "common/ui/file_commands.h"
 #include "common/ui/text_registry.h"
 #include "studio/response_eib/response_monitor.h"
@@ -48,11 +49,7 @@ public:
     // Writes the table; false (message shown, caption and flag kept) when the write failed.
     bool RIN_Datei_speichern(const QString& path);
     bool RIN_Daten_pruefen();
-    void mnu_Datei_Neu() { files_->new_file(); }
-    void mnu_Datei_Oeffnen() { files_->open_file(); }
-    void save_in_project() { files_->save_in_project(); }
-    void save_in_library() { files_->save_in_library(); }
-    void save_as() { files_->save_as(); }
+    FileCommands& files() const { return *files_; }
     void mnu_Drucken();
     void BIDI_Daten_drucken();
 
@@ -92,7 +89,7 @@ public:
 
     // ---- state ----
     bool changed() const { return table_.changed; }
-    QString caption() const { return windowTitle(); }
+    QString caption() const { return table_.caption; }
     const RinTable& table() const { return table_; }
     // The tool tip the table shows at a cell: its text when wider than the column, else "".
     QString table_tooltip(int row, int column) const;
@@ -119,17 +116,8 @@ public:
     QPushButton* up_button() const { return btn_up_; }
     QPushButton* down_button() const { return btn_down_; }
     QPushButton* save_button() const { return btn_save_; }
-    QMenu* save_popup() const { return save_popup_; }
-    QMenu* file_menu() const { return file_menu_; }
+    const FileMenu& file_actions() const { return menu_; }
     QMenu* send_file_name_menu() const { return send_name_menu_; }
-    QAction* action_new() const { return act_new_; }
-    QAction* action_open() const { return act_open_; }
-    QAction* action_save_menu() const { return act_save_menu_; }
-    QAction* action_library() const { return act_library_; }
-    QAction* action_project() const { return act_project_; }
-    QAction* action_save_as() const { return act_save_as_; }
-    QAction* action_print() const { return act_print_; }
-    QAction* action_close() const { return act_close_; }
     QAction* action_send_library() const { return act_send_library_; }
     QAction* action_send_project() const { return act_send_project_; }
     QAction* action_send_info() const { return act_send_info_; }
@@ -196,19 +184,10 @@ private:
     QPushButton* btn_up_ = nullptr;
     QPushButton* btn_down_ = nullptr;
     QPushButton* btn_save_ = nullptr;
-    QMenu* file_menu_ = nullptr;
-    QMenu* save_menu_ = nullptr;
-    QMenu* save_popup_ = nullptr;
+    FileMenu menu_;
+    CommandLineKeys keys_;
     QMenu* send_menu_ = nullptr;
     QMenu* send_name_menu_ = nullptr;
-    QAction* act_new_ = nullptr;
-    QAction* act_open_ = nullptr;
-    QAction* act_save_menu_ = nullptr;
-    QAction* act_library_ = nullptr;
-    QAction* act_project_ = nullptr;
-    QAction* act_save_as_ = nullptr;
-    QAction* act_print_ = nullptr;
-    QAction* act_close_ = nullptr;
     QAction* act_send_library_ = nullptr;
     QAction* act_send_project_ = nullptr;
     QAction* act_send_info_ = nullptr;

@@ -80,7 +80,7 @@ EIB_MainForm::EIB_MainForm(ResponseEibContext& ctx, qint16 dev, int variable_cou
       ctx_(ctx), dev_(dev), variable_count_(variable_count), files_(make_file_commands())
 {
     setObjectName(QStringLiteral("EIB_MainForm"));
-    setWindowTitle(EibTable::kNoFile);
+    setWindowTitle(table_.caption);
     build();
     Sprachtexte_setzen();
     EIB_Initial();
@@ -140,47 +140,17 @@ void EIB_MainForm::build()
     for (QWidget* w : watched)
         w->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
+    keys_ = {syntax_, grid_, short_name_, [this] { take_over(); }, [this] { load_current_row(); },
+             [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
+             {{Qt::Key_F3, [this] { apply_preset(); }}, {Qt::Key_F10, [this] { open_designer(); }}}};
 }
 
 void EIB_MainForm::build_menus(QVBoxLayout* outer)
 {
     auto* bar = new QMenuBar(this);
     outer->setMenuBar(bar);
-    file_menu_ = bar->addMenu(QStringLiteral("Datei"));
-    texts_.remember(file_menu_, 3);
-    act_new_ = texts_.action(file_menu_, QStringLiteral("Neu"), 11);
-    act_open_ = texts_.action(file_menu_, QStringLiteral("Öffnen"), 12);
-    QMenu* save = texts_.menu(file_menu_, QStringLiteral("Speichern"), 13);
-    act_project_ = save->addAction(QStringLiteral("in Projekt"));
-    act_library_ = save->addAction(QStringLiteral("in Datei"));
-    act_save_as_ = file_menu_->addAction(QStringLiteral("Speichern unter ..."));
-    file_menu_->addSeparator();
-    act_print_ = texts_.action(file_menu_, QStringLiteral("Drucken"), 889);
-    file_menu_->addSeparator();
-    act_close_ = texts_.action(file_menu_, QStringLiteral("Beenden"), 14);
-
-    // mnu_Datei2: hidden, popped up by the button "Speichern".
-    save_popup_ = new QMenu(QStringLiteral("Datei2"), this);
-    QAction* p_project = save_popup_->addAction(QStringLiteral("in Projekt"));
-    QAction* p_library = save_popup_->addAction(QStringLiteral("in Datei"));
-    QAction* p_save_as = save_popup_->addAction(QStringLiteral("Speichern unter ..."));
-    for (QAction* a : {act_project_, p_project}) {
-        texts_.remember(a, 363);
-        connect(a, &QAction::triggered, this, [this] { save_in_project(); });
-    }
-    for (QAction* a : {act_library_, p_library}) {
-        texts_.remember(a, 362);
-        connect(a, &QAction::triggered, this, [this] { save_in_library(); });
-    }
-    for (QAction* a : {act_save_as_, p_save_as}) {
-        texts_.remember(a, 364);
-        connect(a, &QAction::triggered, this, [this] { save_as(); });
-    }
-    connect(act_new_, &QAction::triggered, this, [this] { mnu_Datei_Neu(); });
-    connect(act_open_, &QAction::triggered, this, [this] { mnu_Datei_Oeffnen(); });
-    connect(act_print_, &QAction::triggered, this, [this] { mnu_Drucken(); });
-    connect(act_close_, &QAction::triggered, this, [this] { close(); });
-    connect(file_menu_, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
+    menu_ = files_->build_menu(bar, texts_, {false, QStringLiteral("Beenden"), 14, [this] { mnu_Drucken(); }});
+    connect(menu_.menu, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
 }
 
 QWidget* EIB_MainForm::build_header()
@@ -222,8 +192,7 @@ QWidget* EIB_MainForm::build_header()
     file_label_->setStyleSheet(QStringLiteral("color: #000080"));
     btn_save_ = plain_button(QStringLiteral("Speichern"), w);
     texts_.remember(btn_save_, 13);
-    connect(btn_save_, &QPushButton::clicked, this,
-            [this] { save_popup_->popup(QCursor::pos() - QPoint(save_popup_->sizeHint().width() / 2, 0)); });
+    connect(btn_save_, &QPushButton::clicked, this, [this] { pop_up_save_menu(menu_.popup); });
 
     grid->addWidget(label(QStringLiteral("Projekt-Name :"), 33), 0, 0);
     grid->addWidget(name_, 0, 1, 1, 3);
@@ -656,7 +625,6 @@ void EIB_MainForm::take_over()
         }
     }
     short_name_->setFocus();
-    table_.changed = true;
 }
 
 void EIB_MainForm::name_variable(int r)
@@ -673,7 +641,6 @@ void EIB_MainForm::delete_row()
 {
     table_.delete_row(row_);
     model_->rows_changed(row_, row_);
-    table_.changed = true;
 }
 
 void EIB_MainForm::move_row_up()
@@ -682,7 +649,6 @@ void EIB_MainForm::move_row_up()
     const int to = table_.move_up(from);
     model_->rows_changed(to, from);
     select_row(to);
-    table_.changed = true;
 }
 
 void EIB_MainForm::move_row_down()
@@ -691,7 +657,6 @@ void EIB_MainForm::move_row_down()
     const int to = table_.move_down(from);
     model_->rows_changed(from, to);
     select_row(to);
-    table_.changed = true;
 }
 
 void EIB_MainForm::open_designer()
@@ -752,10 +717,10 @@ bool EIB_MainForm::EIB_Datei_laden(const QString& path)
     grid_->scrollToTop();
     filling_ = false;
     select_row(1);
-    setWindowTitle(trim_blanks(path));
     if (!load.rows.empty())
         load_current_row();
-    table_.changed = false;
+    table_.mark_saved(path);
+    setWindowTitle(table_.caption);
     if (load.dropped > 0)
         PromptService::message(this,
                                file_text(path) + QStringLiteral("\n\n") +
@@ -781,8 +746,8 @@ bool EIB_MainForm::EIB_Datei_speichern(const QString& path)
                                kStudioTitle, QMessageBox::Critical);
         return false;
     }
-    setWindowTitle(target);
-    table_.changed = false;
+    table_.mark_saved(target);
+    setWindowTitle(table_.caption);
     return true;
 }
 
@@ -837,11 +802,15 @@ FileCommands* EIB_MainForm::make_file_commands()
         select_row(1);
         table_.changed = false;
     };
+    h.caption = [this] { return table_.caption; };
+    h.set_caption = [this](const QString& c) { table_.caption = c; };
     h.after_new = [this] { name_->setFocus(); };
     h.library_folder = [this] { return ctx_.folders.EIB; };
     h.project_file = [this] { return eib_project_file(ctx_.project_folder(), dev_); };
-    h.library_overwrite = [this] {
-        return eib_library_route(caption(), ctx_.project_folder()) == EibLibrarySave::AskOverwrite;
+    h.library_route = [this] {
+        return eib_library_route(caption(), ctx_.project_folder()) == EibLibrarySave::AskOverwrite
+                   ? LibraryRoute::Overwrite
+                   : LibraryRoute::NewName;
     };
     h.library_file = [this](const QString& folder) { return eib_library_file(folder, name_->text()); };
     h.no_free_name = [this](const QString& folder) {
@@ -888,71 +857,23 @@ bool EIB_MainForm::eventFilter(QObject* watched, QEvent* e)
         for (int i = 0; i < 6; ++i)
             if (watched == addr_[size_t(i)])
                 address_.set_source(i);
-        Anzeige_Tasten(watched == syntax_ ? 1 : watched == grid_ ? 2
-                                                                 : 0);
+        Anzeige_Tasten(command_line_area(watched, keys_));
         return false;
     }
     if (e->type() != QEvent::KeyPress)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    const int key = k->key();
-    const bool enter = is_enter(key);
-    if (enter) {
-        QWidget* next = nullptr;
-        if (watched == name_)
-            next = revision_;
-        else if (watched == revision_)
-            next = info_;
-        else if (watched == short_name_)
-            next = auto_updn_->isChecked() ? static_cast<QWidget*>(type_list_) : addr_[0];
-        else if (watched == addr_[0])
-            next = addr_[1];
-        else if (watched == addr_[1])
-            next = addr_[2];
-        else if (watched == addr_[2] || watched == addr_[3] || watched == addr_[4] || watched == addr_[5])
-            next = type_list_;
-        else if (watched == type_list_)
-            next = syntax_;
-        if (next) {
-            next->setFocus();
-            return true;
-        }
-    }
-    if (watched == short_name_ && key == Qt::Key_Down) {
+    QWidget* after_short_name = auto_updn_->isChecked() ? static_cast<QWidget*>(type_list_) : addr_[0];
+    if (enter_step(watched, k,
+                   {{name_, revision_}, {revision_, info_}, {short_name_, after_short_name}, {addr_[0], addr_[1]},
+                    {addr_[1], addr_[2]}, {addr_[2], type_list_}, {addr_[3], type_list_}, {addr_[4], type_list_},
+                    {addr_[5], type_list_}, {type_list_, syntax_}}))
+        return true;
+    if (watched == short_name_ && k->key() == Qt::Key_Down) {
         syntax_->setFocus();
         return true;
     }
-    if (watched == syntax_) {
-        if (enter || key == Qt::Key_F5) {
-            take_over();
-            return true;
-        }
-        if (key == Qt::Key_F3) {
-            apply_preset();
-            return true;
-        }
-        if (key == Qt::Key_F10) {
-            open_designer();
-            return true;
-        }
-        if (key == Qt::Key_Down) {
-            grid_->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Up) {
-            short_name_->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (watched == grid_)
-        return grid_row_key(k, {[this] {
-                                    load_current_row();
-                                    short_name_->setFocus();
-                                },
-                                [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
-                                [this] { syntax_->setFocus(); }});
-    return false;
+    return command_line_key(watched, k, keys_);
 }
 
 void EIB_MainForm::showEvent(QShowEvent* e)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ui/editor_support.h"
 #include "common/ui/file_commands.h"
 #include "common/ui/text_registry.h"
 #include "studio/response_eib/eib_table.h"
@@ -47,11 +48,7 @@ public:
     // Writes the table; false (message shown, caption and mark kept) when the write failed.
     bool EIB_Datei_speichern(const QString& path);
     bool EIB_Daten_pruefen();
-    void mnu_Datei_Neu() { files_->new_file(); }
-    void mnu_Datei_Oeffnen() { files_->open_file(); }
-    void save_in_project() { files_->save_in_project(); }
-    void save_in_library() { files_->save_in_library(); }
-    void save_as() { files_->save_as(); }
+    FileCommands& files() const { return *files_; }
     void mnu_Drucken();
     EibPrintData print_data() const;
 
@@ -76,7 +73,7 @@ public:
     // ---- state ----
     bool changed() const { return table_.changed; }
     bool preset_pending() const { return preset_merker_; }
-    QString caption() const { return windowTitle(); }
+    QString caption() const { return table_.caption; }
     const EibTable& table() const { return table_; }
     const EibAddress& address() const { return address_; }
     void Sprachtexte_setzen() { texts_.apply(); }
@@ -111,15 +108,7 @@ public:
     QPushButton* up_button() const { return btn_up_; }
     QPushButton* down_button() const { return btn_down_; }
     QPushButton* save_button() const { return btn_save_; }
-    QMenu* save_popup() const { return save_popup_; }
-    QMenu* file_menu() const { return file_menu_; }
-    QAction* action_new() const { return act_new_; }
-    QAction* action_open() const { return act_open_; }
-    QAction* action_project() const { return act_project_; }
-    QAction* action_library() const { return act_library_; }
-    QAction* action_save_as() const { return act_save_as_; }
-    QAction* action_print() const { return act_print_; }
-    QAction* action_close() const { return act_close_; }
+    const FileMenu& file_actions() const { return menu_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -190,15 +179,8 @@ private:
     QPushButton* btn_up_ = nullptr;
     QPushButton* btn_down_ = nullptr;
     QPushButton* btn_save_ = nullptr;
-    QMenu* file_menu_ = nullptr;
-    QMenu* save_popup_ = nullptr;
-    QAction* act_new_ = nullptr;
-    QAction* act_open_ = nullptr;
-    QAction* act_project_ = nullptr;
-    QAction* act_library_ = nullptr;
-    QAction* act_save_as_ = nullptr;
-    QAction* act_print_ = nullptr;
-    QAction* act_close_ = nullptr;
+    FileMenu menu_;
+    CommandLineKeys keys_;
 };
 
 // Shows the EIB editor of system `dev` modally: `file` is read when the window is activated
