@@ -4,6 +4,7 @@
 #include "common/text_utils.h"
 #include "testing/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -209,4 +210,30 @@ TEST(TextUtils, BlankTrimmingOnly)
     EXPECT_EQ(fixed_width("abc", 5), "abc  ");
     EXPECT_EQ(fixed_width("abcdefg", 6), "abcdef");
     EXPECT_EQ(fixed_width("abc", 0), "");
+}
+
+TEST(RecordFiles, AMissingRecordSaysWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    const QString short_file = dir.filePath(QStringLiteral("short.dat"));
+    ASSERT_TRUE(test::write_file_bytes(short_file, "aaaabbbbcc"));
+    const QString none = dir.filePath(QStringLiteral("none.dat"));
+    const struct {
+        QString path;
+        qint64 n;
+        const char* cause;
+    } cases[] = {
+        {none, 1, "nicht lesbar ("},
+        {short_file, 3, "zu kurz für Datensatz 3 (10 Bytes)"},
+        {short_file, 0, "kein Datensatz 0"},
+    };
+    for (const auto& c : cases) {
+        const Result<QByteArray> r = read_record(c.path, 4, c.n);
+        ASSERT_FALSE(r.ok()) << c.cause;
+        EXPECT_TRUE(r.error().startsWith(QDir::toNativeSeparators(c.path) + QStringLiteral(": "))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.cause))) << r.error().toStdString();
+    }
+    const Result<QByteArray> second = read_record(short_file, 4, 2);
+    ASSERT_TRUE(second.ok()) << second.error().toStdString();
+    EXPECT_EQ(*second, "bbbb");
 }

@@ -107,7 +107,7 @@ public:
     // File contents: the header and the rows read replace the table's (rows past the file
     // emptied); the rows past the limit were left out by the reader.
     void take_file(const RinFileLoad& load);
-    RinFileWrite save(const QString& path) const;
+    Result<int> save(const QString& path) const;
 
     QString caption = kNoFile;
     bool changed = false;

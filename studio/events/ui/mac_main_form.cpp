@@ -386,13 +386,14 @@ void MAC_MainForm::row_into_boxes(int row)
 bool MAC_MainForm::MAC_Datei_laden(const QString& path)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<MacroLoad> load = kvl::MAC_Datei_laden(path);
+    const Result<MacroLoad> load = kvl::MAC_Datei_laden(path);
     QApplication::restoreOverrideCursor();
     if (!load) {
         PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
-                                   QStringLiteral("\" ") +
-                                   text(467, QStringLiteral("ist fehlerhaft oder keine Makro-Datei !!")),
+                               with_reason(text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
+                                               QStringLiteral("\" ") +
+                                               text(467, QStringLiteral("ist fehlerhaft oder keine Makro-Datei !!")),
+                                           load),
                                kStudioTitle, QMessageBox::Critical);
         return false;
     }
