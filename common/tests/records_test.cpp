@@ -2,9 +2,9 @@
 #include "common/cp1252.h"
 #include "common/records.h"
 #include "common/text_utils.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -218,21 +218,11 @@ TEST(RecordFiles, AMissingRecordSaysWhichFileAndWhy)
     const QString short_file = dir.filePath(QStringLiteral("short.dat"));
     ASSERT_TRUE(test::write_file_bytes(short_file, "aaaabbbbcc"));
     const QString none = dir.filePath(QStringLiteral("none.dat"));
-    const struct {
-        QString path;
-        qint64 n;
-        const char* cause;
-    } cases[] = {
-        {none, 1, "nicht lesbar ("},
-        {short_file, 3, "zu kurz für Datensatz 3 (10 Bytes)"},
-        {short_file, 0, "kein Datensatz 0"},
-    };
-    for (const auto& c : cases) {
-        const Result<QByteArray> r = read_record(c.path, 4, c.n);
-        ASSERT_FALSE(r.ok()) << c.cause;
-        EXPECT_TRUE(r.error().startsWith(QDir::toNativeSeparators(c.path) + QStringLiteral(": "))) << r.error().toStdString();
-        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.cause))) << r.error().toStdString();
-    }
+    test::expect_file_reasons({
+        {"missing file", read_record(none, 4, 1).error(), none, "nicht lesbar ("},
+        {"truncated file", read_record(short_file, 4, 3).error(), short_file, "zu kurz für Datensatz 3 (10 Bytes)"},
+        {"record 0", read_record(short_file, 4, 0).error(), short_file, "kein Datensatz 0"},
+    });
     const Result<QByteArray> second = read_record(short_file, 4, 2);
     ASSERT_TRUE(second.ok()) << second.error().toStdString();
     EXPECT_EQ(*second, "bbbb");

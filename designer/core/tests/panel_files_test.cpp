@@ -1,5 +1,6 @@
 #include "designer/core/panel_files.h"
 #include "designer/core/project_tree.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -310,24 +311,13 @@ TEST(ProjectFile, ReadersSayWhichFileAndWhy)
     ASSERT_TRUE(files.append_page(page));
     const QString pages = files.Datei_Seiten().path();
 
-    const struct {
-        const char* what;
-        QString why; // "" when the read did not fail
-        QString file;
-        const char* cause;
-    } cases[] = {
+    test::expect_file_reasons({
         {"missing project file", read_project_record(dir.filePath(QStringLiteral("none.RVP"))).error(),
          dir.filePath(QStringLiteral("none.RVP")), "nicht lesbar ("},
         {"truncated project record", read_project_record(short_file).error(), short_file,
          "zu kurz für Datensatz 1 (700 Bytes)"},
         {"other tag", PROJEKT_Datei_pruefen(other, QString()).error(), other, "keine Projektdatei"},
         {"page past the file", files.read_page(2).error(), pages, "kein Datensatz 2 (1 Sätze)"},
-    };
-    for (const auto& c : cases) {
-        const QString& why = c.why;
-        EXPECT_TRUE(why.startsWith(QDir::toNativeSeparators(QFileInfo(c.file).absoluteFilePath()) + QStringLiteral(": ")))
-            << c.what << ": " << why.toStdString();
-        EXPECT_TRUE(why.contains(QString::fromUtf8(c.cause))) << c.what << ": " << why.toStdString();
-    }
+    });
     EXPECT_TRUE(files.read_page(1).ok());
 }

@@ -2,8 +2,8 @@
 #include "studio/events/email_file.h"
 #include "studio/events/macro_file.h"
 #include "studio/events/variable_file.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -103,12 +103,7 @@ TEST(MacroFile, ReadersOfEventFilesSayWhichFileAndWhy)
     const QString short_cml = file("short.cml", QByteArray(121 * 9 + 20, ' '));
     const QString foreign_cml = file("foreign.cml", QByteArray(1210, ' '));
     const QString short_vari = file("short.dat", QByteArray(60 * 3, ' '));
-    const struct {
-        const char* what;
-        QString why; // "" when the read did not fail
-        QString file;
-        const char* cause;
-    } cases[] = {
+    test::expect_file_reasons({
         {"missing macro", MAC_Datei_laden(none).error(), none, "nicht lesbar ("},
         {"truncated macro", read_macro_file(short_mac).error(), short_mac, "zu kurz für Datensatz 1 (100 Bytes)"},
         {"foreign macro", MAC_Datei_laden(foreign_mac).error(), foreign_mac, "keine Makrodatei"},
@@ -118,10 +113,5 @@ TEST(MacroFile, ReadersOfEventFilesSayWhichFileAndWhy)
         {"foreign e-mail, whole", read_email_file(foreign_cml).error(), foreign_cml, "keine E-Mail-Datei"},
         {"missing variables", VARI_Datei_laden(none, 4).error(), none, "nicht lesbar ("},
         {"variables of another count", VARI_Datei_laden(short_vari, 4).error(), short_vari, "3 Datensätze statt 4"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_TRUE(c.why.startsWith(QDir::toNativeSeparators(c.file) + QStringLiteral(": ")))
-            << c.what << ": " << c.why.toStdString();
-        EXPECT_TRUE(c.why.contains(QString::fromUtf8(c.cause))) << c.what << ": " << c.why.toStdString();
-    }
+    });
 }
