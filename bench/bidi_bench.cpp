@@ -53,7 +53,7 @@ struct BigTable {
         file = dir.filePath(QStringLiteral("12_3.in"));
         const kvl::PortHeaderTexts texts{QStringLiteral("Acme"), QStringLiteral("RS-232"), QStringLiteral("AV 1"),
                                          QStringLiteral("Info"), QStringLiteral("Audio")};
-        if (!kvl::RIN_Datei_speichern(file, texts, rows).ok) {
+        if (!kvl::RIN_Datei_speichern(file, texts, rows).ok()) {
             std::fprintf(stderr, "cannot write the table\n");
             std::exit(1);
         }

@@ -46,7 +46,7 @@ struct FullTable {
         rsc = dir.filePath(QStringLiteral("12_3.out"));
         const kvl::PortHeaderTexts texts{QStringLiteral("Acme"), QString(), QStringLiteral("TV"), QString(), QString()};
         csv = dir.filePath(QStringLiteral("codes.csv"));
-        if (!kvl::RS_RSCDatei_speichern(rsc, texts, kvl::RsParameter{}, rows).ok || !kvl::write_file_atomic(csv, text).ok()) {
+        if (!kvl::RS_RSCDatei_speichern(rsc, texts, kvl::RsParameter{}, rows).ok() || !kvl::write_file_atomic(csv, text).ok()) {
             std::fprintf(stderr, "the benchmark's files were not written\n");
             std::exit(1);
         }

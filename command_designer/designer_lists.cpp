@@ -151,7 +151,7 @@ QStringList variable_names(const QString& project_folder, const QString& prefix)
     if (!project_folder.isEmpty()) {
         const QString path = find_file_nocase(project_folder, prefix + QStringLiteral("VARI.DAT"));
         if (!path.isEmpty())
-            if (std::optional<QStringList> names = VARI_Datei_laden(path, kVariableCount))
+            if (Result<QStringList> names = VARI_Datei_laden(path, kVariableCount))
                 return *names;
     }
     return default_variable_names(kVariableCount);

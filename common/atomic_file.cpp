@@ -77,21 +77,6 @@ void remove_stale_temporaries(const QString& path)
 }
 } // namespace
 
-WriteResult WriteResult::failure(const QString& reason)
-{
-    WriteResult r;
-    r.ok_ = false;
-    r.error_ = reason;
-    return r;
-}
-
-QString with_reason(const QString& message, const WriteResult& result)
-{
-    if (result.ok() || result.error().isEmpty())
-        return message;
-    return message + QLatin1Char('\n') + result.error();
-}
-
 bool file_is_read_only(const QString& path)
 {
     const QFileInfo fi(path);
@@ -109,8 +94,7 @@ WriteResult write_file_atomic(const QString& path, const QByteArray& data, NewFi
         return {};
     if (path.isEmpty())
         return WriteResult::failure(w.error());
-    return WriteResult::failure(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + QStringLiteral(": ") +
-                                w.error());
+    return file_failure(path, w.error());
 }
 
 AtomicFileWriter::AtomicFileWriter(const QString& path, NewFileMode mode)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include "common/result.h"
 #include <functional>
 #include <memory>
 
@@ -9,24 +10,8 @@ class QSaveFile;
 
 namespace kvl {
 
-// The outcome of a write: ok, or failed with the reason (for the message that reports it).
-class [[nodiscard]] WriteResult {
-public:
-    WriteResult() = default;
-    static WriteResult failure(const QString& reason);
-
-    bool ok() const { return ok_; }
-    explicit operator bool() const { return ok_; }
-    // Why it failed ("" when it did not).
-    const QString& error() const { return error_; }
-
-private:
-    bool ok_ = true;
-    QString error_;
-};
-
-// `message` followed by the reason of a failed write on a line of its own.
-QString with_reason(const QString& message, const WriteResult& result);
+// The outcome of a write: ok, or failed with the reason.
+using WriteResult = Result<void>;
 
 // Who may read a file the writer creates: as the umask allows, or the owner alone (0600,
 // for files that hold a password). An existing file keeps its mode either way.

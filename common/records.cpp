@@ -208,15 +208,24 @@ qint64 record_count(const QString& path, int record_size)
     return f.size() / record_size;
 }
 
-std::optional<QByteArray> read_record(const QString& path, int record_size, qint64 n)
+Failure missing_record(const QString& path, int record_size, qint64 n)
 {
-    if (record_size <= 0 || n < 1) return std::nullopt;
+    if (record_size <= 0 || n < 1) return file_failure(path, QStringLiteral("kein Datensatz %1").arg(n));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (f.size() / record_size < n) return std::nullopt;
-    if (!f.seek((n - 1) * record_size)) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) return file_failure(path, QStringLiteral("nicht lesbar"), f.errorString());
+    if (f.size() / record_size < n)
+        return file_failure(path, QStringLiteral("zu kurz für Datensatz %1 (%2 Bytes)").arg(n).arg(f.size()));
+    return file_failure(path, QStringLiteral("Datensatz %1 nicht lesbar").arg(n), f.errorString());
+}
+
+Result<QByteArray> read_record(const QString& path, int record_size, qint64 n)
+{
+    if (record_size <= 0 || n < 1) return missing_record(path, record_size, n);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() / record_size < n || !f.seek((n - 1) * record_size))
+        return missing_record(path, record_size, n);
     QByteArray b = f.read(record_size);
-    if (b.size() != record_size) return std::nullopt;
+    if (b.size() != record_size) return missing_record(path, record_size, n);
     return b;
 }
 

@@ -57,7 +57,10 @@ private:
 
 // Record files: record n is 1-based. A short last record does not count.
 qint64 record_count(const QString& path, int record_size);
-std::optional<QByteArray> read_record(const QString& path, int record_size, qint64 n);
+// Record n, or why there is none ("<file>: " and the cause: unreadable, too short).
+Result<QByteArray> read_record(const QString& path, int record_size, qint64 n);
+// Why a record file does not hold record n: it cannot be read, or it is too short.
+Failure missing_record(const QString& path, int record_size, qint64 n);
 QList<QByteArray> read_all_records(const QString& path, int record_size);
 // Writes record n in place (the file grows with zero records as needed).
 WriteResult write_record(const QString& path, int record_size, qint64 n, const QByteArray& record);

@@ -172,9 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!files.open(folder).ok())
             std::abort();
         for (const qint64 k : {id, qint64(1), qint64(2), qint64(0), qint64(-1)}) {
-            files.read_page(k);
-            files.read_button(k);
-            files.read_slider(k);
+            (void)files.read_page(k);
+            (void)files.read_button(k);
+            (void)files.read_slider(k);
         }
         files.Datei_Seiten().read_all();
         files.close();

@@ -158,7 +158,7 @@ QByteArray irc_file()
     rows[2] = Port_Zeile::filled(QStringLiteral("Mute"), QByteArray::fromHex("0b26010203"));
     rows[1].Datenlaenge = 9;
     rows[2].Datenlaenge = 5;
-    if (!IR_IRCDatei_speichern(temp("x.irc"), texts(), QStringLiteral("IRC"), rows).ok)
+    if (!IR_IRCDatei_speichern(temp("x.irc"), texts(), QStringLiteral("IRC"), rows).ok())
         std::exit(1);
     return file_bytes(temp("x.irc"));
 }
@@ -170,7 +170,7 @@ QByteArray rsc_file()
     rows[2] = Port_Zeile::filled(QStringLiteral("Off"), QByteArray("PWR OFF\r"));
     rows[1].Datenlaenge = 7;
     rows[2].Datenlaenge = 8;
-    if (!RS_RSCDatei_speichern(temp("x.rsc"), texts(), RsParameter{}, rows).ok)
+    if (!RS_RSCDatei_speichern(temp("x.rsc"), texts(), RsParameter{}, rows).ok())
         std::exit(1);
     return file_bytes(temp("x.rsc"));
 }

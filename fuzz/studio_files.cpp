@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3: {
         const QString path = file_of(QStringLiteral("x.rsc"), in);
         RS_RSCDatei_laden(path, n % 16 * 8, n);
-        RSC_Sendedatei_laden(path);
+        (void)RSC_Sendedatei_laden(path);
         Portdatei_Name_lesen(path, QStringLiteral("RSC_"));
         break;
     }
@@ -102,15 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 5: {
         const QString path = file_of(QStringLiteral("1_1.mac"), in);
-        read_macro_file(path);
-        MAC_Datei_laden(path);
+        (void)read_macro_file(path);
+        (void)MAC_Datei_laden(path);
         break;
     }
     case 6: {
         const QString path = file_of(QStringLiteral("1_1.cml"), in);
-        read_email_file(path);
-        read_email_name(path);
-        EML_Datei_laden(path, EmailFileContent{});
+        (void)read_email_file(path);
+        (void)read_email_name(path);
+        (void)EML_Datei_laden(path, EmailFileContent{});
         break;
     }
     case 7: {

@@ -136,10 +136,10 @@ bool folder_writable(const QString& folder)
     return fi.isDir() && fi.isWritable() && (fi.permissions() & kWrite);
 }
 
-CardResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
-                        const QString& folder, const std::function<void(qsizetype)>& progress)
+WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
+                         const QString& folder, const std::function<void(qsizetype)>& progress)
 {
-    CardResult r;
+    QString last; // the name written last
     bool wrote = false;
     for (qsizetype i = 0; i < transfer_files.size(); ++i) {
         if (progress)
@@ -147,57 +147,37 @@ CardResult copy_to_card(const QString& project_folder, qint16 dev, const QString
         const QString& name = transfer_files[i];
         if (!is_transfer_file(name))
             continue;
-        r.name = trim_blanks(name);
+        last = trim_blanks(name);
+        const QString at = last + QStringLiteral(": ");
         QFile source(transfer_source_path(project_folder, name));
-        if (!source.open(QIODevice::ReadOnly)) {
-            r.ok = false;
-            r.reason = QStringLiteral("nicht lesbar (%1)").arg(source.errorString());
-            return r;
-        }
+        if (!source.open(QIODevice::ReadOnly))
+            return Failure{at + QStringLiteral("nicht lesbar (%1)").arg(source.errorString())};
         const QByteArray data = source.readAll();
-        if (source.error() != QFileDevice::NoError) {
-            r.ok = false;
-            r.reason = QStringLiteral("nicht lesbar (%1)").arg(source.errorString());
-            return r;
-        }
-        if (!folder_writable(folder)) {
-            r.ok = false;
-            r.reason = QStringLiteral("Ordner nicht beschreibbar: ") + folder;
-            return r;
-        }
+        if (source.error() != QFileDevice::NoError)
+            return Failure{at + QStringLiteral("nicht lesbar (%1)").arg(source.errorString())};
+        if (!folder_writable(folder))
+            return Failure{at + QStringLiteral("Ordner nicht beschreibbar: ") + folder};
         const QString target = path_join(folder, target_file_name(dev, name));
-        if (const WriteResult written = write_file_atomic(target, data); !written) {
-            r.ok = false;
-            r.reason = written.error();
-            return r;
-        }
+        if (const WriteResult written = write_file_atomic(target, data); !written)
+            return Failure{at + written.error()};
         wrote = true;
     }
-    if (wrote && !sync_folder(folder)) {
-        r.ok = false;
-        r.reason = QStringLiteral("Daten nicht auf den Datenträger übertragen: ") + folder;
-        return r;
-    }
-    r.name.clear();
-    return r;
+    if (wrote && !sync_folder(folder))
+        return Failure{last + QStringLiteral(": Daten nicht auf den Datenträger übertragen: ") + folder};
+    return {};
 }
 
-CardResult delete_card_files(const QString& folder, const QStringList& names,
-                             const std::function<void(qsizetype)>& progress)
+WriteResult delete_card_files(const QString& folder, const QStringList& names,
+                              const std::function<void(qsizetype)>& progress)
 {
-    CardResult r;
     for (qsizetype i = 0; i < names.size(); ++i) {
         QFile f(path_join(folder, names[i]));
-        if (!f.remove()) {
-            r.ok = false;
-            r.name = names[i];
-            r.reason = QStringLiteral("lässt sich nicht löschen (%1)").arg(f.errorString());
-            return r;
-        }
+        if (!f.remove())
+            return Failure{names[i] + QStringLiteral(": lässt sich nicht löschen (%1)").arg(f.errorString())};
         if (progress)
             progress(i);
     }
-    return r;
+    return {};
 }
 
 WriteResult store_card_folder(const QString& ini_file, const QString& folder)

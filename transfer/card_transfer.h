@@ -28,23 +28,17 @@ QStringList card_files(const QString& folder);
 // A folder that may be written: it exists and has a write permission bit (also for root).
 bool folder_writable(const QString& folder);
 
-// The outcome of a copy or delete run.
-struct CardResult {
-    bool ok = true;
-    QString name;   // the file it stopped at
-    QString reason; // why
-};
-
 // Copies the transferable names of the transfer list from the project folder into `folder`,
 // without the device prefix, in list order; an existing file of the target name is replaced.
 // Every file is on the medium (synced) before the run reports success. Stops at the first
-// failure; `progress(i)` runs before name i (skipped names too).
-CardResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
-                        const QString& folder, const std::function<void(qsizetype)>& progress = {});
+// failure, whose reason starts with the name it stopped at; `progress(i)` runs before name i
+// (skipped names too).
+WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
+                         const QString& folder, const std::function<void(qsizetype)>& progress = {});
 
 // Deletes the named files of `folder`; stops at the first failure (those before stay deleted).
-CardResult delete_card_files(const QString& folder, const QStringList& names,
-                             const std::function<void(qsizetype)>& progress = {});
+WriteResult delete_card_files(const QString& folder, const QStringList& names,
+                              const std::function<void(qsizetype)>& progress = {});
 
 // [PROG_SUB_PATH] HDD_CF_Transfer := the folder, trimmed, as it stands; false when the INI refused it.
 WriteResult store_card_folder(const QString& ini_file, const QString& folder);

@@ -1148,7 +1148,7 @@ void CommandInterpreter::Server_MACRO_ausfuehren(int device, int number)
         protocol("          (no macro)", -1);
         return;
     }
-    const std::optional<MacroFileContent> file = read_macro_file(path);
+    const Result<MacroFileContent> file = read_macro_file(path);
     if (!file || file->header.Kennung != QLatin1String("MAC_")) {
         protocol("          (no macro)", 0);
         return;
@@ -1173,7 +1173,7 @@ void CommandInterpreter::Server_EMAIL_ausfuehren(int device, int number)
         protocol("          (no email)", -1);
         return;
     }
-    const std::optional<QString> name = read_email_name(path);
+    const Result<QString> name = read_email_name(path);
     if (!name) {
         protocol("          (no email)", 0);
         return;

@@ -127,10 +127,7 @@ void KorvexProgram::set_openers()
         EventsContext ctx = events();
         open_relay_names(ctx, &frame, count, file, dev);
     };
-    o.rsc_limited_copy = [](const QString& source, const QString& target, int rows) {
-        const RscLimitedCopy r = RS_RSCDatei_begrenzt_kopieren(source, target, rows);
-        return LimitedCopyOutcome{r.ok(), rsc_limited_copy_message(r, source)};
-    };
+    o.rsc_limited_copy = &RS_RSCDatei_begrenzt_kopieren;
     auto event_command = [events, &frame](bool (*command)(EventsContext&, QWidget*, qint16)) {
         return [events, &frame, command](qint16 dev) {
             EventsContext ctx = events();

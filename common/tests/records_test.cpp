@@ -2,6 +2,7 @@
 #include "common/cp1252.h"
 #include "common/records.h"
 #include "common/text_utils.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QFile>
@@ -209,4 +210,20 @@ TEST(TextUtils, BlankTrimmingOnly)
     EXPECT_EQ(fixed_width("abc", 5), "abc  ");
     EXPECT_EQ(fixed_width("abcdefg", 6), "abcdef");
     EXPECT_EQ(fixed_width("abc", 0), "");
+}
+
+TEST(RecordFiles, AMissingRecordSaysWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    const QString short_file = dir.filePath(QStringLiteral("short.dat"));
+    ASSERT_TRUE(test::write_file_bytes(short_file, "aaaabbbbcc"));
+    const QString none = dir.filePath(QStringLiteral("none.dat"));
+    test::expect_file_reasons({
+        {"missing file", read_record(none, 4, 1).error(), none, "nicht lesbar ("},
+        {"truncated file", read_record(short_file, 4, 3).error(), short_file, "zu kurz für Datensatz 3 (10 Bytes)"},
+        {"record 0", read_record(short_file, 4, 0).error(), short_file, "kein Datensatz 0"},
+    });
+    const Result<QByteArray> second = read_record(short_file, 4, 2);
+    ASSERT_TRUE(second.ok()) << second.error().toStdString();
+    EXPECT_EQ(*second, "bbbb");
 }

@@ -27,11 +27,11 @@ void show_input_error(QWidget* parent, int text_no, const QString& german, QWidg
         focus->setFocus();
 }
 
-void report_write_failure(QWidget* parent, const QString& path, const WriteResult& result)
+void report_write_failure(QWidget* parent, const QString& path, const QString& reason)
 {
     const QString message = text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + path + QStringLiteral("\"\n") +
                             QStringLiteral("konnte nicht gespeichert werden !");
-    PromptService::message(parent, with_reason(message, result), kStudioTitle, QMessageBox::Critical);
+    PromptService::message(parent, with_reason(message, reason), kStudioTitle, QMessageBox::Critical);
 }
 
 // ---------------------------------------------------------------------------------------------

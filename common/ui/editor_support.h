@@ -25,7 +25,12 @@ void show_input_error(QWidget* parent, int text_no, const QString& german, QWidg
 
 // A file that could not be written: "Datei: "<path>"", "konnte nicht gespeichert werden !" and
 // the reason on a line of its own; error icon, the studio's title.
-void report_write_failure(QWidget* parent, const QString& path, const WriteResult& result);
+void report_write_failure(QWidget* parent, const QString& path, const QString& reason);
+template <class T>
+void report_write_failure(QWidget* parent, const QString& path, const Result<T>& result)
+{
+    report_write_failure(parent, path, result.ok() ? QString() : result.error());
+}
 
 // Keeps a multi-line box within `max` characters as the file counts them (a line break two):
 // typed and pasted text is cut where it reaches the limit. Text put in while suspended (a file

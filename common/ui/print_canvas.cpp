@@ -88,10 +88,7 @@ int printable_height_mm(const QPrinter& printer)
 
 void show_printer_problem(QWidget* parent, const QString& reason)
 {
-    QString message = text(928, QStringLiteral("Drucker-Probleme !"));
-    if (!reason.isEmpty())
-        message += QLatin1Char('\n') + reason;
-    PromptService::message(parent, message, text(927, QStringLiteral("Fehler")), QMessageBox::Critical);
+    PromptService::message(parent, with_reason(text(928, QStringLiteral("Drucker-Probleme !")), reason), text(927, QStringLiteral("Fehler")), QMessageBox::Critical);
 }
 
 PrintCanvas::PrintCanvas(const Druck_Einstellungen& settings, QWidget* parent)

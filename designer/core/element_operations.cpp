@@ -46,17 +46,13 @@ QByteArray read_picture(const QString& folder, const QString& name)
 
 ElementResult failed(const WriteResult& r)
 {
-    ElementResult out;
-    out.status = ElementStatus::Failed;
-    out.reason = r.error();
-    return out;
+    return Failure{r.error()};
 }
 
-ElementResult status_only(ElementStatus s, const QString& reason = {})
+ElementResult status_only(ElementStatus s)
 {
-    ElementResult out;
+    PlacedElement out;
     out.status = s;
-    out.reason = reason;
     return out;
 }
 
@@ -185,12 +181,12 @@ PageDeleted delete_page(PandrelState& st, qint32 page_id)
 ElementResult create_button(PanelFiles& files, qint32 page_id, const QString& name, QPointF at)
 {
     if (page_full(files, page_id))
-        return status_only(ElementStatus::PageFull, page_full_text());
+        return status_only(ElementStatus::PageFull);
     TASTE_Typ t = TASTE_Typ::created(0, page_id, trim_blanks(name).left(TASTE_Typ::kNameWidth), float(at.y()),
                                      float(at.x()));
     if (const WriteResult w = files.append_button(t); !w)
         return failed(w);
-    ElementResult out;
+    PlacedElement out;
     out.element.kind = ElementKind::Button;
     out.element.id = t.ID;
     out.element.geometry = geometry_of(t.Left, t.Top, t.Width, t.Height);
@@ -202,12 +198,12 @@ ElementResult create_button(PanelFiles& files, qint32 page_id, const QString& na
 ElementResult create_slider(PanelFiles& files, qint32 page_id, bool vertical, const QString& name, QPointF at)
 {
     if (page_full(files, page_id))
-        return status_only(ElementStatus::PageFull, page_full_text());
+        return status_only(ElementStatus::PageFull);
     REGLER_Typ g = REGLER_Typ::created(0, qint16(page_id), vertical ? QStringLiteral("V") : QStringLiteral("H"),
                                        trim_blanks(name).left(REGLER_Typ::kNameWidth), float(at.y()), float(at.x()));
     if (const WriteResult w = files.append_slider(g); !w)
         return failed(w);
-    ElementResult out;
+    PlacedElement out;
     out.element.kind = vertical ? ElementKind::VerticalSlider : ElementKind::HorizontalSlider;
     out.element.id = g.ID;
     out.element.geometry = geometry_of(g.Left, g.Top, g.Width, g.Height);
@@ -237,13 +233,13 @@ ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32
     const bool button = entry.Kind == QLatin1String("BU");
     if (entry.ID <= 0 || !(button || entry.Kind == QLatin1String("LE")))
         return status_only(ElementStatus::Skipped);
-    ElementResult out;
+    PlacedElement out;
     if (button) {
         auto src = files.read_button(entry.ID);
         if (!src)
             return status_only(ElementStatus::Skipped);
         if (page_full(files, page_id))
-            return status_only(ElementStatus::PageFull, page_full_text());
+            return status_only(ElementStatus::PageFull);
         TASTE_Typ t = *src;
         t.Name = (trim_blanks(src->Name) + QStringLiteral(" (Kopie)")).left(TASTE_Typ::kNameWidth);
         t.PageID = page_id;
@@ -271,7 +267,7 @@ ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32
         if (!src || !(src->horizontal() || src->vertical()))
             return status_only(ElementStatus::Skipped);
         if (page_full(files, page_id))
-            return status_only(ElementStatus::PageFull, page_full_text());
+            return status_only(ElementStatus::PageFull);
         REGLER_Typ g = *src;
         g.Name = (trim_blanks(src->Name) + QStringLiteral(" (Kopie)")).left(REGLER_Typ::kNameWidth);
         g.PageID = qint16(page_id);
@@ -337,14 +333,12 @@ ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 pa
             }
         }
     }
-    ElementResult out;
+    PlacedElement out;
     out.element = e;
-    if (!w) {
-        out.status = ElementStatus::Failed;
-        out.reason = w.error();
-    }
     note(out.picture_problems, remove_picture(st.Pfad_Projekt, picture_name(e.is_button(), e.id, 0)));
     note(out.picture_problems, remove_picture(st.Pfad_Projekt, picture_name(e.is_button(), e.id, 1)));
+    if (!w)
+        return Failure{(QStringList{w.error()} + out.picture_problems).join(QStringLiteral("\r\n"))};
     return out;
 }
 
@@ -429,7 +423,7 @@ WriteResult set_element_size(PanelFiles& files, const EditorElement& e, QSizeF t
 
 bool set_button_state(PanelFiles& files, qint32 id, qint16 state, TASTE_Typ* out)
 {
-    auto t = files.read_button(id); // nullopt for IDs outside the file
+    auto t = files.read_button(id); // fails for IDs outside the file
     if (!t)
         return false;
     t->State = state;

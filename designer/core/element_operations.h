@@ -62,19 +62,20 @@ struct PageDeleted {
 PageDeleted delete_page(PandrelState& st, qint32 page_id);
 
 // --- elements ---
+// A failed write of the records is the result's failure; a full page and a missing record are not.
 enum class ElementStatus { Done,
-                           PageFull,
-                           Skipped, // no such record
-                           Failed };
-struct ElementResult {
+                           PageFull, // nothing written; page_full_text() says so
+                           Skipped   // no such record
+};
+struct PlacedElement {
     ElementStatus status = ElementStatus::Done;
-    QString reason;
     QStringList picture_problems;
     EditorElement element; // kind, ID and geometry (twips) of the new element
     QString name;
     qint16 z_order = 1;
     int value = 0; // sliders
 };
+using ElementResult = Result<PlacedElement>;
 
 // EDIT_Button_erstellen / EDIT_HLeveler_erstellen / EDIT_VLeveler_erstellen's records at the
 // press point (twips); refused when the page is full.
@@ -90,7 +91,8 @@ Kopie_Eintrag copy_entry(const QString& folder, const EditorElement& e, bool kee
 ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32 page_id, QSizeF page_twips);
 
 // EDIT_Delete_Controls for one element: Deleted 1, its slot on the page freed (kind and ID),
-// its two pictures removed. Skipped for IDs outside the file.
+// its two pictures removed. Skipped for IDs outside the file. A failed write of the records
+// is reported with the pictures' problems after it, one a line.
 ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 page_id);
 
 // EDIT_SaveControls_Position for one element: the record's Top, Left, Height, Width.

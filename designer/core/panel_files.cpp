@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/record_damage.h"
+#include "common/records.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 
@@ -79,13 +80,17 @@ WriteResult RecordFile::complete_last_record()
     return {};
 }
 
-std::optional<QByteArray> RecordFile::read(qint64 n)
+Result<QByteArray> RecordFile::read(qint64 n)
 {
-    if (!valid_id(n) || !file_.seek((n - 1) * size_))
-        return std::nullopt;
+    if (!file_.isOpen())
+        return Failure{QStringLiteral("keine Datei geöffnet")};
+    if (!valid_id(n))
+        return file_failure(file_.fileName(), QStringLiteral("kein Datensatz %1 (%2 Sätze)").arg(n).arg(count()));
+    if (!file_.seek((n - 1) * size_))
+        return file_failure(file_.fileName(), QStringLiteral("Datensatz %1 nicht lesbar").arg(n), file_.errorString());
     QByteArray b = file_.read(size_);
     if (b.size() != size_)
-        return std::nullopt;
+        return file_failure(file_.fileName(), QStringLiteral("Datensatz %1 nicht lesbar").arg(n), file_.errorString());
     return b;
 }
 
@@ -224,27 +229,27 @@ WriteResult PanelFiles::report(const WriteResult& r)
     return r;
 }
 
-std::optional<SEITE_Typ> PanelFiles::read_page(qint64 id)
+Result<SEITE_Typ> PanelFiles::read_page(qint64 id)
 {
     const auto b = pages_.read(id);
     if (!b)
-        return std::nullopt;
+        return Failure{b.error()};
     return SEITE_Typ::read(*b);
 }
 
-std::optional<TASTE_Typ> PanelFiles::read_button(qint64 id)
+Result<TASTE_Typ> PanelFiles::read_button(qint64 id)
 {
     const auto b = buttons_.read(id);
     if (!b)
-        return std::nullopt;
+        return Failure{b.error()};
     return TASTE_Typ::read(*b);
 }
 
-std::optional<REGLER_Typ> PanelFiles::read_slider(qint64 id)
+Result<REGLER_Typ> PanelFiles::read_slider(qint64 id)
 {
     const auto b = sliders_.read(id);
     if (!b)
-        return std::nullopt;
+        return Failure{b.error()};
     return REGLER_Typ::read(*b);
 }
 
@@ -338,12 +343,12 @@ WriteResult PROJEKT_Datei_schreiben(const QString& path, const PROJEKT_Typ& reco
     return WriteResult::failure(QStringLiteral("%1: %2").arg(path, why));
 }
 
-std::optional<PROJEKT_Typ> read_project_record(const QString& path)
+Result<PROJEKT_Typ> read_project_record(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return project_record_of(f.read(PROJEKT_Typ::kSize));
+    const Result<QByteArray> b = read_record(path, PROJEKT_Typ::kSize, 1);
+    if (!b)
+        return Failure{b.error()};
+    return PROJEKT_Typ::read(*b);
 }
 
 std::optional<PROJEKT_Typ> project_record_of(const QByteArray& bytes)
@@ -353,11 +358,13 @@ std::optional<PROJEKT_Typ> project_record_of(const QByteArray& bytes)
     return PROJEKT_Typ::read(bytes.left(PROJEKT_Typ::kSize));
 }
 
-std::optional<PROJEKT_Typ> PROJEKT_Datei_pruefen(const QString& path, const QString& ed_dev_ip)
+Result<PROJEKT_Typ> PROJEKT_Datei_pruefen(const QString& path, const QString& ed_dev_ip)
 {
     auto p = read_project_record(path);
-    if (!p || !p->valid())
-        return std::nullopt;
+    if (!p)
+        return p;
+    if (!p->valid())
+        return file_failure(path, QStringLiteral("keine Projektdatei (Kennung \"RVP_\" fehlt)"));
     if (trim_blanks(p->PanelIP).isEmpty()) {
         p->PanelIP = trim_blanks(ed_dev_ip);
         PROJEKT_Datei_schreiben(path, *p);

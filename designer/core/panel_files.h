@@ -41,8 +41,8 @@ public:
     // count() and a new record is not written over it.
     WriteResult complete_last_record();
     bool valid_id(qint64 n) const { return n >= 1 && n <= count(); }
-    // Record n; nullopt when closed or n is not a record of the file.
-    std::optional<QByteArray> read(qint64 n);
+    // Record n; a failure when closed or n is not a record of the file.
+    Result<QByteArray> read(qint64 n);
     // Every whole record at once (readers that walk the file).
     QByteArray read_all();
     // Rewrites record n (1..count).
@@ -88,9 +88,10 @@ public:
     RecordFile& Datei_Tasten() { return buttons_; }
     RecordFile& Datei_Regler() { return sliders_; }
 
-    std::optional<SEITE_Typ> read_page(qint64 id);
-    std::optional<TASTE_Typ> read_button(qint64 id);
-    std::optional<REGLER_Typ> read_slider(qint64 id);
+    // The record of an ID; a failure says why there is none.
+    Result<SEITE_Typ> read_page(qint64 id);
+    Result<TASTE_Typ> read_button(qint64 id);
+    Result<REGLER_Typ> read_slider(qint64 id);
     // Writes the record at its ID.
     WriteResult write_page(const SEITE_Typ& s);
     WriteResult write_button(const TASTE_Typ& t);
@@ -122,12 +123,12 @@ private:
 QString project_record_path(const QString& folder);
 // PROJEKT_Datei_schreiben: writes the record as the whole file (atomically).
 WriteResult PROJEKT_Datei_schreiben(const QString& path, const PROJEKT_Typ& record);
-// Reads record 1 of a project file; nullopt when the file is missing or shorter than a record.
-std::optional<PROJEKT_Typ> read_project_record(const QString& path);
+// Reads record 1 of a project file; a failure when the file is missing or shorter than a record.
+Result<PROJEKT_Typ> read_project_record(const QString& path);
 // The same for the bytes of a project file.
 std::optional<PROJEKT_Typ> project_record_of(const QByteArray& bytes);
 // PROJEKT_Datei_pruefen: the record of a valid project file ("RVP_"). A blank PanelIP is
 // filled with the trimmed `ed_dev_ip` and written back (a failed write-back is ignored).
-std::optional<PROJEKT_Typ> PROJEKT_Datei_pruefen(const QString& path, const QString& ed_dev_ip);
+Result<PROJEKT_Typ> PROJEKT_Datei_pruefen(const QString& path, const QString& ed_dev_ip);
 
 } // namespace kvl

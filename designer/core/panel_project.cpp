@@ -17,21 +17,19 @@ QString new_panel_folder(const QString& projects_folder, const QString& name)
     return path_join(projects_folder, Dateiname_bereinigen(trim_blanks(name)) + QStringLiteral(" -RVP-"));
 }
 
-FolderResult create_panel_folder(const QString& folder)
+Result<FolderStatus> create_panel_folder(const QString& folder)
 {
-    FolderResult r;
-    const QFileInfo fi(folder);
-    if (fi.exists()) {
-        r.status = FolderResult::Status::Exists;
-        return r;
-    }
+    if (QFileInfo::exists(folder))
+        return FolderStatus::Exists;
     const QByteArray p = QFile::encodeName(folder);
     if (::mkdir(p.constData(), 0777) != 0) {
         const int err = errno;
-        r.status = err == EEXIST ? FolderResult::Status::Exists : FolderResult::Status::Failed;
-        r.reason = QString::fromLocal8Bit(std::strerror(err));
+        if (err == EEXIST)
+            return FolderStatus::Exists;
+        return Failure{QDir::toNativeSeparators(folder) + QStringLiteral(": der Ordner kann nicht angelegt werden (") +
+                       QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')')};
     }
-    return r;
+    return FolderStatus::Created;
 }
 
 PROJEKT_Typ new_project_record(const PROJEKT_Typ& in_memory, const NewProjectInput& in)

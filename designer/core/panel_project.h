@@ -21,15 +21,10 @@ struct NewProjectInput {
 // Folder of a new project: <projects>/<cleaned name> -RVP-.
 QString new_panel_folder(const QString& projects_folder, const QString& name);
 
-// Creating the folder of a new project (one level).
-struct FolderResult {
-    enum class Status { Created,
-                        Exists,
-                        Failed };
-    Status status = Status::Created;
-    QString reason; // why it failed
-};
-FolderResult create_panel_folder(const QString& folder);
+// Creating the folder of a new project (one level): made, or there already; a failure says why.
+enum class FolderStatus { Created,
+                          Exists };
+Result<FolderStatus> create_panel_folder(const QString& folder);
 
 // The project record of a new project: the dialog's values over the record in memory, whose
 // StudioRef and SmartDate stay (a reference loaded before stays the reference).

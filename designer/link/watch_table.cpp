@@ -24,11 +24,13 @@ WDT_Satz WDT_Satz::read(const QByteArray& record)
     return s;
 }
 
-std::optional<QList<WatchRow>> WatchDogTabelle_laden(const QString& path)
+Result<QList<WatchRow>> WatchDogTabelle_laden(const QString& path)
 {
     const QList<QByteArray> records = read_all_records(path, WDT_Satz::kSize);
-    if (records.isEmpty() || !WDT_Satz::read(records.first()).System.startsWith(QLatin1String("WDT_")))
-        return std::nullopt;
+    if (records.isEmpty())
+        return missing_record(path, WDT_Satz::kSize, 1);
+    if (!WDT_Satz::read(records.first()).System.startsWith(QLatin1String("WDT_")))
+        return file_failure(path, QStringLiteral("keine WDT-Datei (Kennung \"WDT_\" fehlt)"));
     QList<WatchRow> rows;
     for (qsizetype i = 1; i < records.size(); ++i) {
         const WDT_Satz s = WDT_Satz::read(records[i]);

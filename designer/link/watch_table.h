@@ -30,9 +30,9 @@ struct WatchRow {
     bool operator==(const WatchRow&) const = default;
 };
 
-// The rows of a watch table file; nullopt when its first record does not begin with "WDT_"
+// The rows of a watch table file; a failure when its first record does not begin with "WDT_"
 // (or the file cannot be read). Values stay empty.
-std::optional<QList<WatchRow>> WatchDogTabelle_laden(const QString& path);
+Result<QList<WatchRow>> WatchDogTabelle_laden(const QString& path);
 // Header and one record per row (empty rows included), written whole.
 WriteResult WatchdogTabelle_speichern(const QString& path, const QList<WatchRow>& rows);
 

@@ -40,14 +40,10 @@ struct Outcome {
     QString reason;
 };
 
-Outcome from(const WriteResult& r)
+template <typename T>
+Outcome from(const Result<T>& r)
 {
     return {r.ok(), r.error()};
-}
-template <typename T>
-Outcome from_struct(const T& r)
-{
-    return {r.ok, r.reason};
 }
 
 // A writer under test: `write(path)` writes the file at path and says how it went. `prepare`
@@ -149,7 +145,7 @@ void make_sources(const QString& folder)
     h.Name = QStringLiteral("m");
     h.Kennung = QStringLiteral("MAC_");
     ASSERT_TRUE(write_macro_file(QDir(folder).filePath(QStringLiteral("12_1.MAC")), h, {}));
-    ASSERT_TRUE(RS_RSCDatei_speichern(QDir(folder).filePath(QStringLiteral("src.rsc")), header(), RsParameter{}, port_rows()).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(QDir(folder).filePath(QStringLiteral("src.rsc")), header(), RsParameter{}, port_rows()).ok());
 }
 
 const QList<WriterRow>& writers()
@@ -179,31 +175,29 @@ const QList<WriterRow>& writers()
          }},
         {"IR library", "x.irc",
          [](const QString& p, const QString&) {
-             return from_struct(IR_IRCDatei_speichern(p, header(), QStringLiteral("IRC"), port_rows()));
+             return from(IR_IRCDatei_speichern(p, header(), QStringLiteral("IRC"), port_rows()));
          }},
         {"RS-232 library", "x.rsc",
          [](const QString& p, const QString&) {
-             return from_struct(RS_RSCDatei_speichern(p, header(), RsParameter{}, port_rows()));
+             return from(RS_RSCDatei_speichern(p, header(), RsParameter{}, port_rows()));
          }},
         {"RS-232 export", "x.TXT",
-         [](const QString& p, const QString&) { return from_struct(RS_RSCDatei_exportieren(p, header(), port_rows())); }},
+         [](const QString& p, const QString&) { return from(RS_RSCDatei_exportieren(p, header(), port_rows())); }},
         {"RS-232 limited copy", "c.rsc",
          [](const QString& p, const QString& src) {
-             const RscLimitedCopy c = RS_RSCDatei_begrenzt_kopieren(QDir(src).filePath(QStringLiteral("src.rsc")), p, 1);
-             return Outcome{c.ok(), c.reason};
+             return from(RS_RSCDatei_begrenzt_kopieren(QDir(src).filePath(QStringLiteral("src.rsc")), p, 1));
          }},
         {"response table", "x.rin",
          [](const QString& p, const QString&) {
              std::vector<RinRow> rows(1);
              rows[0][1] = QStringLiteral("Vol");
-             return from_struct(RIN_Datei_speichern(p, header(), rows));
+             return from(RIN_Datei_speichern(p, header(), rows));
          }},
         {"EIB table", "12_1.out",
          [](const QString& p, const QString&) {
              EibHeaderTexts t;
              t.name = QStringLiteral("House");
-             const EibFileWrite w = EIB_Datei_speichern(p, t, {});
-             return Outcome{w.ok(), w.result.error()};
+             return from(EIB_Datei_speichern(p, t, {}));
          }},
         {"macro", "12_2.MAC",
          [](const QString& p, const QString&) {
@@ -237,8 +231,7 @@ const QList<WriterRow>& writers()
          }},
         {"CompactFlash copy", "1.MAC",
          [](const QString& p, const QString& src) {
-             const CardResult r = copy_to_card(src, 12, {QStringLiteral("12_1.MAC")}, QFileInfo(p).path());
-             return Outcome{r.ok, r.reason};
+             return from(copy_to_card(src, 12, {QStringLiteral("12_1.MAC")}, QFileInfo(p).path()));
          }},
         {"designer project record", "RVP_PROJECT.RVP",
          [](const QString& p, const QString&) {

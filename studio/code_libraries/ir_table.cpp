@@ -148,11 +148,11 @@ IrcFileLoad IrTable::load(const QString& path)
     return res;
 }
 
-PortFileWrite IrTable::save(const QString& path, const QDate& today)
+Result<int> IrTable::save(const QString& path, const QDate& today)
 {
     const QString fixed = ir_origin_text(origin, import_kind, today);
-    PortFileWrite res = IR_IRCDatei_speichern(path, header, fixed, rows_);
-    if (!res.ok) return res;
+    Result<int> res = IR_IRCDatei_speichern(path, header, fixed, rows_);
+    if (!res) return res;
     origin = fixed;
     import_kind = IrImportKind::None;
     caption = trim_blanks(path);

@@ -73,7 +73,7 @@ public:
     IrcFileLoad load(const QString& path);
     // Writes the table; on success the origin is fixed, the import kind cleared, the caption
     // is the path and the table unchanged. A failed write changes nothing.
-    PortFileWrite save(const QString& path, const QDate& today = QDate::currentDate());
+    Result<int> save(const QString& path, const QDate& today = QDate::currentDate());
 
 private:
     int array_size_ = 0;

@@ -83,17 +83,17 @@ Port_Header header_from(const QString& path, const PortHeaderTexts& t, const QBy
     return h;
 }
 
-PortFileWrite write_port_file(const QString& path, const QByteArray& header_bytes, const std::vector<Port_Zeile>& rows,
-                              int written)
+Result<int> write_port_file(const QString& path, const QByteArray& header_bytes, const std::vector<Port_Zeile>& rows,
+                            int written)
 {
     QByteArray all;
     all.reserve(qsizetype(written + 1) * kPortRecordSize);
     all.append(header_bytes);
     for (size_t i = 1; i < rows.size(); ++i)
         if (!rows[i].empty()) all.append(rows[i].write());
-    PortFileWrite out = write_whole_file(path, all);
-    out.rows_written = written;
-    return out;
+    const WriteResult w = write_whole_file(path, all);
+    if (!w) return Failure{w.error()};
+    return written;
 }
 
 int rows_with_data(const std::vector<Port_Zeile>& rows)
@@ -152,26 +152,13 @@ PortHeaderTexts texts_of(const Port_Header& h)
 
 } // namespace
 
-PortFileWrite write_whole_file(const QString& path, const QByteArray& bytes)
+WriteResult write_whole_file(const QString& path, const QByteArray& bytes)
 {
-    PortFileWrite out;
     const QString target = trim_blanks(path);
-    if (target.isEmpty()) {
-        out.reason = QStringLiteral("kein Dateiname");
-        return out;
-    }
-    if (file_is_read_only(target)) {
-        out.reason = QStringLiteral("schreibgeschützt");
-        return out;
-    }
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
-        out.reason = QStringLiteral("Ordner nicht vorhanden");
-        return out;
-    }
-    const WriteResult result = write_file_atomic(target, bytes);
-    out.ok = result.ok();
-    if (!out.ok) out.reason = result.error();
-    return out;
+    if (target.isEmpty()) return Failure{QStringLiteral("kein Dateiname")};
+    if (file_is_read_only(target)) return Failure{QStringLiteral("schreibgeschützt")};
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) return Failure{QStringLiteral("Ordner nicht vorhanden")};
+    return write_file_atomic(target, bytes);
 }
 
 // ---- rows ----
@@ -328,16 +315,16 @@ QString ir_origin_text(const QString& label, IrImportKind kind, const QDate& tod
 
 // ---- files ----
 
-PortFileWrite IR_IRCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const QString& origin,
-                                    const std::vector<Port_Zeile>& rows)
+Result<int> IR_IRCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const QString& origin,
+                                  const std::vector<Port_Zeile>& rows)
 {
     const int n = rows_with_data(rows);
     const IRC_Header h{header_from(path, texts, kIrcTag, origin, n)};
     return write_port_file(path, h.write(), rows, n);
 }
 
-PortFileWrite RS_RSCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const RsParameter& params,
-                                    const std::vector<Port_Zeile>& rows)
+Result<int> RS_RSCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const RsParameter& params,
+                                  const std::vector<Port_Zeile>& rows)
 {
     const int n = rows_with_data(rows);
     RSC_Header h;

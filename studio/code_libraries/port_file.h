@@ -1,4 +1,6 @@
 #pragma once
+#include "common/atomic_file.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -117,24 +119,18 @@ QString ir_origin_code(IrImportKind kind);
 // "dd.mm.yyyy" of `today`, a blank and the kind code.
 QString ir_origin_text(const QString& label, IrImportKind kind, const QDate& today);
 
-// Outcome of a file write: the reason of a failure for the message.
-struct PortFileWrite {
-    bool ok = false;
-    QString reason;
-    int rows_written = 0;
-};
-
 // Writes the bytes over the (trimmed) path at once; a failure leaves the old file and
 // says why (no name, read-only, no folder, write error).
-PortFileWrite write_whole_file(const QString& path, const QByteArray& bytes);
+WriteResult write_whole_file(const QString& path, const QByteArray& bytes);
 
 // Writes an IR file: header from the texts, origin as given, Datensatzanzahl the rows
-// written; rows 1.. with data, in order (empty rows and index 0 are left out).
-PortFileWrite IR_IRCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const QString& origin,
-                                    const std::vector<Port_Zeile>& rows);
+// written; rows 1.. with data, in order (empty rows and index 0 are left out). The value is
+// the number of rows written.
+Result<int> IR_IRCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const QString& origin,
+                                  const std::vector<Port_Zeile>& rows);
 // The same for an RS-232 file with its serial parameters (origin blank).
-PortFileWrite RS_RSCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const RsParameter& params,
-                                    const std::vector<Port_Zeile>& rows);
+Result<int> RS_RSCDatei_speichern(const QString& path, const PortHeaderTexts& texts, const RsParameter& params,
+                                  const std::vector<Port_Zeile>& rows);
 
 // The bad-file message: "Datei: "<path>" ist fehlerhaft oder keine IRC-Datei !!" (545 / 396).
 QString port_file_bad_text(const QString& path, const QByteArray& tag);

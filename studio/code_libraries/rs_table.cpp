@@ -146,10 +146,10 @@ RscFileLoad RsTable::load(const QString& path)
     return res;
 }
 
-PortFileWrite RsTable::save(const QString& path)
+Result<int> RsTable::save(const QString& path)
 {
-    PortFileWrite res = RS_RSCDatei_speichern(path, header, params_, rows_);
-    if (!res.ok) return res;
+    Result<int> res = RS_RSCDatei_speichern(path, header, params_, rows_);
+    if (!res) return res;
     caption = trim_blanks(path);
     changed = false;
     return res;

@@ -74,7 +74,7 @@ public:
     // parameters through the stop-bit rule, caption; unchanged. A bad file changes nothing.
     RscFileLoad load(const QString& path);
     // Writes the table; on success the caption is the path and the table unchanged.
-    PortFileWrite save(const QString& path);
+    Result<int> save(const QString& path);
     // Takes an import's header texts and rows; the caption stays, the parameters too.
     // Rows are padded with empty ones up to the port limit or, without one, RSC_Array_Size.
     void take_import(const PortHeaderTexts& texts, std::vector<Port_Zeile> rows, bool header_found);

@@ -102,17 +102,19 @@ QStringList split_lines(const QString& all)
 
 } // namespace
 
-RscExport RS_RSCDatei_exportieren(const QString& path, const PortHeaderTexts& texts, const std::vector<Port_Zeile>& rows)
+QString rsc_export_separator(const QString& path)
 {
-    RscExport out;
     const QString kind = trim_blanks(path).toUpper().right(3);
-    QString sep;
-    if (kind == QLatin1String("TXT")) sep = QStringLiteral("\t");
-    else if (kind == QLatin1String("CSV")) sep = QStringLiteral(";");
-    else {
-        out.bad_extension = true;
-        return out;
-    }
+    if (kind == QLatin1String("TXT")) return QStringLiteral("\t");
+    if (kind == QLatin1String("CSV")) return QStringLiteral(";");
+    return {};
+}
+
+Result<int> RS_RSCDatei_exportieren(const QString& path, const PortHeaderTexts& texts, const std::vector<Port_Zeile>& rows)
+{
+    const QString sep = rsc_export_separator(path);
+    if (sep.isEmpty()) return Failure{QStringLiteral("Export Error")};
+    int exported = 0;
     const QString crlf = QStringLiteral("\r\n");
     QString all = header_field(texts.Hersteller) + sep + header_field(texts.Modell) + sep + header_field(texts.Fernbedienung) +
                   sep + header_field(texts.Kategorie) + sep + crlf;
@@ -122,12 +124,10 @@ RscExport RS_RSCDatei_exportieren(const QString& path, const PortHeaderTexts& te
         all += trim_blanks(r.name()) + sep + Ascii_to_HexString(r.payload());
         if (sep == QLatin1String(";")) all += sep;
         all += crlf;
-        ++out.rows;
+        ++exported;
     }
-    const PortFileWrite w = write_whole_file(path, to_cp1252(all));
-    out.ok = w.ok;
-    out.reason = w.reason;
-    return out;
+    if (const WriteResult w = write_whole_file(path, to_cp1252(all)); !w) return Failure{w.error()};
+    return exported;
 }
 
 RscImport RS_RSCDatei_importieren(const QString& path, int max_entries)
@@ -191,45 +191,23 @@ RscImport RS_RSCDatei_importieren(const QString& path, int max_entries)
     return out;
 }
 
-RscLimitedCopy RS_RSCDatei_begrenzt_kopieren(const QString& source, const QString& target, int n)
+WriteResult RS_RSCDatei_begrenzt_kopieren(const QString& source, const QString& target, int n)
 {
-    RscLimitedCopy out;
+    const Failure bad_file{port_file_bad_text(source, kRscTag)};
     QFile in(trim_blanks(source));
-    if (!in.open(QIODevice::ReadOnly)) {
-        out.reason = QStringLiteral("%1: nicht lesbar (%2)").arg(in.fileName(), in.errorString());
-        return out;
-    }
+    if (!in.open(QIODevice::ReadOnly)) return bad_file;
     QByteArray header = in.read(kPortRecordSize);
-    if (header.size() < kPortRecordSize || RSC_Header::read(header).port.Kennung != kRscTag) {
-        out.status = RscCopyStatus::WrongTag;
-        return out;
-    }
+    if (header.size() < kPortRecordSize || RSC_Header::read(header).port.Kennung != kRscTag) return bad_file;
     const int wanted = qMax(n, 0);
     QByteArray body = in.read(qint64(wanted) * kPortRecordSize);
-    if (in.error() != QFileDevice::NoError) {
-        out.reason = QStringLiteral("%1: nicht lesbar (%2)").arg(in.fileName(), in.errorString());
-        return out;
-    }
+    if (in.error() != QFileDevice::NoError) return bad_file;
     in.close();
     body.truncate(body.size() / kPortRecordSize * kPortRecordSize);
-    out.rows = int(body.size() / kPortRecordSize);
     // The row count at byte 193, 16-bit little-endian.
-    const int count = qMin(out.rows, 32767);
+    const int count = qMin(int(body.size() / kPortRecordSize), 32767);
     header[193] = char(count & 0xFF);
     header[194] = char((count >> 8) & 0xFF);
-    const PortFileWrite w = write_whole_file(target, header + body);
-    out.status = w.ok ? RscCopyStatus::Copied : RscCopyStatus::WriteError;
-    out.reason = w.reason;
-    return out;
-}
-
-QString rsc_limited_copy_message(const RscLimitedCopy& r, const QString& source)
-{
-    if (r.ok())
-        return {};
-    if (r.status == RscCopyStatus::WriteError)
-        return r.reason;
-    return port_file_bad_text(source, QByteArrayLiteral("RSC_"));
+    return write_whole_file(target, header + body);
 }
 
 } // namespace kvl

@@ -10,14 +10,11 @@ namespace kvl {
 // model, protocol and category (trimmed, "-" when empty), each followed by the
 // separator; then one line per row with data: the trimmed name, the separator and the
 // data bytes as upper-case hex (".CSV": and a final ";"). TAB for ".TXT", ";" for
-// ".CSV"; another extension writes nothing (bad_extension).
-struct RscExport {
-    bool ok = false;
-    bool bad_extension = false; // "Export Error"
-    QString reason;             // why the write failed
-    int rows = 0;
-};
-RscExport RS_RSCDatei_exportieren(const QString& path, const PortHeaderTexts& texts, const std::vector<Port_Zeile>& rows);
+// ".CSV"; another extension writes nothing and fails with "Export Error". The value is the
+// number of rows written.
+Result<int> RS_RSCDatei_exportieren(const QString& path, const PortHeaderTexts& texts, const std::vector<Port_Zeile>& rows);
+// The separator of an export to `path` (TAB for ".TXT", ";" for ".CSV"); "" for another extension.
+QString rsc_export_separator(const QString& path);
 
 // A TXT or CSV list of names and hex strings read into rows. Lines end at CR, CR LF or
 // LF. Each line finds its separator (";" before "," before TAB, from the second
@@ -44,20 +41,8 @@ RscImport RS_RSCDatei_importieren(const QString& path, int max_entries);
 // The limited copy of a library into a port file: record 1 of `source` with the row
 // count n and its records 2..n+1 (fewer when the file has fewer), written atomically
 // over `target`. A source without the "RSC_" tag or a failed read or write leaves the
-// target as it was.
-enum class RscCopyStatus { Copied,
-                           WrongTag,
-                           ReadError,
-                           WriteError };
-struct RscLimitedCopy {
-    RscCopyStatus status = RscCopyStatus::ReadError;
-    QString reason;
-    int rows = 0; // rows copied
-    bool ok() const { return status == RscCopyStatus::Copied; }
-};
-RscLimitedCopy RS_RSCDatei_begrenzt_kopieren(const QString& source, const QString& target, int n);
-// What a user is told of a failed limited copy: the write's reason, or that `source` is no
-// RSC file; "" when it was copied.
-QString rsc_limited_copy_message(const RscLimitedCopy& r, const QString& source);
+// target as it was; the reason is what a user is told: the write's reason, or that `source`
+// is no RSC file (also when it cannot be read).
+WriteResult RS_RSCDatei_begrenzt_kopieren(const QString& source, const QString& target, int n);
 
 } // namespace kvl

@@ -40,36 +40,47 @@ static bool info_record_valid(const QByteArray& record)
     return record.size() >= CML_Satz::kSize && record.mid(1 + 10, 4) == "CML_";
 }
 
+namespace {
+Failure no_email_file(const QString& path)
+{
+    return file_failure(path, QStringLiteral("keine E-Mail-Datei (Kennung \"CML_\" in Satz %1 fehlt)").arg(kInfoRecord));
+}
+} // namespace
+
 bool email_file_valid(const QString& path)
 {
-    const std::optional<QByteArray> info = read_record(path, CML_Satz::kSize, kInfoRecord);
+    const Result<QByteArray> info = read_record(path, CML_Satz::kSize, kInfoRecord);
     return info && info_record_valid(*info);
 }
 
-std::optional<CML_Satz> read_email_name_record(const QString& path)
+Result<CML_Satz> read_email_name_record(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return missing_record(path, CML_Satz::kSize, kInfoRecord);
     const QByteArray head = file.read(qint64(kInfoRecord) * CML_Satz::kSize);
-    if (head.size() < kInfoRecord * CML_Satz::kSize || !info_record_valid(head.mid((kInfoRecord - 1) * CML_Satz::kSize)))
-        return std::nullopt;
+    if (head.size() < kInfoRecord * CML_Satz::kSize)
+        return missing_record(path, CML_Satz::kSize, kInfoRecord);
+    if (!info_record_valid(head.mid((kInfoRecord - 1) * CML_Satz::kSize)))
+        return no_email_file(path);
     return CML_Satz::read(head.left(CML_Satz::kSize));
 }
 
-std::optional<QString> read_email_name(const QString& path)
+Result<QString> read_email_name(const QString& path)
 {
-    const std::optional<CML_Satz> first = read_email_name_record(path);
+    const Result<CML_Satz> first = read_email_name_record(path);
     if (!first)
-        return std::nullopt;
+        return Failure{first.error()};
     return first->value();
 }
 
-std::optional<EmailFileContent> read_email_file(const QString& path)
+Result<EmailFileContent> read_email_file(const QString& path)
 {
     const QList<QByteArray> records = read_all_records(path, CML_Satz::kSize);
-    if (records.size() < kInfoRecord || !info_record_valid(records.at(kInfoRecord - 1)))
-        return std::nullopt;
+    if (records.size() < kInfoRecord)
+        return missing_record(path, CML_Satz::kSize, kInfoRecord);
+    if (!info_record_valid(records.at(kInfoRecord - 1)))
+        return no_email_file(path);
     auto value = [&](int n) { return CML_Satz::read(records.at(n - 1)).value(); };
     const QByteArray& info = records.at(kInfoRecord - 1);
     EmailFileContent mail;
@@ -108,9 +119,9 @@ WriteResult write_email_file(const QString& path, const EmailFileContent& mail)
     return write_records_file(path, CML_Satz::kSize, records);
 }
 
-std::optional<EmailFileContent> EML_Datei_laden(const QString& path, const EmailFileContent& current)
+Result<EmailFileContent> EML_Datei_laden(const QString& path, const EmailFileContent& current)
 {
-    std::optional<EmailFileContent> mail = read_email_file(path);
+    Result<EmailFileContent> mail = read_email_file(path);
     if (mail && !mail->login)
         mail->utf8 = current.utf8;
     return mail;

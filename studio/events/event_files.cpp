@@ -73,7 +73,7 @@ QList<EventFileEntry> scan_macro_files(const QString& project_folder, const QStr
         const QString path = QDir(project_folder).filePath(name);
         if (QFileInfo(path).size() <= 200)
             continue;
-        const std::optional<QByteArray> rec = read_record(path, MAC_Header::kSize, 1);
+        const Result<QByteArray> rec = read_record(path, MAC_Header::kSize, 1);
         if (!rec)
             continue;
         const MAC_Header head = MAC_Header::read(*rec);
@@ -91,7 +91,7 @@ QList<EventFileEntry> scan_email_files(const QString& project_folder, const QStr
         const QString path = QDir(project_folder).filePath(name);
         if (QFileInfo(path).size() <= 100)
             continue;
-        if (const std::optional<CML_Satz> first = read_email_name_record(path))
+        if (const Result<CML_Satz> first = read_email_name_record(path))
             entries.append({first->Text, event_file_number(name, prefix), name});
     }
     return entries;

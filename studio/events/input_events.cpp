@@ -67,7 +67,7 @@ void EventRows::set_row(int r, const MAC_Zeile& z)
 
 bool read_event_file(const QString& path, const EventFileKind& kind, EventRows& rows)
 {
-    const std::optional<MacroFileContent> file = read_macro_file(path);
+    const Result<MacroFileContent> file = read_macro_file(path);
     if (!file || file->header.Kennung != kind.tag)
         return false;
     for (size_t k = 0; k < file->rows.size() && int(k) < rows.count(); ++k)

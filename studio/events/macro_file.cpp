@@ -66,14 +66,16 @@ QByteArray MAC_Zeile::write() const
     return w.bytes();
 }
 
-std::optional<MacroFileContent> read_macro_file(const QString& path)
+Result<MacroFileContent> read_macro_file(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return file_failure(path, QStringLiteral("nicht lesbar"), f.errorString());
     const QByteArray all = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return file_failure(path, QStringLiteral("nicht lesbar"), f.errorString());
     if (all.size() < MAC_Header::kSize)
-        return std::nullopt;
+        return missing_record(path, MAC_Header::kSize, 1);
     MacroFileContent content;
     content.header = MAC_Header::read(all.left(MAC_Header::kSize));
     const qsizetype whole = all.size() / MAC_Zeile::kSize;
@@ -92,11 +94,13 @@ WriteResult write_macro_file(const QString& path, const MAC_Header& header, cons
     return write_records_file(path, MAC_Header::kSize, records);
 }
 
-std::optional<MacroLoad> MAC_Datei_laden(const QString& path)
+Result<MacroLoad> MAC_Datei_laden(const QString& path)
 {
-    const std::optional<MacroFileContent> file = read_macro_file(path);
-    if (!file || file->header.Kennung != QLatin1String("MAC_"))
-        return std::nullopt;
+    const Result<MacroFileContent> file = read_macro_file(path);
+    if (!file)
+        return Failure{file.error()};
+    if (file->header.Kennung != QLatin1String("MAC_"))
+        return file_failure(path, QStringLiteral("keine Makrodatei (Kennung \"MAC_\" fehlt)"));
     MacroLoad load;
     MacroEditorData& d = load.data;
     d.name = trim_blanks(file->header.Name);

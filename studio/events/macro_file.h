@@ -53,9 +53,9 @@ struct MacroFileContent {
     QByteArray trailing;         // the bytes of a last record cut short (not in rows)
 };
 
-// Reads a macro-family file; nullopt when it cannot be read or is shorter than one record.
+// Reads a macro-family file; a failure when it cannot be read or is shorter than one record.
 // The tag is not checked here (callers compare header.Kennung).
-std::optional<MacroFileContent> read_macro_file(const QString& path);
+Result<MacroFileContent> read_macro_file(const QString& path);
 // Writes header and rows as a complete new file (atomically).
 WriteResult write_macro_file(const QString& path, const MAC_Header& header, const std::vector<MAC_Zeile>& rows);
 
@@ -85,11 +85,11 @@ struct MacroLoad {
                          // that disagrees); empty for a sound file
 };
 
-// Reads a macro file for the editor. nullopt when the tag of record 1 is not "MAC_" (also a
+// Reads a macro file for the editor. A failure when the tag of record 1 is not "MAC_" (also a
 // missing, empty or unreadable file): the editor keeps its content then. Names and command
 // lines trimmed, the info text on the right only; the length byte unused. A last row cut short
 // is read as far as it goes and, like a Zeilenanzahl that disagrees with the rows, noted in damage.
-std::optional<MacroLoad> MAC_Datei_laden(const QString& path);
+Result<MacroLoad> MAC_Datei_laden(const QString& path);
 // The file as the editor writes it: header from the boxes, then only the rows with a command
 // line, packed from record 2 (Zeilenanzahl = their number).
 MacroFileContent macro_file_content(const MacroEditorData& data);

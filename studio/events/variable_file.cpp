@@ -38,13 +38,16 @@ QStringList read_variable_names(const QString& path)
     return names;
 }
 
-std::optional<QStringList> VARI_Datei_laden(const QString& path, int count)
+Result<QStringList> VARI_Datei_laden(const QString& path, int count)
 {
-    if (!QFileInfo(path).isFile() || record_count(path, VARI_Satz::kSize) != count)
-        return std::nullopt;
+    if (!QFileInfo(path).isFile())
+        return missing_record(path, VARI_Satz::kSize, 1);
+    const qint64 found = record_count(path, VARI_Satz::kSize);
+    if (found != count)
+        return file_failure(path, QStringLiteral("%1 Datensätze statt %2").arg(found).arg(count));
     QStringList names = read_variable_names(path);
     if (names.size() != count)
-        return std::nullopt;
+        return missing_record(path, VARI_Satz::kSize, names.size() + 1);
     return names;
 }
 

@@ -26,8 +26,8 @@ QStringList default_variable_names(int count);
 // Every whole record of the file, trimmed; empty when the file is missing or unreadable.
 QStringList read_variable_names(const QString& path);
 // The import: the names of records 1..count when the file holds exactly `count` records,
-// else nullopt.
-std::optional<QStringList> VARI_Datei_laden(const QString& path, int count);
+// else a failure that says why.
+Result<QStringList> VARI_Datei_laden(const QString& path, int count);
 // What the editor shows: the file's names up to `count`, the defaults for the variables the
 // file has no record for.
 QStringList variable_names_for_editor(const QString& path, int count);

@@ -198,12 +198,13 @@ QByteArray eib_file_bytes(const EibHeaderTexts& texts, const std::vector<EibRow>
     return h.write() + body;
 }
 
-EibFileWrite EIB_Datei_speichern(const QString& path, const EibHeaderTexts& texts, const std::vector<EibRow>& rows)
+Result<int> EIB_Datei_speichern(const QString& path, const EibHeaderTexts& texts, const std::vector<EibRow>& rows)
 {
-    EibFileWrite w;
-    const QByteArray bytes = eib_file_bytes(texts, rows, &w.rows_written);
-    w.result = write_file_atomic(trim_blanks(path), bytes);
-    return w;
+    int written = 0;
+    const QByteArray bytes = eib_file_bytes(texts, rows, &written);
+    if (const WriteResult w = write_file_atomic(trim_blanks(path), bytes); !w)
+        return Failure{w.error()};
+    return written;
 }
 
 EibFileLoad EIB_Datei_laden(const QString& path)

@@ -103,15 +103,11 @@ struct EibHeaderTexts {
     bool operator==(const EibHeaderTexts&) const = default;
 };
 
-struct EibFileWrite {
-    WriteResult result;
-    int rows_written = 0;
-    bool ok() const { return result.ok(); }
-};
 // The bytes of a file: the header and the used rows of `rows` in order.
 QByteArray eib_file_bytes(const EibHeaderTexts& texts, const std::vector<EibRow>& rows, int* written = nullptr);
-// Writes the file atomically (the old one stays whole when the write fails).
-EibFileWrite EIB_Datei_speichern(const QString& path, const EibHeaderTexts& texts, const std::vector<EibRow>& rows);
+// Writes the file atomically (the old one stays whole when the write fails); the value is the
+// number of rows written.
+Result<int> EIB_Datei_speichern(const QString& path, const EibHeaderTexts& texts, const std::vector<EibRow>& rows);
 
 struct EibFileLoad {
     bool ok = false;          // false: the tag is not "EIB_" (or the file is unreadable)

@@ -173,13 +173,13 @@ bool picker_add(PickerTexts& t, int value)
     return true;
 }
 
-std::optional<SendFile> RSC_Sendedatei_laden(const QString& path)
+Result<SendFile> RSC_Sendedatei_laden(const QString& path)
 {
     const QString p = trim_blanks(path);
     // Every record of the file: no port limit, room for the longest table.
     RscFileLoad load = RS_RSCDatei_laden(p, 0, 32767);
     if (!load.ok)
-        return std::nullopt;
+        return Failure{port_file_bad_text(p, kRscTag)};
     SendFile f;
     f.path = p;
     f.texts = load.texts;

@@ -82,8 +82,8 @@ struct SendFile {
     std::vector<Port_Zeile> rows; // in file order
     QStringList names;            // function names, trimmed
 };
-// nullopt when the file is not an RS-232 code file (or cannot be read).
-std::optional<SendFile> RSC_Sendedatei_laden(const QString& path);
+// A failure when the file is not an RS-232 code file (or cannot be read).
+Result<SendFile> RSC_Sendedatei_laden(const QString& path);
 // "SENDSTRING[dev:port] B=b D=d P=p S=s"<hex>"" CR LF for a row's data, with the serial
 // parameters of the send file. "" when the row has no data.
 QByteArray rs_send_line(const Port_Zeile& row, const RsParameter& params, qint16 dev, qint16 port);

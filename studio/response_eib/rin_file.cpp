@@ -226,25 +226,20 @@ QByteArray rin_file_bytes(const PortHeaderTexts& texts, const std::vector<RinRow
     return all;
 }
 
-RinFileWrite RIN_Datei_speichern(const QString& path, const PortHeaderTexts& texts, const std::vector<RinRow>& rows)
+Result<int> RIN_Datei_speichern(const QString& path, const PortHeaderTexts& texts, const std::vector<RinRow>& rows)
 {
-    RinFileWrite out;
-    const QByteArray all = rin_file_bytes(texts, rows, &out.rows_written);
+    int written = 0;
+    const QByteArray all = rin_file_bytes(texts, rows, &written);
     const QString target = trim_blanks(path);
-    if (target.isEmpty()) {
-        out.reason = QStringLiteral("kein Dateiname");
-        return out;
-    }
-    out.ok = write_file_atomic(target, all).ok();
-    if (out.ok)
-        return out;
+    if (target.isEmpty())
+        return Failure{QStringLiteral("kein Dateiname")};
+    if (write_file_atomic(target, all).ok())
+        return written;
     if (file_is_read_only(target))
-        out.reason = QStringLiteral("schreibgeschützt");
-    else if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-        out.reason = QStringLiteral("Ordner nicht vorhanden");
-    else
-        out.reason = QStringLiteral("Schreibfehler");
-    return out;
+        return Failure{QStringLiteral("schreibgeschützt")};
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        return Failure{QStringLiteral("Ordner nicht vorhanden")};
+    return Failure{QStringLiteral("Schreibfehler")};
 }
 
 RinFileLoad RIN_Datei_laden(const QString& path, int limit)

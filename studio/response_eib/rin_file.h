@@ -74,14 +74,9 @@ struct RinRow {
 RinRow rin_row_from_record(const RIN_Zeile& z);
 RIN_Zeile rin_record_from_row(const RinRow& row);
 
-// The header texts of a table as the editor's boxes hold them.
-struct RinFileWrite {
-    bool ok = false;
-    QString reason; // why the file could not be written
-    int rows_written = 0;
-};
-// Header and the named rows in order (renumbered without gaps).
-RinFileWrite RIN_Datei_speichern(const QString& path, const PortHeaderTexts& texts, const std::vector<RinRow>& rows);
+// Header and the named rows in order (renumbered without gaps); the value is the number of
+// rows written.
+Result<int> RIN_Datei_speichern(const QString& path, const PortHeaderTexts& texts, const std::vector<RinRow>& rows);
 // The bytes RIN_Datei_speichern writes.
 QByteArray rin_file_bytes(const PortHeaderTexts& texts, const std::vector<RinRow>& rows, int* written = nullptr);
 

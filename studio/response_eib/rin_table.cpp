@@ -251,7 +251,7 @@ void RinTable::take_file(const RinFileLoad& load)
         rows_[i] = load.rows[i];
 }
 
-RinFileWrite RinTable::save(const QString& path) const
+Result<int> RinTable::save(const QString& path) const
 {
     return RIN_Datei_speichern(path, header, rows_);
 }

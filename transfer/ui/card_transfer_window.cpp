@@ -202,16 +202,17 @@ void KVL_Studio_TransferHDD::refresh_files()
 void KVL_Studio_TransferHDD::transfer()
 {
     show_bar(bar_, {0, transfer_files_.size()});
-    const CardResult r = copy_to_card(project_folder_, dev_, transfer_files_, folder_, [this](qsizetype i) {
+    const WriteResult r = copy_to_card(project_folder_, dev_, transfer_files_, folder_, [this](qsizetype i) {
         show_bar(bar_, {i, transfer_files_.size()});
         bar_->repaint();
         if (i > 0)
             refresh_files();
     });
     refresh_files();
-    if (!r.ok) {
+    if (!r) {
         beep();
-        show_notice(this, text(178, QStringLiteral("Transfer fehlerhaft !")) + QStringLiteral("\n\n") + r.name + QStringLiteral(": ") + r.reason,
+        // The reason after a blank line.
+        show_notice(this, with_reason(text(178, QStringLiteral("Transfer fehlerhaft !")) + QLatin1Char('\n'), r),
                     QString(), NoticeIcon::Critical);
         start_->setText(text(178, QStringLiteral("Transfer wiederholen")));
         start_->setFocus();
@@ -241,13 +242,13 @@ void KVL_Studio_TransferHDD::delete_marked()
                                    text(183, QStringLiteral("Halt !!  Wirklich alle markierten Dateien löschen ?")),
                                    text(184, QStringLiteral("Datei(en) löschen"))))
         return;
-    const CardResult r = [&] {
+    const WriteResult r = [&] {
         BusyCursor busy;
-        const CardResult deleted = delete_card_files(folder_, names);
+        WriteResult deleted = delete_card_files(folder_, names);
         refresh_files();
         return deleted;
     }();
-    if (!r.ok) {
+    if (!r) {
         beep();
         show_notice(this, text(186, QStringLiteral("Löschung(en) fehlgeschlagen !")), QString(), NoticeIcon::Critical);
         return;

@@ -71,7 +71,7 @@ protected:
             EXPECT_TRUE(copy_tree(QDir(built).filePath(QLatin1String(name)), QDir(projects).filePath(QLatin1String(name))))
                 << name;
         const QString panel = QDir(projects).filePath(QStringLiteral("Demo -RVP-/RVP_PROJECT.RVP"));
-        std::optional<PROJEKT_Typ> record = read_project_record(panel);
+        Result<PROJEKT_Typ> record = read_project_record(panel);
         EXPECT_TRUE(record);
         if (!record)
             return {};
@@ -162,13 +162,13 @@ TEST_F(PandrelAssembled, TheSimulationExchangesLinesWithTheVirtualServer)
     // The demo's light buttons send port lines, which the server only acknowledges: the first
     // button sets a variable instead, so that the server can show what arrived.
     const qint32 start_page = st.PROJEKT_Daten.StartPage;
-    std::optional<TASTE_Typ> light = st.Dateien.read_button(1);
+    Result<TASTE_Typ> light = st.Dateien.read_button(1);
     ASSERT_TRUE(light);
     ASSERT_EQ(light->PageID, start_page);
     light->Command[1] = QStringLiteral("SETVAR [1] VAR=3 VAL=7~");
     light->Command[0] = QStringLiteral("SETVAR [1] VAR=3 VAL=2~");
     ASSERT_TRUE(st.Dateien.write_button(*light));
-    std::optional<REGLER_Typ> volume = st.Dateien.read_slider(1);
+    Result<REGLER_Typ> volume = st.Dateien.read_slider(1);
     ASSERT_TRUE(volume);
     ASSERT_EQ(qint32(volume->PageID), start_page);
 

@@ -764,7 +764,7 @@ TEST_F(DesktopDesigner, ACutPageFileIsReportedAndItsLastPageKept)
         EXPECT_TRUE(script->seen()[1].text.contains(QStringLiteral("Nr. %1").arg(c.pages)));
         ASSERT_EQ(st.Dateien.Datei_Seiten().count(), c.pages);
         EXPECT_EQ(QFileInfo(pages).size(), c.pages * SEITE_Typ::kSize);
-        const std::optional<SEITE_Typ> last = st.Dateien.read_page(c.pages);
+        const Result<SEITE_Typ> last = st.Dateien.read_page(c.pages);
         ASSERT_TRUE(last);
         EXPECT_EQ(last->Name, QStringLiteral("Seite %1").arg(c.pages));
         EXPECT_EQ(last->Kind, QStringLiteral("PA"));

@@ -548,11 +548,13 @@ TEST_F(PageEditorGuards, CreatingOnAFullPageIsRefusedAsPageFull)
     const qint64 buttons = st.Dateien.Datei_Tasten().count();
     const qint64 sliders = st.Dateien.Datei_Regler().count();
     const ElementResult b = create_button(st.Dateien, p, QStringLiteral("Eine zu viel"), QPointF(30, 30));
-    EXPECT_EQ(b.status, ElementStatus::PageFull);
-    EXPECT_EQ(b.reason, text(881, QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen")));
+    ASSERT_TRUE(b.ok()) << b.error().toStdString();
+    EXPECT_EQ(b->status, ElementStatus::PageFull);
+    EXPECT_EQ(page_full_text(), text(881, QStringLiteral("Seite kann insgesamt nur 255 Bedienelemente aufnehmen")));
     for (const bool vertical : {false, true}) {
         const ElementResult s = create_slider(st.Dateien, p, vertical, QStringLiteral("Regler"), QPointF(30, 30));
-        EXPECT_EQ(s.status, ElementStatus::PageFull);
+        ASSERT_TRUE(s.ok()) << s.error().toStdString();
+        EXPECT_EQ(s->status, ElementStatus::PageFull);
     }
     EXPECT_EQ(st.Dateien.Datei_Tasten().count(), buttons);
     EXPECT_EQ(st.Dateien.Datei_Regler().count(), sliders);

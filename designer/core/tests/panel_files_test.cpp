@@ -1,5 +1,6 @@
 #include "designer/core/panel_files.h"
 #include "designer/core/project_tree.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -293,4 +294,30 @@ TEST(DemoPanelProject, TheProgramFolderShipsAValidDemo)
     EXPECT_EQ(nodes.size(), 2 + 3 + 5 + 2 + 2);
     EXPECT_EQ(files.read_page(3)->Kind, QStringLiteral("PP"));
     EXPECT_EQ(files.read_slider(1)->Commands[25], QStringLiteral("SETVAR [2] VAR=1 VAL=100~"));
+}
+
+TEST(ProjectFile, ReadersSayWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    const QString short_file = dir.filePath(QStringLiteral("short.RVP"));
+    ASSERT_TRUE(test::write_file_bytes(short_file, QByteArray(700, ' ')));
+    PROJEKT_Typ studio;
+    studio.Tag = QStringLiteral("KVL_");
+    const QString other = dir.filePath(QStringLiteral("other.RVP"));
+    ASSERT_TRUE(PROJEKT_Datei_schreiben(other, studio));
+    PanelFiles files;
+    ASSERT_TRUE(files.open(dir.path()));
+    SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite 1"), 0, 0, 9000, 12000, 0);
+    ASSERT_TRUE(files.append_page(page));
+    const QString pages = files.Datei_Seiten().path();
+
+    test::expect_file_reasons({
+        {"missing project file", read_project_record(dir.filePath(QStringLiteral("none.RVP"))).error(),
+         dir.filePath(QStringLiteral("none.RVP")), "nicht lesbar ("},
+        {"truncated project record", read_project_record(short_file).error(), short_file,
+         "zu kurz für Datensatz 1 (700 Bytes)"},
+        {"other tag", PROJEKT_Datei_pruefen(other, QString()).error(), other, "keine Projektdatei"},
+        {"page past the file", files.read_page(2).error(), pages, "kein Datensatz 2 (1 Sätze)"},
+    });
+    EXPECT_TRUE(files.read_page(1).ok());
 }

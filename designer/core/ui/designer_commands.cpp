@@ -137,13 +137,13 @@ void MDIForm1::Projekt_Neu()
     const QString projects = st_.Pfad_Projects.isEmpty() ? st_.App_Pfad : st_.Pfad_Projects;
     const QString folder = new_panel_folder(projects, input.name);
     // The folder first: while it cannot be made, the open project stays as it is.
-    const FolderResult made = create_panel_folder(folder);
-    if (made.status != FolderResult::Status::Created) {
+    const Result<FolderStatus> made = create_panel_folder(folder);
+    if (!made || *made == FolderStatus::Exists) {
         const QString head = text(9, QStringLiteral("Projekt")) + QStringLiteral(" :    ") + input.name + QStringLiteral("    ");
-        if (made.status == FolderResult::Status::Exists)
+        if (made)
             message(head + text(284, QStringLiteral("existiert bereits !   Neuversuch starten.")), QMessageBox::Warning);
         else
-            message(head + QStringLiteral("\r\n") + folder + QStringLiteral(":  ") + made.reason, QMessageBox::Critical);
+            message(with_reason(head, made), QMessageBox::Critical);
         return;
     }
     BusyCursor busy;
@@ -158,7 +158,7 @@ void MDIForm1::Projekt_Neu()
     if (!written || !opened) {
         leave_project(st_);
         QDir().rmdir(folder); // still empty
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + input.name + QStringLiteral("   kann nicht angelegt werden !\r\n") + (written ? opened.error() : written.error()),
+        message(with_reason(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + input.name + QStringLiteral("   kann nicht angelegt werden !"), written ? opened : written),
                 QMessageBox::Critical);
         return;
     }
@@ -192,7 +192,7 @@ void MDIForm1::Projekt_Oeffnen()
         return;
     const auto record = PROJEKT_Datei_pruefen(path, st_.Optionen.ED_DEV_IP);
     if (!record) {
-        message(QStringLiteral("Projekt-Datei fehlerhaft !"), QMessageBox::Critical);
+        message(with_reason(QStringLiteral("Projekt-Datei fehlerhaft !"), record), QMessageBox::Critical);
         return;
     }
     st_.PROJEKT_Daten_Pruefung = *record;
@@ -204,7 +204,7 @@ void MDIForm1::Projekt_Oeffnen()
         const WriteResult opened = enter_project(st_, QFileInfo(path).absolutePath(), *record);
         if (!opened) {
             leave_project(st_);
-            message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n") + opened.error(),
+            message(with_reason(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path, opened),
                     QMessageBox::Critical);
             return;
         }
@@ -233,7 +233,7 @@ void MDIForm1::Projekt_Speichern()
     if (r)
         message(head + text(287, QStringLiteral("gespeichert !")), QMessageBox::Information);
     else
-        message(head + QStringLiteral("nicht gespeichert !\r\n") + r.error(), QMessageBox::Critical);
+        message(with_reason(head + QStringLiteral("nicht gespeichert !"), r), QMessageBox::Critical);
 }
 
 void MDIForm1::Projekt_Schliessen()
@@ -298,7 +298,7 @@ void MDIForm1::StudioReferenz_laden(const QString& path)
     const WriteResult w = apply_studio_reference(st_, absolute, ref);
     studio_ref_->setText(ref.name);
     if (!w)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.error(),
+        message(with_reason(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !"), w),
                 QMessageBox::Critical);
     Q_EMIT studio_reference_loaded(absolute);
 }
@@ -392,7 +392,7 @@ void MDIForm1::transfer(DesignerCommand which)
     }
     const WriteResult w = take_smart_reference(st_, reference);
     if (!w)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + w.error(),
+        message(with_reason(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !"), w),
                 QMessageBox::Critical);
 }
 

@@ -364,7 +364,7 @@ void PageEditor::EDIT_Page_erstellen()
         return;
     }
     if (c.start_page && !c.project_written)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + c.project_written.error(),
+        message(with_reason(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !"), c.project_written),
                 QMessageBox::Critical);
     if (Design_Project_Overview* tree = main_.tree()) {
         if (const auto node = page_node(c.page))
@@ -414,17 +414,17 @@ void PageEditor::create_element(const QString& page_key, QPointF at, ElementKind
     }
     const ElementResult r = button ? create_button(st_.Dateien, page_id, name, at)
                                    : create_slider(st_.Dateien, page_id, vertical, name, at);
-    if (r.status == ElementStatus::PageFull || r.status == ElementStatus::Failed) {
-        message(r.reason, QMessageBox::Critical);
+    if (!r || r->status == ElementStatus::PageFull) {
+        message(r ? page_full_text() : r.error(), QMessageBox::Critical);
         return;
     }
     RVPForm* target = active_ && active_->page_key() == page_key ? active_.data() : window_of(page_key);
-    show_new_element(page_key, r, target, -1);
+    show_new_element(page_key, *r, target, -1);
     if (Design_Toolbox* toolbox = main_.toolbox())
         toolbox->press_tool(0);
     else
         st_.EDIT_Modus = EDIT_Modus_Typ{};
-    add_tree_node(page_key, r);
+    add_tree_node(page_key, *r);
     if (target) {
         window_activated(target);
         target->surface()->setFocus();
@@ -432,7 +432,7 @@ void PageEditor::create_element(const QString& page_key, QPointF at, ElementKind
     main_.status(text(845, QStringLiteral("Funktion =  Design-Editor aktiviert")));
 }
 
-int PageEditor::show_new_element(const QString& page_key, const ElementResult& r, RVPForm* w, qint16 z_order)
+int PageEditor::show_new_element(const QString& page_key, const PlacedElement& r, RVPForm* w, qint16 z_order)
 {
     const QString folder = st_.Pfad_Projekt;
     const QImage picture = element_picture(folder, r.element, 0);
@@ -446,7 +446,7 @@ int PageEditor::show_new_element(const QString& page_key, const ElementResult& r
     return index;
 }
 
-void PageEditor::add_tree_node(const QString& page_key, const ElementResult& r)
+void PageEditor::add_tree_node(const QString& page_key, const PlacedElement& r)
 {
     Design_Project_Overview* tree = main_.tree();
     if (!tree)
@@ -490,17 +490,20 @@ void PageEditor::EDIT_Paste_Controls(RVPForm& w)
         // The element copied last is pasted first and takes the lowest new ID.
         for (qsizetype k = st_.Kopie_Puffer.size() - 1; k >= 0; --k) {
             const ElementResult r = paste_element(st_, st_.Kopie_Puffer[k], w.page_id(), page_twips);
-            switch (r.status) {
+            if (!r) {
+                problems << r.error();
+                continue;
+            }
+            switch (r->status) {
             case ElementStatus::Skipped: continue;
             case ElementStatus::PageFull: full = true; continue;
-            case ElementStatus::Failed: problems << r.reason; continue;
             case ElementStatus::Done: break;
             }
-            add_tree_node(w.page_key(), r);
-            const int i = show_new_element(w.page_key(), r, &w, 0);
+            add_tree_node(w.page_key(), *r);
+            const int i = show_new_element(w.page_key(), *r, &w, 0);
             if (i >= 0)
                 w.create_select_boxes(i);
-            problems << r.picture_problems;
+            problems << r->picture_problems;
         }
     }
     if (full)
@@ -525,7 +528,7 @@ void PageEditor::EDIT_Delete_Controls(RVPForm& w)
         for (const int i : selected) {
             const EditorElement e = w.page().at(i);
             const ElementResult r = delete_element(st_, e, w.page_id());
-            if (r.status == ElementStatus::Skipped)
+            if (r && r->status == ElementStatus::Skipped)
                 continue;
             if (Design_Project_Overview* tree = main_.tree())
                 tree->remove_node(e.slot_kind() + QString::number(e.id));
@@ -541,9 +544,7 @@ void PageEditor::EDIT_Delete_Controls(RVPForm& w)
                 if (was_selected)
                     other->EDIT_RemoveSelectBoxes();
             }
-            if (r.status == ElementStatus::Failed)
-                problems << r.reason;
-            problems << r.picture_problems;
+            problems << (r ? r->picture_problems : QStringList{r.error()});
         }
     }
     if (tooltip_)
@@ -569,7 +570,7 @@ void PageEditor::EDIT_Delete_Page(const QString& page_key, const QString& page_n
     if (!d.result)
         message(d.result.error(), QMessageBox::Critical);
     else if (d.start_page_reset && !d.project_written)
-        message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !\r\n") + d.project_written.error(),
+        message(with_reason(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + st_.project_file() + QStringLiteral("   nicht gespeichert !"), d.project_written),
                 QMessageBox::Critical);
     report(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :"), d.picture_problems);
 }

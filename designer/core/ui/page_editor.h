@@ -101,8 +101,8 @@ private:
     void create_element(const QString& page_key, QPointF at, ElementKind kind);
     // Adds a new element to every editor window of the page (z 0 in front, -1 where it is made);
     // returns its place in `w` (-1 when w does not show the page).
-    int show_new_element(const QString& page_key, const ElementResult& r, RVPForm* w, qint16 z_order);
-    void add_tree_node(const QString& page_key, const ElementResult& r);
+    int show_new_element(const QString& page_key, const PlacedElement& r, RVPForm* w, qint16 z_order);
+    void add_tree_node(const QString& page_key, const PlacedElement& r);
     void report(const QString& what, const QStringList& problems);
     void message(const QString& text, int icon);
     QList<RVPForm*> windows_of(const QString& page_key) const;

@@ -215,7 +215,7 @@ bool PanelSimulation::start()
     Design_Toolbox* tb = main_.toolbox();
     PanelFiles& files = st_.Dateien;
     const qint32 start_page = st_.PROJEKT_Daten.StartPage;
-    const auto page = files.Datei_Seiten().valid_id(start_page) ? files.read_page(start_page) : std::nullopt;
+    const auto page = files.read_page(start_page); // fails for an ID outside the file
     if (!page || page->Deleted != 0) {
         // No start page to show: the user is led to the project properties.
         PromptService::message(&main_, text(765, QStringLiteral("Startseite")) + QStringLiteral(" ???"),

@@ -428,7 +428,8 @@ void Design_Print_Management::AutoText_erstellen()
     in.project = st_.PROJEKT_Daten;
     in.page_name = pages_box_->currentText();
     if (chosen_page() > 0)
-        in.page = st_.Dateien.read_page(chosen_page());
+        if (const auto page = st_.Dateien.read_page(chosen_page()))
+            in.page = *page;
     for (int i = 0; i < popup_list_->count(); ++i)
         if (popup_list_->item(i)->checkState() == Qt::Checked)
             if (const auto p = st_.Dateien.read_page(popup_list_->item(i)->data(Qt::UserRole).toInt()))

@@ -865,7 +865,7 @@ void KVL_Studio_Terminal::VARI_Datei_laden(const QString& file)
 {
     const auto names = kvl::VARI_Datei_laden(file, 512);
     if (!names) {
-        message(QStringLiteral(" ") + text(1031, QStringLiteral("Variablen-Datei fehlerhaft")) + QStringLiteral(" !!"));
+        message(with_reason(QStringLiteral(" ") + text(1031, QStringLiteral("Variablen-Datei fehlerhaft")) + QStringLiteral(" !!"), names));
         return;
     }
     variables_->clear();
@@ -879,8 +879,9 @@ void KVL_Studio_Terminal::WatchDogTabelle_laden(const QString& file)
 {
     const auto loaded = kvl::WatchDogTabelle_laden(file);
     if (!loaded) {
-        message(text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(QDir::toNativeSeparators(file)) +
-                QStringLiteral("\" ") + text(1032, QStringLiteral("ist fehlerhaft oder keine WDT-Datei !!")));
+        message(with_reason(text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(QDir::toNativeSeparators(file)) +
+                                QStringLiteral("\" ") + text(1032, QStringLiteral("ist fehlerhaft oder keine WDT-Datei !!")),
+                            loaded));
         return;
     }
     set_rows(*loaded);
@@ -891,8 +892,9 @@ void KVL_Studio_Terminal::WatchdogTabelle_speichern(const QString& file)
 {
     const WriteResult w = kvl::WatchdogTabelle_speichern(file, rows());
     if (!w) {
-        message(text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + QDir::toNativeSeparators(file) +
-                QStringLiteral("\" ") + w.error());
+        message(with_reason(text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + QDir::toNativeSeparators(file) +
+                                QStringLiteral("\""),
+                            w));
         return;
     }
     last_file_ = file;

@@ -775,7 +775,7 @@ void Design_Button_Baukasten::store_file()
     if (chosen.isEmpty())
         return;
     if (const WriteResult r = write_bitmap(chosen, kit_.Picture3); !r) {
-        PromptService::message(this, QStringLiteral("Das Bild wurde nicht gespeichert:\n") + r.error(),
+        PromptService::message(this, with_reason(QStringLiteral("Das Bild wurde nicht gespeichert:"), r),
                                windowTitle(), QMessageBox::Warning);
         return;
     }

@@ -525,7 +525,7 @@ void Design_Popup_Position::ok_clicked()
     // 6.
     if (const WriteResult r = st.Dateien.write_page(page); !r)
         PromptService::message(this,
-                               QStringLiteral("Die Popup-Position wurde nicht gespeichert:\n") + r.error(),
+                               with_reason(QStringLiteral("Die Popup-Position wurde nicht gespeichert:"), r),
                                windowTitle(), QMessageBox::Warning);
     accept();
 }

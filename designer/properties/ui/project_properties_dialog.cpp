@@ -246,7 +246,7 @@ void Design_Projekt_Eigenschaften::ok_clicked()
     const QString file = st.project_file();
     if (const WriteResult r = PROJEKT_Datei_schreiben(file, st.PROJEKT_Daten); !r)
         PromptService::message(this,
-                               QStringLiteral("Die Projekt-Eigenschaften konnten nicht gespeichert werden:\n") + r.error(),
+                               with_reason(QStringLiteral("Die Projekt-Eigenschaften konnten nicht gespeichert werden:"), r),
                                windowTitle().trimmed(), QMessageBox::Warning);
     accept();
 }

@@ -125,7 +125,7 @@ TEST_F(IrImportWindowTest, FailedImportsLeaveTheWindowAsItWas)
     const QString lib = QDir(st.Prog_Pfad.IRC).filePath(QStringLiteral("Alt.IRC"));
     ASSERT_TRUE(IR_IRCDatei_speichern(lib, {QStringLiteral("Acme"), QStringLiteral("RC"), QStringLiteral("TV"), QString(), QString()},
                                       QStringLiteral("01.01.2020 IRC"), rows)
-                    .ok);
+                    .ok());
     IR_Main* w = open_ir_window(*host, 0, 0, lib);
     ASSERT_TRUE(w);
     const std::vector<Port_Zeile> before = w->table().rows();

@@ -88,7 +88,7 @@ protected:
         const QString path = QDir(project).filePath(QStringLiteral("%1_%2.out").arg(dev).arg(port));
         const PortHeaderTexts texts{QStringLiteral("Acme"), QStringLiteral("RC 1"), QStringLiteral("TV %1").arg(port),
                                     QStringLiteral("Info"), QStringLiteral("TV")};
-        EXPECT_TRUE(IR_IRCDatei_speichern(path, texts, QStringLiteral("01.01.2020 IRC"), z).ok);
+        EXPECT_TRUE(IR_IRCDatei_speichern(path, texts, QStringLiteral("01.01.2020 IRC"), z).ok());
         return path;
     }
 

@@ -67,9 +67,9 @@ TEST(PortFileCodec, HeadersAndRowsMatchTheGoldenBytes)
     rows[2] = code_row(QStringLiteral("Vol+"), 'a');
     rows[3] = Port_Zeile::emptied();
     rows[5] = code_row(QStringLiteral("Vol-"), 'b');
-    const PortFileWrite w = IR_IRCDatei_speichern(irc, kTexts, QStringLiteral("24.12.2010 IRC"), rows);
-    ASSERT_TRUE(w.ok) << w.reason.toStdString();
-    EXPECT_EQ(w.rows_written, 3);
+    const Result<int> w = IR_IRCDatei_speichern(irc, kTexts, QStringLiteral("24.12.2010 IRC"), rows);
+    ASSERT_TRUE(w.ok()) << w.error().toStdString();
+    EXPECT_EQ(*w, 3);
     const QByteArray bytes = read_file_bytes(irc);
     ASSERT_EQ(bytes.size(), 4 * 273);
     EXPECT_EQ(bytes.left(273).toHex(), golden_irc_header().toHex());
@@ -86,7 +86,7 @@ TEST(PortFileCodec, HeadersAndRowsMatchTheGoldenBytes)
     const QString rsc = dir.filePath(QStringLiteral("Acme TP 720 Ver_0.rsc"));
     std::vector<Port_Zeile> rs_rows(2);
     rs_rows[1] = Port_Zeile::read(golden_row());
-    ASSERT_TRUE(RS_RSCDatei_speichern(rsc, kTexts, RsParameter{7, 2, 1, 0}, rs_rows).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(rsc, kTexts, RsParameter{7, 2, 1, 0}, rs_rows).ok());
     EXPECT_EQ(read_file_bytes(rsc).left(273).toHex(), golden_rsc_header().toHex());
     EXPECT_EQ(PortFileHeader::read(read_file_bytes(rsc)).tag, "RSC_");
 }
@@ -117,7 +117,7 @@ TEST(PortFileCodec, ReadsRowsByFileLengthIntoTheTable)
     rows[1] = code_row(QStringLiteral("A"), 'a');
     rows[2] = code_row(QStringLiteral("B"), 'b');
     rows[5] = code_row(QStringLiteral("C"), 'c');
-    ASSERT_TRUE(IR_IRCDatei_speichern(path, kTexts, QStringLiteral("01.02.2003 IRL"), rows).ok);
+    ASSERT_TRUE(IR_IRCDatei_speichern(path, kTexts, QStringLiteral("01.02.2003 IRL"), rows).ok());
 
     IrcFileLoad in = IR_IRCDatei_laden(path, 10);
     ASSERT_TRUE(in.ok);
@@ -157,7 +157,7 @@ TEST(PortFileCodec, MultiIrcSetRoundTrip)
     rows[1] = code_row(QStringLiteral("Toggle"), '1', 1, 3);
     rows[2] = code_row(QString(), '2', 2, 3);
     rows[3] = code_row(QString(), '3', 3, 3);
-    ASSERT_TRUE(IR_IRCDatei_speichern(path, kTexts, QString(), rows).ok);
+    ASSERT_TRUE(IR_IRCDatei_speichern(path, kTexts, QString(), rows).ok());
     const IrcFileLoad in = IR_IRCDatei_laden(path, 4);
     ASSERT_TRUE(in.ok);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(in.rows[size_t(i)], rows[size_t(i)]) << i;
@@ -169,9 +169,9 @@ TEST(PortFileCodec, BadFilesAreRefused)
     const QString rsc = dir.filePath(QStringLiteral("a.rsc"));
     std::vector<Port_Zeile> rows(2);
     rows[1] = code_row(QStringLiteral("A"), 'a');
-    ASSERT_TRUE(RS_RSCDatei_speichern(rsc, kTexts, RsParameter{}, rows).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(rsc, kTexts, RsParameter{}, rows).ok());
     const QString irc = dir.filePath(QStringLiteral("a.irc"));
-    ASSERT_TRUE(IR_IRCDatei_speichern(irc, kTexts, QString(), rows).ok);
+    ASSERT_TRUE(IR_IRCDatei_speichern(irc, kTexts, QString(), rows).ok());
     const QString empty = dir.filePath(QStringLiteral("empty.irc"));
     ASSERT_TRUE(write_file_bytes(empty, QByteArray()));
 
@@ -195,7 +195,7 @@ TEST(PortFileCodec, LongTextsAreCutAndFailedWritesKeepTheOldFile)
     t.Hersteller = QString(40, QLatin1Char('m'));
     std::vector<Port_Zeile> rows(2);
     rows[1] = code_row(QStringLiteral("A"), 'a');
-    ASSERT_TRUE(IR_IRCDatei_speichern(path, t, QString(), rows).ok);
+    ASSERT_TRUE(IR_IRCDatei_speichern(path, t, QString(), rows).ok());
     const QByteArray bytes = read_file_bytes(path);
     EXPECT_EQ(bytes.mid(0, 30), QByteArray(30, 'm'));
     EXPECT_EQ(bytes.mid(93, 80), QByteArray(80, 'i'));
@@ -204,13 +204,13 @@ TEST(PortFileCodec, LongTextsAreCutAndFailedWritesKeepTheOldFile)
     // A read-only target and a missing folder: refused with a reason, nothing changed.
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
     rows[1] = code_row(QStringLiteral("B"), 'b');
-    const PortFileWrite w = IR_IRCDatei_speichern(path, kTexts, QString(), rows);
-    EXPECT_FALSE(w.ok);
-    EXPECT_FALSE(w.reason.isEmpty());
+    const Result<int> w = IR_IRCDatei_speichern(path, kTexts, QString(), rows);
+    EXPECT_FALSE(w.ok());
+    EXPECT_FALSE(w.error().isEmpty());
     EXPECT_EQ(read_file_bytes(path), bytes);
-    const PortFileWrite w2 = IR_IRCDatei_speichern(dir.filePath(QStringLiteral("no/such/x.irc")), kTexts, QString(), rows);
-    EXPECT_FALSE(w2.ok);
-    EXPECT_FALSE(w2.reason.isEmpty());
+    const Result<int> w2 = IR_IRCDatei_speichern(dir.filePath(QStringLiteral("no/such/x.irc")), kTexts, QString(), rows);
+    EXPECT_FALSE(w2.ok());
+    EXPECT_FALSE(w2.error().isEmpty());
 }
 
 // The origin is fixed at the first save of the data and renewed by an import.
@@ -235,25 +235,25 @@ TEST(PortFileOrigin, FirstSaveFixesTheOriginAnImportRenewsIt)
         t.row(1) = code_row(QStringLiteral("A"), 'a');
         t.refresh();
         t.mark_import(c.kind);
-        ASSERT_TRUE(t.save(path, first).ok);
+        ASSERT_TRUE(t.save(path, first).ok());
         EXPECT_EQ(read_file_bytes(path).mid(173, 20), padded(c.origin, 20)) << c.origin;
         EXPECT_EQ(t.import_kind, IrImportKind::None);
         // A second save keeps it; after an import the next save writes the import's kind.
-        ASSERT_TRUE(t.save(path, later).ok);
+        ASSERT_TRUE(t.save(path, later).ok());
         EXPECT_EQ(read_file_bytes(path).mid(173, 20), padded(c.origin, 20)) << c.origin;
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.irc"));
     IrTable t(5);
     t.header = kTexts;
-    ASSERT_TRUE(t.save(path, first).ok);
+    ASSERT_TRUE(t.save(path, first).ok());
     t.mark_import(IrImportKind::Amx);
-    ASSERT_TRUE(t.save(path, later).ok);
+    ASSERT_TRUE(t.save(path, later).ok());
     EXPECT_EQ(read_file_bytes(path).mid(173, 20), padded("01.03.2011 IRL", 20));
     // Reading a file brings its origin along.
     IrTable u(5);
     ASSERT_TRUE(u.load(path).ok);
-    ASSERT_TRUE(u.save(path, QDate(2020, 1, 1)).ok);
+    ASSERT_TRUE(u.save(path, QDate(2020, 1, 1)).ok());
     EXPECT_EQ(read_file_bytes(path).mid(173, 20), padded("01.03.2011 IRL", 20));
 }
 
@@ -289,7 +289,7 @@ TEST(PortFileCapacity, PortLimitReadsTheFirstRowsAndTheParameters)
     const QString path = dir.filePath(QStringLiteral("5_1.out"));
     std::vector<Port_Zeile> rows(41);
     for (int i = 1; i <= 40; ++i) rows[size_t(i)] = code_row(QStringLiteral("Code %1").arg(i), char('a' + i % 20));
-    ASSERT_TRUE(RS_RSCDatei_speichern(path, kTexts, RsParameter{11, 2, 1, 0}, rows).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(path, kTexts, RsParameter{11, 2, 1, 0}, rows).ok());
     RscFileLoad in = RS_RSCDatei_laden(path, 32, 20);
     ASSERT_TRUE(in.ok);
     EXPECT_EQ(in.Datensatzanzahl, 40);

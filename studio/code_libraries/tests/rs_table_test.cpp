@@ -67,7 +67,7 @@ TEST(RsTable, StopBitsAndParityExcludeEachOther)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("5_1.out"));
     std::vector<Port_Zeile> rows{Port_Zeile{}, row_of('a')};
-    ASSERT_TRUE(RS_RSCDatei_speichern(path, {}, RsParameter{7, 2, 1, 1}, rows).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(path, {}, RsParameter{7, 2, 1, 1}, rows).ok());
     RsTable loaded(0, 10);
     ASSERT_TRUE(loaded.load(path).ok);
     EXPECT_EQ(loaded.params(), (RsParameter{7, 0, 1, 1}));
@@ -152,7 +152,7 @@ TEST(RsTable, ExtensionStopsAtThePortLimit)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("1_1.out"));
     std::vector<Port_Zeile> rows(6, row_of('a'));
-    ASSERT_TRUE(RS_RSCDatei_speichern(path, {}, RsParameter{}, rows).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(path, {}, RsParameter{}, rows).ok());
     RsTable port(14, 10, 5);
     ASSERT_TRUE(port.load(path).ok);
     EXPECT_EQ(port.last_row(), 6);
@@ -203,7 +203,7 @@ TEST(RsTable, LoadingTakesThePortLimitAndReportsTheRest)
     const QString path = dir.filePath(QStringLiteral("12_3.out"));
     std::vector<Port_Zeile> rows(41);
     for (int i = 1; i <= 40; ++i) rows[size_t(i)] = test::code_row(QStringLiteral("Code %1").arg(i), "x", 0, 0);
-    ASSERT_TRUE(RS_RSCDatei_speichern(path, {QStringLiteral("Acme")}, RsParameter{}, rows).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(path, {QStringLiteral("Acme")}, RsParameter{}, rows).ok());
 
     RsTable port(32, 20);
     const RscFileLoad res = port.load(path);
@@ -220,7 +220,7 @@ TEST(RsTable, LoadingTakesThePortLimitAndReportsTheRest)
 
     // Not an RSC file: nothing changes.
     const QString irc = dir.filePath(QStringLiteral("a.irc"));
-    ASSERT_TRUE(IR_IRCDatei_speichern(irc, {}, QString(), rows).ok);
+    ASSERT_TRUE(IR_IRCDatei_speichern(irc, {}, QString(), rows).ok());
     free.row(1) = row_of('z');
     EXPECT_FALSE(free.load(irc).ok);
     EXPECT_EQ(letter_of(free.row(1)), 'z');

@@ -55,24 +55,25 @@ TEST(RsExport, BytesOfTxtAndCsv)
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        const RscExport res = RS_RSCDatei_exportieren(path, kExample, rows);
-        EXPECT_TRUE(res.ok) << c.name;
-        EXPECT_EQ(res.rows, 2);
+        const Result<int> res = RS_RSCDatei_exportieren(path, kExample, rows);
+        ASSERT_TRUE(res.ok()) << c.name;
+        EXPECT_EQ(*res, 2);
         EXPECT_EQ(read_file_bytes(path), c.bytes) << c.name;
     }
     // Another extension writes nothing.
     const QString dat = dir.filePath(QStringLiteral("codes.DAT"));
-    const RscExport bad = RS_RSCDatei_exportieren(dat, kExample, rows);
-    EXPECT_TRUE(bad.bad_extension);
-    EXPECT_FALSE(bad.ok);
+    const Result<int> bad = RS_RSCDatei_exportieren(dat, kExample, rows);
+    EXPECT_TRUE(rsc_export_separator(dat).isEmpty());
+    EXPECT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), QStringLiteral("Export Error"));
     EXPECT_FALSE(QFile::exists(dat));
     // A failed write says why and leaves the old file.
     const QString locked = dir.filePath(QStringLiteral("locked.txt"));
     ASSERT_TRUE(write_file_bytes(locked, "old"));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner));
-    const RscExport failed = RS_RSCDatei_exportieren(locked, kExample, rows);
-    EXPECT_FALSE(failed.ok);
-    EXPECT_FALSE(failed.reason.isEmpty());
+    const Result<int> failed = RS_RSCDatei_exportieren(locked, kExample, rows);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(failed.error().isEmpty());
     EXPECT_EQ(read_file_bytes(locked), "old");
 }
 
@@ -137,7 +138,7 @@ TEST(RsImport, OwnExportsComeBackUnchanged)
     const QStringList expected{"Add=0102/2", "12=3132/2", "Vol,up=0D0A/2", "PowerOn=" + QString::fromLatin1(QByteArray(230, 'p').toHex().toUpper()) + "/230"};
     for (const char* name : {"round.TXT", "round.csv"}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        ASSERT_TRUE(RS_RSCDatei_exportieren(path, header, rows).ok);
+        ASSERT_TRUE(RS_RSCDatei_exportieren(path, header, rows).ok());
         const RscImport res = RS_RSCDatei_importieren(path, 0);
         EXPECT_TRUE(res.header_found);
         EXPECT_EQ(res.texts.Hersteller, "Acme, Inc") << name;
@@ -163,12 +164,12 @@ TEST(RsLimitedCopy, HeaderAndFirstRowsOnly)
     const QString target = dir.filePath(QStringLiteral("12_3.out"));
     std::vector<Port_Zeile> rows(51);
     for (int i = 1; i <= 50; ++i) rows[size_t(i)] = data_row(QStringLiteral("Code %1").arg(i), "x");
-    ASSERT_TRUE(RS_RSCDatei_speichern(source, kExample, RsParameter{7, 0, 1, 0}, rows).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(source, kExample, RsParameter{7, 0, 1, 0}, rows).ok());
     std::vector<Port_Zeile> old(31, data_row(QStringLiteral("Old"), "o"));
-    ASSERT_TRUE(RS_RSCDatei_speichern(target, {}, RsParameter{}, old).ok);
+    ASSERT_TRUE(RS_RSCDatei_speichern(target, {}, RsParameter{}, old).ok());
 
-    const RscLimitedCopy res = RS_RSCDatei_begrenzt_kopieren(source, target, 10);
-    ASSERT_TRUE(res.ok()) << res.reason.toStdString();
+    const WriteResult res = RS_RSCDatei_begrenzt_kopieren(source, target, 10);
+    ASSERT_TRUE(res.ok()) << res.error().toStdString();
     const QByteArray in = read_file_bytes(source);
     const QByteArray out = read_file_bytes(target);
     ASSERT_EQ(out.size(), 11 * 273);
@@ -180,13 +181,14 @@ TEST(RsLimitedCopy, HeaderAndFirstRowsOnly)
 
     // A wrong tag and a failed write leave the target as it was.
     const QString irc = dir.filePath(QStringLiteral("a.irc"));
-    ASSERT_TRUE(IR_IRCDatei_speichern(irc, kExample, QString(), rows).ok);
-    EXPECT_EQ(RS_RSCDatei_begrenzt_kopieren(irc, target, 5).status, RscCopyStatus::WrongTag);
+    ASSERT_TRUE(IR_IRCDatei_speichern(irc, kExample, QString(), rows).ok());
+    EXPECT_EQ(RS_RSCDatei_begrenzt_kopieren(irc, target, 5).error(), port_file_bad_text(irc, kRscTag));
     EXPECT_EQ(read_file_bytes(target), out);
     ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner));
-    const RscLimitedCopy locked = RS_RSCDatei_begrenzt_kopieren(source, target, 5);
-    EXPECT_EQ(locked.status, RscCopyStatus::WriteError);
-    EXPECT_FALSE(locked.reason.isEmpty());
+    const WriteResult locked = RS_RSCDatei_begrenzt_kopieren(source, target, 5);
+    EXPECT_FALSE(locked.ok());
+    EXPECT_EQ(locked.error(), QStringLiteral("schreibgeschützt"));
     EXPECT_EQ(read_file_bytes(target), out);
-    EXPECT_EQ(RS_RSCDatei_begrenzt_kopieren(dir.filePath(QStringLiteral("none.rsc")), target, 5).status, RscCopyStatus::ReadError);
+    const QString none = dir.filePath(QStringLiteral("none.rsc"));
+    EXPECT_EQ(RS_RSCDatei_begrenzt_kopieren(none, target, 5).error(), port_file_bad_text(none, kRscTag));
 }

@@ -72,7 +72,7 @@ protected:
         for (int i = 1; i <= rows; ++i) z[size_t(i)] = rs_row(QStringLiteral("Code %1").arg(i), QByteArray("A") + char('A' + i));
         const PortHeaderTexts texts{QStringLiteral("Acme"), QStringLiteral("ASCII"), QStringLiteral("AV 1"), QStringLiteral("Info"),
                                     QStringLiteral("TV")};
-        EXPECT_TRUE(RS_RSCDatei_speichern(path, texts, params, z).ok);
+        EXPECT_TRUE(RS_RSCDatei_speichern(path, texts, params, z).ok());
         return path;
     }
     QString port_file(int dev, int port, int rows = 3, const RsParameter& params = {})

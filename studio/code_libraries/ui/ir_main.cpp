@@ -235,11 +235,10 @@ void IR_Main::cmd_open()
 
 bool IR_Main::write_file(const QString& path)
 {
-    PortFileWrite res;
-    {
+    const Result<int> res = [&] {
         BusyCursor busy;
-        res = table_.save(path);
-    }
+        return table_.save(path);
+    }();
     if (!after_write(res, path)) return false;
     kennung_->setText(QString());
     ursprung_->setText(table_.origin);

@@ -693,10 +693,10 @@ bool LibraryWindow::after_load(bool ok, const QString& path, const QByteArray& t
     return true;
 }
 
-bool LibraryWindow::after_write(const PortFileWrite& res, const QString& path)
+bool LibraryWindow::after_write(const Result<int>& res, const QString& path)
 {
-    if (!res.ok) {
-        show_write_failure(this, path, res.reason);
+    if (!res) {
+        show_write_failure(this, path, res.error());
         return false;
     }
     setWindowTitle(library_table().caption);

@@ -255,7 +255,7 @@ protected:
     // selected and unchanged, and the rows that were left out reported.
     bool after_load(bool ok, const QString& path, const QByteArray& tag, int dropped, int last_row);
     // After a write: the failure reported (false), or the caption shown.
-    bool after_write(const PortFileWrite& res, const QString& path);
+    bool after_write(const Result<int>& res, const QString& path);
 
     // Building: the menu bar with the file menu, the header boxes, the status row and
     // the grid over `model` (its selection, double click, popup and keys), the save

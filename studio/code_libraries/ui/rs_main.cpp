@@ -306,17 +306,16 @@ bool RS_Main::cmd_export()
     const QString path =
         PromptService::save_file(this, QStringLiteral(" RS-Code Export "), host_.st.Prog_Pfad.RSC, kTextFilter, QStringLiteral("TXT"));
     if (trim_blanks(path).isEmpty()) return false;
-    RscExport res;
-    {
-        BusyCursor busy;
-        res = RS_RSCDatei_exportieren(path, table_.header, table_.rows());
-    }
-    if (res.bad_extension) {
+    if (rsc_export_separator(path).isEmpty()) {
         PromptService::message(this, QStringLiteral("Export Error"), kStudioTitle, QMessageBox::NoIcon);
         return false;
     }
-    if (!res.ok) {
-        show_write_failure(this, path, res.reason);
+    const Result<int> res = [&] {
+        BusyCursor busy;
+        return RS_RSCDatei_exportieren(path, table_.header, table_.rows());
+    }();
+    if (!res) {
+        show_write_failure(this, path, res.error());
         return false;
     }
     return true;
@@ -324,11 +323,10 @@ bool RS_Main::cmd_export()
 
 bool RS_Main::write_file(const QString& path)
 {
-    PortFileWrite res;
-    {
+    const Result<int> res = [&] {
         BusyCursor busy;
-        res = table_.save(path);
-    }
+        return table_.save(path);
+    }();
     return after_write(res, path);
 }
 

@@ -53,10 +53,9 @@ std::ostream& operator<<(std::ostream& os, const Call& c)
 }
 
 // The real limited copy of the RS-232 libraries, reported as the program reports it.
-LimitedCopyOutcome limited_copy(const QString& source, const QString& target, int rows)
+WriteResult limited_copy(const QString& source, const QString& target, int rows)
 {
-    const RscLimitedCopy r = RS_RSCDatei_begrenzt_kopieren(source, target, rows);
-    return LimitedCopyOutcome{r.ok(), rsc_limited_copy_message(r, source)};
+    return RS_RSCDatei_begrenzt_kopieren(source, target, rows);
 }
 
 // A project "Fix Projekt" in a folder with a blank: a C1 (device 5), an EIB gateway (7) and a
@@ -208,7 +207,7 @@ QString write_rsc(const QString& path, int rows)
     PortHeaderTexts t;
     t.Hersteller = QStringLiteral("Acme");
     t.Modell = QStringLiteral("Beamer");
-    EXPECT_TRUE(RS_RSCDatei_speichern(path, t, RsParameter{}, r).ok);
+    EXPECT_TRUE(RS_RSCDatei_speichern(path, t, RsParameter{}, r).ok());
     return path;
 }
 

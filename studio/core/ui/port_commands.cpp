@@ -189,9 +189,9 @@ void KVL_Studio_Mainform::port_library(const PortTarget& t)
     if (!same_file(chosen, t.file)) {
         const qint64 rows = QFileInfo(chosen).size() / 273;
         if (rs_output && st_.rs.RSC_Max_Eintraege != 0 && rows > st_.rs.RSC_Max_Eintraege + 1) {
-            const LimitedCopyOutcome r = openers_.rsc_limited_copy(chosen, t.file, st_.rs.RSC_Max_Eintraege);
-            if (!r.ok) {
-                PromptService::message(this, r.message, kTitle, QMessageBox::Critical);
+            const WriteResult r = openers_.rsc_limited_copy(chosen, t.file, st_.rs.RSC_Max_Eintraege);
+            if (!r) {
+                PromptService::message(this, r.error(), kTitle, QMessageBox::Critical);
                 show_ports();
                 return;
             }

@@ -2,18 +2,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include "common/atomic_file.h"
 #include <functional>
 
 namespace kvl {
 
 struct SYS_Datensatz;
-
-// The outcome of the limited copy of an RS-232 library file onto a port file: the message
-// of a failure (bad file or failed write) when not ok.
-struct LimitedCopyOutcome {
-    bool ok = false;
-    QString message;
-};
 
 // The editors and windows of other subsystems that the main window opens, set by the program.
 // Each takes its hand-over values; a button or entry whose opener is empty stays disabled.
@@ -31,8 +25,9 @@ struct StudioOpeners {
         eib_editor;
     // The relay-name editor (modal): RelaisCount, RelaisFile.
     std::function<void(qint16 dev, const QString& relais_count, const QString& relais_file)> relay_names;
-    // RS_RSCDatei_begrenzt_kopieren: header and the first `rows` rows of source over target.
-    std::function<LimitedCopyOutcome(const QString& source, const QString& target, int rows)> rsc_limited_copy;
+    // RS_RSCDatei_begrenzt_kopieren: header and the first `rows` rows of source over target; a
+    // failure's reason is the message (bad file or failed write).
+    std::function<WriteResult(const QString& source, const QString& target, int rows)> rsc_limited_copy;
 
     // --- properties and operation; each returns true when the project counts as changed ---
     std::function<bool(qint16 dev)> new_email, edit_email, email_from_library, delete_email;

@@ -52,7 +52,7 @@ TEST_F(DesktopMacroFile, ACutOrMiscountedFileIsReportedAndWhatWasReadIsKept)
 
         // Saving writes every row that could be read.
         f.file_actions().project->trigger();
-        const std::optional<MacroLoad> back = MAC_Datei_laden(project("12_3.mac"));
+        const Result<MacroLoad> back = MAC_Datei_laden(project("12_3.mac"));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->file_rows, c.rows);
         EXPECT_TRUE(back->damage.isEmpty());

@@ -163,7 +163,7 @@ TEST(EventFiles, MacroEditorSavePacksRowsAndReadsThemBack)
     EXPECT_EQ(bytes.at(rec3 + 32), char(25));
     EXPECT_EQ(bytes.at(rec4 + 32), char(6));
 
-    const std::optional<MacroLoad> back = MAC_Datei_laden(path);
+    const Result<MacroLoad> back = MAC_Datei_laden(path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->file_rows, 3);
     EXPECT_EQ(back->data.name, "Abend");
@@ -223,7 +223,7 @@ TEST(EventFiles, EmailTextBreakSplitBetweenRecordsAndTheCreationDate)
 
     EmailFileContent current;
     current.utf8 = true;
-    const std::optional<EmailFileContent> back = EML_Datei_laden(path, current);
+    const Result<EmailFileContent> back = EML_Datei_laden(path, current);
     ASSERT_TRUE(back);
     EXPECT_EQ(to_lf(back->text), editor_text);
     EXPECT_TRUE(back->utf8); // without login the UTF-8 box stays as it was

@@ -1,5 +1,9 @@
 #include "common/records.h"
+#include "studio/events/email_file.h"
 #include "studio/events/macro_file.h"
+#include "studio/events/variable_file.h"
+#include "testing/file_reasons.h"
+#include "testing/test_support.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,4 +86,32 @@ TEST(MacroFile, WholeFileRowsFromTheLength)
     ASSERT_EQ(content->rows.size(), 2u);
     EXPECT_EQ(content->rows[1].command(), QStringLiteral("S_C [1] X~"));
     EXPECT_FALSE(read_macro_file(dir.filePath(QStringLiteral("none.mac"))));
+}
+
+// What the editors append to their "no macro / e-mail / variable file" messages.
+TEST(MacroFile, ReadersOfEventFilesSayWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(test::write_file_bytes(path, bytes));
+        return path;
+    };
+    const QString none = dir.filePath(QStringLiteral("none.mac"));
+    const QString short_mac = file("short.mac", QByteArray(100, ' '));
+    const QString foreign_mac = file("foreign.mac", QByteArray(273, ' '));
+    const QString short_cml = file("short.cml", QByteArray(121 * 9 + 20, ' '));
+    const QString foreign_cml = file("foreign.cml", QByteArray(1210, ' '));
+    const QString short_vari = file("short.dat", QByteArray(60 * 3, ' '));
+    test::expect_file_reasons({
+        {"missing macro", MAC_Datei_laden(none).error(), none, "nicht lesbar ("},
+        {"truncated macro", read_macro_file(short_mac).error(), short_mac, "zu kurz für Datensatz 1 (100 Bytes)"},
+        {"foreign macro", MAC_Datei_laden(foreign_mac).error(), foreign_mac, "keine Makrodatei"},
+        {"missing e-mail", read_email_name(none).error(), none, "nicht lesbar ("},
+        {"truncated e-mail", read_email_file(short_cml).error(), short_cml, "zu kurz für Datensatz 10"},
+        {"foreign e-mail", read_email_name(foreign_cml).error(), foreign_cml, "keine E-Mail-Datei"},
+        {"foreign e-mail, whole", read_email_file(foreign_cml).error(), foreign_cml, "keine E-Mail-Datei"},
+        {"missing variables", VARI_Datei_laden(none, 4).error(), none, "nicht lesbar ("},
+        {"variables of another count", VARI_Datei_laden(short_vari, 4).error(), short_vari, "3 Datensätze statt 4"},
+    });
 }

@@ -134,7 +134,7 @@ TEST_F(SystemFiles, RelayFileLengthsAndKinds)
     std::vector<Port_Zeile> rows(2);
     rows[1] = Port_Zeile::filled("TV an", "\x01\x02");
     rows[1].Datenlaenge = 2;
-    ASSERT_TRUE(IR_IRCDatei_speichern(ir, PortHeaderTexts{"Acme", "", "TV", "", ""}, "01.01.2020 IRC", rows).ok);
+    ASSERT_TRUE(IR_IRCDatei_speichern(ir, PortHeaderTexts{"Acme", "", "TV", "", ""}, "01.01.2020 IRC", rows).ok());
     r = read_relay_names(ir, 2);
     EXPECT_EQ(r.kind, RelayFileKind::Foreign);
     EXPECT_EQ(r.names, (QStringList{"Relais 1", "Relais 2"}));

@@ -212,7 +212,7 @@ TEST_F(SystemWindows, FailedSavesSayWhyAndKeepTheEdits)
         activate(f);
         type(f.close_box(), "MACRO [12] 1~");
         save_fails_then_works(f, f.ok_button());
-        const std::optional<MacroFileContent> c = read_macro_file(project("12_INPUT.mac"));
+        const Result<MacroFileContent> c = read_macro_file(project("12_INPUT.mac"));
         ASSERT_TRUE(c);
         EXPECT_EQ(c->rows[0].command(), "MACRO [12] 1~");
     }
@@ -225,7 +225,7 @@ TEST_F(SystemWindows, FailedSavesSayWhyAndKeepTheEdits)
         activate(f);
         type(f.close_box(), "PRESS 1:1~");
         save_fails_then_works(f, f.ok_button());
-        const std::optional<MacroFileContent> c = read_macro_file(project("12_FUNK.mac"));
+        const Result<MacroFileContent> c = read_macro_file(project("12_FUNK.mac"));
         ASSERT_TRUE(c);
         EXPECT_EQ(c->rows[0].command(), "PRESS 1:1~");
     }
@@ -378,7 +378,7 @@ TEST_F(SystemWindows, InputsAreEditedClearedAndSaved)
     EXPECT_EQ(f.result(), QDialog::Accepted);
     const QString file = project("12_INPUT.mac");
     EXPECT_EQ(record_count(file, 273), 17);
-    const std::optional<MacroFileContent> c = read_macro_file(file);
+    const Result<MacroFileContent> c = read_macro_file(file);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->header.Zeilenanzahl, 16);
     EXPECT_EQ(c->rows[8].command(), "MACRO [12] 8~");

@@ -314,9 +314,9 @@ void email_Form::set_data(const EmailFileContent& m)
 
 bool email_Form::EML_Datei_laden(const QString& path)
 {
-    const std::optional<EmailFileContent> mail = kvl::EML_Datei_laden(path, data());
+    const Result<EmailFileContent> mail = kvl::EML_Datei_laden(path, data());
     if (!mail) {
-        PromptService::message(this, text(432, QStringLiteral("Dies ist keine Kavelo E-Mail Datei oder fehlerhaft !")),
+        PromptService::message(this, with_reason(text(432, QStringLiteral("Dies ist keine Kavelo E-Mail Datei oder fehlerhaft !")), mail),
                                kStudioTitle, QMessageBox::Warning);
         return false;
     }

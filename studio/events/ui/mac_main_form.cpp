@@ -392,15 +392,16 @@ void MAC_MainForm::row_into_boxes(int row)
 
 bool MAC_MainForm::MAC_Datei_laden(const QString& path)
 {
-    const auto load = [&] {
+    const Result<MacroLoad> load = [&] {
         BusyCursor busy;
         return kvl::MAC_Datei_laden(path);
     }();
     if (!load) {
         PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
-                                   QStringLiteral("\" ") +
-                                   text(467, QStringLiteral("ist fehlerhaft oder keine Makro-Datei !!")),
+                               with_reason(text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
+                                               QStringLiteral("\" ") +
+                                               text(467, QStringLiteral("ist fehlerhaft oder keine Makro-Datei !!")),
+                                           load),
                                kStudioTitle, QMessageBox::Critical);
         return false;
     }

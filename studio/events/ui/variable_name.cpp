@@ -159,9 +159,9 @@ void KVL_Studio_VariableName::import_file()
 
 bool KVL_Studio_VariableName::VARI_Datei_laden(const QString& path)
 {
-    const std::optional<QStringList> names = kvl::VARI_Datei_laden(path, variable_count());
+    const Result<QStringList> names = kvl::VARI_Datei_laden(path, variable_count());
     if (!names) {
-        PromptService::message(this, QStringLiteral(" Variablen-Datei fehlerhaft !!"), kStudioTitle,
+        PromptService::message(this, with_reason(QStringLiteral(" Variablen-Datei fehlerhaft !!"), names), kStudioTitle,
                                QMessageBox::Critical);
         return false;
     }

@@ -472,7 +472,7 @@ TEST_F(BidiEditor, TableToolTipShowsLongCells)
 {
     std::vector<RinRow> rows{named_row(QStringLiteral("Kurz"), QStringLiteral("HALLO~")),
                              named_row(QStringLiteral("Lang"), QString(200, QLatin1Char('X')) + QStringLiteral("~"))};
-    ASSERT_TRUE(RIN_Datei_speichern(project("12_3.in"), {"Acme", "", "AV", "", ""}, rows).ok);
+    ASSERT_TRUE(RIN_Datei_speichern(project("12_3.in"), {"Acme", "", "AV", "", ""}, rows).ok());
     auto w = window();
     w->RIN_LWPathFile_Uebergabe = project("12_3.in");
     activate(*w);

@@ -80,7 +80,7 @@ protected:
             r.push_back(named_row(QStringLiteral("Zeile %1").arg(i), QStringLiteral("MACRO [12] %1~").arg(i)));
         const PortHeaderTexts t{maker, QStringLiteral("RS-232"), QStringLiteral("AV 1"), QStringLiteral("Info"),
                                 QStringLiteral("Audio")};
-        EXPECT_TRUE(RIN_Datei_speichern(path, t, r).ok);
+        EXPECT_TRUE(RIN_Datei_speichern(path, t, r).ok());
         return path;
     }
 

@@ -170,7 +170,7 @@ TEST(BidiResponse, SendListAndLine)
         bytes += rows[i].write();
     ASSERT_TRUE(test::write_file_bytes(path, bytes));
 
-    const std::optional<SendFile> f = RSC_Sendedatei_laden(path);
+    const Result<SendFile> f = RSC_Sendedatei_laden(path);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->names, (QStringList{"Power", "Leer", "Lang"}));
     EXPECT_EQ(f->texts.Hersteller, "Acme");

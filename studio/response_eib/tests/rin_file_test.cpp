@@ -235,9 +235,9 @@ TEST(RinFile, WriteAndReadFiles)
     rows[1] = row(QStringLiteral("Zwei"));
     rows[4] = row(QStringLiteral("Fünf"), QStringLiteral("06"));
     rows[2][3] = QStringLiteral("unnamed rows are not written");
-    const RinFileWrite w = RIN_Datei_speichern(path, texts(), rows);
-    ASSERT_TRUE(w.ok) << w.reason.toStdString();
-    EXPECT_EQ(w.rows_written, 2);
+    const Result<int> w = RIN_Datei_speichern(path, texts(), rows);
+    ASSERT_TRUE(w.ok()) << w.error().toStdString();
+    EXPECT_EQ(*w, 2);
     const QByteArray b = read_file_bytes(path);
     ASSERT_EQ(b.size(), 3 * 322);
     EXPECT_EQ(b.mid(193, 2), QByteArray("\x02\x00", 2));
@@ -255,7 +255,7 @@ TEST(RinFile, WriteAndReadFiles)
     EXPECT_EQ(load.dropped, 0);
 
     // No named row: the header alone.
-    ASSERT_TRUE(RIN_Datei_speichern(path, texts(), std::vector<RinRow>(3)).ok);
+    ASSERT_TRUE(RIN_Datei_speichern(path, texts(), std::vector<RinRow>(3)).ok());
     EXPECT_EQ(read_file_bytes(path).size(), 320);
     const RinFileLoad empty = RIN_Datei_laden(path, 10);
     EXPECT_TRUE(empty.ok);
@@ -269,7 +269,7 @@ TEST(RinFile, LimitDropsRowsAndAShortRecordIsNotRead)
     std::vector<RinRow> rows;
     for (int i = 1; i <= 12; ++i)
         rows.push_back(row(QStringLiteral("Zeile %1").arg(i)));
-    ASSERT_TRUE(RIN_Datei_speichern(path, texts(), rows).ok);
+    ASSERT_TRUE(RIN_Datei_speichern(path, texts(), rows).ok());
     const RinFileLoad load = RIN_Datei_laden(path, 10);
     ASSERT_TRUE(load.ok);
     ASSERT_EQ(load.rows.size(), 10u);
@@ -301,8 +301,8 @@ TEST(RinFile, OtherFilesAreRefused)
 TEST(RinFile, FailedWriteSaysWhy)
 {
     QTemporaryDir dir;
-    const RinFileWrite w =
+    const Result<int> w =
         RIN_Datei_speichern(dir.filePath(QStringLiteral("no/such/folder/12_3.in")), texts(), {row("A")});
-    EXPECT_FALSE(w.ok);
-    EXPECT_EQ(w.reason, "Ordner nicht vorhanden");
+    EXPECT_FALSE(w.ok());
+    EXPECT_EQ(w.error(), "Ordner nicht vorhanden");
 }

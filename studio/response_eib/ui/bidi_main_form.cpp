@@ -621,16 +621,12 @@ bool BIDI_MainForm::RIN_Datei_speichern(const QString& path)
 {
     const QString target = trim_blanks(path);
     table_.header = header_texts();
-    const RinFileWrite w = [&] {
+    const Result<int> w = [&] {
         BusyCursor busy;
         return table_.save(target);
     }();
-    if (!w.ok) {
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + target +
-                                   QStringLiteral("\"\nkonnte nicht gespeichert werden (") + w.reason +
-                                   QStringLiteral(") !"),
-                               kStudioTitle, QMessageBox::Critical);
+    if (!w) {
+        report_write_failure(this, target, w);
         return false;
     }
     table_.mark_saved(target);
@@ -789,15 +785,15 @@ void BIDI_MainForm::BIDI_Daten_drucken()
 
 void BIDI_MainForm::RSC_Sendedatei_laden(const QString& path)
 {
-    std::optional<SendFile> f = [&] {
+    Result<SendFile> f = [&] {
         BusyCursor busy;
         return kvl::RSC_Sendedatei_laden(path);
     }();
     if (!f) {
-        PromptService::message(this, port_file_bad_text(path, kRscTag), kStudioTitle, QMessageBox::Critical);
+        PromptService::message(this, f.error(), kStudioTitle, QMessageBox::Critical);
         return;
     }
-    send_file_ = std::move(f);
+    send_file_ = std::move(*f);
     QComboBox* list = strip_->send_list();
     list->clear();
     list->addItems(send_file_->names);

@@ -735,14 +735,13 @@ bool EIB_MainForm::EIB_Datei_laden(const QString& path)
 bool EIB_MainForm::EIB_Datei_speichern(const QString& path)
 {
     const QString target = trim_blanks(path);
-    const EibFileWrite w = [&] {
+    const Result<int> w = [&] {
         BusyCursor busy;
         return kvl::EIB_Datei_speichern(target, header(), table_.rows());
     }();
-    if (!w.ok()) {
+    if (!w) {
         PromptService::message(this,
-                               with_reason(file_text(target) + QStringLiteral(" konnte nicht gespeichert werden !"),
-                                           w.result),
+                               with_reason(file_text(target) + QStringLiteral(" konnte nicht gespeichert werden !"), w),
                                kStudioTitle, QMessageBox::Critical);
         return false;
     }
