@@ -375,6 +375,8 @@ TEST_F(SimulationWindows, PagesPopupsPlacementAndTimers)
     fp->Bound = 0;
     ASSERT_TRUE(st.Dateien.write_page(*fp));
     st.PROJEKT_Daten.StartPage = first;
+    // The countdown below is ticked by hand: the simulation's own timer stays off, as with a link.
+    st.Popup_Countdown_extern = true;
     ASSERT_TRUE(sim->start());
     RVPForm2* page = sim->Aktive_Standardseite();
     ASSERT_TRUE(page);
