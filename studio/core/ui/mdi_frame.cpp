@@ -48,7 +48,6 @@ MDIForm1::MDIForm1(KorvexState& st, QWidget* parent)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral(" Kavelo Studio"));
-    setWindowIcon(QIcon(banner_pixmap(32, 32, QStringLiteral("K"))));
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +197,8 @@ bool MDIForm1::load(const LoadOptions& o)
         // Drawn now, before the main window is built behind it: the first thing a user sees.
         QGuiApplication::sync();
     }
-    // 9. the main window
+    // 9. the main window (its icon drawn after the splash, which is the first thing shown)
+    setWindowIcon(QIcon(banner_pixmap(32, 32, QStringLiteral("K"))));
     main_form_ = new KVL_Studio_Mainform(st_, *this);
     main_sub_ = mdi_->addSubWindow(main_form_, Qt::FramelessWindowHint);
     main_sub_->setObjectName(QStringLiteral("KVL_Studio_Mainform_window"));
@@ -282,8 +282,6 @@ KVL_Studio_StartScreen::KVL_Studio_StartScreen(QWidget* parent)
     ok_ = new QPushButton(QStringLiteral("ok"), this);
     ok_->setObjectName(QStringLiteral("ok"));
     layout->addWidget(ok_, 0, Qt::AlignRight);
-    setAttribute(Qt::WA_StyledBackground); // white with its border
-    setStyleSheet(QStringLiteral("#KVL_Studio_StartScreen { border: 2px solid #000060; background: white; }"));
     for (QLabel* l : findChildren<QLabel*>())
         l->installEventFilter(this);
     connect(ok_, &QPushButton::clicked, this, &QWidget::close);
@@ -302,6 +300,16 @@ KVL_Studio_StartScreen::KVL_Studio_StartScreen(QWidget* parent)
 void KVL_Studio_StartScreen::Sprachtexte_setzen()
 {
     // The splash screen carries no numbered texts.
+}
+
+// White with its border, painted here: a style sheet would cost the first window its start.
+void KVL_Studio_StartScreen::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QPen(QColor(0x00, 0x00, 0x60), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void KVL_Studio_StartScreen::showEvent(QShowEvent* e)
