@@ -560,7 +560,10 @@ void FtpSession::FTP_PASV_DataConnect(const FtpReply& reply)
     new_data_socket();
     step_ = Step::DataConnecting;
     restart_idle_timer();
-    data_->connectToHost(control_->peerAddress(), address->port);
+    // An upload goes straight to the socket as far as the socket takes it; Qt holds only the
+    // rest (one copy less per block, see feed_upload).
+    const QIODevice::OpenMode mode = op_ == Op::Stor ? QIODevice::ReadWrite | QIODevice::Unbuffered : QIODevice::ReadWrite;
+    data_->connectToHost(control_->peerAddress(), address->port, mode);
     Q_EMIT log_entry(QStringLiteral("ready."));
 }
 
@@ -655,13 +658,19 @@ void FtpSession::fail_transfer(FtpOutcome outcome, const QString& detail, const 
 void FtpSession::on_data_bytes_written(qint64 n)
 {
     if (op_ != Op::Stor || !data_) return;
-    moved_ += n;
-    restart_idle_timer();
-    report_progress(moved_, source_size_, moved_ >= source_size_);
+    count_uploaded(n);
+    if (!data_ || close_requested_) return;
     if (handed_ < source_size_)
         feed_upload();
     else if (data_->bytesToWrite() == 0)
         close_upload();
+}
+
+void FtpSession::count_uploaded(qint64 n)
+{
+    moved_ += n;
+    restart_idle_timer();
+    report_progress(moved_, source_size_, moved_ >= source_size_);
 }
 
 void FtpSession::feed_upload()
@@ -674,8 +683,13 @@ void FtpSession::feed_upload()
             fail_transfer(FtpOutcome::LocalFileError, source_->fileName() + QStringLiteral(": nicht lesbar (%1)").arg(source_->errorString()));
             return;
         }
-        data_->write(io_buffer_.constData(), n);
+        const qint64 queued = data_->bytesToWrite();
+        if (data_->write(io_buffer_.constData(), n) < 0) return; // the socket's error ends the transfer
         handed_ += n;
+        // What the socket took at once is never announced by bytesWritten; Qt queued the rest.
+        const qint64 sent = n - (data_->bytesToWrite() - queued);
+        if (sent > 0) count_uploaded(sent);
+        if (!data_ || close_requested_) return;
     }
     if (handed_ < source_size_) return;
     if (data_->bytesToWrite() == 0)

@@ -179,6 +179,7 @@ private:
     void on_data_bytes_written(qint64 n);
     void on_idle_timeout();
     void feed_upload();
+    void count_uploaded(qint64 n);
     void close_upload();
     void drain_data();
     void take_data(const QByteArray& bytes);
