@@ -75,19 +75,16 @@ void show_eib_editor(ResponseEibContext& ctx, qint16 dev, const QString& file, c
 // ---------------------------------------------------------------------------------------------
 
 EIB_MainForm::EIB_MainForm(ResponseEibContext& ctx, qint16 dev, int variable_count, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), dev_(dev), variable_count_(variable_count), files_(make_file_commands())
+    : TableEditorForm(ctx, parent), dev_(dev), variable_count_(variable_count)
 {
+    files_ = make_file_commands();
     setObjectName(QStringLiteral("EIB_MainForm"));
     setWindowTitle(table_.caption);
     build();
     Sprachtexte_setzen();
     EIB_Initial();
     Anzeige_Tasten(0);
-    resize(twips_to_pixels(kDesignWidth), twips_to_pixels(kDesignHeight));
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    place_centred(kDesignWidth, kDesignHeight);
     table_.changed = false;
 }
 
@@ -98,34 +95,13 @@ EIB_MainForm::~EIB_MainForm() = default;
 
 void EIB_MainForm::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 2, 6, 6);
-    outer->setSpacing(3);
-    build_menus(outer);
+    QVBoxLayout* outer = outer_layout();
+    build_file_menu(outer, {false, QStringLiteral("Beenden"), 14, [this] { mnu_Drucken(); }});
     outer->addWidget(build_header());
     outer->addWidget(build_input_area());
 
     model_ = new EibTableModel(table_, this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
-    grid_->setMinimumHeight(twips_to_pixels(1500));
-    outer->addWidget(grid_, 1);
-
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!filling_ && current.isValid())
-                    select_row(current.row() + 1);
-            });
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { click_row(i.row() + 1); });
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        select_row(i.row() + 1);
-        load_current_row();
-    });
+    outer->addWidget(build_grid(model_), 1);
 
     // Every change of a header field marks the table changed (the physical address is stored too).
     for (QLineEdit* e : {name_, revision_, phys_})
@@ -143,14 +119,6 @@ void EIB_MainForm::build()
     keys_ = {syntax_, grid_, short_name_, [this] { take_over(); }, [this] { load_current_row(); },
              [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
              {{Qt::Key_F3, [this] { apply_preset(); }}, {Qt::Key_F10, [this] { open_designer(); }}}};
-}
-
-void EIB_MainForm::build_menus(QVBoxLayout* outer)
-{
-    auto* bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
-    menu_ = files_->build_menu(bar, texts_, {false, QStringLiteral("Beenden"), 14, [this] { mnu_Drucken(); }});
-    connect(menu_.menu, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
 }
 
 QWidget* EIB_MainForm::build_header()
@@ -183,16 +151,10 @@ QWidget* EIB_MainForm::build_header()
     phys_rule.caret_to_end = false;
     phys_rule.select_on_focus = false;
     install_filter(phys_, phys_rule);
-    info_ = new QPlainTextEdit(w);
-    info_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    info_->setTabChangesFocus(true);
-    info_->setMaximumHeight(twips_to_pixels(900));
-    new TextLimit(info_, kInfoWidth);
+    make_info_box(w, kInfoWidth)->setMaximumHeight(twips_to_pixels(900));
     file_label_ = new QLabel(w);
     file_label_->setStyleSheet(QStringLiteral("color: #000080"));
-    btn_save_ = plain_button(QStringLiteral("Speichern"), w);
-    texts_.remember(btn_save_, 13);
-    connect(btn_save_, &QPushButton::clicked, this, [this] { pop_up_save_menu(menu_.popup); });
+    make_save_button(w);
 
     grid->addWidget(label(QStringLiteral("Projekt-Name :"), 33), 0, 0);
     grid->addWidget(name_, 0, 1, 1, 3);
@@ -200,11 +162,7 @@ QWidget* EIB_MainForm::build_header()
     grid->addWidget(revision_, 1, 1);
     grid->addWidget(label(QStringLiteral("Physikalische Adresse :"), 891), 1, 2, Qt::AlignRight);
     grid->addWidget(phys_, 1, 3);
-    auto* info_labels = new QVBoxLayout;
-    info_labels->addWidget(label(QStringLiteral("Infotext"), 356));
-    info_labels->addWidget(label(QStringLiteral("(max. 80-Zeichen)"), 357));
-    info_labels->addStretch();
-    grid->addLayout(info_labels, 2, 0);
+    grid->addLayout(make_info_labels(w, QStringLiteral("(max. 80-Zeichen)")), 2, 0);
     grid->addWidget(info_, 2, 1, 1, 3);
     auto* right = new QVBoxLayout;
     right->addWidget(file_label_);
@@ -347,47 +305,16 @@ QWidget* EIB_MainForm::build_input_area()
     connect(btn_test_, &QPushButton::clicked, this, [this] { open_test_telegram(); });
 
     // Command line.
-    syntax_ = new QLineEdit(frame);
-    syntax_->setMaxLength(kEibSyntaxWidth);
-    QFont bold = syntax_->font();
-    bold.setBold(true);
-    syntax_->setFont(bold);
-    QPalette pal = syntax_->palette();
-    pal.setColor(QPalette::Text, QColor(0xff, 0, 0));
-    pal.setColor(QPalette::Base, QColor(0xff, 0xff, 0xe0));
-    syntax_->setPalette(pal);
-    select_all_on_focus(syntax_);
-    v->addWidget(syntax_);
+    v->addWidget(make_command_line(frame, kEibSyntaxWidth));
 
     // Buttons, presets, edited row.
     auto* row = new QHBoxLayout;
-    btn_take_ = plain_button(QStringLiteral("Übernehmen  (F5)"), frame);
-    texts_.remember_custom(450, [this](const QString& t) { btn_take_->setText(t + QStringLiteral(" (F5)")); });
-    btn_designer_ = plain_button(QStringLiteral("Protokoll-Designer Hilfe  (F10)"), frame);
-    texts_.remember_custom(150, [this](const QString& t) { btn_designer_->setText(t + QStringLiteral(" (F10)")); });
-    btn_delete_ = plain_button(QStringLiteral("Löschen  (F6)"), frame);
-    texts_.remember_custom(369, [this](const QString& t) { btn_delete_->setText(t + QStringLiteral(" (F6)")); });
-    btn_up_ = plain_button(QStringLiteral("nach oben (F7)"), frame);
-    texts_.remember_custom(453, [this](const QString& t) { btn_up_->setText(t + QStringLiteral(" (F7)")); });
-    btn_down_ = plain_button(QStringLiteral("nach unten  (F8)"), frame);
-    texts_.remember_custom(454, [this](const QString& t) { btn_down_->setText(t + QStringLiteral(" (F8)")); });
+    add_row_buttons(frame, row);
     preset_label_ = label(QStringLiteral("Presets:"), 334);
     btn_preset_ = plain_button(QStringLiteral("(F3)"), frame);
     preset_list_ = new QComboBox(frame);
     preset_list_->setEditable(false);
-    for (QWidget* b : std::initializer_list<QWidget*>{btn_take_, btn_designer_, btn_delete_, btn_up_, btn_down_}) {
-        keep_place_when_hidden(b);
-        row->addWidget(b);
-    }
-    row->addStretch();
-    row->addWidget(label(QStringLiteral("Zeile ="), 451));
-    row_label_ = new QLabel(QStringLiteral("1"), frame);
-    row_label_->setMinimumWidth(twips_to_pixels(500));
-    row->addWidget(row_label_);
-    auto_row_ = new QCheckBox(QStringLiteral("autom. Tabelle"), frame);
-    auto_row_->setChecked(true);
-    texts_.remember(auto_row_, 452);
-    row->addWidget(auto_row_);
+    add_row_indicator(frame, row, QStringLiteral("1"));
     v->addLayout(row);
     auto* presets = new QHBoxLayout;
     for (QWidget* b : std::initializer_list<QWidget*>{preset_label_, btn_preset_, preset_list_}) {
@@ -396,12 +323,6 @@ QWidget* EIB_MainForm::build_input_area()
     }
     presets->addStretch();
     v->addLayout(presets);
-
-    connect(btn_take_, &QPushButton::clicked, this, [this] { take_over(); });
-    connect(btn_designer_, &QPushButton::clicked, this, [this] { open_designer(); });
-    connect(btn_delete_, &QPushButton::clicked, this, [this] { delete_row(); });
-    connect(btn_up_, &QPushButton::clicked, this, [this] { move_row_up(); });
-    connect(btn_down_, &QPushButton::clicked, this, [this] { move_row_down(); });
     connect(btn_preset_, &QPushButton::clicked, this, [this] { apply_preset(); });
     return frame;
 }
@@ -431,21 +352,7 @@ void EIB_MainForm::EIB_Tabelle_formatieren()
       << QStringLiteral("EIB(Int)") << QStringLiteral("EIB(Format)") << QStringLiteral("Start-Poll")
       << QStringLiteral("TrigAddr");
     model_->set_headings(h);
-    QFont f = grid_->font();
-    f.setPointSizeF(8.25);
-    f.setBold(false);
-    grid_->setFont(f);
-    QHeaderView* head = grid_->horizontalHeader();
-    head->setMinimumHeight(qMax(twips_to_pixels(520), 2 * QFontMetrics(head->font()).height() + 6));
-    head->setSectionResizeMode(QHeaderView::Fixed);
-    head->setHighlightSections(false);
-    grid_->verticalHeader()->setDefaultSectionSize(qMax(twips_to_pixels(232), QFontMetrics(f).height() + 3));
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    size_columns();
-    filling_ = true;
-    grid_->scrollToTop();
-    filling_ = false;
-    select_row(1);
+    format_grid(232);
 }
 
 void EIB_MainForm::size_columns()
@@ -519,6 +426,11 @@ void EIB_MainForm::set_header(const EibHeaderTexts& t)
     info_->setPlainText(to_lf(t.info));
 }
 
+void EIB_MainForm::rows_changed(int first, int last)
+{
+    model_->rows_changed(first, last);
+}
+
 void EIB_MainForm::mark_changed()
 {
     if (!filling_)
@@ -536,18 +448,6 @@ void EIB_MainForm::Anzeige_Tasten(int mode)
 
 // ---------------------------------------------------------------------------------------------
 // Rows.
-
-void EIB_MainForm::select_row(int row)
-{
-    if (!EibTable::in_table(row))
-        return;
-    row_ = row;
-    row_label_->setText(QString::number(row));
-    filling_ = true;
-    grid_->setCurrentIndex(model_->index_of(row, 1));
-    grid_->selectRow(row - 1);
-    filling_ = false;
-}
 
 void EIB_MainForm::click_row(int row)
 {
@@ -637,36 +537,9 @@ void EIB_MainForm::name_variable(int r)
                                kStudioTitle, QMessageBox::Warning);
 }
 
-void EIB_MainForm::delete_row()
-{
-    table_.delete_row(row_);
-    model_->rows_changed(row_, row_);
-}
-
-void EIB_MainForm::move_row_up()
-{
-    const int from = row_;
-    const int to = table_.move_up(from);
-    model_->rows_changed(to, from);
-    select_row(to);
-}
-
-void EIB_MainForm::move_row_down()
-{
-    const int from = row_;
-    const int to = table_.move_down(from);
-    model_->rows_changed(from, to);
-    select_row(to);
-}
-
 void EIB_MainForm::open_designer()
 {
-    if (!ctx_.designer || ctx_.designer->busy())
-        return;
-    const QString line = ctx_.designer->run(syntax_->text(), ctx_.project_folder(), kEibSyntaxWidth);
-    if (!trim_blanks(line).isEmpty())
-        syntax_->setText(line);
-    syntax_->setFocus();
+    run_designer(kEibSyntaxWidth, true);
 }
 
 void EIB_MainForm::apply_preset()
@@ -790,15 +663,13 @@ FileCommands* EIB_MainForm::make_file_commands()
     h.load = [this](const QString& path) { return EIB_Datei_laden(path); };
     h.write = [this](const QString& path) { return EIB_Datei_speichern(path); };
     h.clear = [this] {
-        filling_ = true;
-        set_header(EibHeaderTexts{});
-        short_name_->clear();
-        syntax_->clear();
-        table_.clear_rows();
-        model_->reload();
-        grid_->scrollToTop();
-        filling_ = false;
-        select_row(1);
+        refill([this] {
+            set_header(EibHeaderTexts{});
+            short_name_->clear();
+            syntax_->clear();
+            table_.clear_rows();
+            model_->reload();
+        });
         table_.changed = false;
     };
     h.caption = [this] { return table_.caption; };
@@ -873,31 +744,6 @@ bool EIB_MainForm::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     return command_line_key(watched, k, keys_);
-}
-
-void EIB_MainForm::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    size_columns();
-    take_handover();
-}
-
-void EIB_MainForm::resizeEvent(QResizeEvent* e)
-{
-    QDialog::resizeEvent(e);
-    size_columns();
-}
-
-void EIB_MainForm::reject()
-{
-    close();
-}
-
-// Reached once the file commands let the window close.
-void EIB_MainForm::closeEvent(QCloseEvent* e)
-{
-    e->accept();
-    QDialog::done(QDialog::Rejected);
 }
 
 } // namespace kvl

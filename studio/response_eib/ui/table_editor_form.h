@@ -1,0 +1,98 @@
+#pragma once
+#include "common/ui/editor_support.h"
+#include "common/ui/file_commands.h"
+#include "common/ui/text_registry.h"
+#include "studio/response_eib/ui/response_context.h"
+
+#include <QDialog>
+#include <functional>
+
+class QAbstractItemModel;
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QVBoxLayout;
+
+namespace kvl {
+
+// What the response and EIB table editors share: the window, the grid of rows with the edited
+// row, the command line with its row buttons, the file menu and the save button. Each editor
+// keeps its table, its fields and its texts.
+class TableEditorForm : public QDialog {
+    Q_OBJECT
+public:
+    void move_row_up();   // F7
+    void move_row_down(); // F8
+    void select_row(int row);
+    int current_row() const { return row_; }
+    virtual void Anzeige_Tasten(int mode) = 0;
+    virtual void take_over() = 0;        // F5
+    virtual void load_current_row() = 0; // double click, Enter in the table
+    void delete_row();                   // F6
+    virtual void open_designer() = 0;
+    void Sprachtexte_setzen() { texts_.apply(); }
+
+protected:
+    TableEditorForm(ResponseEibContext& ctx, QWidget* parent);
+
+    // Rows of the table, counted from 1.
+    virtual bool in_table(int row) const = 0;
+    virtual bool has_rows() const { return true; }
+    // Moves row `from` one up or down in the table; the row it went to.
+    virtual int move_in_table(int from, bool up) = 0;
+    virtual void remove_from_table(int row) = 0;
+    virtual void rows_changed(int first, int last) = 0;
+    virtual void row_clicked(int row) { select_row(row); }
+    virtual void size_columns() = 0;
+    virtual void take_handover() = 0;
+
+    void place_centred(int width_twips, int height_twips);
+    QVBoxLayout* outer_layout();
+    QMenuBar* build_file_menu(QVBoxLayout* outer, const FileMenuLayout& layout);
+    QTableView* build_grid(QAbstractItemModel* model);
+    QPlainTextEdit* make_info_box(QWidget* parent, int max_chars);
+    QVBoxLayout* make_info_labels(QWidget* parent, const QString& limit_caption);
+    QPushButton* make_save_button(QWidget* parent);
+    QLineEdit* make_command_line(QWidget* parent, int max_length);
+    // F5 to F8 and the designer button, added to `row`; they keep their place while hidden.
+    void add_row_buttons(QWidget* parent, QHBoxLayout* row);
+    // "Zeile =", the edited row and "autom. Tabelle", after a stretch.
+    void add_row_indicator(QWidget* parent, QHBoxLayout* row, const QString& first_row);
+    // Headings set: fonts, header height and row height (twips) of the grid; shows row 1.
+    void format_grid(int row_height_twips);
+    // Refills the grid by `fill` without marking the table changed; shows row 1.
+    void refill(const std::function<void()>& fill);
+    // Runs the command-syntax designer on the command line (`skip_blank`: a blank answer is no answer).
+    void run_designer(int width, bool skip_blank);
+
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void reject() override;
+
+    ResponseEibContext& ctx_;
+    int row_ = 1;
+    bool filling_ = false;
+    TextRegistry texts_;
+    FileCommands* files_ = nullptr; // child of the window
+    QTableView* grid_ = nullptr;
+    QPlainTextEdit* info_ = nullptr;
+    QLineEdit* syntax_ = nullptr;
+    QLabel* row_label_ = nullptr;
+    QCheckBox* auto_row_ = nullptr;
+    QPushButton* btn_take_ = nullptr;
+    QPushButton* btn_designer_ = nullptr;
+    QPushButton* btn_delete_ = nullptr;
+    QPushButton* btn_up_ = nullptr;
+    QPushButton* btn_down_ = nullptr;
+    QPushButton* btn_save_ = nullptr;
+    FileMenu menu_;
+    CommandLineKeys keys_;
+};
+
+} // namespace kvl
