@@ -139,11 +139,7 @@ void BIDI_MainForm::build()
     strip_ = new BidiTestStrip(texts_, this);
     outer->addWidget(strip_);
 
-    auto* analysis_frame = new QFrame(this);
-    analysis_frame->setFrameShape(QFrame::StyledPanel);
-    auto* af = new QVBoxLayout(analysis_frame);
-    af->setContentsMargins(4, 3, 4, 3);
-    af->setSpacing(2);
+    const auto [analysis_frame, af] = make_panel(2);
     auto* name_row = new QHBoxLayout;
     auto* l_name = texts_.label(QStringLiteral("Kurzbeschreibung :"), 456, analysis_frame);
     name_ = new QLineEdit(analysis_frame);
@@ -177,9 +173,7 @@ void BIDI_MainForm::build()
             analysis_->set_field(field, text);
     });
 
-    for (QLineEdit* e : {maker_, model_box_, protocol_, category_})
-        connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
-    connect(info_, &QPlainTextEdit::textChanged, this, [this] { mark_changed(); });
+    mark_changes_of({maker_, model_box_, protocol_, category_});
     // The mandatory fields are checked by the timer, and at once when they change.
     for (QLineEdit* e : {maker_, model_box_})
         connect(e, &QLineEdit::textChanged, this, [this] { check_mandatory(); });
@@ -187,11 +181,7 @@ void BIDI_MainForm::build()
 
     QList<QWidget*> watched{maker_, model_box_, protocol_, category_, info_, name_, syntax_, grid_, btn_save_};
     watched << analysis_->entry_controls() << strip_->focus_controls();
-    for (QWidget* w : watched)
-        w->installEventFilter(this);
-    grid_->viewport()->installEventFilter(this);
-    keys_ = {syntax_, grid_, name_, [this] { take_over(); }, [this] { load_current_row(); }, [this] { delete_row(); },
-             [this] { move_row_up(); }, [this] { move_row_down(); }, {}};
+    watch_fields(watched, name_);
 }
 
 void BIDI_MainForm::build_menus(QVBoxLayout* outer)
@@ -216,15 +206,8 @@ void BIDI_MainForm::build_menus(QVBoxLayout* outer)
 QWidget* BIDI_MainForm::build_header()
 {
     auto* w = new QWidget(this);
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
-    auto label = [&](const QString& caption, int text_no) {
-        auto* l = new QLabel(caption, w);
-        texts_.remember(l, text_no);
-        return l;
-    };
+    QGridLayout* grid = make_header_grid(w);
+    auto label = [&](const QString& caption, int text_no) { return texts_.label(caption, text_no, w); };
     auto line = [&](int max) {
         auto* e = new QLineEdit(w);
         e->setMaxLength(max);
@@ -273,11 +256,7 @@ QWidget* BIDI_MainForm::build_header()
 
 QWidget* BIDI_MainForm::build_command_area()
 {
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* v = new QVBoxLayout(frame);
-    v->setContentsMargins(4, 3, 4, 3);
-    v->setSpacing(2);
+    const auto [frame, v] = make_panel(2);
     v->addWidget(make_command_line(frame, kRinSyntaxWidth));
 
     auto* row = new QHBoxLayout;
@@ -436,12 +415,6 @@ QString BIDI_MainForm::table_tooltip(int row, int column) const
     // The cell's text margins on both sides.
     const int room = grid_->columnWidth(column) - 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
     return fm.horizontalAdvance(t) > room ? t : QString();
-}
-
-void BIDI_MainForm::mark_changed()
-{
-    if (!filling_)
-        table_.changed = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -806,32 +779,28 @@ void BIDI_MainForm::open_send_file_info()
 // ---------------------------------------------------------------------------------------------
 // Window events.
 
-bool BIDI_MainForm::eventFilter(QObject* watched, QEvent* e)
+bool BIDI_MainForm::grid_event(QEvent* e)
 {
-    if (watched == grid_->viewport()) {
-        if (e->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(e);
-            const QModelIndex i = grid_->indexAt(help->pos());
-            const QString tip = i.isValid() ? table_tooltip(i.row() + 1, i.column()) : QString();
-            if (tip.isEmpty())
-                QToolTip::hideText();
-            else
-                QToolTip::showText(help->globalPos(), tip, grid_->viewport(), grid_->visualRect(i));
-            return true;
-        }
-        if (e->type() == QEvent::Resize)
-            size_columns();
+    if (e->type() != QEvent::ToolTip)
         return false;
-    }
-    if (e->type() == QEvent::FocusIn) {
-        if (watched == info_)
-            info_->moveCursor(QTextCursor::End);
-        Anzeige_Tasten(command_line_area(watched, keys_));
-        return false;
-    }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto* k = static_cast<QKeyEvent*>(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QModelIndex i = grid_->indexAt(help->pos());
+    const QString tip = i.isValid() ? table_tooltip(i.row() + 1, i.column()) : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, grid_->viewport(), grid_->visualRect(i));
+    return true;
+}
+
+void BIDI_MainForm::focus_entered(QObject* watched)
+{
+    if (watched == info_)
+        info_->moveCursor(QTextCursor::End);
+}
+
+bool BIDI_MainForm::key_pressed(QObject* watched, QKeyEvent* k)
+{
     if (enter_step(watched, k,
                    {{maker_, model_box_}, {model_box_, protocol_}, {protocol_, category_}, {category_, info_},
                     {info_, name_}}))
@@ -842,7 +811,7 @@ bool BIDI_MainForm::eventFilter(QObject* watched, QEvent* e)
             analysis_->field({RinField::FirstCheck, 0})->setFocus();
         return true;
     }
-    return command_line_key(watched, k, keys_);
+    return false;
 }
 
 void BIDI_MainForm::done(int r)

@@ -113,7 +113,10 @@ public:
     QAction* action_send_info() const { return act_send_info_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool grid_event(QEvent* e) override;
+    void focus_entered(QObject* watched) override;
+    bool key_pressed(QObject* watched, QKeyEvent* k) override;
+    void set_changed() override { table_.changed = true; }
     void done(int r) override;
     bool in_table(int row) const override { return table_.in_table(row); }
     bool has_rows() const override { return limit_ > 0; }
@@ -130,7 +133,6 @@ private:
     QWidget* build_command_area();
     void KVL_Tabelle_formatieren();
     FileCommands* make_file_commands();
-    void mark_changed();
     void check_mandatory();
     void show_response(const QByteArray& answer);
     void fill_manual(const QString& hex);

@@ -104,35 +104,21 @@ void EIB_MainForm::build()
     outer->addWidget(build_grid(model_), 1);
 
     // Every change of a header field marks the table changed (the physical address is stored too).
-    for (QLineEdit* e : {name_, revision_, phys_})
-        connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
-    connect(info_, &QPlainTextEdit::textChanged, this, [this] { mark_changed(); });
+    mark_changes_of({name_, revision_, phys_});
     watch_editing_keys(short_name_, [this] { mark_changed(); });
     watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10, Qt::Key_F5, Qt::Key_F3});
 
     QList<QWidget*> watched{name_, revision_, info_, phys_, short_name_, type_list_, trigger_, syntax_, grid_};
     for (QLineEdit* a : addr_)
         watched << a;
-    for (QWidget* w : watched)
-        w->installEventFilter(this);
-    grid_->viewport()->installEventFilter(this);
-    keys_ = {syntax_, grid_, short_name_, [this] { take_over(); }, [this] { load_current_row(); },
-             [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
-             {{Qt::Key_F3, [this] { apply_preset(); }}, {Qt::Key_F10, [this] { open_designer(); }}}};
+    watch_fields(watched, short_name_,
+                 {{Qt::Key_F3, [this] { apply_preset(); }}, {Qt::Key_F10, [this] { open_designer(); }}});
 }
 
 QWidget* EIB_MainForm::build_header()
 {
     auto* w = new QWidget(this);
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
-    auto label = [&](const QString& caption, int n) {
-        auto* l = new QLabel(caption, w);
-        texts_.remember(l, n);
-        return l;
-    };
+    QGridLayout* grid = make_header_grid(w);
     name_ = new QLineEdit(w);
     name_->setMaxLength(93);
     QFont bold = name_->font();
@@ -156,11 +142,11 @@ QWidget* EIB_MainForm::build_header()
     file_label_->setStyleSheet(QStringLiteral("color: #000080"));
     make_save_button(w);
 
-    grid->addWidget(label(QStringLiteral("Projekt-Name :"), 33), 0, 0);
+    grid->addWidget(texts_.label(QStringLiteral("Projekt-Name :"), 33, w), 0, 0);
     grid->addWidget(name_, 0, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("Revision :"), 890), 1, 0);
+    grid->addWidget(texts_.label(QStringLiteral("Revision :"), 890, w), 1, 0);
     grid->addWidget(revision_, 1, 1);
-    grid->addWidget(label(QStringLiteral("Physikalische Adresse :"), 891), 1, 2, Qt::AlignRight);
+    grid->addWidget(texts_.label(QStringLiteral("Physikalische Adresse :"), 891, w), 1, 2, Qt::AlignRight);
     grid->addWidget(phys_, 1, 3);
     grid->addLayout(make_info_labels(w, QStringLiteral("(max. 80-Zeichen)")), 2, 0);
     grid->addWidget(info_, 2, 1, 1, 3);
@@ -176,34 +162,35 @@ QWidget* EIB_MainForm::build_header()
 
 QWidget* EIB_MainForm::build_input_area()
 {
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* v = new QVBoxLayout(frame);
-    v->setContentsMargins(4, 3, 4, 3);
-    v->setSpacing(3);
-    auto label = [&](const QString& caption, int n) {
-        auto* l = new QLabel(caption, frame);
-        texts_.remember(l, n);
-        return l;
-    };
+    const auto [frame, v] = make_panel(3);
+    v->addLayout(build_short_name_row(frame));
+    v->addLayout(build_address_row(frame));
+    v->addLayout(build_trigger_row(frame));
+    build_command_rows(frame, v);
+    return frame;
+}
 
-    // Short name.
+QLayout* EIB_MainForm::build_short_name_row(QWidget* frame)
+{
     auto* name_row = new QHBoxLayout;
     short_name_ = new QLineEdit(frame);
     short_name_->setMaxLength(30);
     short_name_->setFrame(false);
     short_name_->setMaximumWidth(twips_to_pixels(3600));
     select_all_on_focus(short_name_);
-    name_row->addWidget(label(QStringLiteral("Kurzbeschreibung"), 456));
+    name_row->addWidget(texts_.label(QStringLiteral("Kurzbeschreibung"), 456, frame));
     name_row->addWidget(short_name_, 1);
     name_row->addStretch();
-    v->addLayout(name_row);
+    return name_row;
+}
 
-    // Address boxes, arrows, type, start poll.
+// Address boxes, arrows, type, start poll.
+QLayout* EIB_MainForm::build_address_row(QWidget* frame)
+{
     auto* addr_row = new QGridLayout;
     addr_row->setHorizontalSpacing(3);
     addr_row->setVerticalSpacing(0);
-    addr_row->addWidget(label(QStringLiteral("EIB-Adresse"), 893), 0, 0);
+    addr_row->addWidget(texts_.label(QStringLiteral("EIB-Adresse"), 893, frame), 0, 0);
     static const int widths[6] = {2, 1, 3, 2, 4, 5};
     for (int i = 0; i < 6; ++i) {
         auto* e = new QLineEdit(address_.box(i), frame);
@@ -249,24 +236,26 @@ QWidget* EIB_MainForm::build_input_area()
     arrows->addWidget(arrow_up_);
     arrows->addWidget(arrow_down_);
     addr_row->addLayout(arrows, 0, 4, 2, 1);
-    auto_updn_ = new QCheckBox(QStringLiteral("Autom."), frame);
+    auto_updn_ = texts_.check_box(QStringLiteral("Autom."), 896, frame);
     auto_updn_->setChecked(true);
-    texts_.remember(auto_updn_, 896);
     addr_row->addWidget(auto_updn_, 0, 5);
-    addr_row->addWidget(label(QStringLiteral("(3-stellig)"), 897), 1, 1, Qt::AlignHCenter);
-    addr_row->addWidget(label(QStringLiteral("(2-stellig)"), 898), 1, 2, Qt::AlignHCenter);
-    addr_row->addWidget(label(QStringLiteral("(Int-Wert)"), 899), 1, 3, Qt::AlignHCenter);
+    addr_row->addWidget(texts_.label(QStringLiteral("(3-stellig)"), 897, frame), 1, 1, Qt::AlignHCenter);
+    addr_row->addWidget(texts_.label(QStringLiteral("(2-stellig)"), 898, frame), 1, 2, Qt::AlignHCenter);
+    addr_row->addWidget(texts_.label(QStringLiteral("(Int-Wert)"), 899, frame), 1, 3, Qt::AlignHCenter);
     type_list_ = new QComboBox(frame);
     type_list_->setEditable(false);
     addr_row->addWidget(type_list_, 0, 6);
     start_poll_ = texts_.check_box(QStringLiteral("Start-Abfrage"), 892, frame);
     addr_row->addWidget(start_poll_, 1, 6);
     addr_row->setColumnStretch(7, 1);
-    v->addLayout(addr_row);
+    return addr_row;
+}
 
-    // Trigger and test telegram.
+// Trigger and test telegram.
+QLayout* EIB_MainForm::build_trigger_row(QWidget* frame)
+{
     auto* trig_row = new QHBoxLayout;
-    trig_row->addWidget(label(QStringLiteral("Trigger-Adresse"), 894));
+    trig_row->addWidget(texts_.label(QStringLiteral("Trigger-Adresse"), 894, frame));
     trigger_ = new QLineEdit(QStringLiteral("0"), frame);
     trigger_->setMaxLength(5);
     trigger_->setFixedWidth(QFontMetrics(trigger_->font()).horizontalAdvance(QStringLiteral("000000")) + 14);
@@ -292,25 +281,27 @@ QWidget* EIB_MainForm::build_input_area()
     trig_row->addWidget(trigger_);
     trig_row->addWidget(trigger_clear_);
     trig_row->addWidget(trigger_pick_);
-    trig_row->addWidget(label(QStringLiteral("Zeile ="), 451));
+    trig_row->addWidget(texts_.label(QStringLiteral("Zeile ="), 451, frame));
     trig_row->addWidget(trigger_row_);
     trig_row->addStretch();
     trig_row->addWidget(btn_test_);
-    v->addLayout(trig_row);
     connect(trigger_clear_, &QPushButton::clicked, this, [this] { trigger_->setText(QStringLiteral("0")); });
     connect(trigger_pick_, &QPushButton::toggled, this, [this](bool down) {
         if (down)
             trigger_return_row_ = row_;
     });
     connect(btn_test_, &QPushButton::clicked, this, [this] { open_test_telegram(); });
+    return trig_row;
+}
 
-    // Command line.
+// Command line, buttons, presets, edited row.
+void EIB_MainForm::build_command_rows(QWidget* frame, QVBoxLayout* v)
+{
     v->addWidget(make_command_line(frame, kEibSyntaxWidth));
 
-    // Buttons, presets, edited row.
     auto* row = new QHBoxLayout;
     add_row_buttons(frame, row);
-    preset_label_ = label(QStringLiteral("Presets:"), 334);
+    preset_label_ = texts_.label(QStringLiteral("Presets:"), 334, frame);
     btn_preset_ = plain_button(QStringLiteral("(F3)"), frame);
     preset_list_ = new QComboBox(frame);
     preset_list_->setEditable(false);
@@ -324,7 +315,6 @@ QWidget* EIB_MainForm::build_input_area()
     presets->addStretch();
     v->addLayout(presets);
     connect(btn_preset_, &QPushButton::clicked, this, [this] { apply_preset(); });
-    return frame;
 }
 
 void EIB_MainForm::EIB_Initial()
@@ -429,12 +419,6 @@ void EIB_MainForm::set_header(const EibHeaderTexts& t)
 void EIB_MainForm::rows_changed(int first, int last)
 {
     model_->rows_changed(first, last);
-}
-
-void EIB_MainForm::mark_changed()
-{
-    if (!filling_)
-        table_.changed = true;
 }
 
 void EIB_MainForm::Anzeige_Tasten(int mode)
@@ -716,23 +700,15 @@ void EIB_MainForm::mnu_Drucken()
 // ---------------------------------------------------------------------------------------------
 // Window events.
 
-bool EIB_MainForm::eventFilter(QObject* watched, QEvent* e)
+void EIB_MainForm::focus_entered(QObject* watched)
 {
-    if (watched == grid_->viewport()) {
-        if (e->type() == QEvent::Resize)
-            size_columns();
-        return false;
-    }
-    if (e->type() == QEvent::FocusIn) {
-        for (int i = 0; i < 6; ++i)
-            if (watched == addr_[size_t(i)])
-                address_.set_source(i);
-        Anzeige_Tasten(command_line_area(watched, keys_));
-        return false;
-    }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto* k = static_cast<QKeyEvent*>(e);
+    for (int i = 0; i < 6; ++i)
+        if (watched == addr_[size_t(i)])
+            address_.set_source(i);
+}
+
+bool EIB_MainForm::key_pressed(QObject* watched, QKeyEvent* k)
+{
     QWidget* after_short_name = auto_updn_->isChecked() ? static_cast<QWidget*>(type_list_) : addr_[0];
     if (enter_step(watched, k,
                    {{name_, revision_}, {revision_, info_}, {short_name_, after_short_name}, {addr_[0], addr_[1]},
@@ -743,7 +719,7 @@ bool EIB_MainForm::eventFilter(QObject* watched, QEvent* e)
         syntax_->setFocus();
         return true;
     }
-    return command_line_key(watched, k, keys_);
+    return false;
 }
 
 } // namespace kvl

@@ -9,6 +9,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -101,7 +102,9 @@ public:
     const FileMenu& file_actions() const { return menu_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void focus_entered(QObject* watched) override;
+    bool key_pressed(QObject* watched, QKeyEvent* k) override;
+    void set_changed() override { table_.changed = true; }
     bool in_table(int row) const override { return EibTable::in_table(row); }
     int move_in_table(int from, bool up) override { return up ? table_.move_up(from) : table_.move_down(from); }
     void remove_from_table(int row) override { table_.delete_row(row); }
@@ -114,9 +117,12 @@ private:
     void build();
     QWidget* build_header();
     QWidget* build_input_area();
+    QLayout* build_short_name_row(QWidget* frame);
+    QLayout* build_address_row(QWidget* frame);
+    QLayout* build_trigger_row(QWidget* frame);
+    void build_command_rows(QWidget* frame, QVBoxLayout* v);
     void EIB_Tabelle_formatieren();
     FileCommands* make_file_commands();
-    void mark_changed();
     void show_address();
     void address_edited(int i);
     void set_header(const EibHeaderTexts& t);

@@ -8,6 +8,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,6 +46,42 @@ QVBoxLayout* TableEditorForm::outer_layout()
     outer->setContentsMargins(6, 2, 6, 6);
     outer->setSpacing(3);
     return outer;
+}
+
+QGridLayout* TableEditorForm::make_header_grid(QWidget* w)
+{
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    return grid;
+}
+
+TableEditorForm::Panel TableEditorForm::make_panel(int spacing)
+{
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* box = new QVBoxLayout(frame);
+    box->setContentsMargins(4, 3, 4, 3);
+    box->setSpacing(spacing);
+    return {frame, box};
+}
+
+void TableEditorForm::mark_changes_of(std::initializer_list<QLineEdit*> lines)
+{
+    for (QLineEdit* e : lines)
+        connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
+    connect(info_, &QPlainTextEdit::textChanged, this, [this] { mark_changed(); });
+}
+
+void TableEditorForm::watch_fields(const QList<QWidget*>& fields, QWidget* above,
+                                   std::vector<std::pair<int, std::function<void()>>> line_keys)
+{
+    for (QWidget* w : fields)
+        w->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
+    keys_ = {syntax_, grid_, above, [this] { take_over(); }, [this] { load_current_row(); },
+             [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); }, std::move(line_keys)};
 }
 
 QMenuBar* TableEditorForm::build_file_menu(QVBoxLayout* outer, const FileMenuLayout& layout)
@@ -238,6 +277,26 @@ void TableEditorForm::move_row_down()
 
 // ---------------------------------------------------------------------------------------------
 // Window events.
+
+bool TableEditorForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == grid_->viewport()) {
+        if (grid_event(e))
+            return true;
+        if (e->type() == QEvent::Resize)
+            size_columns();
+        return false;
+    }
+    if (e->type() == QEvent::FocusIn) {
+        focus_entered(watched);
+        Anzeige_Tasten(command_line_area(watched, keys_));
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    return key_pressed(watched, k) || command_line_key(watched, k, keys_);
+}
 
 void TableEditorForm::showEvent(QShowEvent* e)
 {

@@ -9,6 +9,9 @@
 
 class QAbstractItemModel;
 class QCheckBox;
+class QFrame;
+class QGridLayout;
+class QKeyEvent;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -38,6 +41,12 @@ public:
     void Sprachtexte_setzen() { texts_.apply(); }
 
 protected:
+    // A panel of the window: a framed box with its column.
+    struct Panel {
+        QFrame* frame;
+        QVBoxLayout* box;
+    };
+
     TableEditorForm(ResponseEibContext& ctx, QWidget* parent);
 
     // Rows of the table, counted from 1.
@@ -50,9 +59,29 @@ protected:
     virtual void row_clicked(int row) { select_row(row); }
     virtual void size_columns() = 0;
     virtual void take_handover() = 0;
+    virtual void set_changed() = 0;
+    // Window events of the editor's own: a grid event it takes, a field that got the focus, a key it takes.
+    virtual bool grid_event(QEvent*) { return false; }
+    virtual void focus_entered(QObject*) {}
+    virtual bool key_pressed(QObject* watched, QKeyEvent* key) = 0;
+
+    // Marks the table changed unless the window fills its fields.
+    void mark_changed()
+    {
+        if (!filling_)
+            set_changed();
+    }
 
     void place_centred(int width_twips, int height_twips);
     QVBoxLayout* outer_layout();
+    // The header's widget with its grid.
+    QGridLayout* make_header_grid(QWidget* w);
+    Panel make_panel(int spacing);
+    // Edits of these lines and of the info box mark the table changed.
+    void mark_changes_of(std::initializer_list<QLineEdit*> lines);
+    // Watches `fields`, the grid and its viewport; `above` is the field above the command line.
+    void watch_fields(const QList<QWidget*>& fields, QWidget* above,
+                      std::vector<std::pair<int, std::function<void()>>> line_keys = {});
     QMenuBar* build_file_menu(QVBoxLayout* outer, const FileMenuLayout& layout);
     QTableView* build_grid(QAbstractItemModel* model);
     QPlainTextEdit* make_info_box(QWidget* parent, int max_chars);
@@ -70,6 +99,7 @@ protected:
     // Runs the command-syntax designer on the command line (`skip_blank`: a blank answer is no answer).
     void run_designer(int width, bool skip_blank);
 
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
