@@ -295,16 +295,10 @@ void BIDI_MainForm::size_columns()
     // header's own minimum comes back with a change of style or font.)
     QHeaderView* head = grid_->horizontalHeader();
     head->setMinimumSectionSize(1);
-    const double w = pixels_to_twips(grid_->viewport()->width());
     // Column 0 keeps 460 twips, or the width of its title where the font needs more.
     const int title = head->fontMetrics().horizontalAdvance(text(459, QStringLiteral("Zeile"))) +
                       2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 4;
-    grid_->setColumnWidth(0, qMax(twips_to_pixels(460), title));
-    grid_->setColumnWidth(1, qMax(20, twips_to_pixels(std::nearbyint((w - 960) / 6200.0 * 2000))));
-    grid_->setColumnWidth(2, twips_to_pixels(250));
-    grid_->setColumnWidth(3, qMax(20, twips_to_pixels(std::nearbyint((w - 960) / 6200.0 * 4100))));
-    for (int c = 4; c <= kRinColumns; ++c)
-        grid_->setColumnWidth(c, twips_to_pixels(30));
+    size_grid_columns(qMax(twips_to_pixels(460), title), {960, 6200.0, 2000, 4100, 250, 30, kRinColumns});
 }
 
 // ---------------------------------------------------------------------------------------------

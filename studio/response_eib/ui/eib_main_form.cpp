@@ -349,13 +349,7 @@ void EIB_MainForm::size_columns()
 {
     QHeaderView* head = grid_->horizontalHeader();
     head->setMinimumSectionSize(1);
-    const double w = pixels_to_twips(grid_->viewport()->width());
-    grid_->setColumnWidth(0, twips_to_pixels(460));
-    grid_->setColumnWidth(1, qMax(20, twips_to_pixels(std::nearbyint((w - 1820) / 5830.0 * 2000))));
-    grid_->setColumnWidth(2, twips_to_pixels(1500));
-    grid_->setColumnWidth(3, qMax(20, twips_to_pixels(std::nearbyint((w - 1820) / 5830.0 * 3275))));
-    for (int c = 4; c <= kEibCells; ++c)
-        grid_->setColumnWidth(c, twips_to_pixels(120));
+    size_grid_columns(twips_to_pixels(460), {1820, 5830.0, 2000, 3275, 1500, 120, kEibCells});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace kvl {
 
 TableEditorForm::TableEditorForm(ResponseEibContext& ctx, QWidget* parent)
@@ -211,6 +213,18 @@ void TableEditorForm::format_grid(int row_height_twips)
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     size_columns();
     refill([] {});
+}
+
+void TableEditorForm::size_grid_columns(int first, const GridColumns& c)
+{
+    const double w = pixels_to_twips(grid_->viewport()->width());
+    auto share = [&](int part) { return qMax(20, twips_to_pixels(std::nearbyint((w - c.taken) / c.whole * part))); };
+    grid_->setColumnWidth(0, first);
+    grid_->setColumnWidth(1, share(c.name_part));
+    grid_->setColumnWidth(2, twips_to_pixels(c.middle));
+    grid_->setColumnWidth(3, share(c.event_part));
+    for (int col = 4; col <= c.last; ++col)
+        grid_->setColumnWidth(col, twips_to_pixels(c.value));
 }
 
 void TableEditorForm::refill(const std::function<void()>& fill)

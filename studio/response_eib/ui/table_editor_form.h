@@ -47,6 +47,19 @@ protected:
         QVBoxLayout* box;
     };
 
+    // The grid's columns in twips: 0 the row number, 1 the name and 3 the event share the
+    // viewport's width less `taken` (`name_part` and `event_part` of `whole`), 2 `middle`, and the
+    // value columns 4 to `last` are `value` wide.
+    struct GridColumns {
+        int taken;
+        double whole;
+        int name_part;
+        int event_part;
+        int middle;
+        int value;
+        int last;
+    };
+
     TableEditorForm(ResponseEibContext& ctx, QWidget* parent);
 
     // Rows of the table, counted from 1.
@@ -94,6 +107,8 @@ protected:
     void add_row_indicator(QWidget* parent, QHBoxLayout* row, const QString& first_row);
     // Headings set: fonts, header height and row height (twips) of the grid; shows row 1.
     void format_grid(int row_height_twips);
+    // `first`: the row-number column in pixels.
+    void size_grid_columns(int first, const GridColumns& c);
     // Refills the grid by `fill` without marking the table changed; shows row 1.
     void refill(const std::function<void()>& fill);
     // Runs the command-syntax designer on the command line (`skip_blank`: a blank answer is no answer).
