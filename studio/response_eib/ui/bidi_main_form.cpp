@@ -437,17 +437,8 @@ bool BIDI_MainForm::RIN_Datei_laden(const QString& path)
     if (!load.rows.empty())
         load_current_row();
     maker_->setFocus();
-    table_.mark_saved(path);
-    setWindowTitle(table_.caption);
-    if (load.dropped > 0)
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
-                                   QStringLiteral("\"\n\n") +
-                                   QStringLiteral("%1 Tabellenzeile(n) nach Zeile %2 wurden nicht geladen (Zeilen-Limit "
-                                                  "des Ports). Beim Speichern fehlen sie in der Datei.")
-                                       .arg(load.dropped)
-                                       .arg(limit_),
-                               kStudioTitle, QMessageBox::Warning);
+    mark_saved(path);
+    warn_dropped_rows(path, load.dropped, limit_, QStringLiteral(" (Zeilen-Limit des Ports)"));
     return true;
 }
 
@@ -455,17 +446,15 @@ bool BIDI_MainForm::RIN_Datei_speichern(const QString& path)
 {
     const QString target = trim_blanks(path);
     table_.header = header_texts();
-    const Result<int> w = [&] {
-        BusyCursor busy;
-        return table_.save(target);
-    }();
-    if (!w) {
-        report_write_failure(this, target, w);
-        return false;
-    }
-    table_.mark_saved(target);
+    return write_table(
+        target, [&] { return table_.save(target); },
+        [&](const Result<int>& w) { report_write_failure(this, target, w); });
+}
+
+void BIDI_MainForm::mark_saved(const QString& path)
+{
+    table_.mark_saved(path);
     setWindowTitle(table_.caption);
-    return true;
 }
 
 bool BIDI_MainForm::RIN_Daten_pruefen()

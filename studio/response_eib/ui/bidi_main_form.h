@@ -117,6 +117,7 @@ protected:
     void focus_entered(QObject* watched) override;
     bool key_pressed(QObject* watched, QKeyEvent* k) override;
     void set_changed() override { table_.changed = true; }
+    void mark_saved(const QString& path) override;
     void done(int r) override;
     bool in_table(int row) const override { return table_.in_table(row); }
     bool has_rows() const override { return limit_ > 0; }

@@ -570,35 +570,27 @@ bool EIB_MainForm::EIB_Datei_laden(const QString& path)
     select_row(1);
     if (!load.rows.empty())
         load_current_row();
-    table_.mark_saved(path);
-    setWindowTitle(table_.caption);
-    if (load.dropped > 0)
-        PromptService::message(this,
-                               file_text(path) + QStringLiteral("\n\n") +
-                                   QStringLiteral("%1 Tabellenzeile(n) nach Zeile %2 wurden nicht geladen. Beim "
-                                                  "Speichern fehlen sie in der Datei.")
-                                       .arg(load.dropped)
-                                       .arg(kEibRows),
-                               kStudioTitle, QMessageBox::Warning);
+    mark_saved(path);
+    warn_dropped_rows(path, load.dropped, kEibRows);
     return true;
 }
 
 bool EIB_MainForm::EIB_Datei_speichern(const QString& path)
 {
     const QString target = trim_blanks(path);
-    const Result<int> w = [&] {
-        BusyCursor busy;
-        return kvl::EIB_Datei_speichern(target, header(), table_.rows());
-    }();
-    if (!w) {
-        PromptService::message(this,
-                               with_reason(file_text(target) + QStringLiteral(" konnte nicht gespeichert werden !"), w),
-                               kStudioTitle, QMessageBox::Critical);
-        return false;
-    }
-    table_.mark_saved(target);
+    return write_table(
+        target, [&] { return kvl::EIB_Datei_speichern(target, header(), table_.rows()); },
+        [&](const Result<int>& w) {
+            PromptService::message(this,
+                                   with_reason(file_text(target) + QStringLiteral(" konnte nicht gespeichert werden !"), w),
+                                   kStudioTitle, QMessageBox::Critical);
+        });
+}
+
+void EIB_MainForm::mark_saved(const QString& path)
+{
+    table_.mark_saved(path);
     setWindowTitle(table_.caption);
-    return true;
 }
 
 bool EIB_MainForm::EIB_Daten_pruefen()

@@ -105,6 +105,7 @@ protected:
     void focus_entered(QObject* watched) override;
     bool key_pressed(QObject* watched, QKeyEvent* k) override;
     void set_changed() override { table_.changed = true; }
+    void mark_saved(const QString& path) override;
     bool in_table(int row) const override { return EibTable::in_table(row); }
     int move_in_table(int from, bool up) override { return up ? table_.move_up(from) : table_.move_down(from); }
     void remove_from_table(int row) override { table_.delete_row(row); }

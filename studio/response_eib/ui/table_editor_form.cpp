@@ -1,7 +1,9 @@
 #include "studio/response_eib/ui/table_editor_form.h"
 
 #include "command_designer/ui/studio_designer.h"
+#include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/prompt.h"
 #include "common/ui/input_filters.h"
 #include "common/vb_number.h"
 #include "studio/events/ui/event_editor.h"
@@ -234,6 +236,36 @@ void TableEditorForm::refill(const std::function<void()>& fill)
     grid_->scrollToTop();
     filling_ = false;
     select_row(1);
+}
+
+bool TableEditorForm::write_table(const QString& target, const std::function<Result<int>()>& write,
+                                  const std::function<void(const Result<int>&)>& report)
+{
+    const Result<int> w = [&] {
+        BusyCursor busy;
+        return write();
+    }();
+    if (!w) {
+        report(w);
+        return false;
+    }
+    mark_saved(target);
+    return true;
+}
+
+void TableEditorForm::warn_dropped_rows(const QString& path, int dropped, int limit, const QString& why)
+{
+    if (dropped <= 0)
+        return;
+    PromptService::message(this,
+                           text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
+                               QStringLiteral("\"\n\n") +
+                               QStringLiteral("%1 Tabellenzeile(n) nach Zeile %2 wurden nicht geladen%3. Beim Speichern "
+                                              "fehlen sie in der Datei.")
+                                   .arg(dropped)
+                                   .arg(limit)
+                                   .arg(why),
+                           kStudioTitle, QMessageBox::Warning);
 }
 
 void TableEditorForm::run_designer(int width, bool skip_blank)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/result.h"
 #include "common/ui/editor_support.h"
 #include "common/ui/file_commands.h"
 #include "common/ui/text_registry.h"
@@ -73,6 +74,8 @@ protected:
     virtual void size_columns() = 0;
     virtual void take_handover() = 0;
     virtual void set_changed() = 0;
+    // The table was read from or written to `path`: it is unchanged and the title shows its caption.
+    virtual void mark_saved(const QString& path) = 0;
     // Window events of the editor's own: a grid event it takes, a field that got the focus, a key it takes.
     virtual bool grid_event(QEvent*) { return false; }
     virtual void focus_entered(QObject*) {}
@@ -111,6 +114,11 @@ protected:
     void size_grid_columns(int first, const GridColumns& c);
     // Refills the grid by `fill` without marking the table changed; shows row 1.
     void refill(const std::function<void()>& fill);
+    // Writes the table to `target` under a busy cursor; a failure goes to `report`, nothing marked.
+    bool write_table(const QString& target, const std::function<Result<int>()>& write,
+                     const std::function<void(const Result<int>&)>& report);
+    // Says that `dropped` rows after row `limit` of `path` were not read (`why`: a note after "geladen").
+    void warn_dropped_rows(const QString& path, int dropped, int limit, const QString& why = {});
     // Runs the command-syntax designer on the command line (`skip_blank`: a blank answer is no answer).
     void run_designer(int width, bool skip_blank);
 
