@@ -486,24 +486,15 @@ FileCommands* BIDI_MainForm::make_file_commands()
     t.no_file = RinTable::kNoFile;
     t.project_checks = false;
 
-    FileCommandHooks h;
-    h.changed = [this] { return table_.changed; };
+    FileCommandHooks h = table_hooks(table_, model_, [this] {
+        Analyse_reset();
+        set_header_texts(PortHeaderTexts{});
+        name_->clear();
+        syntax_->clear();
+    });
     h.check = [this] { return RIN_Daten_pruefen(); };
     h.load = [this](const QString& path) { return RIN_Datei_laden(path); };
     h.write = [this](const QString& path) { return RIN_Datei_speichern(path); };
-    h.clear = [this] {
-        refill([this] {
-            Analyse_reset();
-            set_header_texts(PortHeaderTexts{});
-            name_->clear();
-            syntax_->clear();
-            table_.clear_rows();
-            model_->reload();
-        });
-        table_.changed = false;
-    };
-    h.caption = [this] { return table_.caption; };
-    h.set_caption = [this](const QString& c) { table_.caption = c; };
     h.after_new = [this] { maker_->setFocus(); };
     h.library_folder = [this] { return ctx_.folders.RSC; };
     h.project_file = [this] { return rin_port_file(ctx_.project_folder(), dev_, port_); };
@@ -516,15 +507,12 @@ FileCommands* BIDI_MainForm::make_file_commands()
         return rin_library_file(folder, maker_->text(), model_box_->text());
     };
     h.no_free_name = [this](const QString& folder) {
-        return QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts gespeichert !")
-            .arg(kRinLastVersion)
-            .arg(library_base_name(maker_->text(), model_box_->text()), folder);
+        return no_free_version_text(kRinLastVersion, library_base_name(maker_->text(), model_box_->text()), folder);
     };
     h.save_as_start = [this] {
         const QString preset = rin_save_as_preset(caption());
         const bool full_path = preset != QLatin1String("*.RIN");
-        return full_path ? std::pair{Pfad_aus_Dateipfad(preset), Dateiname_aus_Pfad(preset)}
-                         : std::pair{trim_blanks(ctx_.folders.RSC), preset};
+        return save_as_place(full_path, preset, ctx_.folders.RSC);
     };
     return new FileCommands(this, std::move(t), std::move(h), &RIN_LWPathFile_Uebergabe);
 }

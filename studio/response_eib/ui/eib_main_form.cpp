@@ -627,23 +627,14 @@ FileCommands* EIB_MainForm::make_file_commands()
     t.save_as_suffix = QStringLiteral("eib");
     t.no_file = EibTable::kNoFile;
 
-    FileCommandHooks h;
-    h.changed = [this] { return table_.changed; };
+    FileCommandHooks h = table_hooks(table_, model_, [this] {
+        set_header(EibHeaderTexts{});
+        short_name_->clear();
+        syntax_->clear();
+    });
     h.check = [this] { return EIB_Daten_pruefen(); };
     h.load = [this](const QString& path) { return EIB_Datei_laden(path); };
     h.write = [this](const QString& path) { return EIB_Datei_speichern(path); };
-    h.clear = [this] {
-        refill([this] {
-            set_header(EibHeaderTexts{});
-            short_name_->clear();
-            syntax_->clear();
-            table_.clear_rows();
-            model_->reload();
-        });
-        table_.changed = false;
-    };
-    h.caption = [this] { return table_.caption; };
-    h.set_caption = [this](const QString& c) { table_.caption = c; };
     h.after_new = [this] { name_->setFocus(); };
     h.library_folder = [this] { return ctx_.folders.EIB; };
     h.project_file = [this] { return eib_project_file(ctx_.project_folder(), dev_); };
@@ -654,16 +645,13 @@ FileCommands* EIB_MainForm::make_file_commands()
     };
     h.library_file = [this](const QString& folder) { return eib_library_file(folder, name_->text()); };
     h.no_free_name = [this](const QString& folder) {
-        return QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts gespeichert !")
-            .arg(kEibLastVersion)
-            .arg(eib_library_base(name_->text()), folder);
+        return no_free_version_text(kEibLastVersion, eib_library_base(name_->text()), folder);
     };
     h.save_as_start = [this] {
         const QString preset = eib_save_as_preset(caption(), name_->text());
         const QString c = trim_blanks(caption());
         const bool full_path = c != EibTable::kNoFile && c.toUpper().endsWith(QLatin1String("EIB"));
-        return full_path ? std::pair{Pfad_aus_Dateipfad(preset), Dateiname_aus_Pfad(preset)}
-                         : std::pair{trim_blanks(ctx_.folders.EIB), preset};
+        return save_as_place(full_path, preset, ctx_.folders.EIB);
     };
     return new FileCommands(this, std::move(t), std::move(h), &EIB_LWPathFile_Uebergabe);
 }

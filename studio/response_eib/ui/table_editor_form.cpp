@@ -4,6 +4,7 @@
 #include "common/language.h"
 #include "common/text_utils.h"
 #include "common/ui/prompt.h"
+#include "common/utilities.h"
 #include "common/ui/input_filters.h"
 #include "common/vb_number.h"
 #include "studio/events/ui/event_editor.h"
@@ -266,6 +267,20 @@ void TableEditorForm::warn_dropped_rows(const QString& path, int dropped, int li
                                    .arg(limit)
                                    .arg(why),
                            kStudioTitle, QMessageBox::Warning);
+}
+
+std::pair<QString, QString> TableEditorForm::save_as_place(bool full_path, const QString& preset,
+                                                          const QString& folder)
+{
+    return full_path ? std::pair{Pfad_aus_Dateipfad(preset), Dateiname_aus_Pfad(preset)}
+                     : std::pair{trim_blanks(folder), preset};
+}
+
+QString TableEditorForm::no_free_version_text(int last_version, const QString& base, const QString& folder)
+{
+    return QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts gespeichert !")
+        .arg(last_version)
+        .arg(base, folder);
 }
 
 void TableEditorForm::run_designer(int width, bool skip_blank)

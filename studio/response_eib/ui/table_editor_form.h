@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <utility>
 
 class QAbstractItemModel;
 class QCheckBox;
@@ -119,6 +120,30 @@ protected:
                      const std::function<void(const Result<int>&)>& report);
     // Says that `dropped` rows after row `limit` of `path` were not read (`why`: a note after "geladen").
     void warn_dropped_rows(const QString& path, int dropped, int limit, const QString& why = {});
+    // The file hooks every table editor fills alike: its changed flag and caption, and "Neu",
+    // which empties the fields (by `clear_fields`), the table and its grid. `model` is the member
+    // that holds the grid's model, made after the hooks.
+    template <class Table, class Model>
+    FileCommandHooks table_hooks(Table& table, Model* const& model, std::function<void()> clear_fields)
+    {
+        FileCommandHooks h;
+        h.changed = [&table] { return table.changed; };
+        h.caption = [&table] { return table.caption; };
+        h.set_caption = [&table](const QString& c) { table.caption = c; };
+        h.clear = [this, &table, &model, clear_fields] {
+            refill([&] {
+                clear_fields();
+                table.clear_rows();
+                model->reload();
+            });
+            table.changed = false;
+        };
+        return h;
+    }
+    // Where "Speichern unter" starts: the folder and name of `preset` when it is a `full_path`,
+    // else `preset` in the library folder.
+    static std::pair<QString, QString> save_as_place(bool full_path, const QString& preset, const QString& folder);
+    static QString no_free_version_text(int last_version, const QString& base, const QString& folder);
     // Runs the command-syntax designer on the command line (`skip_blank`: a blank answer is no answer).
     void run_designer(int width, bool skip_blank);
 
