@@ -318,21 +318,21 @@ void TableEditorForm::delete_row()
 
 void TableEditorForm::move_row_up()
 {
-    if (!has_rows())
-        return;
-    const int from = row_;
-    const int to = move_in_table(from, true);
-    rows_changed(to, from);
-    select_row(to);
+    move_row(true);
 }
 
 void TableEditorForm::move_row_down()
 {
+    move_row(false);
+}
+
+void TableEditorForm::move_row(bool up)
+{
     if (!has_rows())
         return;
     const int from = row_;
-    const int to = move_in_table(from, false);
-    rows_changed(from, to);
+    const int to = move_in_table(from, up);
+    rows_changed(qMin(from, to), qMax(from, to));
     select_row(to);
 }
 

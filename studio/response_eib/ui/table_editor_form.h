@@ -89,6 +89,7 @@ protected:
             set_changed();
     }
 
+    void move_row(bool up);
     void place_centred(int width_twips, int height_twips);
     QVBoxLayout* outer_layout();
     // The header's widget with its grid.
