@@ -50,6 +50,15 @@ void IR_Edit::build()
 {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
+    outer->addWidget(build_entry_fields());
+    outer->addWidget(build_packet_view());
+    install_field_rules();
+    resize(qMax(twips_to_pixels(kNarrowTwips), sizeHint().width()), qMax(twips_to_pixels(kHeightTwips), sizeHint().height()));
+}
+
+// The narrow view: the fields of the code and the buttons.
+QWidget* IR_Edit::build_entry_fields()
+{
     auto* left = new QWidget(this);
     left->setMinimumWidth(twips_to_pixels(kNarrowTwips) - 16);
     left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -122,9 +131,15 @@ void IR_Edit::build()
     g->addWidget(wait_sec_, 6, 1, 1, 3);
     g->addWidget(wait_min_, 7, 1, 1, 3);
 
+    build_buttons(left, g);
+    return left;
+}
+
+void IR_Edit::build_buttons(QWidget* left, QGridLayout* g)
+{
     auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("ok"), left);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), left);
+    ok_ = texts_.button(QStringLiteral("ok"), 60, left);
+    cancel_ = texts_.button(QStringLiteral("Abbrechen"), 61, left);
     ok_->setDefault(true);
     toggle_view_ = new QLabel(QStringLiteral("»"), left);
     toggle_view_->setToolTip(QStringLiteral("IRC-Send Data"));
@@ -136,11 +151,11 @@ void IR_Edit::build()
     g->addLayout(buttons, 8, 0, 1, 4);
     g->setRowStretch(9, 1);
     g->setColumnStretch(3, 1);
-    texts_.remember(ok_, 60);
-    texts_.remember(cancel_, 61);
-    outer->addWidget(left);
+}
 
-    // The packet, shown in the wide view.
+// The packet, shown in the wide view.
+QWidget* IR_Edit::build_packet_view()
+{
     details_ = new QWidget(this);
     auto* d = new QGridLayout(details_);
     d->setContentsMargins(8, 0, 0, 0);
@@ -183,9 +198,11 @@ void IR_Edit::build()
         d->addWidget(label(QString(index_chars[i]), details_), 6 + i, 5);
     }
     details_->hide();
-    outer->addWidget(details_);
+    return details_;
+}
 
-    // Field rules.
+void IR_Edit::install_field_rules()
+{
     FieldRule digits;
     digits.keep = kDigits;
     digits.caret_home_on_leave = true;
@@ -211,8 +228,6 @@ void IR_Edit::build()
         accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-    resize(qMax(twips_to_pixels(kNarrowTwips), sizeHint().width()), qMax(twips_to_pixels(kHeightTwips), sizeHint().height()));
 }
 
 void IR_Edit::fill(int row_number, const Port_Zeile& row)

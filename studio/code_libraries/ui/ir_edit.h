@@ -6,6 +6,7 @@
 #include "studio/code_libraries/ir_row_edit.h"
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -67,6 +68,10 @@ protected:
 
 private:
     void build();
+    QWidget* build_entry_fields();
+    void build_buttons(QWidget* left, QGridLayout* g);
+    QWidget* build_packet_view();
+    void install_field_rules();
     void delay_changed();
     void bound_carrier();
 

@@ -64,16 +64,24 @@ void RS_Edit::build()
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(6);
-    auto label = [this](const QString& t, int n) {
-        auto* l = new QLabel(t, this);
-        if (n > 0) texts_.remember(l, n);
-        return l;
-    };
+    v->addLayout(build_name_rows());
+    v->addWidget(build_hex_group());
+    v->addLayout(build_timing_rows());
+    v->addLayout(build_buttons());
+    install_field_rules();
+    hex_changed();
+    delay_changed();
+    const QSize hint = sizeHint();
+    setFixedSize(qMax(twips_to_pixels(kWidthTwips), hint.width()), qMax(twips_to_pixels(kHeightTwips), hint.height()));
+}
 
+// Row number, the hidden group and number, the function name.
+QLayout* RS_Edit::build_name_rows()
+{
     auto* top = new QGridLayout;
     top->setHorizontalSpacing(6);
     row_no_ = sunken_value_label(this, 48);
-    top->addWidget(label(QStringLiteral("Listen-Nr. :"), 328), 0, 0);
+    top->addWidget(texts_.label(QStringLiteral("Listen-Nr. :"), 328, this), 0, 0);
     top->addWidget(row_no_, 0, 1, Qt::AlignLeft);
     // Group and number: kept with the row, not shown.
     group_fields_ = new QWidget(this);
@@ -85,10 +93,8 @@ void RS_Edit::build()
     number_ = new QLineEdit(group_fields_);
     number_->setMaxLength(2);
     number_->setFixedWidth(32);
-    auto* gl = new QLabel(QStringLiteral("Gruppe :"), group_fields_);
-    auto* nl = new QLabel(QStringLiteral("Nr :"), group_fields_);
-    texts_.remember(gl, 341);
-    texts_.remember(nl, 342);
+    auto* gl = texts_.label(QStringLiteral("Gruppe :"), 341, group_fields_);
+    auto* nl = texts_.label(QStringLiteral("Nr :"), 342, group_fields_);
     gh->addWidget(gl);
     gh->addWidget(group_);
     gh->addWidget(nl);
@@ -97,17 +103,19 @@ void RS_Edit::build()
     top->addWidget(group_fields_, 0, 2, 1, 2, Qt::AlignRight);
     name_ = new QLineEdit(this);
     name_->setMaxLength(Port_Zeile::kNameWidth);
-    top->addWidget(label(QStringLiteral("Funktions-Name :"), 329), 1, 0);
+    top->addWidget(texts_.label(QStringLiteral("Funktions-Name :"), 329, this), 1, 0);
     top->addWidget(name_, 1, 1, 1, 3);
     top->setColumnStretch(3, 1);
-    v->addLayout(top);
+    return top;
+}
 
-    auto* frame = new QGroupBox(QStringLiteral("Hex-Eingabedatenfeld"), this);
-    texts_.remember(frame, 333);
+QGroupBox* RS_Edit::build_hex_group()
+{
+    QGroupBox* frame = texts_.group(QStringLiteral("Hex-Eingabedatenfeld"), 333, this);
     auto* g = new QGridLayout(frame);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(4);
-    g->addWidget(label(QStringLiteral("HEX-Sende Daten (2-stellig)"), 332), 0, 0, 1, 6);
+    g->addWidget(texts_.label(QStringLiteral("HEX-Sende Daten (2-stellig)"), 332, this), 0, 0, 1, 6);
     hex_ = new QLineEdit(frame);
     QFont hf = hex_->font();
     hf.setPointSize(12);
@@ -118,12 +126,12 @@ void RS_Edit::build()
     g->addWidget(hex_, 1, 0, 1, 6);
     caret_ = sunken_value_label(frame, 48);
     length_ = sunken_value_label(frame, 48);
-    g->addWidget(label(QStringLiteral("Byte Cursor-Pos. ="), 330), 2, 0);
+    g->addWidget(texts_.label(QStringLiteral("Byte Cursor-Pos. ="), 330, this), 2, 0);
     g->addWidget(caret_, 2, 1);
-    g->addWidget(label(QStringLiteral("Bytes-ges. ="), 331), 2, 2);
+    g->addWidget(texts_.label(QStringLiteral("Bytes-ges. ="), 331, this), 2, 2);
     g->addWidget(length_, 2, 3);
     auto* presets = new QHBoxLayout;
-    presets->addWidget(label(QStringLiteral("Presets:"), 334));
+    presets->addWidget(texts_.label(QStringLiteral("Presets:"), 334, this));
     for (int i = 0; i < 5; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(kPresets[i].caption), frame);
         b->setToolTip(QStringLiteral("hex ") + QString::fromLatin1(kPresets[i].hex));
@@ -135,7 +143,7 @@ void RS_Edit::build()
     }
     presets->addStretch();
     g->addLayout(presets, 3, 0, 1, 6);
-    g->addWidget(label(QStringLiteral("Asc-Eingabehilfe"), 337), 4, 0);
+    g->addWidget(texts_.label(QStringLiteral("Asc-Eingabehilfe"), 337, this), 4, 0);
     ascii_ = new QLineEdit(frame);
     ascii_->setMaxLength(kRsMaxBytes);
     g->addWidget(ascii_, 4, 1, 1, 5);
@@ -150,12 +158,12 @@ void RS_Edit::build()
     auto* f10 = new QHBoxLayout;
     f10->addWidget(new QLabel(QStringLiteral("F10"), frame));
     f10->addSpacing(8);
-    f10->addWidget(label(QStringLiteral("an aktuelle Byte Cursor-Pos. einfügen"), 335));
+    f10->addWidget(texts_.label(QStringLiteral("an aktuelle Byte Cursor-Pos. einfügen"), 335, this));
     f10->addStretch();
     g->addLayout(f10, 5, 1, 1, 5);
     g->addWidget(to_ascii_, 6, 0);
     auto* take = new QHBoxLayout;
-    take->addWidget(label(QStringLiteral("markierten Bereich entnehmen"), 336));
+    take->addWidget(texts_.label(QStringLiteral("markierten Bereich entnehmen"), 336, this));
     overwrite_ = new QRadioButton(QStringLiteral("Überschreiben"), frame);
     append_ = new QRadioButton(QStringLiteral("Hinzufügen"), frame);
     texts_.remember(overwrite_, 348);
@@ -167,38 +175,46 @@ void RS_Edit::build()
     take->addStretch();
     g->addLayout(take, 6, 1, 1, 5);
     g->setColumnStretch(5, 1);
-    v->addWidget(frame);
+    return frame;
+}
 
+// Operating-hours counter and the delay of the next command.
+QLayout* RS_Edit::build_timing_rows()
+{
     auto* lower = new QGridLayout;
     lower->setHorizontalSpacing(6);
     timecounter_ = new QComboBox(this);
     timecounter_->addItems({QStringLiteral("-"), QStringLiteral("Start"), QStringLiteral("Stop")});
     timecounter_->setCurrentIndex(0);
-    lower->addWidget(label(QStringLiteral("Betriebsstunden-Zeiterfassung :"), 338), 0, 0);
+    lower->addWidget(texts_.label(QStringLiteral("Betriebsstunden-Zeiterfassung :"), 338, this), 0, 0);
     lower->addWidget(timecounter_, 0, 1);
     delay_ = new QLineEdit(this);
     delay_->setMaxLength(4);
     delay_->setFixedWidth(56);
-    lower->addWidget(label(QStringLiteral("Folgekommando-Verzögerung :"), 339), 1, 0);
+    lower->addWidget(texts_.label(QStringLiteral("Folgekommando-Verzögerung :"), 339, this), 1, 0);
     lower->addWidget(delay_, 1, 1);
-    lower->addWidget(label(QStringLiteral("1/10 Sekunden"), 340), 1, 2);
+    lower->addWidget(texts_.label(QStringLiteral("1/10 Sekunden"), 340, this), 1, 2);
     wait_sec_ = new QLabel(this);
     wait_min_ = new QLabel(this);
     lower->addWidget(wait_sec_, 0, 3);
     lower->addWidget(wait_min_, 1, 3);
     lower->setColumnStretch(3, 1);
-    v->addLayout(lower);
+    return lower;
+}
 
+QLayout* RS_Edit::build_buttons()
+{
     auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("ok"), this);
-    cancel_ = new QPushButton(QStringLiteral("Abbrechen"), this);
-    texts_.remember(ok_, 60);
-    texts_.remember(cancel_, 61);
+    ok_ = texts_.button(QStringLiteral("ok"), 60, this);
+    cancel_ = texts_.button(QStringLiteral("Abbrechen"), 61, this);
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
-    v->addLayout(buttons);
+    return buttons;
+}
 
+void RS_Edit::install_field_rules()
+{
     FieldRule text_rule;
     text_rule.caret_to_end = false;
     text_rule.caret_home_on_leave = true;
@@ -229,11 +245,6 @@ void RS_Edit::build()
     connect(to_ascii_, &QPushButton::clicked, this, &RS_Edit::hex_to_ascii);
     connect(ok_, &QPushButton::clicked, this, &RS_Edit::try_ok);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-    hex_changed();
-    delay_changed();
-    const QSize hint = sizeHint();
-    setFixedSize(qMax(twips_to_pixels(kWidthTwips), hint.width()), qMax(twips_to_pixels(kHeightTwips), hint.height()));
 }
 
 void RS_Edit::fill(const QString& row_number, const Port_Zeile& row)

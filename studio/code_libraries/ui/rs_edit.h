@@ -6,6 +6,8 @@
 #include "studio/code_libraries/rs_row_edit.h"
 
 class QComboBox;
+class QGroupBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +67,11 @@ protected:
 
 private:
     void build();
+    QLayout* build_name_rows();
+    QGroupBox* build_hex_group();
+    QLayout* build_timing_rows();
+    QLayout* build_buttons();
+    void install_field_rules();
     void hex_changed();
     void show_caret();
     void delay_changed();

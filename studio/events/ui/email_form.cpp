@@ -88,22 +88,41 @@ void email_Form::build()
     outer->setContentsMargins(6, 4, 6, 6);
 
     build_file_menu(outer, QStringLiteral("Schließen"));
+    build_data_frame(outer);
+    build_text_area(outer);
+    connect_fields();
+    login_toggled(false);
+}
 
-    // Everything above the message text.
+// Everything above the message text.
+void email_Form::build_data_frame(QVBoxLayout* outer)
+{
     data_frame_ = new QWidget(this);
     data_frame_->setFixedWidth(twips_to_pixels(kFrameWidth));
     auto* dl = new QVBoxLayout(data_frame_);
     dl->setContentsMargins(0, 0, 0, 0);
+    dl->addLayout(build_title_row());
+    build_address_fields(dl);
+    dl->addWidget(build_server_group());
+    build_header_fields(dl);
 
+    auto* centre = new QHBoxLayout;
+    centre->addStretch();
+    centre->addWidget(data_frame_);
+    centre->addStretch();
+    outer->addLayout(centre);
+}
+
+// Title, date and symbol.
+QLayout* email_Form::build_title_row()
+{
     auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Elektronische Post"), data_frame_);
+    auto* title = texts_.label(QStringLiteral("Elektronische Post"), 221, data_frame_);
     QFont tf = title->font();
     tf.setPointSizeF(14);
     tf.setBold(true);
     title->setFont(tf);
-    texts_.remember(title, 221);
-    auto* date_caption = new QLabel(QStringLiteral("Datum :"), data_frame_);
-    texts_.remember(date_caption, 401);
+    auto* date_caption = texts_.label(QStringLiteral("Datum :"), 401, data_frame_);
     date_ = new QLabel(data_frame_);
     auto* logo = new QLabel(data_frame_);
     logo->setPixmap(QPixmap::fromImage(email_symbol()).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -113,26 +132,26 @@ void email_Form::build()
     top->addWidget(date_);
     top->addSpacing(8);
     top->addWidget(logo);
-    dl->addLayout(top);
+    return top;
+}
 
-    auto line_box = [this](int tooltip_no, const QString& tooltip, int max) {
-        auto* e = new QLineEdit(data_frame_);
-        if (max > 0)
-            e->setMaxLength(max);
-        e->setToolTip(tooltip);
-        texts_.remember_tooltip(e, tooltip_no);
-        FieldRule rule;
-        rule.caret_home_on_leave = true;
-        install_filter(e, rule);
-        return e;
-    };
-    auto caption = [this](const QString& german, int no, QWidget* parent) {
-        auto* l = new QLabel(german, parent);
-        texts_.remember(l, no);
-        return l;
-    };
+QLineEdit* email_Form::line_box(int tooltip_no, const QString& tooltip, int max)
+{
+    auto* e = new QLineEdit(data_frame_);
+    if (max > 0)
+        e->setMaxLength(max);
+    e->setToolTip(tooltip);
+    texts_.remember_tooltip(e, tooltip_no);
+    FieldRule rule;
+    rule.caret_home_on_leave = true;
+    install_filter(e, rule);
+    return e;
+}
 
-    auto* l_name = caption(QStringLiteral("Bezeichnung der E-Mail (Name)"), 402, data_frame_);
+// The e-mail's name, sender and recipient.
+void email_Form::build_address_fields(QVBoxLayout* dl)
+{
+    auto* l_name = texts_.label(QStringLiteral("Bezeichnung der E-Mail (Name)"), 402, data_frame_);
     name_ = line_box(403, QStringLiteral("Name bzw. Bezeichnung der E-Mail eingeben"), kFieldWidth);
     QFont bold = name_->font();
     bold.setBold(true);
@@ -141,36 +160,36 @@ void email_Form::build()
     dl->addWidget(name_);
 
     auto* addr = new QGridLayout;
-    mailfrom_label_ = caption(QStringLiteral("Quell-Adresse ="), 404, data_frame_);
+    mailfrom_label_ = texts_.label(QStringLiteral("Quell-Adresse ="), 404, data_frame_);
     mailfrom_ = line_box(407, QStringLiteral("Eigene E-Mail Adresse eingeben"), kFieldWidth);
-    rcptto_label_ = caption(QStringLiteral("Ziel-Adresse ="), 405, data_frame_);
+    rcptto_label_ = texts_.label(QStringLiteral("Ziel-Adresse ="), 405, data_frame_);
     rcptto_ = line_box(408, QStringLiteral("Zielemail Adresse eingeben"), kFieldWidth);
-    auto* note = caption(QStringLiteral("(jeweils nur 1 Adresse)"), 406, data_frame_);
+    auto* note = texts_.label(QStringLiteral("(jeweils nur 1 Adresse)"), 406, data_frame_);
     addr->addWidget(mailfrom_label_, 0, 0);
     addr->addWidget(mailfrom_, 0, 1);
     addr->addWidget(rcptto_label_, 1, 0);
     addr->addWidget(rcptto_, 1, 1);
     addr->addWidget(note, 2, 1);
     dl->addLayout(addr);
+}
 
-    server_frame_ = new QGroupBox(QStringLiteral("SMTP-Server"), data_frame_);
-    texts_.remember(server_frame_, 409);
+QGroupBox* email_Form::build_server_group()
+{
+    server_frame_ = texts_.group(QStringLiteral("SMTP-Server"), 409, data_frame_);
     auto* sl = new QGridLayout(server_frame_);
-    auto* l_server = caption(QStringLiteral("IP-Adresse oder Domänenname ="), 410, server_frame_);
+    auto* l_server = texts_.label(QStringLiteral("IP-Adresse oder Domänenname ="), 410, server_frame_);
     server_ = line_box(411, QStringLiteral("SMTP-Server als Name oder IP-Adresse eingeben"), kFieldWidth);
     server_->setParent(server_frame_);
-    login_ = new QCheckBox(QStringLiteral("Anmeldung erforderlich"), server_frame_);
+    login_ = texts_.check_box(QStringLiteral("Anmeldung erforderlich"), 412, server_frame_);
     login_->setToolTip(QStringLiteral("Wenn eine Anmeldung erforderlich ist, hier bestätigen"));
-    texts_.remember(login_, 412);
     texts_.remember_tooltip(login_, 413);
-    utf8_ = new QCheckBox(QStringLiteral("Verschlüsselung (UTF-8)"), server_frame_);
+    utf8_ = texts_.check_box(QStringLiteral("Verschlüsselung (UTF-8)"), 414, server_frame_);
     utf8_->setToolTip(QStringLiteral("Bei verschlüsselter Anmeldung nach UTF-8, hier bestätigen"));
-    texts_.remember(utf8_, 414);
     texts_.remember_tooltip(utf8_, 415);
-    user_label_ = caption(QStringLiteral("Name :"), 416, server_frame_);
+    user_label_ = texts_.label(QStringLiteral("Name :"), 416, server_frame_);
     user_ = line_box(417, QStringLiteral("Benutzername eingeben"), 0);
     user_->setParent(server_frame_);
-    password_label_ = caption(QStringLiteral("Passwort :"), 418, server_frame_);
+    password_label_ = texts_.label(QStringLiteral("Passwort :"), 418, server_frame_);
     password_ = line_box(419, QStringLiteral("Benutzer-Passwort eingeben"), 0);
     password_->setParent(server_frame_);
     password_->setEchoMode(QLineEdit::Password);
@@ -184,19 +203,22 @@ void email_Form::build()
     sl->addWidget(password_, 2, 3);
     sl->setColumnStretch(1, 1);
     sl->setColumnStretch(3, 1);
-    dl->addWidget(server_frame_);
+    return server_frame_;
+}
 
-    header_label_ = caption(QStringLiteral("E-Mail Kopfdaten"), 420, data_frame_);
+void email_Form::build_header_fields(QVBoxLayout* dl)
+{
+    header_label_ = texts_.label(QStringLiteral("E-Mail Kopfdaten"), 420, data_frame_);
     QFont hf = header_label_->font();
     hf.setBold(true);
     header_label_->setFont(hf);
     dl->addWidget(header_label_);
     auto* head = new QGridLayout;
-    from_label_ = caption(QStringLiteral("Von :"), 421, data_frame_);
+    from_label_ = texts_.label(QStringLiteral("Von :"), 421, data_frame_);
     from_ = line_box(424, QStringLiteral("E-Mail Kopfdaten (Von wem die E-Mail kommt)"), kFieldWidth);
-    to_label_ = caption(QStringLiteral("An :"), 422, data_frame_);
+    to_label_ = texts_.label(QStringLiteral("An :"), 422, data_frame_);
     to_ = line_box(425, QStringLiteral("E-Mail Kopfdaten (An wem die E-Mail geht)"), kFieldWidth);
-    subject_label_ = caption(QStringLiteral("Betreff :"), 423, data_frame_);
+    subject_label_ = texts_.label(QStringLiteral("Betreff :"), 423, data_frame_);
     subject_ = line_box(426, QStringLiteral("E-Mail Kopfdaten (Betreff/Grund der E-Mail)"), kFieldWidth);
     head->addWidget(from_label_, 0, 0);
     head->addWidget(from_, 0, 1);
@@ -205,18 +227,15 @@ void email_Form::build()
     head->addWidget(subject_label_, 2, 0);
     head->addWidget(subject_, 2, 1);
     dl->addLayout(head);
+}
 
-    auto* centre = new QHBoxLayout;
-    centre->addStretch();
-    centre->addWidget(data_frame_);
-    centre->addStretch();
-    outer->addLayout(centre);
-
-    // The message text.
+// The message text, its counter, the file name and the save button.
+void email_Form::build_text_area(QVBoxLayout* outer)
+{
     auto* tl = new QHBoxLayout;
-    text_label_ = caption(QStringLiteral("E-Mail Text"), 427, this);
-    text_label_->setFont(hf);
-    auto* limit = caption(QStringLiteral("(max. 2400)"), 428, this);
+    text_label_ = texts_.label(QStringLiteral("E-Mail Text"), 427, this);
+    text_label_->setFont(header_label_->font());
+    auto* limit = texts_.label(QStringLiteral("(max. 2400)"), 428, this);
     counter_ = new QLabel(QStringLiteral("0"), this);
     tl->addWidget(text_label_);
     tl->addStretch();
@@ -238,8 +257,11 @@ void email_Form::build()
     bottom->addWidget(file_label_, 1);
     bottom->addWidget(build_save_button(QStringLiteral("Speichern")));
     outer->addLayout(bottom);
+}
 
-    // Copies, login fields, counter and the changed mark.
+// Copies, login fields, counter and the changed mark.
+void email_Form::connect_fields()
+{
     connect(mailfrom_, &QLineEdit::textChanged, this, [this](const QString& t) { from_->setText(t); });
     connect(rcptto_, &QLineEdit::textChanged, this, [this](const QString& t) { to_->setText(t); });
     connect(login_, &QCheckBox::toggled, this, [this](bool on) { login_toggled(on); });
@@ -254,7 +276,6 @@ void email_Form::build()
         text_, [this] { changed_ = true; }, {}, true);
     for (QCheckBox* c : {login_, utf8_})
         c->installEventFilter(this);
-    login_toggled(false);
 }
 
 void email_Form::login_toggled(bool on)

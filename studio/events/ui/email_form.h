@@ -5,6 +5,8 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -73,6 +75,14 @@ protected:
 
 private:
     void build();
+    void build_data_frame(QVBoxLayout* outer);
+    QLayout* build_title_row();
+    QLineEdit* line_box(int tooltip_no, const QString& tooltip, int max);
+    void build_address_fields(QVBoxLayout* dl);
+    QGroupBox* build_server_group();
+    void build_header_fields(QVBoxLayout* dl);
+    void build_text_area(QVBoxLayout* outer);
+    void connect_fields();
     void login_toggled(bool on);
     void update_counter();
     static QString today();

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -275,6 +276,32 @@ TEST_F(EibEditor, NewOpenAndClose)
     script().expect_question(QStringLiteral("Halt !!"), QMessageBox::No);
     w->close();
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(EibEditor, RowsPastTheTableAreNamedOnLoad)
+{
+    // A full table written, then two more records: they do not fit the table of 250.
+    std::vector<EibRow> rows(kEibRows);
+    for (int r = 1; r <= kEibRows; ++r) {
+        rows[size_t(r - 1)][1] = QStringLiteral("Zeile %1").arg(r);
+        rows[size_t(r - 1)][4] = QString::number(r);
+        rows[size_t(r - 1)][5] = QStringLiteral("10");
+        rows[size_t(r - 1)][3] = QStringLiteral("A~");
+    }
+    ASSERT_TRUE(EIB_Datei_speichern(project("12_1.out"), {QStringLiteral("Haus"), QStringLiteral("3"), {}, {}}, rows).ok());
+    QFile f(project("12_1.out"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray last = f.readAll().right(kEibRecordSize);
+    ASSERT_EQ(f.write(last + last), 2 * kEibRecordSize);
+    f.close();
+
+    auto w = editor();
+    script().expect_message(QStringLiteral("2 Tabellenzeile(n) nach Zeile 250 wurden nicht geladen. Beim Speichern "
+                                           "fehlen sie in der Datei."));
+    ASSERT_TRUE(w->EIB_Datei_laden(project("12_1.out")));
+    EXPECT_EQ(w->caption(), project("12_1.out"));
+    EXPECT_EQ(w->short_name_box()->text(), "Zeile 1");
+    EXPECT_FALSE(w->changed());
 }
 
 TEST_F(EibEditor, TestTelegramThroughLoopbackController)

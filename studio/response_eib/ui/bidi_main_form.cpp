@@ -95,11 +95,9 @@ void show_response_editor(ResponseEibContext& ctx, qint16 dev, qint16 port, cons
 // ---------------------------------------------------------------------------------------------
 
 BIDI_MainForm::BIDI_MainForm(ResponseEibContext& ctx, qint16 dev, qint16 port, qint16 row_limit, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), dev_(dev), port_(port), limit_(qMax<qint16>(row_limit, 0)), table_(limit_),
-      files_(make_file_commands())
+    : TableEditorForm(ctx, parent), dev_(dev), port_(port), limit_(qMax<qint16>(row_limit, 0)), table_(limit_)
 {
+    files_ = make_file_commands();
     setObjectName(QStringLiteral("BIDI_MainForm"));
     setProperty("Tag", QStringLiteral("BIDI_MainForm"));
     setWindowTitle(table_.caption);
@@ -114,9 +112,7 @@ BIDI_MainForm::BIDI_MainForm(ResponseEibContext& ctx, qint16 dev, qint16 port, q
     Sprachtexte_setzen();
     Analyse_reset();
     Anzeige_Tasten(0);
-    resize(twips_to_pixels(kDesignWidth), twips_to_pixels(kDesignHeight));
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    place_centred(kDesignWidth, kDesignHeight);
 
     blink_ = new QTimer(this);
     blink_->setInterval(kBlinkMs);
@@ -136,20 +132,14 @@ BIDI_MainForm::~BIDI_MainForm()
 
 void BIDI_MainForm::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 2, 6, 6);
-    outer->setSpacing(3);
+    QVBoxLayout* outer = outer_layout();
     build_menus(outer);
     outer->addWidget(build_header());
 
     strip_ = new BidiTestStrip(texts_, this);
     outer->addWidget(strip_);
 
-    auto* analysis_frame = new QFrame(this);
-    analysis_frame->setFrameShape(QFrame::StyledPanel);
-    auto* af = new QVBoxLayout(analysis_frame);
-    af->setContentsMargins(4, 3, 4, 3);
-    af->setSpacing(2);
+    const auto [analysis_frame, af] = make_panel(2);
     auto* name_row = new QHBoxLayout;
     auto* l_name = texts_.label(QStringLiteral("Kurzbeschreibung :"), 456, analysis_frame);
     name_ = new QLineEdit(analysis_frame);
@@ -166,29 +156,11 @@ void BIDI_MainForm::build()
     outer->addWidget(build_command_area());
 
     model_ = new RinTableModel(table_, this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
+    outer->addWidget(build_grid(model_), 1);
     grid_->setTextElideMode(Qt::ElideRight);
-    grid_->setMinimumHeight(twips_to_pixels(1500));
     grid_->setEnabled(has_rows());
-    outer->addWidget(grid_, 1);
 
     // Signals.
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!filling_ && current.isValid())
-                    select_row(current.row() + 1);
-            });
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { select_row(i.row() + 1); });
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        select_row(i.row() + 1);
-        load_current_row();
-    });
     connect(analysis_, &BidiAnalysis::level_shown, this, [this] { Anzeige_Tasten(0); });
     connect(analysis_, &BidiAnalysis::pos1_entered, this, [this] { syntax_->setFocus(); });
     connect(analysis_, &BidiAnalysis::picker_requested, this, [this](int k) { open_picker(k); });
@@ -201,9 +173,7 @@ void BIDI_MainForm::build()
             analysis_->set_field(field, text);
     });
 
-    for (QLineEdit* e : {maker_, model_box_, protocol_, category_})
-        connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
-    connect(info_, &QPlainTextEdit::textChanged, this, [this] { mark_changed(); });
+    mark_changes_of({maker_, model_box_, protocol_, category_});
     // The mandatory fields are checked by the timer, and at once when they change.
     for (QLineEdit* e : {maker_, model_box_})
         connect(e, &QLineEdit::textChanged, this, [this] { check_mandatory(); });
@@ -211,20 +181,13 @@ void BIDI_MainForm::build()
 
     QList<QWidget*> watched{maker_, model_box_, protocol_, category_, info_, name_, syntax_, grid_, btn_save_};
     watched << analysis_->entry_controls() << strip_->focus_controls();
-    for (QWidget* w : watched)
-        w->installEventFilter(this);
-    grid_->viewport()->installEventFilter(this);
-    keys_ = {syntax_, grid_, name_, [this] { take_over(); }, [this] { load_current_row(); }, [this] { delete_row(); },
-             [this] { move_row_up(); }, [this] { move_row_down(); }, {}};
+    watch_fields(watched, name_);
 }
 
 void BIDI_MainForm::build_menus(QVBoxLayout* outer)
 {
-    auto* bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
-    menu_ = files_->build_menu(bar, texts_, {true, QStringLiteral("Beenden"), 365, [this] { mnu_Drucken(); }});
+    QMenuBar* bar = build_file_menu(outer, {true, QStringLiteral("Beenden"), 365, [this] { mnu_Drucken(); }});
     mandatory_actions_ = {menu_.save_menu->menuAction(), menu_.save_as, menu_.print};
-    connect(menu_.menu, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
 
     send_menu_ = bar->addMenu(QStringLiteral("RSC-Sendedatei"));
     texts_.remember(send_menu_, 1045);
@@ -243,15 +206,8 @@ void BIDI_MainForm::build_menus(QVBoxLayout* outer)
 QWidget* BIDI_MainForm::build_header()
 {
     auto* w = new QWidget(this);
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
-    auto label = [&](const QString& caption, int text_no) {
-        auto* l = new QLabel(caption, w);
-        texts_.remember(l, text_no);
-        return l;
-    };
+    QGridLayout* grid = make_header_grid(w);
+    auto label = [&](const QString& caption, int text_no) { return texts_.label(caption, text_no, w); };
     auto line = [&](int max) {
         auto* e = new QLineEdit(w);
         e->setMaxLength(max);
@@ -281,24 +237,14 @@ QWidget* BIDI_MainForm::build_header()
     grid->addWidget(category_, 3, 1);
     grid->addWidget(star_category_, 3, 2);
 
-    auto* info_labels = new QVBoxLayout;
-    info_labels->addWidget(label(QStringLiteral("Infotext"), 356));
-    info_labels->addWidget(label(QStringLiteral("(max.80-Zeichen)"), 357));
-    info_labels->addStretch();
-    info_ = new QPlainTextEdit(w);
-    info_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    info_->setTabChangesFocus(true);
-    new TextLimit(info_, 512);
-    grid->addLayout(info_labels, 0, 3, 3, 1);
+    grid->addLayout(make_info_labels(w, QStringLiteral("(max.80-Zeichen)")), 0, 3, 3, 1);
+    make_info_box(w, 512);
     grid->addWidget(info_, 0, 4, 3, 1);
 
     auto* bottom = new QHBoxLayout;
     mandatory_ = label(QStringLiteral("Pflichteintragungen"), 358);
     mandatory_->setStyleSheet(QStringLiteral("color: red"));
-    btn_save_ = plain_button(QStringLiteral("Speichern"), w);
-    texts_.remember(btn_save_, 13);
-    connect(btn_save_, &QPushButton::clicked, this,
-            [this] { pop_up_save_menu(menu_.popup); });
+    make_save_button(w);
     bottom->addWidget(mandatory_);
     bottom->addStretch();
     bottom->addWidget(btn_save_);
@@ -310,62 +256,16 @@ QWidget* BIDI_MainForm::build_header()
 
 QWidget* BIDI_MainForm::build_command_area()
 {
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* v = new QVBoxLayout(frame);
-    v->setContentsMargins(4, 3, 4, 3);
-    v->setSpacing(2);
-    syntax_ = new QLineEdit(frame);
-    syntax_->setMaxLength(kRinSyntaxWidth);
-    QFont bold = syntax_->font();
-    bold.setBold(true);
-    syntax_->setFont(bold);
-    QPalette pal = syntax_->palette();
-    pal.setColor(QPalette::Text, QColor(0xff, 0, 0));
-    pal.setColor(QPalette::Base, QColor(0xff, 0xff, 0xe0));
-    syntax_->setPalette(pal);
-    select_all_on_focus(syntax_);
-    v->addWidget(syntax_);
+    const auto [frame, v] = make_panel(2);
+    v->addWidget(make_command_line(frame, kRinSyntaxWidth));
 
     auto* row = new QHBoxLayout;
-    btn_take_ = plain_button(QStringLiteral("Übernehmen  (F5)"), frame);
+    add_row_buttons(frame, row);
     btn_take_->setToolTip(QStringLiteral("Übernahme in aktive Zeile der Tabelle"));
-    texts_.remember_custom(450, [this](const QString& t) { btn_take_->setText(t + QStringLiteral(" (F5)")); });
-    btn_designer_ = plain_button(QStringLiteral("Protokoll-Designer Hilfe  (F10)"), frame);
-    texts_.remember_custom(150, [this](const QString& t) { btn_designer_->setText(t + QStringLiteral(" (F10)")); });
-    btn_delete_ = plain_button(QStringLiteral("Löschen  (F6)"), frame);
-    texts_.remember_custom(369, [this](const QString& t) { btn_delete_->setText(t + QStringLiteral(" (F6)")); });
-    btn_up_ = plain_button(QStringLiteral("nach oben (F7)"), frame);
-    texts_.remember_custom(453, [this](const QString& t) { btn_up_->setText(t + QStringLiteral(" (F7)")); });
-    btn_down_ = plain_button(QStringLiteral("nach unten  (F8)"), frame);
-    texts_.remember_custom(454, [this](const QString& t) { btn_down_->setText(t + QStringLiteral(" (F8)")); });
-    for (QPushButton* b : {btn_take_, btn_designer_, btn_delete_, btn_up_, btn_down_})
-        row->addWidget(b);
     for (QPushButton* b : {btn_take_, btn_delete_, btn_up_, btn_down_})
         b->setEnabled(has_rows());
-    row->addStretch();
-    auto* l_row = texts_.label(QStringLiteral("Zeile ="), 451, frame);
-    row_label_ = new QLabel(has_rows() ? QStringLiteral("1") : QString(), frame);
-    row_label_->setMinimumWidth(twips_to_pixels(500));
-    auto_row_ = new QCheckBox(QStringLiteral("autom. Tabelle"), frame);
-    auto_row_->setChecked(true);
-    texts_.remember(auto_row_, 452);
-    row->addWidget(l_row);
-    row->addWidget(row_label_);
-    row->addWidget(auto_row_);
+    add_row_indicator(frame, row, has_rows() ? QStringLiteral("1") : QString());
     v->addLayout(row);
-    // The buttons keep their place while hidden, so the row does not jump.
-    for (QPushButton* b : {btn_take_, btn_designer_, btn_delete_, btn_up_, btn_down_}) {
-        QSizePolicy sp = b->sizePolicy();
-        sp.setRetainSizeWhenHidden(true);
-        b->setSizePolicy(sp);
-    }
-
-    connect(btn_take_, &QPushButton::clicked, this, [this] { take_over(); });
-    connect(btn_designer_, &QPushButton::clicked, this, [this] { open_designer(); });
-    connect(btn_delete_, &QPushButton::clicked, this, [this] { delete_row(); });
-    connect(btn_up_, &QPushButton::clicked, this, [this] { move_row_up(); });
-    connect(btn_down_, &QPushButton::clicked, this, [this] { move_row_down(); });
     return frame;
 }
 
@@ -386,21 +286,7 @@ void BIDI_MainForm::KVL_Tabelle_formatieren()
         h << QStringLiteral("ValNo%1").arg(i);
     h << QStringLiteral("Option3") << QStringLiteral("Option4");
     model_->set_headings(h);
-
-    QFont f = grid_->font();
-    f.setPointSizeF(8.25);
-    grid_->setFont(f);
-    QHeaderView* head = grid_->horizontalHeader();
-    head->setMinimumHeight(qMax(twips_to_pixels(520), 2 * QFontMetrics(head->font()).height() + 6));
-    head->setSectionResizeMode(QHeaderView::Fixed);
-    head->setHighlightSections(false);
-    grid_->verticalHeader()->setDefaultSectionSize(qMax(twips_to_pixels(260), QFontMetrics(f).height() + 3));
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    size_columns();
-    filling_ = true;
-    grid_->scrollToTop();
-    filling_ = false;
-    select_row(1);
+    format_grid(260);
 }
 
 void BIDI_MainForm::size_columns()
@@ -409,31 +295,18 @@ void BIDI_MainForm::size_columns()
     // header's own minimum comes back with a change of style or font.)
     QHeaderView* head = grid_->horizontalHeader();
     head->setMinimumSectionSize(1);
-    const double w = pixels_to_twips(grid_->viewport()->width());
     // Column 0 keeps 460 twips, or the width of its title where the font needs more.
     const int title = head->fontMetrics().horizontalAdvance(text(459, QStringLiteral("Zeile"))) +
                       2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 4;
-    grid_->setColumnWidth(0, qMax(twips_to_pixels(460), title));
-    grid_->setColumnWidth(1, qMax(20, twips_to_pixels(std::nearbyint((w - 960) / 6200.0 * 2000))));
-    grid_->setColumnWidth(2, twips_to_pixels(250));
-    grid_->setColumnWidth(3, qMax(20, twips_to_pixels(std::nearbyint((w - 960) / 6200.0 * 4100))));
-    for (int c = 4; c <= kRinColumns; ++c)
-        grid_->setColumnWidth(c, twips_to_pixels(30));
+    size_grid_columns(qMax(twips_to_pixels(460), title), {960, 6200.0, 2000, 4100, 250, 30, kRinColumns});
 }
 
 // ---------------------------------------------------------------------------------------------
 // Rows and the entry fields.
 
-void BIDI_MainForm::select_row(int row)
+void BIDI_MainForm::rows_changed(int first, int last)
 {
-    if (!table_.in_table(row))
-        return;
-    row_ = row;
-    row_label_->setText(QString::number(row));
-    filling_ = true;
-    grid_->setCurrentIndex(model_->index_of(row, 1));
-    grid_->selectRow(row - 1);
-    filling_ = false;
+    model_->rows_changed(first, last);
 }
 
 RinEntry BIDI_MainForm::entry() const
@@ -522,42 +395,9 @@ void BIDI_MainForm::load_current_row()
     select_row(r);
 }
 
-void BIDI_MainForm::delete_row()
-{
-    if (!has_rows())
-        return;
-    table_.delete_row(row_);
-    model_->rows_changed(row_, row_);
-}
-
-void BIDI_MainForm::move_row_up()
-{
-    if (!has_rows())
-        return;
-    const int from = row_;
-    const int to = table_.move_up(from);
-    model_->rows_changed(to, from);
-    select_row(to);
-}
-
-void BIDI_MainForm::move_row_down()
-{
-    if (!has_rows())
-        return;
-    const int from = row_;
-    const int to = table_.move_down(from);
-    model_->rows_changed(from, to);
-    select_row(to);
-}
-
 void BIDI_MainForm::open_designer()
 {
-    if (!ctx_.designer || ctx_.designer->busy())
-        return;
-    const QString line = ctx_.designer->run(syntax_->text(), ctx_.project_folder(), kRinSyntaxWidth);
-    if (!line.isEmpty())
-        syntax_->setText(line);
-    syntax_->setFocus();
+    run_designer(kRinSyntaxWidth, false);
 }
 
 QString BIDI_MainForm::table_tooltip(int row, int column) const
@@ -569,12 +409,6 @@ QString BIDI_MainForm::table_tooltip(int row, int column) const
     // The cell's text margins on both sides.
     const int room = grid_->columnWidth(column) - 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
     return fm.horizontalAdvance(t) > room ? t : QString();
-}
-
-void BIDI_MainForm::mark_changed()
-{
-    if (!filling_)
-        table_.changed = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -603,17 +437,8 @@ bool BIDI_MainForm::RIN_Datei_laden(const QString& path)
     if (!load.rows.empty())
         load_current_row();
     maker_->setFocus();
-    table_.mark_saved(path);
-    setWindowTitle(table_.caption);
-    if (load.dropped > 0)
-        PromptService::message(this,
-                               text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) +
-                                   QStringLiteral("\"\n\n") +
-                                   QStringLiteral("%1 Tabellenzeile(n) nach Zeile %2 wurden nicht geladen (Zeilen-Limit "
-                                                  "des Ports). Beim Speichern fehlen sie in der Datei.")
-                                       .arg(load.dropped)
-                                       .arg(limit_),
-                               kStudioTitle, QMessageBox::Warning);
+    mark_saved(path);
+    warn_dropped_rows(path, load.dropped, limit_, QStringLiteral(" (Zeilen-Limit des Ports)"));
     return true;
 }
 
@@ -621,17 +446,15 @@ bool BIDI_MainForm::RIN_Datei_speichern(const QString& path)
 {
     const QString target = trim_blanks(path);
     table_.header = header_texts();
-    const Result<int> w = [&] {
-        BusyCursor busy;
-        return table_.save(target);
-    }();
-    if (!w) {
-        report_write_failure(this, target, w);
-        return false;
-    }
-    table_.mark_saved(target);
+    return write_table(
+        target, [&] { return table_.save(target); },
+        [&](const Result<int>& w) { report_write_failure(this, target, w); });
+}
+
+void BIDI_MainForm::mark_saved(const QString& path)
+{
+    table_.mark_saved(path);
     setWindowTitle(table_.caption);
-    return true;
 }
 
 bool BIDI_MainForm::RIN_Daten_pruefen()
@@ -663,26 +486,15 @@ FileCommands* BIDI_MainForm::make_file_commands()
     t.no_file = RinTable::kNoFile;
     t.project_checks = false;
 
-    FileCommandHooks h;
-    h.changed = [this] { return table_.changed; };
-    h.check = [this] { return RIN_Daten_pruefen(); };
-    h.load = [this](const QString& path) { return RIN_Datei_laden(path); };
-    h.write = [this](const QString& path) { return RIN_Datei_speichern(path); };
-    h.clear = [this] {
-        filling_ = true;
+    FileCommandHooks h = table_hooks(table_, model_, [this] {
         Analyse_reset();
         set_header_texts(PortHeaderTexts{});
         name_->clear();
         syntax_->clear();
-        table_.clear_rows();
-        model_->reload();
-        grid_->scrollToTop();
-        filling_ = false;
-        select_row(1);
-        table_.changed = false;
-    };
-    h.caption = [this] { return table_.caption; };
-    h.set_caption = [this](const QString& c) { table_.caption = c; };
+    });
+    h.check = [this] { return RIN_Daten_pruefen(); };
+    h.load = [this](const QString& path) { return RIN_Datei_laden(path); };
+    h.write = [this](const QString& path) { return RIN_Datei_speichern(path); };
     h.after_new = [this] { maker_->setFocus(); };
     h.library_folder = [this] { return ctx_.folders.RSC; };
     h.project_file = [this] { return rin_port_file(ctx_.project_folder(), dev_, port_); };
@@ -695,15 +507,12 @@ FileCommands* BIDI_MainForm::make_file_commands()
         return rin_library_file(folder, maker_->text(), model_box_->text());
     };
     h.no_free_name = [this](const QString& folder) {
-        return QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts gespeichert !")
-            .arg(kRinLastVersion)
-            .arg(library_base_name(maker_->text(), model_box_->text()), folder);
+        return no_free_version_text(kRinLastVersion, library_base_name(maker_->text(), model_box_->text()), folder);
     };
     h.save_as_start = [this] {
         const QString preset = rin_save_as_preset(caption());
         const bool full_path = preset != QLatin1String("*.RIN");
-        return full_path ? std::pair{Pfad_aus_Dateipfad(preset), Dateiname_aus_Pfad(preset)}
-                         : std::pair{trim_blanks(ctx_.folders.RSC), preset};
+        return save_as_place(full_path, preset, ctx_.folders.RSC);
     };
     return new FileCommands(this, std::move(t), std::move(h), &RIN_LWPathFile_Uebergabe);
 }
@@ -941,32 +750,28 @@ void BIDI_MainForm::open_send_file_info()
 // ---------------------------------------------------------------------------------------------
 // Window events.
 
-bool BIDI_MainForm::eventFilter(QObject* watched, QEvent* e)
+bool BIDI_MainForm::grid_event(QEvent* e)
 {
-    if (watched == grid_->viewport()) {
-        if (e->type() == QEvent::ToolTip) {
-            auto* help = static_cast<QHelpEvent*>(e);
-            const QModelIndex i = grid_->indexAt(help->pos());
-            const QString tip = i.isValid() ? table_tooltip(i.row() + 1, i.column()) : QString();
-            if (tip.isEmpty())
-                QToolTip::hideText();
-            else
-                QToolTip::showText(help->globalPos(), tip, grid_->viewport(), grid_->visualRect(i));
-            return true;
-        }
-        if (e->type() == QEvent::Resize)
-            size_columns();
+    if (e->type() != QEvent::ToolTip)
         return false;
-    }
-    if (e->type() == QEvent::FocusIn) {
-        if (watched == info_)
-            info_->moveCursor(QTextCursor::End);
-        Anzeige_Tasten(command_line_area(watched, keys_));
-        return false;
-    }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto* k = static_cast<QKeyEvent*>(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QModelIndex i = grid_->indexAt(help->pos());
+    const QString tip = i.isValid() ? table_tooltip(i.row() + 1, i.column()) : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, grid_->viewport(), grid_->visualRect(i));
+    return true;
+}
+
+void BIDI_MainForm::focus_entered(QObject* watched)
+{
+    if (watched == info_)
+        info_->moveCursor(QTextCursor::End);
+}
+
+bool BIDI_MainForm::key_pressed(QObject* watched, QKeyEvent* k)
+{
     if (enter_step(watched, k,
                    {{maker_, model_box_}, {model_box_, protocol_}, {protocol_, category_}, {category_, info_},
                     {info_, name_}}))
@@ -977,32 +782,7 @@ bool BIDI_MainForm::eventFilter(QObject* watched, QEvent* e)
             analysis_->field({RinField::FirstCheck, 0})->setFocus();
         return true;
     }
-    return command_line_key(watched, k, keys_);
-}
-
-void BIDI_MainForm::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    size_columns();
-    take_handover();
-}
-
-void BIDI_MainForm::resizeEvent(QResizeEvent* e)
-{
-    QDialog::resizeEvent(e);
-    size_columns();
-}
-
-void BIDI_MainForm::reject()
-{
-    close();
-}
-
-// Reached once the file commands let the window close.
-void BIDI_MainForm::closeEvent(QCloseEvent* e)
-{
-    e->accept();
-    done(QDialog::Rejected);
+    return false;
 }
 
 void BIDI_MainForm::done(int r)

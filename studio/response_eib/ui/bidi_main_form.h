@@ -1,12 +1,8 @@
 #pragma once
-#include "common/ui/editor_support.h"
-#include "common/ui/file_commands.h"
-#include "common/ui/text_registry.h"
 #include "studio/response_eib/response_monitor.h"
 #include "studio/response_eib/rin_table.h"
-#include "studio/response_eib/ui/response_context.h"
+#include "studio/response_eib/ui/table_editor_form.h"
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 
@@ -31,7 +27,7 @@ class RinTableModel;
 // The response-table editor of one bidirectional RS-232 or TCP port: header fields, the entry
 // fields of one row with its three analysis levels, the test strip with the live monitor, and
 // the table of RIN_DevDrv_Limiter rows. Modal.
-class BIDI_MainForm : public QDialog {
+class BIDI_MainForm : public TableEditorForm {
     Q_OBJECT
 public:
     BIDI_MainForm(ResponseEibContext& ctx, qint16 dev, qint16 port, qint16 row_limit, QWidget* parent = nullptr);
@@ -55,16 +51,11 @@ public:
 
     // ---- rows ----
     bool RIN_Tabelle_pruefen();
-    void take_over();        // F5
-    void load_current_row(); // double click, Enter in the table
-    void delete_row();       // F6
-    void move_row_up();      // F7
-    void move_row_down();    // F8
-    void open_designer();    // "Protokoll-Designer Hilfe"
-    void select_row(int row);
-    int current_row() const { return row_; }
+    void take_over() override;        // F5
+    void load_current_row() override; // double click, Enter in the table
+    void open_designer() override;    // "Protokoll-Designer Hilfe"
     void Analyse_reset();
-    void Anzeige_Tasten(int mode);
+    void Anzeige_Tasten(int mode) override;
     // The entry fields (row name and command line included) and the header texts.
     RinEntry entry() const;
     void set_entry(const RinEntry& e);
@@ -93,7 +84,6 @@ public:
     const RinTable& table() const { return table_; }
     // The tool tip the table shows at a cell: its text when wider than the column, else "".
     QString table_tooltip(int row, int column) const;
-    void Sprachtexte_setzen() { texts_.apply(); }
 
     // ---- controls for tests ----
     QLineEdit* maker_box() const { return maker_; }
@@ -123,12 +113,19 @@ public:
     QAction* action_send_info() const { return act_send_info_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void reject() override;
+    bool grid_event(QEvent* e) override;
+    void focus_entered(QObject* watched) override;
+    bool key_pressed(QObject* watched, QKeyEvent* k) override;
+    void set_changed() override { table_.changed = true; }
+    void mark_saved(const QString& path) override;
     void done(int r) override;
+    bool in_table(int row) const override { return table_.in_table(row); }
+    bool has_rows() const override { return limit_ > 0; }
+    int move_in_table(int from, bool up) override { return up ? table_.move_up(from) : table_.move_down(from); }
+    void remove_from_table(int row) override { table_.delete_row(row); }
+    void rows_changed(int first, int last) override;
+    void size_columns() override;
+    void take_handover() override { files_->take_handover(RIN_LWPathFile_Uebergabe); }
 
 private:
     void build();
@@ -136,56 +133,34 @@ private:
     QWidget* build_header();
     QWidget* build_command_area();
     void KVL_Tabelle_formatieren();
-    void size_columns();
-    void take_handover() { files_->take_handover(RIN_LWPathFile_Uebergabe); }
     FileCommands* make_file_commands();
-    void mark_changed();
     void check_mandatory();
     void show_response(const QByteArray& answer);
     void fill_manual(const QString& hex);
     void place_manual(QWidget* dialog);
     void unload();
-    bool has_rows() const { return limit_ > 0; }
 
-    ResponseEibContext& ctx_;
     qint16 dev_ = 0;
     qint16 port_ = 0;
     qint16 limit_ = 0;
     RinTable table_;
-    FileCommands* files_ = nullptr; // child of the window
     RinTableModel* model_ = nullptr;
     std::unique_ptr<ResponseEditorOpen> link_guard_;
     std::optional<SendFile> send_file_;
-    int row_ = 1;
-    bool filling_ = false;
     bool unloaded_ = false;
-    TextRegistry texts_;
 
     QLineEdit* maker_ = nullptr;
     QLineEdit* model_box_ = nullptr;
     QLineEdit* protocol_ = nullptr;
     QLineEdit* category_ = nullptr;
-    QPlainTextEdit* info_ = nullptr;
     QLabel* star_maker_ = nullptr;
     QLabel* star_model_ = nullptr;
     QLabel* star_category_ = nullptr;
     QLabel* mandatory_ = nullptr;
     QLineEdit* name_ = nullptr;
-    QLineEdit* syntax_ = nullptr;
-    QLabel* row_label_ = nullptr;
-    QCheckBox* auto_row_ = nullptr;
-    QTableView* grid_ = nullptr;
     BidiAnalysis* analysis_ = nullptr;
     BidiTestStrip* strip_ = nullptr;
     BIDI_manuellProtocol* manual_ = nullptr;
-    QPushButton* btn_take_ = nullptr;
-    QPushButton* btn_designer_ = nullptr;
-    QPushButton* btn_delete_ = nullptr;
-    QPushButton* btn_up_ = nullptr;
-    QPushButton* btn_down_ = nullptr;
-    QPushButton* btn_save_ = nullptr;
-    FileMenu menu_;
-    CommandLineKeys keys_;
     QMenu* send_menu_ = nullptr;
     QMenu* send_name_menu_ = nullptr;
     QAction* act_send_library_ = nullptr;

@@ -75,19 +75,16 @@ void show_eib_editor(ResponseEibContext& ctx, qint16 dev, const QString& file, c
 // ---------------------------------------------------------------------------------------------
 
 EIB_MainForm::EIB_MainForm(ResponseEibContext& ctx, qint16 dev, int variable_count, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
-      ctx_(ctx), dev_(dev), variable_count_(variable_count), files_(make_file_commands())
+    : TableEditorForm(ctx, parent), dev_(dev), variable_count_(variable_count)
 {
+    files_ = make_file_commands();
     setObjectName(QStringLiteral("EIB_MainForm"));
     setWindowTitle(table_.caption);
     build();
     Sprachtexte_setzen();
     EIB_Initial();
     Anzeige_Tasten(0);
-    resize(twips_to_pixels(kDesignWidth), twips_to_pixels(kDesignHeight));
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    place_centred(kDesignWidth, kDesignHeight);
     table_.changed = false;
 }
 
@@ -98,73 +95,30 @@ EIB_MainForm::~EIB_MainForm() = default;
 
 void EIB_MainForm::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 2, 6, 6);
-    outer->setSpacing(3);
-    build_menus(outer);
+    QVBoxLayout* outer = outer_layout();
+    build_file_menu(outer, {false, QStringLiteral("Beenden"), 14, [this] { mnu_Drucken(); }});
     outer->addWidget(build_header());
     outer->addWidget(build_input_area());
 
     model_ = new EibTableModel(table_, this);
-    grid_ = new QTableView(this);
-    grid_->setModel(model_);
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
-    grid_->setMinimumHeight(twips_to_pixels(1500));
-    outer->addWidget(grid_, 1);
-
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!filling_ && current.isValid())
-                    select_row(current.row() + 1);
-            });
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { click_row(i.row() + 1); });
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        select_row(i.row() + 1);
-        load_current_row();
-    });
+    outer->addWidget(build_grid(model_), 1);
 
     // Every change of a header field marks the table changed (the physical address is stored too).
-    for (QLineEdit* e : {name_, revision_, phys_})
-        connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
-    connect(info_, &QPlainTextEdit::textChanged, this, [this] { mark_changed(); });
+    mark_changes_of({name_, revision_, phys_});
     watch_editing_keys(short_name_, [this] { mark_changed(); });
     watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10, Qt::Key_F5, Qt::Key_F3});
 
     QList<QWidget*> watched{name_, revision_, info_, phys_, short_name_, type_list_, trigger_, syntax_, grid_};
     for (QLineEdit* a : addr_)
         watched << a;
-    for (QWidget* w : watched)
-        w->installEventFilter(this);
-    grid_->viewport()->installEventFilter(this);
-    keys_ = {syntax_, grid_, short_name_, [this] { take_over(); }, [this] { load_current_row(); },
-             [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
-             {{Qt::Key_F3, [this] { apply_preset(); }}, {Qt::Key_F10, [this] { open_designer(); }}}};
-}
-
-void EIB_MainForm::build_menus(QVBoxLayout* outer)
-{
-    auto* bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
-    menu_ = files_->build_menu(bar, texts_, {false, QStringLiteral("Beenden"), 14, [this] { mnu_Drucken(); }});
-    connect(menu_.menu, &QMenu::aboutToShow, this, [this] { Anzeige_Tasten(0); });
+    watch_fields(watched, short_name_,
+                 {{Qt::Key_F3, [this] { apply_preset(); }}, {Qt::Key_F10, [this] { open_designer(); }}});
 }
 
 QWidget* EIB_MainForm::build_header()
 {
     auto* w = new QWidget(this);
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
-    auto label = [&](const QString& caption, int n) {
-        auto* l = new QLabel(caption, w);
-        texts_.remember(l, n);
-        return l;
-    };
+    QGridLayout* grid = make_header_grid(w);
     name_ = new QLineEdit(w);
     name_->setMaxLength(93);
     QFont bold = name_->font();
@@ -183,28 +137,18 @@ QWidget* EIB_MainForm::build_header()
     phys_rule.caret_to_end = false;
     phys_rule.select_on_focus = false;
     install_filter(phys_, phys_rule);
-    info_ = new QPlainTextEdit(w);
-    info_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    info_->setTabChangesFocus(true);
-    info_->setMaximumHeight(twips_to_pixels(900));
-    new TextLimit(info_, kInfoWidth);
+    make_info_box(w, kInfoWidth)->setMaximumHeight(twips_to_pixels(900));
     file_label_ = new QLabel(w);
     file_label_->setStyleSheet(QStringLiteral("color: #000080"));
-    btn_save_ = plain_button(QStringLiteral("Speichern"), w);
-    texts_.remember(btn_save_, 13);
-    connect(btn_save_, &QPushButton::clicked, this, [this] { pop_up_save_menu(menu_.popup); });
+    make_save_button(w);
 
-    grid->addWidget(label(QStringLiteral("Projekt-Name :"), 33), 0, 0);
+    grid->addWidget(texts_.label(QStringLiteral("Projekt-Name :"), 33, w), 0, 0);
     grid->addWidget(name_, 0, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("Revision :"), 890), 1, 0);
+    grid->addWidget(texts_.label(QStringLiteral("Revision :"), 890, w), 1, 0);
     grid->addWidget(revision_, 1, 1);
-    grid->addWidget(label(QStringLiteral("Physikalische Adresse :"), 891), 1, 2, Qt::AlignRight);
+    grid->addWidget(texts_.label(QStringLiteral("Physikalische Adresse :"), 891, w), 1, 2, Qt::AlignRight);
     grid->addWidget(phys_, 1, 3);
-    auto* info_labels = new QVBoxLayout;
-    info_labels->addWidget(label(QStringLiteral("Infotext"), 356));
-    info_labels->addWidget(label(QStringLiteral("(max. 80-Zeichen)"), 357));
-    info_labels->addStretch();
-    grid->addLayout(info_labels, 2, 0);
+    grid->addLayout(make_info_labels(w, QStringLiteral("(max. 80-Zeichen)")), 2, 0);
     grid->addWidget(info_, 2, 1, 1, 3);
     auto* right = new QVBoxLayout;
     right->addWidget(file_label_);
@@ -218,34 +162,35 @@ QWidget* EIB_MainForm::build_header()
 
 QWidget* EIB_MainForm::build_input_area()
 {
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* v = new QVBoxLayout(frame);
-    v->setContentsMargins(4, 3, 4, 3);
-    v->setSpacing(3);
-    auto label = [&](const QString& caption, int n) {
-        auto* l = new QLabel(caption, frame);
-        texts_.remember(l, n);
-        return l;
-    };
+    const auto [frame, v] = make_panel(3);
+    v->addLayout(build_short_name_row(frame));
+    v->addLayout(build_address_row(frame));
+    v->addLayout(build_trigger_row(frame));
+    build_command_rows(frame, v);
+    return frame;
+}
 
-    // Short name.
+QLayout* EIB_MainForm::build_short_name_row(QWidget* frame)
+{
     auto* name_row = new QHBoxLayout;
     short_name_ = new QLineEdit(frame);
     short_name_->setMaxLength(30);
     short_name_->setFrame(false);
     short_name_->setMaximumWidth(twips_to_pixels(3600));
     select_all_on_focus(short_name_);
-    name_row->addWidget(label(QStringLiteral("Kurzbeschreibung"), 456));
+    name_row->addWidget(texts_.label(QStringLiteral("Kurzbeschreibung"), 456, frame));
     name_row->addWidget(short_name_, 1);
     name_row->addStretch();
-    v->addLayout(name_row);
+    return name_row;
+}
 
-    // Address boxes, arrows, type, start poll.
+// Address boxes, arrows, type, start poll.
+QLayout* EIB_MainForm::build_address_row(QWidget* frame)
+{
     auto* addr_row = new QGridLayout;
     addr_row->setHorizontalSpacing(3);
     addr_row->setVerticalSpacing(0);
-    addr_row->addWidget(label(QStringLiteral("EIB-Adresse"), 893), 0, 0);
+    addr_row->addWidget(texts_.label(QStringLiteral("EIB-Adresse"), 893, frame), 0, 0);
     static const int widths[6] = {2, 1, 3, 2, 4, 5};
     for (int i = 0; i < 6; ++i) {
         auto* e = new QLineEdit(address_.box(i), frame);
@@ -291,24 +236,26 @@ QWidget* EIB_MainForm::build_input_area()
     arrows->addWidget(arrow_up_);
     arrows->addWidget(arrow_down_);
     addr_row->addLayout(arrows, 0, 4, 2, 1);
-    auto_updn_ = new QCheckBox(QStringLiteral("Autom."), frame);
+    auto_updn_ = texts_.check_box(QStringLiteral("Autom."), 896, frame);
     auto_updn_->setChecked(true);
-    texts_.remember(auto_updn_, 896);
     addr_row->addWidget(auto_updn_, 0, 5);
-    addr_row->addWidget(label(QStringLiteral("(3-stellig)"), 897), 1, 1, Qt::AlignHCenter);
-    addr_row->addWidget(label(QStringLiteral("(2-stellig)"), 898), 1, 2, Qt::AlignHCenter);
-    addr_row->addWidget(label(QStringLiteral("(Int-Wert)"), 899), 1, 3, Qt::AlignHCenter);
+    addr_row->addWidget(texts_.label(QStringLiteral("(3-stellig)"), 897, frame), 1, 1, Qt::AlignHCenter);
+    addr_row->addWidget(texts_.label(QStringLiteral("(2-stellig)"), 898, frame), 1, 2, Qt::AlignHCenter);
+    addr_row->addWidget(texts_.label(QStringLiteral("(Int-Wert)"), 899, frame), 1, 3, Qt::AlignHCenter);
     type_list_ = new QComboBox(frame);
     type_list_->setEditable(false);
     addr_row->addWidget(type_list_, 0, 6);
     start_poll_ = texts_.check_box(QStringLiteral("Start-Abfrage"), 892, frame);
     addr_row->addWidget(start_poll_, 1, 6);
     addr_row->setColumnStretch(7, 1);
-    v->addLayout(addr_row);
+    return addr_row;
+}
 
-    // Trigger and test telegram.
+// Trigger and test telegram.
+QLayout* EIB_MainForm::build_trigger_row(QWidget* frame)
+{
     auto* trig_row = new QHBoxLayout;
-    trig_row->addWidget(label(QStringLiteral("Trigger-Adresse"), 894));
+    trig_row->addWidget(texts_.label(QStringLiteral("Trigger-Adresse"), 894, frame));
     trigger_ = new QLineEdit(QStringLiteral("0"), frame);
     trigger_->setMaxLength(5);
     trigger_->setFixedWidth(QFontMetrics(trigger_->font()).horizontalAdvance(QStringLiteral("000000")) + 14);
@@ -334,60 +281,31 @@ QWidget* EIB_MainForm::build_input_area()
     trig_row->addWidget(trigger_);
     trig_row->addWidget(trigger_clear_);
     trig_row->addWidget(trigger_pick_);
-    trig_row->addWidget(label(QStringLiteral("Zeile ="), 451));
+    trig_row->addWidget(texts_.label(QStringLiteral("Zeile ="), 451, frame));
     trig_row->addWidget(trigger_row_);
     trig_row->addStretch();
     trig_row->addWidget(btn_test_);
-    v->addLayout(trig_row);
     connect(trigger_clear_, &QPushButton::clicked, this, [this] { trigger_->setText(QStringLiteral("0")); });
     connect(trigger_pick_, &QPushButton::toggled, this, [this](bool down) {
         if (down)
             trigger_return_row_ = row_;
     });
     connect(btn_test_, &QPushButton::clicked, this, [this] { open_test_telegram(); });
+    return trig_row;
+}
 
-    // Command line.
-    syntax_ = new QLineEdit(frame);
-    syntax_->setMaxLength(kEibSyntaxWidth);
-    QFont bold = syntax_->font();
-    bold.setBold(true);
-    syntax_->setFont(bold);
-    QPalette pal = syntax_->palette();
-    pal.setColor(QPalette::Text, QColor(0xff, 0, 0));
-    pal.setColor(QPalette::Base, QColor(0xff, 0xff, 0xe0));
-    syntax_->setPalette(pal);
-    select_all_on_focus(syntax_);
-    v->addWidget(syntax_);
+// Command line, buttons, presets, edited row.
+void EIB_MainForm::build_command_rows(QWidget* frame, QVBoxLayout* v)
+{
+    v->addWidget(make_command_line(frame, kEibSyntaxWidth));
 
-    // Buttons, presets, edited row.
     auto* row = new QHBoxLayout;
-    btn_take_ = plain_button(QStringLiteral("Übernehmen  (F5)"), frame);
-    texts_.remember_custom(450, [this](const QString& t) { btn_take_->setText(t + QStringLiteral(" (F5)")); });
-    btn_designer_ = plain_button(QStringLiteral("Protokoll-Designer Hilfe  (F10)"), frame);
-    texts_.remember_custom(150, [this](const QString& t) { btn_designer_->setText(t + QStringLiteral(" (F10)")); });
-    btn_delete_ = plain_button(QStringLiteral("Löschen  (F6)"), frame);
-    texts_.remember_custom(369, [this](const QString& t) { btn_delete_->setText(t + QStringLiteral(" (F6)")); });
-    btn_up_ = plain_button(QStringLiteral("nach oben (F7)"), frame);
-    texts_.remember_custom(453, [this](const QString& t) { btn_up_->setText(t + QStringLiteral(" (F7)")); });
-    btn_down_ = plain_button(QStringLiteral("nach unten  (F8)"), frame);
-    texts_.remember_custom(454, [this](const QString& t) { btn_down_->setText(t + QStringLiteral(" (F8)")); });
-    preset_label_ = label(QStringLiteral("Presets:"), 334);
+    add_row_buttons(frame, row);
+    preset_label_ = texts_.label(QStringLiteral("Presets:"), 334, frame);
     btn_preset_ = plain_button(QStringLiteral("(F3)"), frame);
     preset_list_ = new QComboBox(frame);
     preset_list_->setEditable(false);
-    for (QWidget* b : std::initializer_list<QWidget*>{btn_take_, btn_designer_, btn_delete_, btn_up_, btn_down_}) {
-        keep_place_when_hidden(b);
-        row->addWidget(b);
-    }
-    row->addStretch();
-    row->addWidget(label(QStringLiteral("Zeile ="), 451));
-    row_label_ = new QLabel(QStringLiteral("1"), frame);
-    row_label_->setMinimumWidth(twips_to_pixels(500));
-    row->addWidget(row_label_);
-    auto_row_ = new QCheckBox(QStringLiteral("autom. Tabelle"), frame);
-    auto_row_->setChecked(true);
-    texts_.remember(auto_row_, 452);
-    row->addWidget(auto_row_);
+    add_row_indicator(frame, row, QStringLiteral("1"));
     v->addLayout(row);
     auto* presets = new QHBoxLayout;
     for (QWidget* b : std::initializer_list<QWidget*>{preset_label_, btn_preset_, preset_list_}) {
@@ -396,14 +314,7 @@ QWidget* EIB_MainForm::build_input_area()
     }
     presets->addStretch();
     v->addLayout(presets);
-
-    connect(btn_take_, &QPushButton::clicked, this, [this] { take_over(); });
-    connect(btn_designer_, &QPushButton::clicked, this, [this] { open_designer(); });
-    connect(btn_delete_, &QPushButton::clicked, this, [this] { delete_row(); });
-    connect(btn_up_, &QPushButton::clicked, this, [this] { move_row_up(); });
-    connect(btn_down_, &QPushButton::clicked, this, [this] { move_row_down(); });
     connect(btn_preset_, &QPushButton::clicked, this, [this] { apply_preset(); });
-    return frame;
 }
 
 void EIB_MainForm::EIB_Initial()
@@ -431,34 +342,14 @@ void EIB_MainForm::EIB_Tabelle_formatieren()
       << QStringLiteral("EIB(Int)") << QStringLiteral("EIB(Format)") << QStringLiteral("Start-Poll")
       << QStringLiteral("TrigAddr");
     model_->set_headings(h);
-    QFont f = grid_->font();
-    f.setPointSizeF(8.25);
-    f.setBold(false);
-    grid_->setFont(f);
-    QHeaderView* head = grid_->horizontalHeader();
-    head->setMinimumHeight(qMax(twips_to_pixels(520), 2 * QFontMetrics(head->font()).height() + 6));
-    head->setSectionResizeMode(QHeaderView::Fixed);
-    head->setHighlightSections(false);
-    grid_->verticalHeader()->setDefaultSectionSize(qMax(twips_to_pixels(232), QFontMetrics(f).height() + 3));
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    size_columns();
-    filling_ = true;
-    grid_->scrollToTop();
-    filling_ = false;
-    select_row(1);
+    format_grid(232);
 }
 
 void EIB_MainForm::size_columns()
 {
     QHeaderView* head = grid_->horizontalHeader();
     head->setMinimumSectionSize(1);
-    const double w = pixels_to_twips(grid_->viewport()->width());
-    grid_->setColumnWidth(0, twips_to_pixels(460));
-    grid_->setColumnWidth(1, qMax(20, twips_to_pixels(std::nearbyint((w - 1820) / 5830.0 * 2000))));
-    grid_->setColumnWidth(2, twips_to_pixels(1500));
-    grid_->setColumnWidth(3, qMax(20, twips_to_pixels(std::nearbyint((w - 1820) / 5830.0 * 3275))));
-    for (int c = 4; c <= kEibCells; ++c)
-        grid_->setColumnWidth(c, twips_to_pixels(120));
+    size_grid_columns(twips_to_pixels(460), {1820, 5830.0, 2000, 3275, 1500, 120, kEibCells});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -519,10 +410,9 @@ void EIB_MainForm::set_header(const EibHeaderTexts& t)
     info_->setPlainText(to_lf(t.info));
 }
 
-void EIB_MainForm::mark_changed()
+void EIB_MainForm::rows_changed(int first, int last)
 {
-    if (!filling_)
-        table_.changed = true;
+    model_->rows_changed(first, last);
 }
 
 void EIB_MainForm::Anzeige_Tasten(int mode)
@@ -536,18 +426,6 @@ void EIB_MainForm::Anzeige_Tasten(int mode)
 
 // ---------------------------------------------------------------------------------------------
 // Rows.
-
-void EIB_MainForm::select_row(int row)
-{
-    if (!EibTable::in_table(row))
-        return;
-    row_ = row;
-    row_label_->setText(QString::number(row));
-    filling_ = true;
-    grid_->setCurrentIndex(model_->index_of(row, 1));
-    grid_->selectRow(row - 1);
-    filling_ = false;
-}
 
 void EIB_MainForm::click_row(int row)
 {
@@ -637,36 +515,9 @@ void EIB_MainForm::name_variable(int r)
                                kStudioTitle, QMessageBox::Warning);
 }
 
-void EIB_MainForm::delete_row()
-{
-    table_.delete_row(row_);
-    model_->rows_changed(row_, row_);
-}
-
-void EIB_MainForm::move_row_up()
-{
-    const int from = row_;
-    const int to = table_.move_up(from);
-    model_->rows_changed(to, from);
-    select_row(to);
-}
-
-void EIB_MainForm::move_row_down()
-{
-    const int from = row_;
-    const int to = table_.move_down(from);
-    model_->rows_changed(from, to);
-    select_row(to);
-}
-
 void EIB_MainForm::open_designer()
 {
-    if (!ctx_.designer || ctx_.designer->busy())
-        return;
-    const QString line = ctx_.designer->run(syntax_->text(), ctx_.project_folder(), kEibSyntaxWidth);
-    if (!trim_blanks(line).isEmpty())
-        syntax_->setText(line);
-    syntax_->setFocus();
+    run_designer(kEibSyntaxWidth, true);
 }
 
 void EIB_MainForm::apply_preset()
@@ -719,35 +570,27 @@ bool EIB_MainForm::EIB_Datei_laden(const QString& path)
     select_row(1);
     if (!load.rows.empty())
         load_current_row();
-    table_.mark_saved(path);
-    setWindowTitle(table_.caption);
-    if (load.dropped > 0)
-        PromptService::message(this,
-                               file_text(path) + QStringLiteral("\n\n") +
-                                   QStringLiteral("%1 Tabellenzeile(n) nach Zeile %2 wurden nicht geladen. Beim "
-                                                  "Speichern fehlen sie in der Datei.")
-                                       .arg(load.dropped)
-                                       .arg(kEibRows),
-                               kStudioTitle, QMessageBox::Warning);
+    mark_saved(path);
+    warn_dropped_rows(path, load.dropped, kEibRows);
     return true;
 }
 
 bool EIB_MainForm::EIB_Datei_speichern(const QString& path)
 {
     const QString target = trim_blanks(path);
-    const Result<int> w = [&] {
-        BusyCursor busy;
-        return kvl::EIB_Datei_speichern(target, header(), table_.rows());
-    }();
-    if (!w) {
-        PromptService::message(this,
-                               with_reason(file_text(target) + QStringLiteral(" konnte nicht gespeichert werden !"), w),
-                               kStudioTitle, QMessageBox::Critical);
-        return false;
-    }
-    table_.mark_saved(target);
+    return write_table(
+        target, [&] { return kvl::EIB_Datei_speichern(target, header(), table_.rows()); },
+        [&](const Result<int>& w) {
+            PromptService::message(this,
+                                   with_reason(file_text(target) + QStringLiteral(" konnte nicht gespeichert werden !"), w),
+                                   kStudioTitle, QMessageBox::Critical);
+        });
+}
+
+void EIB_MainForm::mark_saved(const QString& path)
+{
+    table_.mark_saved(path);
     setWindowTitle(table_.caption);
-    return true;
 }
 
 bool EIB_MainForm::EIB_Daten_pruefen()
@@ -784,25 +627,14 @@ FileCommands* EIB_MainForm::make_file_commands()
     t.save_as_suffix = QStringLiteral("eib");
     t.no_file = EibTable::kNoFile;
 
-    FileCommandHooks h;
-    h.changed = [this] { return table_.changed; };
-    h.check = [this] { return EIB_Daten_pruefen(); };
-    h.load = [this](const QString& path) { return EIB_Datei_laden(path); };
-    h.write = [this](const QString& path) { return EIB_Datei_speichern(path); };
-    h.clear = [this] {
-        filling_ = true;
+    FileCommandHooks h = table_hooks(table_, model_, [this] {
         set_header(EibHeaderTexts{});
         short_name_->clear();
         syntax_->clear();
-        table_.clear_rows();
-        model_->reload();
-        grid_->scrollToTop();
-        filling_ = false;
-        select_row(1);
-        table_.changed = false;
-    };
-    h.caption = [this] { return table_.caption; };
-    h.set_caption = [this](const QString& c) { table_.caption = c; };
+    });
+    h.check = [this] { return EIB_Daten_pruefen(); };
+    h.load = [this](const QString& path) { return EIB_Datei_laden(path); };
+    h.write = [this](const QString& path) { return EIB_Datei_speichern(path); };
     h.after_new = [this] { name_->setFocus(); };
     h.library_folder = [this] { return ctx_.folders.EIB; };
     h.project_file = [this] { return eib_project_file(ctx_.project_folder(), dev_); };
@@ -813,16 +645,13 @@ FileCommands* EIB_MainForm::make_file_commands()
     };
     h.library_file = [this](const QString& folder) { return eib_library_file(folder, name_->text()); };
     h.no_free_name = [this](const QString& folder) {
-        return QStringLiteral("Keine freie Versionsnummer (0 bis %1) für \"%2\" in \"%3\": nichts gespeichert !")
-            .arg(kEibLastVersion)
-            .arg(eib_library_base(name_->text()), folder);
+        return no_free_version_text(kEibLastVersion, eib_library_base(name_->text()), folder);
     };
     h.save_as_start = [this] {
         const QString preset = eib_save_as_preset(caption(), name_->text());
         const QString c = trim_blanks(caption());
         const bool full_path = c != EibTable::kNoFile && c.toUpper().endsWith(QLatin1String("EIB"));
-        return full_path ? std::pair{Pfad_aus_Dateipfad(preset), Dateiname_aus_Pfad(preset)}
-                         : std::pair{trim_blanks(ctx_.folders.EIB), preset};
+        return save_as_place(full_path, preset, ctx_.folders.EIB);
     };
     return new FileCommands(this, std::move(t), std::move(h), &EIB_LWPathFile_Uebergabe);
 }
@@ -845,23 +674,15 @@ void EIB_MainForm::mnu_Drucken()
 // ---------------------------------------------------------------------------------------------
 // Window events.
 
-bool EIB_MainForm::eventFilter(QObject* watched, QEvent* e)
+void EIB_MainForm::focus_entered(QObject* watched)
 {
-    if (watched == grid_->viewport()) {
-        if (e->type() == QEvent::Resize)
-            size_columns();
-        return false;
-    }
-    if (e->type() == QEvent::FocusIn) {
-        for (int i = 0; i < 6; ++i)
-            if (watched == addr_[size_t(i)])
-                address_.set_source(i);
-        Anzeige_Tasten(command_line_area(watched, keys_));
-        return false;
-    }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto* k = static_cast<QKeyEvent*>(e);
+    for (int i = 0; i < 6; ++i)
+        if (watched == addr_[size_t(i)])
+            address_.set_source(i);
+}
+
+bool EIB_MainForm::key_pressed(QObject* watched, QKeyEvent* k)
+{
     QWidget* after_short_name = auto_updn_->isChecked() ? static_cast<QWidget*>(type_list_) : addr_[0];
     if (enter_step(watched, k,
                    {{name_, revision_}, {revision_, info_}, {short_name_, after_short_name}, {addr_[0], addr_[1]},
@@ -872,32 +693,7 @@ bool EIB_MainForm::eventFilter(QObject* watched, QEvent* e)
         syntax_->setFocus();
         return true;
     }
-    return command_line_key(watched, k, keys_);
-}
-
-void EIB_MainForm::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    size_columns();
-    take_handover();
-}
-
-void EIB_MainForm::resizeEvent(QResizeEvent* e)
-{
-    QDialog::resizeEvent(e);
-    size_columns();
-}
-
-void EIB_MainForm::reject()
-{
-    close();
-}
-
-// Reached once the file commands let the window close.
-void EIB_MainForm::closeEvent(QCloseEvent* e)
-{
-    e->accept();
-    QDialog::done(QDialog::Rejected);
+    return false;
 }
 
 } // namespace kvl

@@ -1,11 +1,7 @@
 #pragma once
-#include "common/ui/editor_support.h"
-#include "common/ui/file_commands.h"
-#include "common/ui/text_registry.h"
 #include "studio/response_eib/eib_table.h"
-#include "studio/response_eib/ui/response_context.h"
+#include "studio/response_eib/ui/table_editor_form.h"
 
-#include <QDialog>
 #include <array>
 #include <memory>
 
@@ -13,6 +9,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -30,7 +27,7 @@ struct EibTelegramSource;
 // The editor of one EIB group-address table: header fields, the input area of one row
 // (short name, the address in three forms, type, start poll, trigger, command line) and the
 // table of 250 rows. Modal.
-class EIB_MainForm : public QDialog {
+class EIB_MainForm : public TableEditorForm {
     Q_OBJECT
 public:
     // `variable_count`: the system's number of variables (catalogue key "103"); the names the
@@ -54,19 +51,14 @@ public:
 
     // ---- rows ----
     void EIB_Initial();
-    void take_over();        // F5
-    void load_current_row(); // double click, Enter in the table
-    void delete_row();       // F6
-    void move_row_up();      // F7
-    void move_row_down();    // F8
-    void open_designer();    // F10
-    void apply_preset();     // F3
+    void take_over() override;        // F5
+    void load_current_row() override; // double click, Enter in the table
+    void open_designer() override;    // F10
+    void apply_preset();              // F3
     void open_test_telegram();
-    void select_row(int row);
     // A click on a table row (also serves the trigger choice).
     void click_row(int row);
-    int current_row() const { return row_; }
-    void Anzeige_Tasten(int mode);
+    void Anzeige_Tasten(int mode) override;
     EibEntry entry() const;
     EibTelegramSource telegram_source() const;
 
@@ -76,7 +68,6 @@ public:
     QString caption() const { return table_.caption; }
     const EibTable& table() const { return table_; }
     const EibAddress& address() const { return address_; }
-    void Sprachtexte_setzen() { texts_.apply(); }
 
     // ---- controls for tests ----
     QLineEdit* name_box() const { return name_; }
@@ -111,22 +102,28 @@ public:
     const FileMenu& file_actions() const { return menu_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void reject() override;
+    void focus_entered(QObject* watched) override;
+    bool key_pressed(QObject* watched, QKeyEvent* k) override;
+    void set_changed() override { table_.changed = true; }
+    void mark_saved(const QString& path) override;
+    bool in_table(int row) const override { return EibTable::in_table(row); }
+    int move_in_table(int from, bool up) override { return up ? table_.move_up(from) : table_.move_down(from); }
+    void remove_from_table(int row) override { table_.delete_row(row); }
+    void rows_changed(int first, int last) override;
+    void row_clicked(int row) override { click_row(row); }
+    void size_columns() override;
+    void take_handover() override { files_->take_handover(EIB_LWPathFile_Uebergabe); }
 
 private:
     void build();
-    void build_menus(QVBoxLayout* outer);
     QWidget* build_header();
     QWidget* build_input_area();
+    QLayout* build_short_name_row(QWidget* frame);
+    QLayout* build_address_row(QWidget* frame);
+    QLayout* build_trigger_row(QWidget* frame);
+    void build_command_rows(QWidget* frame, QVBoxLayout* v);
     void EIB_Tabelle_formatieren();
-    void size_columns();
-    void take_handover() { files_->take_handover(EIB_LWPathFile_Uebergabe); }
     FileCommands* make_file_commands();
-    void mark_changed();
     void show_address();
     void address_edited(int i);
     void set_header(const EibHeaderTexts& t);
@@ -135,23 +132,17 @@ private:
     void name_variable(int r);
     bool write_to(const QString& path);
 
-    ResponseEibContext& ctx_;
     qint16 dev_ = 0;
     int variable_count_ = 0;
     EibTable table_;
     EibAddress address_;
     EibTableModel* model_ = nullptr;
-    int row_ = 1;
     int trigger_return_row_ = 0; // Trigger_Rueckzeile
     bool preset_merker_ = false; // Preset_Merker
-    bool filling_ = false;
     bool showing_address_ = false;
-    TextRegistry texts_;
-    FileCommands* files_ = nullptr; // child of the window
 
     QLineEdit* name_ = nullptr;
     QLineEdit* revision_ = nullptr;
-    QPlainTextEdit* info_ = nullptr;
     QLineEdit* phys_ = nullptr;
     QLabel* file_label_ = nullptr;
     QLineEdit* short_name_ = nullptr;
@@ -166,21 +157,9 @@ private:
     QPushButton* trigger_pick_ = nullptr;
     QLabel* trigger_row_ = nullptr;
     QPushButton* btn_test_ = nullptr;
-    QLineEdit* syntax_ = nullptr;
-    QLabel* row_label_ = nullptr;
-    QCheckBox* auto_row_ = nullptr;
     QLabel* preset_label_ = nullptr;
     QPushButton* btn_preset_ = nullptr;
     QComboBox* preset_list_ = nullptr;
-    QTableView* grid_ = nullptr;
-    QPushButton* btn_take_ = nullptr;
-    QPushButton* btn_designer_ = nullptr;
-    QPushButton* btn_delete_ = nullptr;
-    QPushButton* btn_up_ = nullptr;
-    QPushButton* btn_down_ = nullptr;
-    QPushButton* btn_save_ = nullptr;
-    FileMenu menu_;
-    CommandLineKeys keys_;
 };
 
 // Shows the EIB editor of system `dev` modally: `file` is read when the window is activated
