@@ -231,12 +231,11 @@ void RS_Main::take_file(const QString& path)
 
 bool RS_Main::load_file(const QString& path)
 {
-    RscFileLoad res;
-    {
+    const Result<RscFileContent> res = [&] {
         BusyCursor busy;
-        res = table_.load(path);
-    }
-    return after_load(res.ok, path, kRscTag, res.dropped, table_.last_row());
+        return table_.load(path);
+    }();
+    return after_load(res ? Result<int>(res->dropped) : Failure{res.error()}, path, kRscTag, table_.last_row());
 }
 
 bool RS_Main::import_file(const QString& path)

@@ -245,21 +245,21 @@ TEST(RinFile, WriteAndReadFiles)
     EXPECT_EQ(b.mid(322, 4), "Zwei");
     EXPECT_EQ(b.mid(644, 4), "F\xFCnf");
 
-    const RinFileLoad load = RIN_Datei_laden(path, 10);
-    ASSERT_TRUE(load.ok);
-    EXPECT_EQ(load.texts, texts());
-    ASSERT_EQ(load.rows.size(), 2u);
-    EXPECT_EQ(load.rows[0][1], "Zwei");
-    EXPECT_EQ(load.rows[1][1], "Fünf");
-    EXPECT_EQ(load.rows[1][4], "06");
-    EXPECT_EQ(load.dropped, 0);
+    const Result<RinFileContent> load = RIN_Datei_laden(path, 10);
+    ASSERT_TRUE(load.ok());
+    EXPECT_EQ(load->texts, texts());
+    ASSERT_EQ(load->rows.size(), 2u);
+    EXPECT_EQ(load->rows[0][1], "Zwei");
+    EXPECT_EQ(load->rows[1][1], "Fünf");
+    EXPECT_EQ(load->rows[1][4], "06");
+    EXPECT_EQ(load->dropped, 0);
 
     // No named row: the header alone.
     ASSERT_TRUE(RIN_Datei_speichern(path, texts(), std::vector<RinRow>(3)).ok());
     EXPECT_EQ(read_file_bytes(path).size(), 320);
-    const RinFileLoad empty = RIN_Datei_laden(path, 10);
-    EXPECT_TRUE(empty.ok);
-    EXPECT_TRUE(empty.rows.empty());
+    const Result<RinFileContent> empty = RIN_Datei_laden(path, 10);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->rows.empty());
 }
 
 TEST(RinFile, LimitDropsRowsAndAShortRecordIsNotRead)
@@ -270,18 +270,19 @@ TEST(RinFile, LimitDropsRowsAndAShortRecordIsNotRead)
     for (int i = 1; i <= 12; ++i)
         rows.push_back(row(QStringLiteral("Zeile %1").arg(i)));
     ASSERT_TRUE(RIN_Datei_speichern(path, texts(), rows).ok());
-    const RinFileLoad load = RIN_Datei_laden(path, 10);
-    ASSERT_TRUE(load.ok);
-    ASSERT_EQ(load.rows.size(), 10u);
-    EXPECT_EQ(load.rows[9][1], "Zeile 10");
-    EXPECT_EQ(load.dropped, 2);
+    const Result<RinFileContent> load = RIN_Datei_laden(path, 10);
+    ASSERT_TRUE(load.ok());
+    ASSERT_EQ(load->rows.size(), 10u);
+    EXPECT_EQ(load->rows[9][1], "Zeile 10");
+    EXPECT_EQ(load->dropped, 2);
 
     QByteArray b = read_file_bytes(path);
     b.chop(1);
     ASSERT_TRUE(write_file_bytes(path, b));
-    const RinFileLoad cut = RIN_Datei_laden(path, 20);
-    EXPECT_EQ(cut.rows.size(), 11u);
-    EXPECT_EQ(cut.dropped, 0);
+    const Result<RinFileContent> cut = RIN_Datei_laden(path, 20);
+    ASSERT_TRUE(cut.ok()) << cut.error().toStdString();
+    EXPECT_EQ(cut->rows.size(), 11u);
+    EXPECT_EQ(cut->dropped, 0);
 }
 
 TEST(RinFile, OtherFilesAreRefused)
@@ -292,8 +293,8 @@ TEST(RinFile, OtherFilesAreRefused)
     h.port.Kennung = kRscTag;
     h.port.Hersteller = QStringLiteral("Acme");
     ASSERT_TRUE(write_file_bytes(rsc, h.write() + QByteArray(320, ' ')));
-    EXPECT_FALSE(RIN_Datei_laden(rsc, 10).ok);
-    EXPECT_FALSE(RIN_Datei_laden(dir.filePath(QStringLiteral("missing.in")), 10).ok);
+    EXPECT_FALSE(RIN_Datei_laden(rsc, 10).ok());
+    EXPECT_FALSE(RIN_Datei_laden(dir.filePath(QStringLiteral("missing.in")), 10).ok());
     EXPECT_EQ(rin_bad_file_text(QStringLiteral(" /p/12_3.out ")),
               QString::fromUtf8("Datei: \"/p/12_3.out\" ist fehlerhaft oder keine RIN-Datei !!"));
 }
