@@ -2,6 +2,7 @@
 #include "studio/code_libraries/port_file.h"
 #include "studio/core/catalogue.h"
 #include "studio/code_libraries/tests/ir_test_rows.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -184,6 +185,30 @@ TEST(PortFileCodec, BadFilesAreRefused)
               QString::fromUtf8("Datei: \"/x/a.rsc\" ist fehlerhaft oder keine IRC-Datei !!"));
     EXPECT_EQ(port_file_bad_text(QStringLiteral("/x/a.irc"), kRscTag),
               QString::fromUtf8("Datei: \"/x/a.irc\" ist fehlerhaft oder keine RSC-Datei !!"));
+}
+
+TEST(PortFileCodec, ReadersSayWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    std::vector<Port_Zeile> rows(2);
+    rows[1] = code_row(QStringLiteral("A"), 'a');
+    const QString rsc = dir.filePath(QStringLiteral("a.rsc"));
+    ASSERT_TRUE(RS_RSCDatei_speichern(rsc, kTexts, RsParameter{}, rows).ok());
+    const QString irc = dir.filePath(QStringLiteral("a.irc"));
+    ASSERT_TRUE(IR_IRCDatei_speichern(irc, kTexts, QString(), rows).ok());
+    const QString none = dir.filePath(QStringLiteral("missing.irc"));
+    const QString cut = dir.filePath(QStringLiteral("cut.irc"));
+    ASSERT_TRUE(write_file_bytes(cut, read_file_bytes(irc).left(kPortRecordSize - 1)));
+    std::vector<Port_Zeile> table(5);
+    test::expect_file_reasons({
+        {"missing IR file", IR_IRCDatei_laden(none, 10).error(), none, "nicht lesbar ("},
+        {"truncated IR file", IR_IRCDatei_laden(cut, 10).error(), cut, "zu kurz für Datensatz 1"},
+        {"RS-232 file as IR file", IR_IRCDatei_laden(rsc, 10).error(), rsc, "keine IRC-Datei"},
+        {"IR file into a table", IR_IRCDatei_laden(rsc, table).error(), rsc, "keine IRC-Datei"},
+        {"missing RS-232 file", RS_RSCDatei_laden(none, 0, 10).error(), none, "nicht lesbar ("},
+        {"truncated RS-232 file", RS_RSCDatei_laden(cut, 0, 10).error(), cut, "zu kurz für Datensatz 1"},
+        {"IR file as RS-232 file", RS_RSCDatei_laden(irc, 0, 10).error(), irc, "keine RSC-Datei"},
+    });
 }
 
 TEST(PortFileCodec, LongTextsAreCutAndFailedWritesKeepTheOldFile)

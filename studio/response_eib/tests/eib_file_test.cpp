@@ -4,6 +4,7 @@
 #include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/eib_table.h"
 #include "studio/response_eib/eib_variable_names.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -129,6 +130,21 @@ TEST(EibFile, ReadBack)
     ASSERT_TRUE(test::write_file_bytes(path, QByteArray(273, ' ')));
     EXPECT_FALSE(EIB_Datei_laden(path).ok());
     EXPECT_TRUE(eib_bad_file_text(path).endsWith("ist fehlerhaft oder keine EIB-Datei !!"));
+}
+
+TEST(EibFile, ReaderSaysWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("missing.out"));
+    const QString cut = dir.filePath(QStringLiteral("cut.out"));
+    ASSERT_TRUE(test::write_file_bytes(cut, EIB_Header{QStringLiteral("X"), {}, {}, 0, kEibTag, {}}.write().left(200)));
+    const QString other = dir.filePath(QStringLiteral("other.out"));
+    ASSERT_TRUE(test::write_file_bytes(other, QByteArray(2 * kEibRecordSize, ' ')));
+    test::expect_file_reasons({
+        {"missing", EIB_Datei_laden(none).error(), none, "nicht lesbar ("},
+        {"truncated", EIB_Datei_laden(cut).error(), cut, "zu kurz für Datensatz 1 (200 Bytes)"},
+        {"garbled", EIB_Datei_laden(other).error(), other, "keine EIB-Datei"},
+    });
 }
 
 TEST(EibFile, LibraryNames)

@@ -1,7 +1,9 @@
 // The response-table file format: header and row records pinned by their bytes, the cell
 // conversion, and whole files written and read back.
 #include "studio/core/catalogue.h"
+#include "studio/response_eib/response_monitor.h"
 #include "studio/response_eib/rin_file.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -297,6 +299,28 @@ TEST(RinFile, OtherFilesAreRefused)
     EXPECT_FALSE(RIN_Datei_laden(dir.filePath(QStringLiteral("missing.in")), 10).ok());
     EXPECT_EQ(rin_bad_file_text(QStringLiteral(" /p/12_3.out ")),
               QString::fromUtf8("Datei: \"/p/12_3.out\" ist fehlerhaft oder keine RIN-Datei !!"));
+}
+
+TEST(RinFile, ReadersSayWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    const QString rin = dir.filePath(QStringLiteral("12_3.in"));
+    ASSERT_TRUE(RIN_Datei_speichern(rin, texts(), {}).ok());
+    const QString none = dir.filePath(QStringLiteral("missing.in"));
+    const QString cut = dir.filePath(QStringLiteral("cut.in"));
+    ASSERT_TRUE(write_file_bytes(cut, QByteArray(100, ' ')));
+    const QString other = dir.filePath(QStringLiteral("other.in"));
+    ASSERT_TRUE(write_file_bytes(other, QByteArray(2 * 322, ' ')));
+    test::expect_file_reasons({
+        {"missing", RIN_Datei_laden(none, 10).error(), none, "nicht lesbar ("},
+        {"truncated", RIN_Datei_laden(cut, 10).error(), cut, "zu kurz für Datensatz 1 (100 Bytes)"},
+        {"garbled", RIN_Datei_laden(other, 10).error(), other, "keine RIN-Datei"},
+        {"RIN file as send file", RS_RSCDatei_laden(rin, 0, 10).error(), rin, "keine RSC-Datei"},
+    });
+    // The send list's message: the bad-file text, then the reason.
+    const QString send = RSC_Sendedatei_laden(rin).error();
+    EXPECT_TRUE(send.startsWith(port_file_bad_text(rin, kRscTag) + QLatin1Char('\n'))) << send.toStdString();
+    EXPECT_TRUE(send.endsWith(QStringLiteral(": keine RSC-Datei"))) << send.toStdString();
 }
 
 TEST(RinFile, FailedWriteSaysWhy)
