@@ -2,7 +2,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <optional>
 
 #include "common/atomic_file.h"
 

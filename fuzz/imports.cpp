@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3:
     case 4: {
         const QString path = fuzz::scratch_file(which == 3 ? QStringLiteral("x.TXT") : QStringLiteral("x.CSV"), in.rest());
-        const RscImport r = RS_RSCDatei_importieren(path, n);
-        check(n == 0 || int(r.rows.size()) <= n + 1);
+        const Result<RscImport> r = RS_RSCDatei_importieren(path, n);
+        check(!r || n == 0 || int(r->rows.size()) <= n + 1);
         break;
     }
     }

@@ -78,25 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 2: {
         const QString path = file_of(QStringLiteral("x.irc"), in);
-        const IrcFileLoad load = IR_IRCDatei_laden(path, n);
-        check(!load.ok || int(load.rows.size()) == n + 1);
+        const Result<IrcFileContent> load = IR_IRCDatei_laden(path, n);
+        check(!load || int(load->rows.size()) == n + 1);
         std::vector<Port_Zeile> rows(size_t(n + 1));
-        IR_IRCDatei_laden(path, rows);
+        (void)IR_IRCDatei_laden(path, rows);
         check(int(rows.size()) == n + 1);
         Portdatei_Name_lesen(path, QStringLiteral("IRC_"));
         break;
     }
     case 3: {
         const QString path = file_of(QStringLiteral("x.rsc"), in);
-        RS_RSCDatei_laden(path, n % 16 * 8, n);
+        (void)RS_RSCDatei_laden(path, n % 16 * 8, n);
         (void)RSC_Sendedatei_laden(path);
         Portdatei_Name_lesen(path, QStringLiteral("RSC_"));
         break;
     }
     case 4: {
         const QString path = file_of(QStringLiteral("x.rin"), in);
-        const RinFileLoad load = RIN_Datei_laden(path, n);
-        check(int(load.rows.size()) <= n);
+        const Result<RinFileContent> load = RIN_Datei_laden(path, n);
+        check(!load || int(load->rows.size()) <= n);
         Portdatei_Name_lesen(path, QStringLiteral("RIN_"));
         break;
     }
@@ -162,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 14: {
         const QString path = file_of(QStringLiteral("12_1.out"), in);
-        const EibFileLoad load = EIB_Datei_laden(path);
-        check(load.rows.size() <= 250);
-        for (const EibRow& row : load.rows)
+        const Result<EibFileContent> load = EIB_Datei_laden(path);
+        check(!load || load->rows.size() <= 250);
+        for (const EibRow& row : load.value_or(EibFileContent{}).rows)
             eib_record_from_row(row);
         Portdatei_Name_lesen(path, QStringLiteral("EIB_"));
         break;

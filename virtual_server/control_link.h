@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <optional>
 
 #include "platform/control_link.h"
 

@@ -136,12 +136,12 @@ void IrTable::mark_import(IrImportKind kind)
     origin.clear();
 }
 
-IrcFileLoad IrTable::load(const QString& path)
+Result<IrcFileContent> IrTable::load(const QString& path)
 {
-    IrcFileLoad res = IR_IRCDatei_laden(path, rows_);
-    if (!res.ok) return res;
-    header = res.texts;
-    origin = res.origin;
+    Result<IrcFileContent> res = IR_IRCDatei_laden(path, rows_);
+    if (!res) return res;
+    header = res->texts;
+    origin = res->origin;
     import_kind = IrImportKind::None;
     caption = trim_blanks(path);
     changed = false;

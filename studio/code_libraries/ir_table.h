@@ -70,7 +70,7 @@ public:
     // --- files ---
     // Reads an IR file; on success rows, header texts, origin and caption are taken and the
     // table is unchanged. A bad file changes nothing.
-    IrcFileLoad load(const QString& path);
+    Result<IrcFileContent> load(const QString& path);
     // Writes the table; on success the origin is fixed, the import kind cleared, the caption
     // is the path and the table unchanged. A failed write changes nothing.
     Result<int> save(const QString& path, const QDate& today = QDate::currentDate());

@@ -340,14 +340,23 @@ QString port_file_bad_text(const QString& path, const QByteArray& tag)
     return text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) + QStringLiteral("\" ") + tail;
 }
 
-IrcFileLoad IR_IRCDatei_laden(const QString& path, std::vector<Port_Zeile>& rows)
+namespace {
+// Why a file is not a port file with `tag`: it cannot be read, has no header or another tag.
+Failure not_port_file(const QString& path, const RecordStream& in, const QByteArray& tag)
 {
-    IrcFileLoad out;
-    RecordStream in(trim_blanks(path));
-    if (in.count() < 1) return out;
+    if (in.count() < 1) return missing_record(path, kPortRecordSize, 1);
+    return file_failure(path, tag == kRscTag ? QStringLiteral("keine RSC-Datei") : QStringLiteral("keine IRC-Datei"));
+}
+} // namespace
+
+Result<IrcFileContent> IR_IRCDatei_laden(const QString& path, std::vector<Port_Zeile>& rows)
+{
+    const QString p = trim_blanks(path);
+    RecordStream in(p);
+    if (in.count() < 1) return not_port_file(p, in, kIrcTag);
     const IRC_Header h = IRC_Header::read(in.next());
-    if (h.port.Kennung != kIrcTag) return out;
-    out.ok = true;
+    if (h.port.Kennung != kIrcTag) return not_port_file(p, in, kIrcTag);
+    IrcFileContent out;
     out.texts = texts_of(h.port);
     out.origin = h.port.Ursprungsdaten;
     const qint64 last = qint64(rows.size()) - 1;
@@ -363,11 +372,11 @@ IrcFileLoad IR_IRCDatei_laden(const QString& path, std::vector<Port_Zeile>& rows
     return out;
 }
 
-IrcFileLoad IR_IRCDatei_laden(const QString& path, int array_size)
+Result<IrcFileContent> IR_IRCDatei_laden(const QString& path, int array_size)
 {
     std::vector<Port_Zeile> rows(size_t(qMax(array_size, 0)) + 1);
-    IrcFileLoad out = IR_IRCDatei_laden(path, rows);
-    if (out.ok) out.rows = std::move(rows);
+    Result<IrcFileContent> out = IR_IRCDatei_laden(path, rows);
+    if (out) out->rows = std::move(rows);
     return out;
 }
 
@@ -404,14 +413,14 @@ RscCapacity rsc_capacity(int p, int s, int n)
     return c;
 }
 
-RscFileLoad RS_RSCDatei_laden(const QString& path, int max_entries, int array_size)
+Result<RscFileContent> RS_RSCDatei_laden(const QString& path, int max_entries, int array_size)
 {
-    RscFileLoad out;
-    RecordStream in(trim_blanks(path));
-    if (in.count() < 1) return out;
+    const QString p = trim_blanks(path);
+    RecordStream in(p);
+    if (in.count() < 1) return not_port_file(p, in, kRscTag);
     const RSC_Header h = RSC_Header::read(in.next());
-    if (h.port.Kennung != kRscTag) return out;
-    out.ok = true;
+    if (h.port.Kennung != kRscTag) return not_port_file(p, in, kRscTag);
+    RscFileContent out;
     out.texts = texts_of(h.port);
     out.params = rs_parameter_from_code(h.Schnittstellencode);
     out.Datensatzanzahl = h.port.Datensatzanzahl;

@@ -136,17 +136,17 @@ Result<int> RS_RSCDatei_speichern(const QString& path, const PortHeaderTexts& te
 QString port_file_bad_text(const QString& path, const QByteArray& tag);
 
 // An IR file read into a table of rows 0..array_size.
-struct IrcFileLoad {
-    bool ok = false;              // false: not an IR file (or unreadable); nothing else is set
+struct IrcFileContent {
     PortHeaderTexts texts;        // trimmed
     QString origin;               // the 20 characters of the origin field
     std::vector<Port_Zeile> rows; // index 0 unused; array_size + 1 entries
     int dropped = 0;              // rows of the file beyond array_size
 };
-IrcFileLoad IR_IRCDatei_laden(const QString& path, int array_size);
+// Fails when the file cannot be read or is no IR file ("<file>: " and the cause).
+Result<IrcFileContent> IR_IRCDatei_laden(const QString& path, int array_size);
 // The same into a table's own rows (their count stays; rows past the file are emptied);
 // a bad file leaves them untouched. `rows` of the result stays empty.
-IrcFileLoad IR_IRCDatei_laden(const QString& path, std::vector<Port_Zeile>& rows);
+Result<IrcFileContent> IR_IRCDatei_laden(const QString& path, std::vector<Port_Zeile>& rows);
 
 // Row capacity of an RS-232 window reading a file of n rows with port limit p (0: none)
 // into a window of s rows.
@@ -159,8 +159,7 @@ struct RscCapacity {
 };
 RscCapacity rsc_capacity(int p, int s, int n);
 
-struct RscFileLoad {
-    bool ok = false;
+struct RscFileContent {
     PortHeaderTexts texts;
     RsParameter params; // the stored positions (the window applies its own rules)
     qint16 Datensatzanzahl = 0;
@@ -168,8 +167,9 @@ struct RscFileLoad {
     std::vector<Port_Zeile> rows; // rows[i] = record i + 1 (index 0 unused), the rows read up to the array's end
     int dropped = 0;              // rows read beyond the array
 };
-// `max_entries` = RSC_Max_Eintraege of the port, `array_size` = the window's rows.
-RscFileLoad RS_RSCDatei_laden(const QString& path, int max_entries, int array_size);
+// `max_entries` = RSC_Max_Eintraege of the port, `array_size` = the window's rows. Fails when
+// the file cannot be read or is no RS-232 file ("<file>: " and the cause).
+Result<RscFileContent> RS_RSCDatei_laden(const QString& path, int max_entries, int array_size);
 
 // The first free automatic library path: folder, maker and model (each trimmed, cut
 // to 30, trimmed) joined by a blank and cleaned, " Ver_" n, extension (".irc"/".rsc");

@@ -127,10 +127,11 @@ QByteArray RsTable::send_bytes(int s) const
     return row(s).payload();
 }
 
-RscFileLoad RsTable::load(const QString& path)
+Result<RscFileContent> RsTable::load(const QString& path)
 {
-    RscFileLoad res = RS_RSCDatei_laden(path, max_entries_, array_size_);
-    if (!res.ok) return res;
+    Result<RscFileContent> loaded = RS_RSCDatei_laden(path, max_entries_, array_size_);
+    if (!loaded) return loaded;
+    RscFileContent& res = *loaded;
     header = res.texts;
     // The rows read, then empty rows up to the capacity (made anew, or the table's own).
     const size_t size = res.capacity.renew ? size_t(res.capacity.last) + 1 : rows_.size();
@@ -143,7 +144,7 @@ RscFileLoad RsTable::load(const QString& path)
     apply_stored(res.params);
     caption = trim_blanks(path);
     changed = false;
-    return res;
+    return loaded;
 }
 
 Result<int> RsTable::save(const QString& path)

@@ -72,7 +72,7 @@ public:
     // --- files ---
     // Reads an RSC file (RS_RSCDatei_laden): header texts, row capacity, rows, the
     // parameters through the stop-bit rule, caption; unchanged. A bad file changes nothing.
-    RscFileLoad load(const QString& path);
+    Result<RscFileContent> load(const QString& path);
     // Writes the table; on success the caption is the path and the table unchanged.
     Result<int> save(const QString& path);
     // Takes an import's header texts and rows; the caption stays, the parameters too.

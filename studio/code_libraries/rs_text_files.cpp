@@ -130,15 +130,15 @@ Result<int> RS_RSCDatei_exportieren(const QString& path, const PortHeaderTexts& 
     return exported;
 }
 
-RscImport RS_RSCDatei_importieren(const QString& path, int max_entries)
+Result<RscImport> RS_RSCDatei_importieren(const QString& path, int max_entries)
 {
+    const QString p = trim_blanks(path);
+    QFile f(p);
+    if (!f.open(QIODevice::ReadOnly)) return file_failure(p, QStringLiteral("nicht lesbar"), f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return file_failure(p, QStringLiteral("nicht lesbar"), f.errorString());
     RscImport out;
     out.rows.emplace_back();
-    QFile f(trim_blanks(path));
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return out;
-    out.opened = true;
 
     QChar sep = kNoSeparator;
     bool fixed_separator = false; // our own export: its header's separator for every line

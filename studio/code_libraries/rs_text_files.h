@@ -24,7 +24,6 @@ QString rsc_export_separator(const QString& path);
 // by position: a line of two non-empty fields is name then hex, and a first line of
 // four fields ending in TAB or ";" is the header and fixes the file's separator.
 struct RscImport {
-    bool opened = false;          // the file could be read
     bool header_found = false;    // texts were taken from a header line
     PortHeaderTexts texts;        // as found (not trimmed)
     std::vector<Port_Zeile> rows; // rows[1..]: one per row line taken (index 0 unused)
@@ -35,8 +34,9 @@ struct RscImport {
     int too_long = 0;     // a hex field of more than 460 digits (230 bytes)
     int dropped() const { return without_hex + without_name + past_limit + too_long; }
 };
-// `max_entries` = RSC_Max_Eintraege (0: no limit).
-RscImport RS_RSCDatei_importieren(const QString& path, int max_entries);
+// `max_entries` = RSC_Max_Eintraege (0: no limit). Fails when the file cannot be read
+// ("<file>: " and the cause).
+Result<RscImport> RS_RSCDatei_importieren(const QString& path, int max_entries);
 
 // The limited copy of a library into a port file: record 1 of `source` with the row
 // count n and its records 2..n+1 (fewer when the file has fewer), written atomically

@@ -1,7 +1,6 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 #include "common/atomic_file.h"
 

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <optional>
 #include <vector>
 
 #include "common/atomic_file.h"

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 #include "common/link_connection.h"
 #include "common/link_transport.h"

@@ -207,16 +207,16 @@ Result<int> EIB_Datei_speichern(const QString& path, const EibHeaderTexts& texts
     return written;
 }
 
-EibFileLoad EIB_Datei_laden(const QString& path)
+Result<EibFileContent> EIB_Datei_laden(const QString& path)
 {
-    EibFileLoad load;
-    const QList<QByteArray> records = read_all_records(trim_blanks(path), kEibRecordSize);
+    const QString p = trim_blanks(path);
+    const QList<QByteArray> records = read_all_records(p, kEibRecordSize);
     if (records.isEmpty())
-        return load;
+        return missing_record(p, kEibRecordSize, 1);
     const EIB_Header h = EIB_Header::read(records.front());
     if (h.Kennung != kEibTag)
-        return load;
-    load.ok = true;
+        return file_failure(p, QStringLiteral("keine EIB-Datei"));
+    EibFileContent load;
     load.texts.name = trim_blanks(h.Projektname);
     load.texts.revision = trim_blanks(h.Revision);
     load.texts.info = right_trimmed(h.Infotext);

@@ -109,14 +109,14 @@ QByteArray eib_file_bytes(const EibHeaderTexts& texts, const std::vector<EibRow>
 // number of rows written.
 Result<int> EIB_Datei_speichern(const QString& path, const EibHeaderTexts& texts, const std::vector<EibRow>& rows);
 
-struct EibFileLoad {
-    bool ok = false;          // false: the tag is not "EIB_" (or the file is unreadable)
+struct EibFileContent {
     EibHeaderTexts texts;     // name and revision trimmed, info without trailing blanks
     bool phys_valid = false;  // the stored physical address has more than 4 characters
     std::vector<EibRow> rows; // at most 250
     int dropped = 0;          // rows of the file past row 250
 };
-EibFileLoad EIB_Datei_laden(const QString& path);
+// Fails when the file cannot be read or its tag is not "EIB_" ("<file>: " and the cause).
+Result<EibFileContent> EIB_Datei_laden(const QString& path);
 
 // A file exists at the path (name compared without case) and is longer than 10 bytes.
 bool EIB_Datei_vorhanden(const QString& path);

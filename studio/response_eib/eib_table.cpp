@@ -176,7 +176,7 @@ int EibTable::trigger_row(const QString& trigger) const
     return 0;
 }
 
-void EibTable::take_file(const EibFileLoad& load)
+void EibTable::take_file(const EibFileContent& load)
 {
     clear_rows();
     for (size_t i = 0; i < load.rows.size() && i < rows_.size(); ++i)

@@ -80,7 +80,7 @@ public:
     int trigger_row(const QString& trigger) const;
 
     // The rows of a file replace the table's (the rows past the file emptied).
-    void take_file(const EibFileLoad& load);
+    void take_file(const EibFileContent& load);
 
     // Read from or written to `path`: the path is the caption, the table unchanged.
     void mark_saved(const QString& path);

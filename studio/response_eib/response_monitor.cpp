@@ -177,9 +177,10 @@ Result<SendFile> RSC_Sendedatei_laden(const QString& path)
 {
     const QString p = trim_blanks(path);
     // Every record of the file: no port limit, room for the longest table.
-    RscFileLoad load = RS_RSCDatei_laden(p, 0, 32767);
-    if (!load.ok)
-        return Failure{port_file_bad_text(p, kRscTag)};
+    Result<RscFileContent> loaded = RS_RSCDatei_laden(p, 0, 32767);
+    if (!loaded)
+        return Failure{with_reason(port_file_bad_text(p, kRscTag), loaded)};
+    RscFileContent& load = *loaded;
     SendFile f;
     f.path = p;
     f.texts = load.texts;

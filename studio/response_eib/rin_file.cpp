@@ -242,16 +242,17 @@ Result<int> RIN_Datei_speichern(const QString& path, const PortHeaderTexts& text
     return Failure{QStringLiteral("Schreibfehler")};
 }
 
-RinFileLoad RIN_Datei_laden(const QString& path, int limit)
+Result<RinFileContent> RIN_Datei_laden(const QString& path, int limit)
 {
-    RinFileLoad out;
-    QFile f(trim_blanks(path));
+    const QString p = trim_blanks(path);
+    QFile f(p);
     if (!f.open(QIODevice::ReadOnly))
-        return out;
+        return missing_record(p, RIN_Header::kSize, 1);
     const RIN_Header h = RIN_Header::read(f.read(RIN_Header::kSize));
     if (h.port.Kennung != kRinTag)
-        return out;
-    out.ok = true;
+        return f.size() < RIN_Header::kSize ? missing_record(p, RIN_Header::kSize, 1)
+                                            : file_failure(p, QStringLiteral("keine RIN-Datei"));
+    RinFileContent out;
     out.texts = PortHeaderTexts{h.port.Hersteller, h.port.Fernbedienung, h.port.Modell, h.port.Infotext,
                                 h.port.Kategorie};
     // Whole 322-byte units; unit 1 holds the header and the filler.

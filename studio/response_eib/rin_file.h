@@ -80,13 +80,13 @@ Result<int> RIN_Datei_speichern(const QString& path, const PortHeaderTexts& text
 // The bytes RIN_Datei_speichern writes.
 QByteArray rin_file_bytes(const PortHeaderTexts& texts, const std::vector<RinRow>& rows, int* written = nullptr);
 
-struct RinFileLoad {
-    bool ok = false;          // false: the tag is not "RIN_" (or the file is unreadable)
+struct RinFileContent {
     PortHeaderTexts texts;    // trimmed; the info text as stored
     std::vector<RinRow> rows; // the rows read, at most `limit`
     int dropped = 0;          // rows of the file past the limit
 };
-RinFileLoad RIN_Datei_laden(const QString& path, int limit);
+// Fails when the file cannot be read or its tag is not "RIN_" ("<file>: " and the cause).
+Result<RinFileContent> RIN_Datei_laden(const QString& path, int limit);
 
 // "Datei: "<path>" ist fehlerhaft oder keine RIN-Datei !!" (3, 1073).
 QString rin_bad_file_text(const QString& path);

@@ -243,7 +243,7 @@ RinDataCheck RinTable::RIN_Daten_pruefen() const
     return {};
 }
 
-void RinTable::take_file(const RinFileLoad& load)
+void RinTable::take_file(const RinFileContent& load)
 {
     header = load.texts;
     clear_rows();

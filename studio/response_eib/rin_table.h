@@ -106,7 +106,7 @@ public:
 
     // File contents: the header and the rows read replace the table's (rows past the file
     // emptied); the rows past the limit were left out by the reader.
-    void take_file(const RinFileLoad& load);
+    void take_file(const RinFileContent& load);
     Result<int> save(const QString& path) const;
 
     // Read from or written to `path`: the path is the caption, the table unchanged.

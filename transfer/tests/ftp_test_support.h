@@ -9,7 +9,6 @@
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "testing/test_support.h"
 

@@ -111,9 +111,9 @@ TEST_F(IrImportWindowTest, AmxFileTakenOverAndSavedWithItsOrigin)
     save->expect_file(QStringLiteral("IR-Code Datei speichern"), saved);
     ScopedResponder guard(save);
     ASSERT_TRUE(w->save_as());
-    const IrcFileLoad back = IR_IRCDatei_laden(saved, 20);
-    ASSERT_TRUE(back.ok);
-    EXPECT_EQ(back.origin.trimmed(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" IRL"));
+    const Result<IrcFileContent> back = IR_IRCDatei_laden(saved, 20);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->origin.trimmed(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" IRL"));
     EXPECT_TRUE(w->IR_Datei_Kennung()->text().isEmpty());
 }
 

@@ -329,8 +329,9 @@ TEST_F(IrWindowTest, CloseQuestionsCloseOnlyAfterASave)
         port->close_window();
         EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
     }
-    const IrcFileLoad back = IR_IRCDatei_laden(out, 20);
-    EXPECT_TRUE(back.rows[3].occupied()); // rows 1, 2, 4 written as 1, 2, 3
+    const Result<IrcFileContent> back = IR_IRCDatei_laden(out, 20);
+    ASSERT_TRUE(back.ok()) << back.error().toStdString();
+    EXPECT_TRUE(back->rows[3].occupied()); // rows 1, 2, 4 written as 1, 2, 3
     EXPECT_EQ(last_closed, 2);
 
     // Rows but no model: asked even without changes; "No" keeps the window.

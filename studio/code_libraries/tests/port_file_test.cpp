@@ -2,6 +2,7 @@
 #include "studio/code_libraries/port_file.h"
 #include "studio/core/catalogue.h"
 #include "studio/code_libraries/tests/ir_test_rows.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -119,17 +120,17 @@ TEST(PortFileCodec, ReadsRowsByFileLengthIntoTheTable)
     rows[5] = code_row(QStringLiteral("C"), 'c');
     ASSERT_TRUE(IR_IRCDatei_speichern(path, kTexts, QStringLiteral("01.02.2003 IRL"), rows).ok());
 
-    IrcFileLoad in = IR_IRCDatei_laden(path, 10);
-    ASSERT_TRUE(in.ok);
-    ASSERT_EQ(in.rows.size(), 11u);
-    EXPECT_EQ(in.rows[1], rows[1]);
-    EXPECT_EQ(in.rows[2], rows[2]);
-    EXPECT_EQ(in.rows[3], rows[5]);
-    EXPECT_EQ(in.rows[4], Port_Zeile{});
-    EXPECT_EQ(in.texts.Hersteller, "Acme");
-    EXPECT_EQ(in.texts.Infotext, "Wohnzimmer");
-    EXPECT_EQ(in.origin, "01.02.2003 IRL      ");
-    EXPECT_EQ(in.dropped, 0);
+    Result<IrcFileContent> in = IR_IRCDatei_laden(path, 10);
+    ASSERT_TRUE(in.ok());
+    ASSERT_EQ(in->rows.size(), 11u);
+    EXPECT_EQ(in->rows[1], rows[1]);
+    EXPECT_EQ(in->rows[2], rows[2]);
+    EXPECT_EQ(in->rows[3], rows[5]);
+    EXPECT_EQ(in->rows[4], Port_Zeile{});
+    EXPECT_EQ(in->texts.Hersteller, "Acme");
+    EXPECT_EQ(in->texts.Infotext, "Wohnzimmer");
+    EXPECT_EQ(in->origin, "01.02.2003 IRL      ");
+    EXPECT_EQ(in->dropped, 0);
 
     // A header count that disagrees and a trailing partial record change nothing.
     QByteArray bytes = read_file_bytes(path);
@@ -137,16 +138,16 @@ TEST(PortFileCodec, ReadsRowsByFileLengthIntoTheTable)
     bytes.append("partial");
     ASSERT_TRUE(write_file_bytes(path, bytes));
     in = IR_IRCDatei_laden(path, 10);
-    ASSERT_TRUE(in.ok);
-    EXPECT_EQ(in.rows[3], rows[5]);
-    EXPECT_EQ(in.rows[4], Port_Zeile{});
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(in->rows[3], rows[5]);
+    EXPECT_EQ(in->rows[4], Port_Zeile{});
 
     // More rows than the table holds: the first ones are taken and the rest counted.
     in = IR_IRCDatei_laden(path, 2);
-    ASSERT_TRUE(in.ok);
-    EXPECT_EQ(in.rows.size(), 3u);
-    EXPECT_EQ(in.rows[2], rows[2]);
-    EXPECT_EQ(in.dropped, 1);
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(in->rows.size(), 3u);
+    EXPECT_EQ(in->rows[2], rows[2]);
+    EXPECT_EQ(in->dropped, 1);
 }
 
 TEST(PortFileCodec, MultiIrcSetRoundTrip)
@@ -158,9 +159,9 @@ TEST(PortFileCodec, MultiIrcSetRoundTrip)
     rows[2] = code_row(QString(), '2', 2, 3);
     rows[3] = code_row(QString(), '3', 3, 3);
     ASSERT_TRUE(IR_IRCDatei_speichern(path, kTexts, QString(), rows).ok());
-    const IrcFileLoad in = IR_IRCDatei_laden(path, 4);
-    ASSERT_TRUE(in.ok);
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(in.rows[size_t(i)], rows[size_t(i)]) << i;
+    const Result<IrcFileContent> in = IR_IRCDatei_laden(path, 4);
+    ASSERT_TRUE(in.ok());
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(in->rows[size_t(i)], rows[size_t(i)]) << i;
 }
 
 TEST(PortFileCodec, BadFilesAreRefused)
@@ -175,15 +176,39 @@ TEST(PortFileCodec, BadFilesAreRefused)
     const QString empty = dir.filePath(QStringLiteral("empty.irc"));
     ASSERT_TRUE(write_file_bytes(empty, QByteArray()));
 
-    EXPECT_FALSE(IR_IRCDatei_laden(rsc, 10).ok);
-    EXPECT_FALSE(IR_IRCDatei_laden(empty, 10).ok);
-    EXPECT_FALSE(IR_IRCDatei_laden(dir.filePath(QStringLiteral("missing.irc")), 10).ok);
-    EXPECT_FALSE(RS_RSCDatei_laden(irc, 0, 10).ok);
-    EXPECT_TRUE(RS_RSCDatei_laden(rsc, 0, 10).ok);
+    EXPECT_FALSE(IR_IRCDatei_laden(rsc, 10).ok());
+    EXPECT_FALSE(IR_IRCDatei_laden(empty, 10).ok());
+    EXPECT_FALSE(IR_IRCDatei_laden(dir.filePath(QStringLiteral("missing.irc")), 10).ok());
+    EXPECT_FALSE(RS_RSCDatei_laden(irc, 0, 10).ok());
+    EXPECT_TRUE(RS_RSCDatei_laden(rsc, 0, 10).ok());
     EXPECT_EQ(port_file_bad_text(QStringLiteral(" /x/a.rsc "), kIrcTag),
               QString::fromUtf8("Datei: \"/x/a.rsc\" ist fehlerhaft oder keine IRC-Datei !!"));
     EXPECT_EQ(port_file_bad_text(QStringLiteral("/x/a.irc"), kRscTag),
               QString::fromUtf8("Datei: \"/x/a.irc\" ist fehlerhaft oder keine RSC-Datei !!"));
+}
+
+TEST(PortFileCodec, ReadersSayWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    std::vector<Port_Zeile> rows(2);
+    rows[1] = code_row(QStringLiteral("A"), 'a');
+    const QString rsc = dir.filePath(QStringLiteral("a.rsc"));
+    ASSERT_TRUE(RS_RSCDatei_speichern(rsc, kTexts, RsParameter{}, rows).ok());
+    const QString irc = dir.filePath(QStringLiteral("a.irc"));
+    ASSERT_TRUE(IR_IRCDatei_speichern(irc, kTexts, QString(), rows).ok());
+    const QString none = dir.filePath(QStringLiteral("missing.irc"));
+    const QString cut = dir.filePath(QStringLiteral("cut.irc"));
+    ASSERT_TRUE(write_file_bytes(cut, read_file_bytes(irc).left(kPortRecordSize - 1)));
+    std::vector<Port_Zeile> table(5);
+    test::expect_file_reasons({
+        {"missing IR file", IR_IRCDatei_laden(none, 10).error(), none, "nicht lesbar ("},
+        {"truncated IR file", IR_IRCDatei_laden(cut, 10).error(), cut, "zu kurz für Datensatz 1"},
+        {"RS-232 file as IR file", IR_IRCDatei_laden(rsc, 10).error(), rsc, "keine IRC-Datei"},
+        {"IR file into a table", IR_IRCDatei_laden(rsc, table).error(), rsc, "keine IRC-Datei"},
+        {"missing RS-232 file", RS_RSCDatei_laden(none, 0, 10).error(), none, "nicht lesbar ("},
+        {"truncated RS-232 file", RS_RSCDatei_laden(cut, 0, 10).error(), cut, "zu kurz für Datensatz 1"},
+        {"IR file as RS-232 file", RS_RSCDatei_laden(irc, 0, 10).error(), irc, "keine RSC-Datei"},
+    });
 }
 
 TEST(PortFileCodec, LongTextsAreCutAndFailedWritesKeepTheOldFile)
@@ -252,7 +277,7 @@ TEST(PortFileOrigin, FirstSaveFixesTheOriginAnImportRenewsIt)
     EXPECT_EQ(read_file_bytes(path).mid(173, 20), padded("01.03.2011 IRL", 20));
     // Reading a file brings its origin along.
     IrTable u(5);
-    ASSERT_TRUE(u.load(path).ok);
+    ASSERT_TRUE(u.load(path).ok());
     ASSERT_TRUE(u.save(path, QDate(2020, 1, 1)).ok());
     EXPECT_EQ(read_file_bytes(path).mid(173, 20), padded("01.03.2011 IRL", 20));
 }
@@ -290,17 +315,17 @@ TEST(PortFileCapacity, PortLimitReadsTheFirstRowsAndTheParameters)
     std::vector<Port_Zeile> rows(41);
     for (int i = 1; i <= 40; ++i) rows[size_t(i)] = code_row(QStringLiteral("Code %1").arg(i), char('a' + i % 20));
     ASSERT_TRUE(RS_RSCDatei_speichern(path, kTexts, RsParameter{11, 2, 1, 0}, rows).ok());
-    RscFileLoad in = RS_RSCDatei_laden(path, 32, 20);
-    ASSERT_TRUE(in.ok);
-    EXPECT_EQ(in.Datensatzanzahl, 40);
-    EXPECT_EQ(in.params, (RsParameter{11, 2, 1, 0}));
-    ASSERT_EQ(in.rows.size(), 33u);
-    EXPECT_EQ(in.rows[32], rows[32]);
-    EXPECT_EQ(in.dropped, 0);
+    Result<RscFileContent> in = RS_RSCDatei_laden(path, 32, 20);
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(in->Datensatzanzahl, 40);
+    EXPECT_EQ(in->params, (RsParameter{11, 2, 1, 0}));
+    ASSERT_EQ(in->rows.size(), 33u);
+    EXPECT_EQ(in->rows[32], rows[32]);
+    EXPECT_EQ(in->dropped, 0);
     // Without a limit every row comes, into a table grown to N + 1.
     in = RS_RSCDatei_laden(path, 0, 20);
-    EXPECT_EQ(in.capacity.last, 41);
-    EXPECT_EQ(in.rows.size(), 41u);
+    EXPECT_EQ(in->capacity.last, 41);
+    EXPECT_EQ(in->rows.size(), 41u);
     EXPECT_EQ(RS_Schnittstellenparameter_kodieren(RsParameter{}), QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
 }
 

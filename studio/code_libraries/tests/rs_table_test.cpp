@@ -69,7 +69,7 @@ TEST(RsTable, StopBitsAndParityExcludeEachOther)
     std::vector<Port_Zeile> rows{Port_Zeile{}, row_of('a')};
     ASSERT_TRUE(RS_RSCDatei_speichern(path, {}, RsParameter{7, 2, 1, 1}, rows).ok());
     RsTable loaded(0, 10);
-    ASSERT_TRUE(loaded.load(path).ok);
+    ASSERT_TRUE(loaded.load(path).ok());
     EXPECT_EQ(loaded.params(), (RsParameter{7, 0, 1, 1}));
     EXPECT_FALSE(loaded.changed);
     EXPECT_EQ(loaded.caption, path);
@@ -154,7 +154,7 @@ TEST(RsTable, ExtensionStopsAtThePortLimit)
     std::vector<Port_Zeile> rows(6, row_of('a'));
     ASSERT_TRUE(RS_RSCDatei_speichern(path, {}, RsParameter{}, rows).ok());
     RsTable port(14, 10, 5);
-    ASSERT_TRUE(port.load(path).ok);
+    ASSERT_TRUE(port.load(path).ok());
     EXPECT_EQ(port.last_row(), 6);
     port.RS_Tabelle_erweitern(5);
     EXPECT_EQ(port.last_row(), 11);
@@ -206,15 +206,15 @@ TEST(RsTable, LoadingTakesThePortLimitAndReportsTheRest)
     ASSERT_TRUE(RS_RSCDatei_speichern(path, {QStringLiteral("Acme")}, RsParameter{}, rows).ok());
 
     RsTable port(32, 20);
-    const RscFileLoad res = port.load(path);
-    ASSERT_TRUE(res.ok);
+    const Result<RscFileContent> res = port.load(path);
+    ASSERT_TRUE(res.ok());
     EXPECT_EQ(port.last_row(), 32);
     EXPECT_EQ(port.row(32).name().trimmed(), "Code 32");
-    EXPECT_EQ(res.dropped, 8);
+    EXPECT_EQ(res->dropped, 8);
     EXPECT_EQ(port.header.Hersteller, "Acme");
 
     RsTable free(0, 20);
-    ASSERT_TRUE(free.load(path).ok);
+    ASSERT_TRUE(free.load(path).ok());
     EXPECT_EQ(free.last_row(), 41);
     EXPECT_EQ(free.row(40).name().trimmed(), "Code 40");
 
@@ -222,7 +222,7 @@ TEST(RsTable, LoadingTakesThePortLimitAndReportsTheRest)
     const QString irc = dir.filePath(QStringLiteral("a.irc"));
     ASSERT_TRUE(IR_IRCDatei_speichern(irc, {}, QString(), rows).ok());
     free.row(1) = row_of('z');
-    EXPECT_FALSE(free.load(irc).ok);
+    EXPECT_FALSE(free.load(irc).ok());
     EXPECT_EQ(letter_of(free.row(1)), 'z');
     EXPECT_EQ(free.caption, path);
 }

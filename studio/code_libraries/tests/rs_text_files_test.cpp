@@ -2,6 +2,7 @@
 #include "studio/code_libraries/rs_table.h"
 #include "studio/code_libraries/rs_text_files.h"
 #include "studio/code_libraries/tests/ir_test_rows.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -107,22 +108,34 @@ TEST(RsImport, LinesFieldsAndLimits)
     for (const Case& c : cases) {
         const QString path = dir.filePath(QStringLiteral("in.csv"));
         ASSERT_TRUE(write_file_bytes(path, c.content));
-        const RscImport res = RS_RSCDatei_importieren(path, c.limit);
-        ASSERT_TRUE(res.opened) << c.what;
+        const Result<RscImport> res = RS_RSCDatei_importieren(path, c.limit);
+        ASSERT_TRUE(res.ok()) << c.what;
         if (QLatin1String(c.what) == QLatin1String("limit 10 of 12")) {
-            EXPECT_EQ(res.rows.size(), 11u) << c.what;
-            EXPECT_EQ(res.rows[10].name().trimmed(), "Code10");
+            EXPECT_EQ(res->rows.size(), 11u) << c.what;
+            EXPECT_EQ(res->rows[10].name().trimmed(), "Code10");
         } else {
-            EXPECT_EQ(rows_text(res.rows), c.rows) << c.what;
+            EXPECT_EQ(rows_text(res->rows), c.rows) << c.what;
         }
-        EXPECT_EQ(res.texts.Hersteller, QString::fromLatin1(c.maker)) << c.what;
-        EXPECT_EQ(res.texts.Modell, QString::fromLatin1(c.model)) << c.what;
-        EXPECT_EQ(res.without_hex, c.without_hex) << c.what;
-        EXPECT_EQ(res.without_name, c.without_name) << c.what;
-        EXPECT_EQ(res.past_limit, c.past_limit) << c.what;
-        EXPECT_EQ(res.too_long, c.too_long) << c.what;
+        EXPECT_EQ(res->texts.Hersteller, QString::fromLatin1(c.maker)) << c.what;
+        EXPECT_EQ(res->texts.Modell, QString::fromLatin1(c.model)) << c.what;
+        EXPECT_EQ(res->without_hex, c.without_hex) << c.what;
+        EXPECT_EQ(res->without_name, c.without_name) << c.what;
+        EXPECT_EQ(res->past_limit, c.past_limit) << c.what;
+        EXPECT_EQ(res->too_long, c.too_long) << c.what;
     }
-    EXPECT_FALSE(RS_RSCDatei_importieren(dir.filePath(QStringLiteral("missing.txt")), 0).opened);
+    EXPECT_FALSE(RS_RSCDatei_importieren(dir.filePath(QStringLiteral("missing.txt")), 0).ok());
+}
+
+TEST(RsImport, UnreadableFilesSayWhichAndWhy)
+{
+    QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("missing.txt"));
+    const QString folder = dir.filePath(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    test::expect_file_reasons({
+        {"missing", RS_RSCDatei_importieren(none, 0).error(), none, "nicht lesbar ("},
+        {"a folder", RS_RSCDatei_importieren(folder, 0).error(), folder, "nicht lesbar ("},
+    });
 }
 
 TEST(RsImport, OwnExportsComeBackUnchanged)
@@ -139,19 +152,21 @@ TEST(RsImport, OwnExportsComeBackUnchanged)
     for (const char* name : {"round.TXT", "round.csv"}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         ASSERT_TRUE(RS_RSCDatei_exportieren(path, header, rows).ok());
-        const RscImport res = RS_RSCDatei_importieren(path, 0);
-        EXPECT_TRUE(res.header_found);
-        EXPECT_EQ(res.texts.Hersteller, "Acme, Inc") << name;
-        EXPECT_EQ(res.texts.Modell, "1080") << name;
-        EXPECT_EQ(res.texts.Fernbedienung, "-") << name;
-        EXPECT_EQ(res.texts.Kategorie, "12") << name;
-        EXPECT_EQ(rows_text(res.rows), expected) << name;
-        EXPECT_EQ(res.dropped(), 0) << name;
+        const Result<RscImport> res = RS_RSCDatei_importieren(path, 0);
+        ASSERT_TRUE(res.ok()) << res.error().toStdString();
+        EXPECT_TRUE(res->header_found);
+        EXPECT_EQ(res->texts.Hersteller, "Acme, Inc") << name;
+        EXPECT_EQ(res->texts.Modell, "1080") << name;
+        EXPECT_EQ(res->texts.Fernbedienung, "-") << name;
+        EXPECT_EQ(res->texts.Kategorie, "12") << name;
+        EXPECT_EQ(rows_text(res->rows), expected) << name;
+        EXPECT_EQ(res->dropped(), 0) << name;
     }
     // The window's table takes the rows, padded to the port limit.
     RsTable t(20, 50);
-    RscImport res = RS_RSCDatei_importieren(dir.filePath(QStringLiteral("round.csv")), 20);
-    t.take_import(res.texts, std::move(res.rows), res.header_found);
+    Result<RscImport> res = RS_RSCDatei_importieren(dir.filePath(QStringLiteral("round.csv")), 20);
+    ASSERT_TRUE(res.ok()) << res.error().toStdString();
+    t.take_import(res->texts, std::move(res->rows), res->header_found);
     EXPECT_EQ(t.last_row(), 20);
     EXPECT_EQ(t.caption, "-?-");
     EXPECT_EQ(t.header.Modell, "1080");

@@ -204,12 +204,11 @@ void IR_Main::IR_Tabelle_anzeigen(int r)
 
 bool IR_Main::load_file(const QString& path)
 {
-    IrcFileLoad res;
-    {
+    const Result<IrcFileContent> res = [&] {
         BusyCursor busy;
-        res = table_.load(path);
-    }
-    return after_load(res.ok, path, kIrcTag, res.dropped, table_.array_size());
+        return table_.load(path);
+    }();
+    return after_load(res ? Result<int>(res->dropped) : Failure{res.error()}, path, kIrcTag, table_.array_size());
 }
 
 // ---- commands ----

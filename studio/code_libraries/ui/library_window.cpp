@@ -679,17 +679,18 @@ void LibraryWindow::show_header()
     setWindowTitle(library_table().caption);
 }
 
-bool LibraryWindow::after_load(bool ok, const QString& path, const QByteArray& tag, int dropped, int last_row)
+bool LibraryWindow::after_load(const Result<int>& dropped, const QString& path, const QByteArray& tag, int last_row)
 {
-    if (!ok) {
-        PromptService::message(this, port_file_bad_text(path, tag), kStudioTitle, QMessageBox::Critical);
+    if (!dropped) {
+        PromptService::message(this, with_reason(port_file_bad_text(path, tag), dropped), kStudioTitle,
+                               QMessageBox::Critical);
         return false;
     }
     model_base_->reload();
     show_header();
     redisplay(1);
     library_table().changed = false;
-    show_rows_not_loaded(this, path, dropped, last_row);
+    show_rows_not_loaded(this, path, *dropped, last_row);
     return true;
 }
 

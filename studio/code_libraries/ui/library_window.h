@@ -251,9 +251,10 @@ protected:
     // The table's header texts in the boxes and its caption in the title.
     virtual void show_header();
 
-    // After a file read: the bad-file message (false), or the table shown with row 1
-    // selected and unchanged, and the rows that were left out reported.
-    bool after_load(bool ok, const QString& path, const QByteArray& tag, int dropped, int last_row);
+    // After a file read (its value: the rows left out): the bad-file message with the reason
+    // (false), or the table shown with row 1 selected and unchanged, and the rows that were
+    // left out reported.
+    bool after_load(const Result<int>& dropped, const QString& path, const QByteArray& tag, int last_row);
     // After a write: the failure reported (false), or the caption shown.
     bool after_write(const Result<int>& res, const QString& path);
 

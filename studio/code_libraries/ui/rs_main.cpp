@@ -231,29 +231,32 @@ void RS_Main::take_file(const QString& path)
 
 bool RS_Main::load_file(const QString& path)
 {
-    RscFileLoad res;
-    {
+    const Result<RscFileContent> res = [&] {
         BusyCursor busy;
-        res = table_.load(path);
-    }
-    return after_load(res.ok, path, kRscTag, res.dropped, table_.last_row());
+        return table_.load(path);
+    }();
+    return after_load(res ? Result<int>(res->dropped) : Failure{res.error()}, path, kRscTag, table_.last_row());
 }
 
 bool RS_Main::import_file(const QString& path)
 {
     RscImport res;
+    res.rows.emplace_back();
+    Result<RscImport> read = Failure{};
     {
         BusyCursor busy;
-        res = RS_RSCDatei_importieren(path, table_.max_entries());
+        read = RS_RSCDatei_importieren(path, table_.max_entries());
+        // An unreadable file empties the table as a file without rows does.
+        if (read) res = std::move(*read);
         table_.take_import(res.texts, std::move(res.rows), res.header_found);
     }
     model_->reload();
     show_header();
     RS_Tabelle_anzeigen(1);
     const QString file = text(3, QStringLiteral("Datei")) + QStringLiteral(": \"") + trim_blanks(path) + QStringLiteral("\"");
-    if (!res.opened) {
-        PromptService::message(this, file + kCrLf + QStringLiteral("konnte nicht gelesen werden."), kStudioTitle,
-                               QMessageBox::Critical);
+    if (!read) {
+        PromptService::message(this, with_reason(file + kCrLf + QStringLiteral("konnte nicht gelesen werden."), read),
+                               kStudioTitle, QMessageBox::Critical);
         return false;
     }
     if (res.dropped() > 0) {

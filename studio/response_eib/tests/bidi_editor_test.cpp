@@ -443,10 +443,11 @@ TEST_F(BidiEditor, TakeOverAndRowCommands)
 
     // Saved: the six named rows of the ten, renumbered.
     w->file_actions().project->trigger();
-    const RinFileLoad back = RIN_Datei_laden(project("12_3.in"), 10);
-    ASSERT_EQ(back.rows.size(), 6u);
-    EXPECT_EQ(back.rows[0][1], "Zeile 2");
-    EXPECT_EQ(back.rows[2][1], "Vier");
+    const Result<RinFileContent> back = RIN_Datei_laden(project("12_3.in"), 10);
+    ASSERT_TRUE(back.ok()) << back.error().toStdString();
+    ASSERT_EQ(back->rows.size(), 6u);
+    EXPECT_EQ(back->rows[0][1], "Zeile 2");
+    EXPECT_EQ(back->rows[2][1], "Vier");
 }
 
 TEST_F(BidiEditor, RowLimitZeroOffersNoRowCommands)

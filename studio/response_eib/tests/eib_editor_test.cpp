@@ -207,7 +207,7 @@ TEST_F(EibEditor, SaveChecksAndRoutes)
     const QString v0 = eib(QStringLiteral("Haus Buero Ver_0.EIB"));
     EXPECT_EQ(w->caption(), v0);
     EXPECT_FALSE(w->changed());
-    EXPECT_EQ(EIB_Datei_laden(v0).texts.phys, "1.1.2");
+    EXPECT_EQ(EIB_Datei_laden(v0).value().texts.phys, "1.1.2");
     script().expect_question(QStringLiteral("Datei bereits vorhanden; trotzdem speichern ?"), QMessageBox::No);
     w->file_actions().library->trigger();
     EXPECT_FALSE(QFile::exists(eib(QStringLiteral("Haus Buero Ver_1.EIB"))));

@@ -4,6 +4,7 @@
 #include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/eib_table.h"
 #include "studio/response_eib/eib_variable_names.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -84,28 +85,28 @@ TEST(EibFile, ReadBack)
                     .ok());
     EXPECT_EQ(quint8(test::read_file_bytes(path)[273 + 32]), 230);
 
-    const EibFileLoad load = EIB_Datei_laden(path);
-    ASSERT_TRUE(load.ok);
-    EXPECT_EQ(load.texts.name, "Haus");
-    EXPECT_EQ(load.texts.info, "x\r\ny");
-    EXPECT_TRUE(load.phys_valid);
-    EXPECT_EQ(load.texts.phys, "1.1.2");
-    ASSERT_EQ(load.rows.size(), 2u);
-    EXPECT_EQ(load.rows[0][1], "drei");
-    EXPECT_EQ(load.rows[0][2], "3/3/232    Wert 0...255                (1-Byte)");
-    EXPECT_EQ(load.rows[0][3].size(), 230);
-    EXPECT_EQ(load.rows[0][4], "7144");
-    EXPECT_EQ(load.rows[0][6], "1");
-    EXPECT_EQ(load.rows[0][7], "1");
-    EXPECT_EQ(load.rows[1][1], "sieben");
-    EXPECT_EQ(load.rows[1][2], "0/0/1    [IEEE -Float   (4-Byte)]");
+    const Result<EibFileContent> load = EIB_Datei_laden(path);
+    ASSERT_TRUE(load.ok());
+    EXPECT_EQ(load->texts.name, "Haus");
+    EXPECT_EQ(load->texts.info, "x\r\ny");
+    EXPECT_TRUE(load->phys_valid);
+    EXPECT_EQ(load->texts.phys, "1.1.2");
+    ASSERT_EQ(load->rows.size(), 2u);
+    EXPECT_EQ(load->rows[0][1], "drei");
+    EXPECT_EQ(load->rows[0][2], "3/3/232    Wert 0...255                (1-Byte)");
+    EXPECT_EQ(load->rows[0][3].size(), 230);
+    EXPECT_EQ(load->rows[0][4], "7144");
+    EXPECT_EQ(load->rows[0][6], "1");
+    EXPECT_EQ(load->rows[0][7], "1");
+    EXPECT_EQ(load->rows[1][1], "sieben");
+    EXPECT_EQ(load->rows[1][2], "0/0/1    [IEEE -Float   (4-Byte)]");
 
     // "1.1" is not taken from the file; a header alone is an empty table.
     ASSERT_TRUE(EIB_Datei_speichern(path, {QStringLiteral("Haus"), {}, {}, QStringLiteral("1.1")}, {}).ok());
-    const EibFileLoad empty = EIB_Datei_laden(path);
-    ASSERT_TRUE(empty.ok);
-    EXPECT_FALSE(empty.phys_valid);
-    EXPECT_TRUE(empty.rows.empty());
+    const Result<EibFileContent> empty = EIB_Datei_laden(path);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_FALSE(empty->phys_valid);
+    EXPECT_TRUE(empty->rows.empty());
 
     // A type-0 row of another writer reads as a free row; more than 250 rows: the rest reported.
     QByteArray many = EIB_Header{QStringLiteral("X"), {}, {}, 0, kEibTag, {}}.write();
@@ -119,15 +120,31 @@ TEST(EibFile, ReadBack)
         many += z.write();
     }
     ASSERT_TRUE(test::write_file_bytes(path, many));
-    const EibFileLoad big = EIB_Datei_laden(path);
-    ASSERT_EQ(big.rows.size(), 250u);
-    EXPECT_FALSE(big.rows[0].used());
-    EXPECT_EQ(big.dropped, 3);
+    const Result<EibFileContent> big = EIB_Datei_laden(path);
+    ASSERT_TRUE(big.ok()) << big.error().toStdString();
+    ASSERT_EQ(big->rows.size(), 250u);
+    EXPECT_FALSE(big->rows[0].used());
+    EXPECT_EQ(big->dropped, 3);
 
     // No tag: refused.
     ASSERT_TRUE(test::write_file_bytes(path, QByteArray(273, ' ')));
-    EXPECT_FALSE(EIB_Datei_laden(path).ok);
+    EXPECT_FALSE(EIB_Datei_laden(path).ok());
     EXPECT_TRUE(eib_bad_file_text(path).endsWith("ist fehlerhaft oder keine EIB-Datei !!"));
+}
+
+TEST(EibFile, ReaderSaysWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("missing.out"));
+    const QString cut = dir.filePath(QStringLiteral("cut.out"));
+    ASSERT_TRUE(test::write_file_bytes(cut, EIB_Header{QStringLiteral("X"), {}, {}, 0, kEibTag, {}}.write().left(200)));
+    const QString other = dir.filePath(QStringLiteral("other.out"));
+    ASSERT_TRUE(test::write_file_bytes(other, QByteArray(2 * kEibRecordSize, ' ')));
+    test::expect_file_reasons({
+        {"missing", EIB_Datei_laden(none).error(), none, "nicht lesbar ("},
+        {"truncated", EIB_Datei_laden(cut).error(), cut, "zu kurz für Datensatz 1 (200 Bytes)"},
+        {"garbled", EIB_Datei_laden(other).error(), other, "keine EIB-Datei"},
+    });
 }
 
 TEST(EibFile, LibraryNames)

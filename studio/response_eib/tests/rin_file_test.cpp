@@ -1,7 +1,9 @@
 // The response-table file format: header and row records pinned by their bytes, the cell
 // conversion, and whole files written and read back.
 #include "studio/core/catalogue.h"
+#include "studio/response_eib/response_monitor.h"
 #include "studio/response_eib/rin_file.h"
+#include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
 #include <QDir>
@@ -245,21 +247,21 @@ TEST(RinFile, WriteAndReadFiles)
     EXPECT_EQ(b.mid(322, 4), "Zwei");
     EXPECT_EQ(b.mid(644, 4), "F\xFCnf");
 
-    const RinFileLoad load = RIN_Datei_laden(path, 10);
-    ASSERT_TRUE(load.ok);
-    EXPECT_EQ(load.texts, texts());
-    ASSERT_EQ(load.rows.size(), 2u);
-    EXPECT_EQ(load.rows[0][1], "Zwei");
-    EXPECT_EQ(load.rows[1][1], "Fünf");
-    EXPECT_EQ(load.rows[1][4], "06");
-    EXPECT_EQ(load.dropped, 0);
+    const Result<RinFileContent> load = RIN_Datei_laden(path, 10);
+    ASSERT_TRUE(load.ok());
+    EXPECT_EQ(load->texts, texts());
+    ASSERT_EQ(load->rows.size(), 2u);
+    EXPECT_EQ(load->rows[0][1], "Zwei");
+    EXPECT_EQ(load->rows[1][1], "Fünf");
+    EXPECT_EQ(load->rows[1][4], "06");
+    EXPECT_EQ(load->dropped, 0);
 
     // No named row: the header alone.
     ASSERT_TRUE(RIN_Datei_speichern(path, texts(), std::vector<RinRow>(3)).ok());
     EXPECT_EQ(read_file_bytes(path).size(), 320);
-    const RinFileLoad empty = RIN_Datei_laden(path, 10);
-    EXPECT_TRUE(empty.ok);
-    EXPECT_TRUE(empty.rows.empty());
+    const Result<RinFileContent> empty = RIN_Datei_laden(path, 10);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->rows.empty());
 }
 
 TEST(RinFile, LimitDropsRowsAndAShortRecordIsNotRead)
@@ -270,18 +272,19 @@ TEST(RinFile, LimitDropsRowsAndAShortRecordIsNotRead)
     for (int i = 1; i <= 12; ++i)
         rows.push_back(row(QStringLiteral("Zeile %1").arg(i)));
     ASSERT_TRUE(RIN_Datei_speichern(path, texts(), rows).ok());
-    const RinFileLoad load = RIN_Datei_laden(path, 10);
-    ASSERT_TRUE(load.ok);
-    ASSERT_EQ(load.rows.size(), 10u);
-    EXPECT_EQ(load.rows[9][1], "Zeile 10");
-    EXPECT_EQ(load.dropped, 2);
+    const Result<RinFileContent> load = RIN_Datei_laden(path, 10);
+    ASSERT_TRUE(load.ok());
+    ASSERT_EQ(load->rows.size(), 10u);
+    EXPECT_EQ(load->rows[9][1], "Zeile 10");
+    EXPECT_EQ(load->dropped, 2);
 
     QByteArray b = read_file_bytes(path);
     b.chop(1);
     ASSERT_TRUE(write_file_bytes(path, b));
-    const RinFileLoad cut = RIN_Datei_laden(path, 20);
-    EXPECT_EQ(cut.rows.size(), 11u);
-    EXPECT_EQ(cut.dropped, 0);
+    const Result<RinFileContent> cut = RIN_Datei_laden(path, 20);
+    ASSERT_TRUE(cut.ok()) << cut.error().toStdString();
+    EXPECT_EQ(cut->rows.size(), 11u);
+    EXPECT_EQ(cut->dropped, 0);
 }
 
 TEST(RinFile, OtherFilesAreRefused)
@@ -292,10 +295,32 @@ TEST(RinFile, OtherFilesAreRefused)
     h.port.Kennung = kRscTag;
     h.port.Hersteller = QStringLiteral("Acme");
     ASSERT_TRUE(write_file_bytes(rsc, h.write() + QByteArray(320, ' ')));
-    EXPECT_FALSE(RIN_Datei_laden(rsc, 10).ok);
-    EXPECT_FALSE(RIN_Datei_laden(dir.filePath(QStringLiteral("missing.in")), 10).ok);
+    EXPECT_FALSE(RIN_Datei_laden(rsc, 10).ok());
+    EXPECT_FALSE(RIN_Datei_laden(dir.filePath(QStringLiteral("missing.in")), 10).ok());
     EXPECT_EQ(rin_bad_file_text(QStringLiteral(" /p/12_3.out ")),
               QString::fromUtf8("Datei: \"/p/12_3.out\" ist fehlerhaft oder keine RIN-Datei !!"));
+}
+
+TEST(RinFile, ReadersSayWhichFileAndWhy)
+{
+    QTemporaryDir dir;
+    const QString rin = dir.filePath(QStringLiteral("12_3.in"));
+    ASSERT_TRUE(RIN_Datei_speichern(rin, texts(), {}).ok());
+    const QString none = dir.filePath(QStringLiteral("missing.in"));
+    const QString cut = dir.filePath(QStringLiteral("cut.in"));
+    ASSERT_TRUE(write_file_bytes(cut, QByteArray(100, ' ')));
+    const QString other = dir.filePath(QStringLiteral("other.in"));
+    ASSERT_TRUE(write_file_bytes(other, QByteArray(2 * 322, ' ')));
+    test::expect_file_reasons({
+        {"missing", RIN_Datei_laden(none, 10).error(), none, "nicht lesbar ("},
+        {"truncated", RIN_Datei_laden(cut, 10).error(), cut, "zu kurz für Datensatz 1 (100 Bytes)"},
+        {"garbled", RIN_Datei_laden(other, 10).error(), other, "keine RIN-Datei"},
+        {"RIN file as send file", RS_RSCDatei_laden(rin, 0, 10).error(), rin, "keine RSC-Datei"},
+    });
+    // The send list's message: the bad-file text, then the reason.
+    const QString send = RSC_Sendedatei_laden(rin).error();
+    EXPECT_TRUE(send.startsWith(port_file_bad_text(rin, kRscTag) + QLatin1Char('\n'))) << send.toStdString();
+    EXPECT_TRUE(send.endsWith(QStringLiteral(": keine RSC-Datei"))) << send.toStdString();
 }
 
 TEST(RinFile, FailedWriteSaysWhy)

@@ -416,14 +416,15 @@ QString BIDI_MainForm::table_tooltip(int row, int column) const
 
 bool BIDI_MainForm::RIN_Datei_laden(const QString& path)
 {
-    const RinFileLoad load = [&] {
+    const Result<RinFileContent> loaded = [&] {
         BusyCursor busy;
         return kvl::RIN_Datei_laden(path, limit_);
     }();
-    if (!load.ok) {
-        PromptService::message(this, rin_bad_file_text(path), kStudioTitle, QMessageBox::Critical);
+    if (!loaded) {
+        PromptService::message(this, with_reason(rin_bad_file_text(path), loaded), kStudioTitle, QMessageBox::Critical);
         return false;
     }
+    const RinFileContent& load = *loaded;
     filling_ = true;
     Analyse_reset();
     table_.take_file(load);

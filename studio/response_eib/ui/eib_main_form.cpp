@@ -547,14 +547,15 @@ void EIB_MainForm::open_test_telegram()
 
 bool EIB_MainForm::EIB_Datei_laden(const QString& path)
 {
-    const EibFileLoad load = [&] {
+    const Result<EibFileContent> loaded = [&] {
         BusyCursor busy;
         return kvl::EIB_Datei_laden(path);
     }();
-    if (!load.ok) {
-        PromptService::message(this, eib_bad_file_text(path), kStudioTitle, QMessageBox::Critical);
+    if (!loaded) {
+        PromptService::message(this, with_reason(eib_bad_file_text(path), loaded), kStudioTitle, QMessageBox::Critical);
         return false;
     }
+    const EibFileContent& load = *loaded;
     filling_ = true;
     if (trim_blanks(path).toUpper().endsWith(QLatin1String("OUT")))
         file_label_->setText(Dateiname_aus_Pfad(trim_blanks(path)));
