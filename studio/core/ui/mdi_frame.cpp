@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -196,6 +197,7 @@ bool MDIForm1::load(const LoadOptions& o)
         QTimer::singleShot(0, s, &QWidget::raise);
         // Drawn now, before the main window is built behind it: the first thing a user sees.
         QGuiApplication::sync();
+        s->wait_until_drawn(150);
     }
     // 9. the main window (its icon drawn after the splash, which is the first thing shown)
     setWindowIcon(QIcon(banner_pixmap(32, 32, QStringLiteral("K"))));
@@ -310,6 +312,22 @@ void KVL_Studio_StartScreen::paintEvent(QPaintEvent*)
     p.setPen(QPen(QColor(0x00, 0x00, 0x60), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    if (!drawn_) {
+        drawn_ = true;
+        Q_EMIT drawn();
+    }
+}
+
+// On a window system the splash is drawn when the server exposes it, after a round trip;
+// user input waits until then.
+void KVL_Studio_StartScreen::wait_until_drawn(int ms)
+{
+    if (drawn_ || !isVisible())
+        return;
+    QEventLoop loop;
+    connect(this, &KVL_Studio_StartScreen::drawn, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void KVL_Studio_StartScreen::showEvent(QShowEvent* e)

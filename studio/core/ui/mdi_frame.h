@@ -112,9 +112,12 @@ public:
     QLabel* lblCompany() const { return company_label_; }
     QPushButton* ok() const { return ok_; }
     QTimer* StartScreenTimer() const { return timer_; }
+    // Returns once the window system has had the splash drawn, or after `ms` at the most.
+    void wait_until_drawn(int ms);
 
 Q_SIGNALS:
     void closed();
+    void drawn();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -127,6 +130,7 @@ protected:
 private:
     void Sprachtexte_setzen();
     bool closed_ = false;
+    bool drawn_ = false;
     QLabel* version_label_ = nullptr;
     QLabel* company_label_ = nullptr;
     QPushButton* ok_ = nullptr;
