@@ -494,3 +494,28 @@ TEST_F(EibEditor, DesignerAndLanguageTexts)
     EXPECT_EQ(other.grid()->model()->headerData(0, Qt::Horizontal).toString(), "\nRow");
     EXPECT_EQ(other.test_button()->text(), "Prüfe -EIB-");
 }
+
+// Both table editors open at least as large as their layout needs, centred on the screen where
+// they fit, and within it where they do not (their left edge was kept while the layout widened
+// them, pushing the EIB editor past the right edge of a 1024-pixel screen).
+TEST_F(EibEditor, BothTableEditorsOpenCentredAndWithinTheScreen)
+{
+    std::unique_ptr<QWidget> windows[] = {editor(), window()};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        activate(*w);
+        // Centred by its client area (a few pixels off where showing settles its height); kept on
+        // the screen by its frame.
+        const QRect inner = w->geometry(), frame = w->frameGeometry();
+        const QRect screen = w->screen()->availableGeometry();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        if (frame.width() <= screen.width())
+            EXPECT_NEAR(inner.center().x(), screen.center().x(), 3);
+        else
+            EXPECT_EQ(frame.left(), screen.left());
+        if (frame.height() <= screen.height())
+            EXPECT_NEAR(inner.center().y(), screen.center().y(), 3);
+        else
+            EXPECT_EQ(frame.top(), screen.top());
+    }
+}

@@ -5,6 +5,7 @@
 #include "common/text_utils.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
+#include "common/ui/forms.h"
 #include "common/ui/input_filters.h"
 #include "common/vb_number.h"
 #include "studio/events/ui/event_editor.h"
@@ -40,9 +41,11 @@ TableEditorForm::TableEditorForm(ResponseEibContext& ctx, QWidget* parent)
 
 void TableEditorForm::place_centred(int width_twips, int height_twips)
 {
-    resize(twips_to_pixels(width_twips), twips_to_pixels(height_twips));
+    // The designed size, or what the layout needs where that is more; centred on that size.
+    resize(QSize(twips_to_pixels(width_twips), twips_to_pixels(height_twips)).expandedTo(minimumSizeHint()));
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    keep_on_screen(this);
 }
 
 QVBoxLayout* TableEditorForm::outer_layout()
