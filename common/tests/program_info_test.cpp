@@ -106,3 +106,39 @@ TEST(ProgramInfoLanguage, NumberedTextsComeFromTheLanguageFile)
         EXPECT_EQ(d.ok_button()->text(), c.ok);
     }
 }
+
+TEST(BannerPicture, ReadsThePictureDrawnBeforehandAndDrawsItselfWhenThatIsUnfit)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("banner.pic"));
+    const QImage drawn = banner_pixmap(120, 40, QStringLiteral("Kavelo")).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(write_banner_picture(file, QPixmap::fromImage(drawn)));
+    // Read back pixel for pixel.
+    EXPECT_EQ(banner_picture(file, 120, 40, QStringLiteral("x")).toImage().convertToFormat(QImage::Format_RGB32), drawn);
+
+    // A plain white picture of the right size tells a read picture from a drawn one.
+    QImage white(120, 40, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(write_banner_picture(file, QPixmap::fromImage(white)));
+    EXPECT_EQ(banner_picture(file, 120, 40, QStringLiteral("Kavelo")).toImage().pixel(60, 20), qRgb(255, 255, 255));
+    const QByteArray whole = test::read_file_bytes(file);
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int w, h;
+    } unfit[] = {
+        {"another size", whole, 121, 40},
+        {"cut short", whole.left(whole.size() - 1), 120, 40},
+        {"another header", QByteArray(whole).replace(0, 3, "XYZ"), 120, 40},
+        {"empty", QByteArray(), 120, 40},
+    };
+    for (const auto& c : unfit) {
+        ASSERT_TRUE(test::write_file_bytes(file, c.bytes)) << c.what;
+        const QImage shown = banner_picture(file, c.w, c.h, QStringLiteral("Kavelo")).toImage();
+        EXPECT_EQ(shown.size(), QSize(c.w, c.h)) << c.what;
+        EXPECT_NE(shown.pixel(2, 2), qRgb(255, 255, 255)) << c.what << ": drawn, with its blue ground";
+    }
+    EXPECT_NE(banner_picture(QDir(dir.path()).filePath(QStringLiteral("none.pic")), 120, 40, QStringLiteral("K")).toImage().pixel(2, 2),
+              qRgb(255, 255, 255));
+}

@@ -1,8 +1,11 @@
 #include "common/ui/program_info.h"
 
+#include "common/atomic_file.h"
 #include "common/vb_number.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,6 +35,39 @@ QPixmap banner_pixmap(int w, int h, const QString& line)
     p.setFont(f);
     p.drawText(pm.rect().adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, line);
     return pm;
+}
+
+namespace {
+const QByteArray kBannerTag = QByteArrayLiteral("KVL-BANNER-RGB32\n");
+
+QByteArray banner_header(int w, int h)
+{
+    return kBannerTag + QByteArray::number(w) + ' ' + QByteArray::number(h) + '\n';
+}
+} // namespace
+
+QPixmap banner_picture(const QString& file, int w, int h, const QString& line)
+{
+    QFile f(file);
+    const QByteArray header = banner_header(w, h);
+    const qint64 pixels = qint64(w) * h * 4;
+    if (!file.isEmpty() && f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && f.size() == header.size() + pixels &&
+        f.read(header.size()) == header) {
+        // Read straight into the picture, which the pixmap then takes over: no copies.
+        QImage image(w, h, QImage::Format_RGB32);
+        if (image.bytesPerLine() == w * 4 && f.read(reinterpret_cast<char*>(image.bits()), pixels) == pixels)
+            return QPixmap::fromImage(std::move(image));
+    }
+    return banner_pixmap(w, h, line);
+}
+
+bool write_banner_picture(const QString& file, const QPixmap& banner)
+{
+    const QImage image = banner.toImage().convertToFormat(QImage::Format_RGB32);
+    QByteArray bytes = banner_header(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+    return write_file_atomic(file, bytes).ok();
 }
 
 void centre_on_screen(QWidget* w, int raise_twips)

@@ -14,6 +14,11 @@ namespace kvl {
 
 // A blue banner with a line of white text (program icons, splash and information boxes).
 QPixmap banner_pixmap(int width, int height, const QString& line);
+// The same banner from a picture drawn beforehand (a program's start should not wait for a
+// large line of text to be drawn), drawn here when `file` holds no picture of that size.
+// The picture file holds the pixels as they are (no decoder to load at start).
+QPixmap banner_picture(const QString& file, int width, int height, const QString& line);
+bool write_banner_picture(const QString& file, const QPixmap& banner);
 // Places a window in the middle of the primary screen; `raise_twips` higher than the middle.
 void centre_on_screen(QWidget* w, int raise_twips = 0);
 

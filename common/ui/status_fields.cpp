@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 
 namespace kvl {
 
@@ -61,10 +63,27 @@ bool KeyStateLabels::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
+// Painted rather than styled: the first style sheet in a program costs its first window
+// a millisecond or two.
 void set_led(QLabel* led, bool on)
 {
-    led->setStyleSheet(QStringLiteral("border-radius: 5px; border: 1px solid #404040; background: %1;")
-                           .arg(on ? QStringLiteral("#00FF00") : QStringLiteral("#FF0000")));
+    const qreal dpr = led->devicePixelRatioF();
+    QPixmap pm(QSize(10, 10) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(on ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00));
+    p.drawEllipse(QRectF(0.5, 0.5, 9, 9));
+    led->setPixmap(pm);
+}
+
+void set_text_colour(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
 }
 
 QLabel* make_led(QWidget* parent, const QString& name)

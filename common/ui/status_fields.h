@@ -5,6 +5,7 @@
 
 #include "platform/keyboard_locks.h"
 
+class QColor;
 class QLabel;
 class QWidget;
 
@@ -42,5 +43,7 @@ private:
 // A round link indicator: green (on) or red (off).
 void set_led(QLabel* led, bool on);
 QLabel* make_led(QWidget* parent, const QString& name);
+// A status field's text colour, set through the palette.
+void set_text_colour(QWidget* w, const QColor& c);
 
 } // namespace kvl

@@ -118,3 +118,28 @@ TEST(SingleInstance, ScopesSeparateGuardsOfOneProgram)
     end_probe(*other);
     end_probe(*owner);
 }
+
+TEST(SingleInstance, StartsAtTheSameMomentLeaveOneOwner)
+{
+    // Each start takes the start lock in turn; the one that finds nobody becomes the owner,
+    // also when an earlier holder removed the lock file while the others waited on it.
+    for (int round = 0; round < 3; ++round) {
+        const QString program = unique_program("together") + QString::number(round);
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < 8; ++i)
+            starts.push_back(start_probe(program));
+        int owners = 0, refused = 0;
+        for (auto& p : starts) {
+            const QByteArray line = next_line(*p);
+            if (line == "owner")
+                ++owners;
+            else if (line == "refused")
+                ++refused;
+        }
+        EXPECT_EQ(owners, 1) << "round " << round;
+        EXPECT_EQ(refused, 7) << "round " << round;
+        for (auto& p : starts)
+            if (p->state() != QProcess::NotRunning)
+                end_probe(*p);
+    }
+}

@@ -90,9 +90,9 @@ void MDIForm1::build_status_bar()
     info_label_ = label("RS_Progr_InfoLabel", QString(), 4000);
     info_label_->move(twips_to_pixels(135), 2);
     ir_counter_ = label("IR_Main_ZaehlerLabel", QStringLiteral("0"), 250, Qt::AlignHCenter);
-    ir_counter_->setStyleSheet(QStringLiteral("color: grey;"));
+    set_text_colour(ir_counter_, QColor(0x80, 0x80, 0x80));
     rs_counter_ = label("RS_Main_ZaehlerLabel", QStringLiteral("0"), 250, Qt::AlignHCenter);
-    rs_counter_->setStyleSheet(QStringLiteral("color: grey;"));
+    set_text_colour(rs_counter_, QColor(0x80, 0x80, 0x80));
     rs232_led_ = make_led(status_bar_, QStringLiteral("RS232_Verbindung_LED"));
     com_label_ = label("COM_Label", QStringLiteral("COM"), 500);
     tcpip_led_ = make_led(status_bar_, QStringLiteral("TCPIP_Verbindung_LED"));
@@ -103,7 +103,7 @@ void MDIForm1::build_status_bar()
     cap_label_ = label("CAP_Label", QStringLiteral("CAP"), 420);
     key_states_ = new KeyStateLabels(this, ins_label_, num_label_, cap_label_);
     lng_label_ = label("LNG_Label", QStringLiteral("DE"), 400);
-    lng_label_->setStyleSheet(QStringLiteral("color: red;"));
+    set_text_colour(lng_label_, Qt::red);
     foot_frame_->lower();
 }
 
@@ -162,7 +162,7 @@ bool MDIForm1::load(const LoadOptions& o)
     const QString lng = trim_blanks(INI_lesen(st_.INI_Datei, QStringLiteral("LANGUAGE"), QStringLiteral("FILE")));
     if (!lng.isEmpty() && Sprachdatei_oeffnen(path_join(st_.App_Pfad, lng))) {
         lng_label_->setText(Sprachdatei_Code());
-        lng_label_->setStyleSheet(QStringLiteral("color: #008000;"));
+        set_text_colour(lng_label_, QColor(0x00, 0x80, 0x00));
     }
     // 4. command line
     st_.Kommandozeile = command_line_project(o.arguments);
@@ -184,7 +184,7 @@ bool MDIForm1::load(const LoadOptions& o)
     // 7. the device link is created by the program and opened on demand.
     // 8. splash screen
     if (st_.Kommandozeile.isEmpty() && o.splash) {
-        auto* s = new KVL_Studio_StartScreen(nullptr);
+        auto* s = new KVL_Studio_StartScreen(nullptr, path_join(st_.App_Pfad, QStringLiteral("KVL_Studio_Start.pic")));
         s->setAttribute(Qt::WA_DeleteOnClose);
         splash_ = s;
         connect(s, &KVL_Studio_StartScreen::closed, this, [this] {
@@ -261,7 +261,12 @@ void MDIForm1::closeEvent(QCloseEvent* e)
 }
 
 // ---------------------------------------------------------------------------------------------
-KVL_Studio_StartScreen::KVL_Studio_StartScreen(QWidget* parent)
+int KVL_Studio_StartScreen::banner_width()
+{
+    return twips_to_pixels(7500) - 20;
+}
+
+KVL_Studio_StartScreen::KVL_Studio_StartScreen(QWidget* parent, const QString& banner_file)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
 {
     setObjectName(QStringLiteral("KVL_Studio_StartScreen"));
@@ -269,7 +274,7 @@ KVL_Studio_StartScreen::KVL_Studio_StartScreen(QWidget* parent)
     resize(twips_to_pixels(7500), twips_to_pixels(4755));
     auto* layout = new QVBoxLayout(this);
     auto* banner = new QLabel(this);
-    banner->setPixmap(banner_pixmap(width() - 20, 110, QStringLiteral("Kavelo Studio")));
+    banner->setPixmap(banner_picture(banner_file, banner_width(), kBannerHeight, banner_line()));
     layout->addWidget(banner);
     auto* product = new QLabel(QStringLiteral("Konfiguration und Test von Kavelo-Systemen"), this);
     product->setObjectName(QStringLiteral("lblProductName"));

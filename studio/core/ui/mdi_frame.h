@@ -106,7 +106,11 @@ private:
 class KVL_Studio_StartScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit KVL_Studio_StartScreen(QWidget* parent = nullptr);
+    // `banner_file`: the banner picture drawn at build time (program folder).
+    explicit KVL_Studio_StartScreen(QWidget* parent = nullptr, const QString& banner_file = QString());
+    static constexpr int kBannerHeight = 110;
+    static int banner_width();
+    static QString banner_line() { return QStringLiteral("Kavelo Studio"); }
     // Controls by their names (tests).
     QLabel* lblVersion() const { return version_label_; }
     QLabel* lblCompany() const { return company_label_; }
