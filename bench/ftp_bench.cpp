@@ -32,7 +32,7 @@
 namespace {
 
 constexpr qint64 kFileSize = 20 * 1024 * 1024;
-constexpr int kRounds = 11;
+constexpr int kRounds = 21;
 // A loopback server; uploads land in root/upload_dir.
 struct Server {
     const char* name = "";
@@ -172,6 +172,9 @@ void run_rounds(std::vector<Side>& sides)
             Side& s = sides[(i + size_t(std::max(round, 0))) % sides.size()];
             if (s.failed) continue;
             if (s.before) s.before();
+            // Every run starts with nothing waiting for the disk: a side's sync must not pay
+            // for what the side before it left unsynced.
+            ::sync();
             const std::optional<Run> r = run_processes(s.commands());
             if (!r || !s.check()) {
                 std::printf("%s failed\n", qPrintable(s.name));
@@ -223,6 +226,11 @@ Ratios measure(Server& server, const QString& source, const QTemporaryDir& local
     const QString base = QStringLiteral("ftp://%1:%2@%3:%4/").arg(user, password, host, port);
     const QString lftp_login = QStringLiteral("set ftp:ssl-allow no; set xfer:clobber on; open -u %1,%2 -p %3 %4; ")
                                    .arg(user, password, port, host);
+    // The server's copy of an earlier round goes before each upload: truncating 20 MiB at
+    // the server's STOR took it 4 to 10 ms, varying from run to run, whoever uploaded.
+    auto remove_uploaded = [&](const QString& name) {
+        return [path = QDir(server.root.filePath(server.upload_dir)).filePath(name)] { QFile::remove(path); };
+    };
     auto arrived = [&](const QString& name) {
         return [path = QDir(server.root.filePath(server.upload_dir)).filePath(name)] {
             return QFileInfo(path).size() == kFileSize;
@@ -237,12 +245,12 @@ Ratios measure(Server& server, const QString& source, const QTemporaryDir& local
 
     std::vector<Side> up;
     up.push_back({"engine", [=] { return std::vector<QStringList>{{tool, "put", host, port, user, password, source, up_to + "engine.bin"}}; },
-                  arrived("engine.bin"), nullptr});
+                  arrived("engine.bin"), remove_uploaded("engine.bin")});
     up.push_back({"curl -T", [=] { return std::vector<QStringList>{{curl, "-s", "-S", "-w", "%{time_total}", "-T", source, base + up_to + "curl.bin"}}; },
-                  arrived("curl.bin"), nullptr});
+                  arrived("curl.bin"), remove_uploaded("curl.bin")});
     if (!lftp.isEmpty())
         up.push_back({"lftp put", [=] { return std::vector<QStringList>{{lftp, "-c", lftp_login + "put " + source + " -o " + up_to + "lftp.bin"}}; },
-                      arrived("lftp.bin"), nullptr});
+                      arrived("lftp.bin"), remove_uploaded("lftp.bin")});
 
     const QString got_engine = local.filePath("engine.bin"), got_curl = local.filePath("curl.bin"),
                   got_synced = local.filePath("curl_sync.bin"), got_lftp = local.filePath("lftp.bin");

@@ -188,7 +188,7 @@ void FtpSession::reset_transfer()
     source_size_ = handed_ = moved_ = 0;
     next_report_ = kBlock;
     last_reported_ = -1;
-    data_closed_ = close_requested_ = closed_early_ = false;
+    data_closed_ = close_requested_ = closed_early_ = peer_closed_ = false;
     final_.reset();
     pending_failure_.reset();
 }
@@ -562,9 +562,12 @@ void FtpSession::FTP_PASV_DataConnect(const FtpReply& reply)
     new_data_socket();
     step_ = Step::DataConnecting;
     restart_idle_timer();
-    // An upload goes straight to the socket as far as the socket takes it; Qt holds only the
-    // rest (one copy less per block, see feed_upload).
-    const QIODevice::OpenMode mode = op_ == Op::Stor ? QIODevice::ReadWrite | QIODevice::Unbuffered : QIODevice::ReadWrite;
+    // File transfers go straight between the socket and our one buffer: an upload as far as
+    // the socket takes it (Qt holds only the rest, see feed_upload), a download read from the
+    // socket itself (Qt's own buffer allocated and freed up to a megabyte for every read,
+    // which made a download from a loopback server twice as slow).
+    const QIODevice::OpenMode mode =
+        op_ == Op::Stor || op_ == Op::Retr ? QIODevice::ReadWrite | QIODevice::Unbuffered : QIODevice::ReadWrite;
     data_->connectToHost(control_->peerAddress(), address->port, mode);
     Q_EMIT log_entry(QStringLiteral("ready."));
 }
@@ -585,11 +588,24 @@ void FtpSession::drain_data()
 {
     // A fresh array per chunk (readAll) makes the allocator map and unmap it every time.
     if (io_buffer_.size() < kReadChunk) io_buffer_.resize(kReadChunk);
-    while (data_ && data_->bytesAvailable() > 0) {
+    while (data_) {
         const qint64 n = data_->read(io_buffer_.data(), io_buffer_.size());
-        if (n <= 0) return;
-        // A view of the buffer: the writer and the listing copy what they keep.
-        take_data(QByteArray::fromRawData(io_buffer_.constData(), qsizetype(n)));
+        if (n > 0) {
+            // A view of the buffer: the writer and the listing copy what they keep.
+            take_data(QByteArray::fromRawData(io_buffer_.constData(), qsizetype(n)));
+            continue;
+        }
+        // An unbuffered socket learns of the server's close only by reading its end, and Qt
+        // then sends no disconnected(): the read stands for it.
+        if (n < 0 && !peer_closed_ && (data_->openMode() & QIODevice::Unbuffered) &&
+            data_->state() == QAbstractSocket::UnconnectedState) {
+            const QAbstractSocket::SocketError e = data_->error();
+            if (e == QAbstractSocket::RemoteHostClosedError || e == QAbstractSocket::UnknownSocketError)
+                on_data_disconnected();
+            else
+                on_data_error(e); // reset, or another failure of the read
+        }
+        return;
     }
 }
 
@@ -620,6 +636,7 @@ void FtpSession::on_data_disconnected()
         r.detail = QStringLiteral("Datenverbindung: vom Server beendet");
         return finish(r);
     }
+    peer_closed_ = true; // what drain_data reads now is the rest
     drain_data();
     if (!data_) return;
     data_closed_ = true;
