@@ -123,3 +123,19 @@ TEST(AssembledKeyStateFields, WithoutAPlatformToAskAllStartHidden)
     StatusWindow platform(platform_lock_keys);
     EXPECT_EQ(platform.shown(), QStringLiteral("- - -"));
 }
+
+TEST(LinkLed, ShowsRedOffAndGreenOnAndNoStyleSheet)
+{
+    QWidget bar;
+    QLabel* led = make_led(&bar, QStringLiteral("LED"));
+    EXPECT_EQ(led->objectName(), QStringLiteral("LED"));
+    EXPECT_EQ(led->size(), QSize(10, 10));
+    const auto centre = [led] { return led->pixmap().toImage().pixelColor(led->pixmap().width() / 2, led->pixmap().height() / 2); };
+    EXPECT_EQ(centre(), QColor(0xFF, 0x00, 0x00));
+    set_led(led, true);
+    EXPECT_EQ(centre(), QColor(0x00, 0xFF, 0x00));
+    set_led(led, false);
+    EXPECT_EQ(centre(), QColor(0xFF, 0x00, 0x00));
+    // A style sheet would cost the first window of a program its start.
+    EXPECT_TRUE(led->styleSheet().isEmpty());
+}
