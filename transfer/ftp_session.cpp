@@ -587,7 +587,9 @@ void FtpSession::on_data_ready_read()
 void FtpSession::drain_data()
 {
     // A fresh array per chunk (readAll) makes the allocator map and unmap it every time.
-    if (io_buffer_.size() < kReadChunk) io_buffer_.resize(kReadChunk);
+    // An upload reads nothing but the end of its connection: its buffer is not grown for it.
+    if (op_ != Op::Stor && io_buffer_.size() < kReadChunk) io_buffer_.resize(kReadChunk);
+    if (io_buffer_.isEmpty()) io_buffer_.resize(kUploadChunk);
     while (data_) {
         const qint64 n = data_->read(io_buffer_.data(), io_buffer_.size());
         if (n > 0) {
