@@ -1,11 +1,11 @@
 #include "platform/instance_registry.h"
 
+#include "platform/process_lock.h"
 #include "platform/single_instance.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -73,14 +73,12 @@ public:
     explicit RegistryLock(const QString& folder)
         : lock_(QDir(folder).filePath(QStringLiteral("registry.lock")))
     {
-        lock_.setStaleLockTime(0); // a lock of an ended process is still recognised and taken over
-        held_ = lock_.tryLock(5000);
+        lock_.take(5000);
     }
-    bool held() const { return held_; }
+    bool held() const { return lock_.held(); }
 
 private:
-    QLockFile lock_;
-    bool held_ = false;
+    ProcessLock lock_;
 };
 
 } // namespace

@@ -1,18 +1,13 @@
 #include "platform/single_instance.h"
 
-#include <QDeadlineTimer>
+#include "platform/process_lock.h"
+
 #include <QDir>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvl {
@@ -34,57 +29,6 @@ bool tell_owner(const QString& name, const QByteArray& line)
     probe.disconnectFromServer();
     return true;
 }
-
-// Held while one start looks for a running owner and takes its place. The system lets go
-// of it when the holder ends, so a crashed start leaves nothing stale, and taking it writes
-// nothing to the disk. The holder removes the file when it lets go; a start that waited
-// on the removed file sees that and takes the lock again on the path's current file.
-class StartLock {
-public:
-    explicit StartLock(const QString& path)
-        : path_(QFile::encodeName(path))
-    {
-    }
-    ~StartLock()
-    {
-        if (fd_ < 0)
-            return;
-        ::unlink(path_.constData());
-        ::close(fd_); // lets go of the lock
-    }
-    StartLock(const StartLock&) = delete;
-    StartLock& operator=(const StartLock&) = delete;
-
-    bool take(int timeout_ms)
-    {
-        const QDeadlineTimer deadline(timeout_ms);
-        for (;;) {
-            const int fd = ::open(path_.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (fd < 0)
-                return false;
-            while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                    ::close(fd);
-                    return false;
-                }
-                QThread::msleep(5); // the holder is between two short steps
-            }
-            struct stat held {}, named {};
-            if (::fstat(fd, &held) == 0 && ::stat(path_.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-                held.st_ino == named.st_ino) {
-                fd_ = fd;
-                return true;
-            }
-            ::close(fd); // removed by its last holder meanwhile
-            if (deadline.hasExpired())
-                return false;
-        }
-    }
-
-private:
-    QByteArray path_;
-    int fd_ = -1;
-};
 
 } // namespace
 
@@ -133,7 +77,7 @@ bool SingleInstance::acquire()
     }
     // Two instances starting together take turns here, so neither removes the
     // other's fresh socket as stale.
-    StartLock lock(name_ + QStringLiteral(".lock"));
+    ProcessLock lock(name_ + QStringLiteral(".lock"));
     if (!lock.take(5000))
         return false;
 
