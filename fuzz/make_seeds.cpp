@@ -349,6 +349,139 @@ int main(int argc, char** argv)
     }
     seed("designer_files", "settings", sel(3) + lit("P_Ref=\"/p/Demo.KVL\"\0[ED]\r\nED_Top=100\r\nED_Height=-5\r\n\0") + default_ini);
 
+    // panel exports: mode (bit 0 a page picture, bit 1 one ratio for both axes, bit 2 the XML check,
+    // bit 3 landscape), the four record files, the ratios, the name fields
+    {
+        PROJEKT_Typ ep = p;
+        ep.StartPage = 1;
+        ep.DevNr = 12;
+        ep.ServerIP = QStringLiteral("192.168.1.5");
+        ep.ServerPort = 8010;
+        ep.StartCommand = QStringLiteral("PAGE=1 \"<&>\"");
+        SEITE_Typ start = SEITE_Typ::created(1, QStringLiteral("PA"), QStringLiteral("Start & <Home>"), 0, 0, 9000, 12000, 255);
+        start.Slots[0] = {QStringLiteral("BU"), 1};
+        start.Slots[1] = {QStringLiteral("LE"), 1};
+        start.Slots[2] = {QStringLiteral("BU"), 7}; // no such button
+        const SEITE_Typ popup = SEITE_Typ::created(2, QStringLiteral("PP"), QStringLiteral("Popup\tone"), 0, 0, 3000, 4000, 0);
+        TASTE_Typ eb = TASTE_Typ::created(1, 1, QStringLiteral("Licht\r\nan"), 1500, 1515);
+        eb.Command = {QStringLiteral("SETVAR [12] VAR=1 VAL=0"), QStringLiteral("SETVAR [12] VAR=1 VAL=1")};
+        REGLER_Typ es = slider;
+        es.Top = 4500;
+        es.Left = 300;
+        es.Height = 600;
+        es.Width = 3000;
+        es.Orientation = QStringLiteral("H");
+        const QByteArray pages = start.write() + popup.write();
+        const QByteArray names = lit("Haus 1\0Kopie\0" "12\0" "8010\0");
+        seed("panel_exports", "project", sel(7) + chunk(ep.write()) + chunk(pages) + chunk(eb.write()) + chunk(es.write()) +
+                                             char(0) + names);
+        // Size fields: 1024 typed over the start page's 800 pixels, the other axis as typed.
+        seed("panel_exports", "size_fields", sel(4) + chunk(ep.write()) + chunk(pages) + chunk(eb.write()) + chunk(es.write()) +
+                                                 char(193) + le16(1024) + char(192) + le16(3) + names);
+        // Extreme values: geometry far beyond any panel, tiny and huge ratios.
+        SEITE_Typ far_page = start;
+        far_page.Top = 1e30f;
+        far_page.Width = -3e38f;
+        TASTE_Typ far_button = eb;
+        far_button.Left = 1.5e19f;
+        far_button.Height = -1e20f;
+        REGLER_Typ far_slider = es;
+        far_slider.Top = 3.4e38f;
+        seed("panel_exports", "extremes", sel(4) + chunk(ep.write()) + chunk(far_page.write() + popup.write()) +
+                                              chunk(far_button.write()) + chunk(far_slider.write()) + char(10) + char(9) + names);
+        seed("panel_exports", "ratios", sel(6) + chunk(ep.write()) + chunk(pages) + chunk(eb.write()) + chunk(es.write()) +
+                                            char(12) + names);
+        // Damaged files: a short project record, a page file cut inside its second record.
+        seed("panel_exports", "cut", sel(5) + chunk(ep.write().left(300)) + chunk(pages.left(SEITE_Typ::kSize + 20)) +
+                                         chunk(QByteArray()) + chunk(es.write().left(100)) + char(1) + names);
+    }
+
+    // FTP session: mode (bit 0 the server cuts an upload short, bits 4.. upload size / 700),
+    // the operations, what the data connection sends, then the replies (flags: 1 at once, 2 in pieces)
+    {
+        auto reply = [](const QByteArray& text, int flags = 0) { return QByteArray(1, char(flags)) + text + '\0'; };
+        const QByteArray login = reply("220 stand-in ready\r\n") + reply("331 password\r\n") + reply("230 in\r\n") +
+                                 reply("200 binary\r\n");
+        const QByteArray pasv = reply("200 binary\r\n") + reply("227 Entering Passive Mode (%P).\r\n");
+        const QByteArray listing = "-rw-r--r-- 1 u g 1234 Jan 05 12:30 12_VARI.DAT\r\ndrwxr-xr-x 2 u g 4096 Mar 01 10:00 sub\r\n";
+        // list, pwd, download, upload, quit
+        seed("ftp_session", "operations", sel(0x10) + lit("\x10\x01\x07\x06\x09\0") + chunk(listing) + login + pasv +
+                                              reply("150 here\r\n") + reply("226 done\r\n", 1) + reply("257 \"/a\"\"b\"\r\n") +
+                                              pasv + reply("150 here\r\n") + reply("226 done\r\n", 1) + pasv +
+                                              reply("150 go\r\n") + reply("226 stored\r\n") + reply("221 bye\r\n"));
+        // cwd, mkd, dele, rename (RNFR 350, RNTO 250), rmd; the names with CR or LF are refused
+        seed("ftp_session", "names", sel(0) + lit("\x02\x23\x44\x05\x18\x25\0") + chunk({}) + login + reply("250 ok\r\n") +
+                                         reply("257 made\r\n") + reply("250 deleted\r\n") + reply("350 go on\r\n") +
+                                         reply("250 renamed\r\n") + reply("550 no\r\n"));
+        // replies in pieces, multi-line, early and refused; a transfer the server breaks off; a cancel
+        seed("ftp_session", "hostile", sel(0x20) + lit("\x07\x86\x10\x01\0") + chunk("abc") + reply("220-Welcome\r\n220 ready\r\n", 2) +
+                                           reply("331 pw\r\n") + reply("230 in\r\n", 2) + reply("200 ok\r\n226 early\r\n") +
+                                           reply("200 ok\r\n") + reply("227 Entering Passive Mode (1,2,3,4,5,6)\r\n") +
+                                           reply("150 here\r\n") + reply("426 broken\r\n", 1) + reply("200 ok\r\n") +
+                                           reply("227 x\r\n") + reply("257 no quote\r\n"));
+        // an upload the server cuts short: it reads nothing, closes the data connection and confirms
+        seed("ftp_session", "upload_cut", sel(0x41) + lit("\x06\0") + chunk({}) + login + pasv + reply("150 go\r\n") +
+                                              reply("226 stored\r\n", 1));
+    }
+
+    // controller steps: the machine, its set-up, then one byte per round (1 a raw answer up to NUL,
+    // 2 a usual answer, 3 a button; the high bits choose)
+    {
+        auto rounds = [](std::initializer_list<int> pattern, int times) {
+            QByteArray b;
+            for (int i = 0; i < times; ++i)
+                for (const int v : pattern)
+                    b += char(v);
+            return b;
+        };
+        seed("controller_steps", "firmware", sel(0) + lit("KVLC1\0" "2.10.5\0") + chunk(QByteArray(250, 'F')) + lit("12\0") +
+                                                 rounds({0x00, 0x02}, 3) + rounds({0x22, 0x00}, 4) + rounds({0x00}, 2) +
+                                                 char(0x03) + rounds({0x12, 0x00}, 40));
+        seed("controller_steps", "transfer", sel(1, 2) + chunk(QByteArray(250, 'A')) + chunk(QByteArray(40, 'b')) + char(12) +
+                                                 rounds({0x00, 0x02}, 4) + char(0x03) + rounds({0x0a, 0x12, 0x00}, 15));
+        seed("controller_steps", "assistant", sel(2) + le16(12) + lit("192.168.1.9\0" "192.168.1.1\0") + char(1) + le16(23) +
+                                                  rounds({0x00, 0x02}, 4) + char(0x03) + rounds({0x2a, 0x32, 0x1a, 0x00}, 20));
+        seed("controller_steps", "ir_learning", sel(3) + chunk(QByteArray("\x0e\x06\xff\xff\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 15)) +
+                                                    char(1) + char(2) + char(0) + char(0) + rounds({0x00, 0x0a, 0x00, 0x42, 0x00}, 10) +
+                                                    char(0x0b));
+        seed("controller_steps", "raw_answers", sel(1, 1) + chunk("x") + char(12) +
+                                                    rounds({0x01}, 1) + lit("[12] HALLO BACK\r\n\0") + rounds({0x00, 0x01}, 1) +
+                                                    lit("[12] O\0") + char(0x03) + rounds({0x01}, 1) + lit("O\r\n[12] O\r\n\0"));
+    }
+
+    // local sockets: 0 the control topic, 1 the single-instance line; then pieces (length byte,
+    // bit 7 the piece 64 times)
+    {
+        auto piece = [](const QByteArray& b, bool repeated = false) { return QByteArray(1, char(b.size() | (repeated ? 128 : 0))) + b; };
+        seed("local_sockets", "control", sel(0) + piece("CLICK=Info\nFILE=/tmp/A") + piece(".KVL\r\n") + piece("WINCOM=Show\n"));
+        seed("local_sockets", "control_long", sel(0) + piece("CHECK=PROTOCOLON\n") + piece(QByteArray(127, 'x'), true) +
+                                                  piece("WINCOM=PROGEND\nCLICK=Error\r\n") + piece("PATH=/p"));
+        seed("local_sockets", "instance_raise", sel(1) + piece("ra") + piece("ise\n"));
+        seed("local_sockets", "instance_second", sel(1) + piece(" second-start \n"));
+        seed("local_sockets", "instance_long", sel(1) + piece(QByteArray(70, ' ') + "raise\n"));
+    }
+
+    // studio tables: the table (0 IR, 1 RS, 2 response, 3 EIB), the settings file, the port's row limit, the file
+    {
+        const QByteArray sizes = "[IR_PROG_OPTION]\r\nIRC_Array_Size=32767\r\n[RS_PROG_OPTION]\r\nRSC_Array_Size=-5\r\n"
+                                 "RSC_Prog_Tabplus=30000\r\n[PROG_SUB_PATH]\r\nProjects=/\r\n";
+        seed("studio_tables", "ir", sel(0) + default_ini + '\0' + le16(0) + irc_file());
+        seed("studio_tables", "ir_sizes", sel(0) + sizes + '\0' + le16(0) + irc_file());
+        seed("studio_tables", "rs", sel(1) + default_ini + '\0' + le16(20) + rsc_file());
+        seed("studio_tables", "rs_sizes", sel(1) + sizes + '\0' + le16(-3) + rsc_file());
+        seed("studio_tables", "rin", sel(2) + default_ini + '\0' + le16(10) + rin_file());
+        EibHeaderTexts eib;
+        eib.name = QStringLiteral("House");
+        eib.phys = QStringLiteral("1.1.1");
+        std::vector<EibRow> eib_rows(2);
+        eib_rows[0][1] = QStringLiteral("Light");
+        eib_rows[0][4] = QStringLiteral("2305");
+        eib_rows[0][5] = QStringLiteral("1");
+        if (!EIB_Datei_speichern(temp("tables.out"), eib, eib_rows).ok())
+            std::exit(1);
+        seed("studio_tables", "eib", sel(3) + default_ini + '\0' + le16(0) + file_bytes(temp("tables.out")));
+    }
+
     // virtual server
     seed("server_lines", "commands", sel(0) + lit("SETVAR [12] VAR=1 VAL=5\0GETVAR [12] VAR=1\0IF [12] VAR=1 VAL=5 {GETVAR [20] VAR=0}\0"
                                                   "WAIT 5 [12] SETVAL++ [12] VAR=1\0MACRO [12] 1\0SETCLOCK [12] CLOCK=09.30\0"
@@ -357,6 +490,18 @@ int main(int argc, char** argv)
     seed("server_project", "project", sel(1) + chunk(project) + chunk(macro_file()) + email_file());
     seed("server_project", "control", sel(0) + "FILE=/p/Demo.KVL");
     seed("server_project", "control_path", sel(2) + "PATH=/p/Demo");
+    // One execute string per keyword and value (values in mixed case: they are compared upper-cased).
+    const struct {
+        const char* name;
+        const char* text;
+    } controls[] = {{"click_dde", "CLICK=DDE"}, {"click_error", "CLICK=error"}, {"click_info", "CLICK=Info"},
+                    {"click_protocol", "CLICK=PROTOCOL"}, {"wincom_minimize", "WINCOM=MINIMIZE"},
+                    {"wincom_normal", "WINCOM=normal"}, {"wincom_progend", "WINCOM=PROGEND"},
+                    {"wincom_topmost", "WINCOM=TopMost"}, {"wincom_notopmost", "WINCOM=NOTOPMOST"},
+                    {"wincom_show", "WINCOM=SHOW"}, {"check_protocolon", "CHECK=PROTOCOLON"},
+                    {"check_protocoloff", "CHECK=protocoloff"}};
+    for (const auto& c : controls)
+        seed("server_project", c.name, sel(0) + c.text);
     std::printf("seeds written to %s\n", qPrintable(out_root));
     return 0;
 }

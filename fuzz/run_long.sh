@@ -28,7 +28,7 @@ run_one() {
   local dict=()
   [ -f fuzz/"$t".dict ] && dict=(-dict=fuzz/"$t".dict)
   local rc=0
-  ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS=detect_leaks=0:malloc_context_size=2 QT_QPA_PLATFORM=offscreen \
     build-fuzz/fuzz/kvl_fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$out/" "${dict[@]}" "$out/corpus" "${inputs[@]}" >"$out/log" 2>&1 || rc=$?
   local execs secs

@@ -94,9 +94,14 @@ bool SingleInstance::acquire()
         while (QLocalSocket* s = server_->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (!s->canReadLine())
+                // One short line; a longer one is refused and nothing of it is kept.
+                const qsizetype end = s->peek(kMaxLine).indexOf('\n');
+                if (end < 0) {
+                    if (s->bytesAvailable() >= kMaxLine)
+                        s->abort();
                     return;
-                const QByteArray line = s->readLine().trimmed();
+                }
+                const QByteArray line = s->read(end + 1).trimmed();
                 s->disconnectFromServer();
                 if (line == kRaise)
                     Q_EMIT raise_requested();

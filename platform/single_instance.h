@@ -13,6 +13,9 @@ namespace kvl {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    // The longest line another instance may send, its LF included.
+    static constexpr qsizetype kMaxLine = 64;
+
     explicit SingleInstance(const QString& program, QObject* parent = nullptr);
     ~SingleInstance() override;
     // True when this is the only instance (and it now holds the guard).

@@ -45,12 +45,6 @@ ControlCommand parse_control_command(const QString& s)
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-constexpr qsizetype kMaxExecute = 4096;
-
-} // namespace
-
 ControlLinkServer::ControlLinkServer(QObject* parent)
     : QObject(parent), server_(new QLocalServer(this))
 {
@@ -127,19 +121,34 @@ void ControlLinkServer::on_new_connection()
 
 void ControlLinkServer::on_ready_read(QLocalSocket* s)
 {
-    // Read line by line; the socket keeps an unfinished line. An over-long line is dropped.
+    // Read line by line; the socket keeps an unfinished line. An over-long line is dropped up to
+    // its LF, also when the rest of it comes in later reads (a property of the socket says so).
+    const char* skipping = "kvl_skipping_line";
     const QPointer<QLocalSocket> guard(s);
-    while (guard && s->isOpen() && s->canReadLine()) {
+    while (guard && s->isOpen() && s->bytesAvailable() > 0) {
+        if (s->property(skipping).toBool()) {
+            const qsizetype end = s->peek(kMaxExecute).indexOf('\n');
+            s->read(end < 0 ? kMaxExecute : end + 1);
+            if (end >= 0)
+                s->setProperty(skipping, false);
+            continue;
+        }
+        if (!s->canReadLine()) {
+            if (s->bytesAvailable() > kMaxExecute + 1) {
+                s->read(s->bytesAvailable());
+                s->setProperty(skipping, true);
+            }
+            break;
+        }
         QByteArray line = s->readLine(kMaxExecute + 2);
         if (!line.endsWith('\n')) {
-            while (s->bytesAvailable() > 0 && !s->readLine(kMaxExecute).endsWith('\n')) { }
+            s->setProperty(skipping, true);
             continue;
         }
         line.chop(1);
         if (line.endsWith('\r')) line.chop(1);
         Q_EMIT execute(QString::fromUtf8(line));
     }
-    if (guard && s->isOpen() && s->bytesAvailable() > kMaxExecute) s->readAll();
 }
 
 } // namespace kvl

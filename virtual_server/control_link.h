@@ -44,6 +44,10 @@ ControlCommand parse_control_command(const QString& execute);
 class ControlLinkServer : public QObject {
     Q_OBJECT
 public:
+    // The longest execute string: a line of more than kMaxExecute + 1 bytes before its LF (room
+    // for a CR) is dropped whole, up to its LF.
+    static constexpr qsizetype kMaxExecute = 4096;
+
     explicit ControlLinkServer(QObject* parent = nullptr);
     ~ControlLinkServer() override;
 

@@ -9,11 +9,13 @@ namespace kvl {
 
 namespace {
 constexpr double kTolerance = 1e-9;
+// 2^63: whole values from here on do not fit a long long (a file's 1e30 twips); they count as 0.
+constexpr double kWholeLimit = 9223372036854775808.0;
 }
 
 long long whole_part(double v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || std::fabs(v) >= kWholeLimit)
         return 0;
     if (v >= 0)
         return static_cast<long long>(std::floor(v + kTolerance));
@@ -29,7 +31,10 @@ double size_ratio(double new_size, double source_size)
 
 long long derived_size(double ratio, double source_size)
 {
-    return static_cast<long long>(round_half_even(ratio * source_size));
+    const double v = round_half_even(ratio * source_size);
+    if (!std::isfinite(v) || std::fabs(v) >= kWholeLimit)
+        return 0;
+    return static_cast<long long>(v);
 }
 
 QString ratio_text(double ratio)
@@ -39,7 +44,7 @@ QString ratio_text(double ratio)
 
 float snapped_twips(float twips, double ratio, int twips_per_pixel)
 {
-    return static_cast<float>(whole_part(double(twips) * ratio / twips_per_pixel) * twips_per_pixel);
+    return static_cast<float>(double(whole_part(double(twips) * ratio / twips_per_pixel)) * twips_per_pixel);
 }
 
 long long scaled_pixels_of(float twips, double ratio, int twips_per_pixel)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -142,4 +143,35 @@ TEST(SingleInstance, StartsAtTheSameMomentLeaveOneOwner)
             if (p->state() != QProcess::NotRunning)
                 end_probe(*p);
     }
+}
+
+// The owner reads one short line from another instance: a longer one is refused (the connection
+// closed, no signal), however it is padded and whether or not it ever ends.
+TEST(SingleInstanceGuards, AnOverLongLineIsRefused)
+{
+    const QString program = unique_program("longline");
+    SingleInstance owner(program);
+    ASSERT_TRUE(owner.acquire());
+    QSignalSpy second(&owner, &SingleInstance::second_start);
+    QSignalSpy raise(&owner, &SingleInstance::raise_requested);
+    const QByteArray cases[] = {
+        QByteArray(SingleInstance::kMaxLine, ' ') + "raise\n", // a raise behind blanks
+        QByteArray(4 * 1024 * 1024, 'x'),                      // a line that never ends
+    };
+    for (const QByteArray& bytes : cases) {
+        QLocalSocket s;
+        s.connectToServer(SingleInstance::socket_name(program));
+        ASSERT_TRUE(s.waitForConnected(2000));
+        s.write(bytes);
+        EXPECT_TRUE(test::wait_until([&] { return s.state() == QLocalSocket::UnconnectedState; }, 5000))
+            << bytes.size() << " bytes";
+    }
+    // A short line still counts.
+    QLocalSocket s;
+    s.connectToServer(SingleInstance::socket_name(program));
+    ASSERT_TRUE(s.waitForConnected(2000));
+    s.write(" raise \n");
+    EXPECT_TRUE(raise.wait(3000));
+    EXPECT_EQ(raise.count(), 1);
+    EXPECT_EQ(second.count(), 0);
 }

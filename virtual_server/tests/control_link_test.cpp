@@ -112,6 +112,33 @@ TEST_F(ControlLinkTest, StaleSocketIsReplacedButALiveServerKeepsItsName)
     EXPECT_TRUE(spy.wait(2000));
 }
 
+class ControlLinkGuards : public ControlLinkTest { };
+
+// A line longer than an execute string may be is dropped up to its LF, also when its end comes in
+// a later read: the end of an over-long line never runs as a command of its own.
+TEST_F(ControlLinkGuards, AnOverLongLineIsDroppedUpToItsEnd)
+{
+    ControlLinkServer server;
+    ASSERT_TRUE(server.listen(name()));
+    QStringList executes;
+    QObject::connect(&server, &ControlLinkServer::execute, [&](const QString& t) { executes << t; });
+    QLocalSocket raw;
+    raw.connectToServer(name());
+    ASSERT_TRUE(raw.waitForConnected(1000));
+
+    const qsizetype max = ControlLinkServer::kMaxExecute;
+    const QByteArray longest = "FILE=" + QByteArray(max - 5, 'a');
+    // The longest string, one too long, and the start of a far too long one (in one read with the first).
+    raw.write(longest + "\r\n" + longest + "b\r\nCLICK=Info\n" + QByteArray(2 * max, 'x'));
+    raw.flush();
+    ASSERT_TRUE(test::wait_until([&] { return executes.size() == 2; }, 2000));
+    // The far too long line ends with what would be a command.
+    raw.write("WINCOM=PROGEND\nCLICK=Error\n");
+    raw.flush();
+    ASSERT_TRUE(test::wait_until([&] { return executes.size() >= 3 && executes.last() == "CLICK=Error"; }, 2000));
+    EXPECT_EQ(executes, (QStringList{QString::fromLatin1(longest), "CLICK=Info", "CLICK=Error"}));
+}
+
 class ControlLinkHardening : public ControlLinkTest { };
 
 // Only the user running the server may drive it: a peer of another user, or one whose user the

@@ -1,0 +1,117 @@
+// The studio's settings that become table sizes (KVL_Studio.INI read into the state) and the
+// code-table editors' models after a file was loaded into them: IR and RS-232 libraries,
+// response tables (RIN) and EIB tables. Every cell the view may ask for is read.
+#include "common/ini_file.h"
+#include "fuzz/fuzz_support.h"
+#include "studio/code_libraries/ir_table.h"
+#include "studio/code_libraries/ir_table_model.h"
+#include "studio/code_libraries/rs_table.h"
+#include "studio/code_libraries/rs_table_model.h"
+#include "studio/core/korvex_state.h"
+#include "studio/response_eib/eib_file.h"
+#include "studio/response_eib/eib_table.h"
+#include "studio/response_eib/eib_table_model.h"
+#include "studio/response_eib/rin_file.h"
+#include "studio/response_eib/rin_table.h"
+#include "studio/response_eib/rin_table_model.h"
+#include <QDir>
+#include <cstdlib>
+
+using namespace kvl;
+using kvl::fuzz::Input;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+// The cells of the first and last rows (a table may have 32,767), the headers, and one past the ends.
+void read_cells(const QAbstractItemModel& m)
+{
+    const int rows = m.rowCount();
+    const int cols = m.columnCount();
+    check(rows >= 0 && cols >= 0);
+    for (int c = 0; c < cols; ++c)
+        m.headerData(c, Qt::Horizontal);
+    for (int r = 0; r < rows; r = r == 40 && rows > 80 ? rows - 40 : r + 1)
+        for (int c = 0; c < cols; ++c) {
+            m.data(m.index(r, c), Qt::DisplayRole);
+            m.data(m.index(r, c), Qt::EditRole);
+        }
+    check(!m.index(rows, 0).isValid() && !m.index(0, cols).isValid());
+}
+
+// The settings as the studio reads them at start; a folder key may not make folders here.
+KorvexState settings(const QByteArray& ini_text)
+{
+    QByteArray safe;
+    for (const QByteArray& line : ini_text.split('\n'))
+        if (!line.toLower().contains("projects"))
+            safe += line + '\n';
+    KorvexState st;
+    st.App_Pfad = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("app"));
+    QDir().mkpath(st.App_Pfad);
+    st.INI_Datei = fuzz::scratch_file(QStringLiteral("app/KVL_Studio.INI"), safe);
+    ini_forget(st.INI_Datei);
+    read_folders_and_options(st);
+    return st;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::init_qt();
+    Input in(data, size);
+    const uint8_t which = in.byte();
+    const KorvexState st = settings(in.field());
+    const int limit = in.int16(); // the port's row limit, as the port page hands it over
+    const QString path = fuzz::scratch_file(QStringLiteral("table.bin"), in.rest());
+    switch (which % 4) {
+    case 0: {
+        IrTable table(st.ir.IRC_Array_Size);
+        IrTableModel model(table);
+        if (table.load(path))
+            model.reload();
+        check(model.rowCount() <= std::max<int>(st.ir.IRC_Array_Size, 0) + 1);
+        read_cells(model);
+        break;
+    }
+    case 1: {
+        RsTable table(limit, st.rs.RSC_Array_Size, st.rs.RSC_Prog_Tabplus);
+        RsTableModel model(table);
+        if (table.load(path))
+            model.reload();
+        read_cells(model);
+        table.RS_Tabelle_erweitern(table.grid_rows() + 1);
+        model.reload();
+        read_cells(model);
+        break;
+    }
+    case 2: {
+        RinTable table(limit);
+        RinTableModel model(table);
+        if (const auto load = RIN_Datei_laden(path, table.limit())) {
+            check(int(load->rows.size()) <= table.limit());
+            table.take_file(*load);
+            model.reload();
+        }
+        read_cells(model);
+        break;
+    }
+    case 3: {
+        EibTable table;
+        EibTableModel model(table);
+        if (const auto load = EIB_Datei_laden(path)) {
+            table.take_file(*load);
+            model.reload();
+        }
+        read_cells(model);
+        break;
+    }
+    }
+    return 0;
+}
