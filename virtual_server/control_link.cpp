@@ -133,18 +133,14 @@ void ControlLinkServer::on_ready_read(QLocalSocket* s)
                 s->setProperty(skipping, false);
             continue;
         }
-        if (!s->canReadLine()) {
-            if (s->bytesAvailable() > kMaxExecute + 1) {
-                s->read(s->bytesAvailable());
-                s->setProperty(skipping, true);
-            }
-            break;
-        }
-        QByteArray line = s->readLine(kMaxExecute + 2);
-        if (!line.endsWith('\n')) {
+        const qsizetype end = s->peek(kMaxExecute + 2).indexOf('\n');
+        if (end < 0) {
+            if (s->bytesAvailable() <= kMaxExecute + 1)
+                break; // the rest of the line is still to come
             s->setProperty(skipping, true);
             continue;
         }
+        QByteArray line = s->read(end + 1);
         line.chop(1);
         if (line.endsWith('\r')) line.chop(1);
         Q_EMIT execute(QString::fromUtf8(line));
