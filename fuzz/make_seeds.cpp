@@ -499,7 +499,9 @@ int main(int argc, char** argv)
                     {"wincom_normal", "WINCOM=normal"}, {"wincom_progend", "WINCOM=PROGEND"},
                     {"wincom_topmost", "WINCOM=TopMost"}, {"wincom_notopmost", "WINCOM=NOTOPMOST"},
                     {"wincom_show", "WINCOM=SHOW"}, {"check_protocolon", "CHECK=PROTOCOLON"},
-                    {"check_protocoloff", "CHECK=protocoloff"}};
+                    {"check_protocoloff", "CHECK=protocoloff"}, {"click_other", "CLICK=Protocols"},
+                    {"wincom_other", "WINCOM=Hide"}, {"check_other", "CHECK=ON"}, {"path_short", "PATH=C"},
+                    {"file_alone", "FILE="}, {"lower_case", "click=INFO"}};
     for (const auto& c : controls)
         seed("server_project", c.name, sel(0) + c.text);
     std::printf("seeds written to %s\n", qPrintable(out_root));
