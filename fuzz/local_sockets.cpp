@@ -92,11 +92,11 @@ void control_topic(Input& in)
 void instance_line(Input& in)
 {
     static const QString program = QStringLiteral("kvl-fuzz-%1").arg(QCoreApplication::applicationPid());
-    static SingleInstance* owner = [] {
-        auto* s = new SingleInstance(program);
-        check(s->acquire() && s->held());
-        return s;
-    }();
+    // An object, not a leaked pointer: its socket file goes when the process ends.
+    static SingleInstance instance(program);
+    static const bool held = instance.acquire() && instance.held();
+    check(held);
+    SingleInstance* owner = &instance;
     int raises = 0, seconds = 0;
     const auto r = QObject::connect(owner, &SingleInstance::raise_requested, [&] { ++raises; });
     const auto s = QObject::connect(owner, &SingleInstance::second_start, [&] { ++seconds; });
