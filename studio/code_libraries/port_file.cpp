@@ -382,6 +382,7 @@ Result<IrcFileContent> IR_IRCDatei_laden(const QString& path, int array_size)
 
 RscCapacity rsc_capacity(int p, int s, int n)
 {
+    n = qMax(n, 0); // a damaged header's negative row count reads as none
     RscCapacity c;
     c.last = s;
     if (p == 0) {

@@ -1,5 +1,6 @@
 #include "studio/code_libraries/ir_table.h"
 #include "studio/code_libraries/port_file.h"
+#include "studio/code_libraries/rs_table.h"
 #include "studio/core/catalogue.h"
 #include "studio/code_libraries/tests/ir_test_rows.h"
 #include "testing/file_reasons.h"
@@ -305,6 +306,34 @@ TEST(PortFileCapacity, TheSixCasesOfPortLimitAndTableSize)
         EXPECT_EQ(r.add_from, c.add_from) << what;
         EXPECT_EQ(r.add_to, c.add_to) << what;
         EXPECT_EQ(r.first_p_only, c.first_p_only) << what;
+    }
+}
+
+// A damaged header with a negative row count, below the port limit in a window smaller than the
+// limit: the table is not made with a negative size (the studio ended on it).
+TEST(PortFileGuards, ANegativeRowCountInTheHeaderReadsAsNone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("5_1.out"));
+    std::vector<Port_Zeile> rows(3);
+    rows[1] = Port_Zeile::filled(QStringLiteral("On"), QByteArray("PWR ON\r"));
+    rows[2] = Port_Zeile::filled(QStringLiteral("Off"), QByteArray("PWR OFF\r"));
+    rows[1].Datenlaenge = 7;
+    rows[2].Datenlaenge = 8;
+    ASSERT_TRUE(RS_RSCDatei_speichern(path, kTexts, RsParameter{}, rows).ok());
+    QByteArray bytes = read_file_bytes(path);
+    const int count_at = 30 + 3 + 30 + 30 + 80 + 20; // Datensatzanzahl of the header
+    ASSERT_EQ(qint16(quint8(bytes[count_at]) | quint8(bytes[count_at + 1]) << 8), 2);
+    for (const qint16 n : {qint16(-5), qint16(-1), qint16(-32768)}) {
+        bytes[count_at] = char(n & 0xff);
+        bytes[count_at + 1] = char((n >> 8) & 0xff);
+        ASSERT_TRUE(test::write_file_bytes(path, bytes));
+        const RscCapacity c = rsc_capacity(91, 0, n);
+        EXPECT_GE(c.last, 0) << n;
+        RsTable t(91, 0);
+        ASSERT_TRUE(t.load(path).ok()) << n;
+        EXPECT_LE(t.rows().size(), size_t(92)) << n;
+        EXPECT_EQ(t.rows().at(1).name().trimmed(), QStringLiteral("On")) << n;
     }
 }
 
