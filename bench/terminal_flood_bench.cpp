@@ -183,6 +183,7 @@ bool wait_for(const std::function<bool()>& done, int ms)
 // terminal took; the loop runs for the run's length while a zero timer and each chunk mark events.
 struct FloodRun {
     qint64 handled = 0;
+    qint64 largest_chunk = 0;
     double max_gap_ms = 0;
     double peak_mb = 0;
     double seconds = 0;
@@ -196,6 +197,7 @@ FloodRun run_flood(Connect&& connect_chunks, int seconds)
     reset_peak_rss();
     const QMetaObject::Connection chunks = connect_chunks([&r, &watch](qsizetype n) {
         r.handled += n;
+        r.largest_chunk = qMax(r.largest_chunk, qint64(n));
         watch.touch();
     });
     QTimer tick;
@@ -222,9 +224,11 @@ void report(benchmark::State& state, const char* name, const FloodRun& r, qint64
     state.counters["peak_rss_MB"] = r.peak_mb;
     state.counters["received_MB"] = double(r.handled) / (1024 * 1024);
     state.counters["text_chars"] = double(text_size);
-    std::printf("%s: %d s, longest gap %.1f ms, peak RSS %.1f MB, %.1f MB received, text holds %lld characters\n",
-                name, int(r.seconds + 0.5), r.max_gap_ms, r.peak_mb,
-                double(r.handled) / (1024 * 1024), static_cast<long long>(text_size));
+    state.counters["largest_chunk_KB"] = double(r.largest_chunk) / 1024;
+    std::printf("%s: %d s, longest gap %.1f ms, peak RSS %.1f MB, %.1f MB received (largest chunk %.0f KB), "
+                "text holds %lld characters\n",
+                name, int(r.seconds + 0.5), r.max_gap_ms, r.peak_mb, double(r.handled) / (1024 * 1024),
+                double(r.largest_chunk) / 1024, static_cast<long long>(text_size));
 }
 
 void BM_StudioTerminalFlood(benchmark::State& state)

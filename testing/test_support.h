@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <ostream>
 
 #include "common/atomic_file.h"
@@ -250,6 +252,43 @@ private:
     QString root_, user_, password_;
     quint16 port_ = 0, passive_low_ = 0, passive_high_ = 0;
     QProcess process_;
+};
+
+// Sets (or, with nullptr, unsets) environment variables while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        bool was_set;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
+};
+
+// While it lives, XDG_RUNTIME_DIR is unset and the shared temporary folder (TMPDIR) is a fresh
+// one in which someone else got to runtime-<user> first: another user's folder when this runs
+// as root, else a file of that name. Qt then gives no runtime folder.
+class TakenRuntimeFolder {
+public:
+    TakenRuntimeFolder();
+    bool valid() const { return valid_; }
+    QString shared() const { return shared_.path(); }
+    QString folder() const { return folder_; }                // <shared>/runtime-<user>
+    bool other_users() const { return other_users_; }         // else a file stands there
+    static constexpr unsigned kOtherUser = 65534;
+
+private:
+    QTemporaryDir shared_;
+    QString folder_;
+    bool other_users_ = false;
+    bool valid_ = false;
+    std::unique_ptr<ScopedEnv> env_;
 };
 
 } // namespace kvl::test

@@ -77,6 +77,7 @@ bool ServerProgram::start(quint16 first_port, const QString& command_line, const
     if (!control_.listen(control_name)) {
         dde_text_ = QStringLiteral("DDE-Link error= %1").arg(control_.error_text());
         Q_EMIT dde_text_changed(dde_text_);
+        set_error(dde_text_);
     }
     if (!command_line.isEmpty()) {
         started_with_project_ = true;

@@ -290,6 +290,29 @@ TEST_F(AssembledTerminal, TheVariablesFileDialogStartsInTheReferenceFolderOfEach
     EXPECT_EQ(QDir::cleanPath(start_folder(first + QStringLiteral("/Haus.KVL"))), first);
 }
 
+// Another user made runtime-<user> in the shared folder first: choosing the virtual server says
+// that the control link is off and names the folder; the link is still dialled.
+class HostileRuntimeFolder : public LinkWindows {};
+
+TEST_F(HostileRuntimeFolder, TheVirtualServerChoiceNamesTheFolderThatKeepsTheControlLinkOff)
+{
+    test::TakenRuntimeFolder taken;
+    ASSERT_TRUE(taken.valid());
+    const quint16 port = test::free_tcp_port();
+    test::ScopedEnv env{{"TOLVANE_PORT", QByteArray::number(port).constData()}};
+    QTemporaryDir program_folder; // no server program: nothing starts
+    st.App_Pfad = program_folder.path();
+    auto responder = std::make_shared<ScriptedResponder>();
+    responder->expect_message(QStringLiteral("Keine Steuerverbindung zum virtuellen Server: der Ordner \"%1\" %2")
+                                  .arg(taken.folder(), taken.other_users() ? QStringLiteral("gehört dem Benutzer 65534")
+                                                                           : QStringLiteral("ist kein Ordner")));
+    ScopedResponder r(responder);
+    connect_with([](pandrel::RS_EINGABE* d) { d->COM_Sel(0)->setChecked(true); });
+    EXPECT_TRUE(responder->all_used()) << responder->unused().toStdString();
+    EXPECT_EQ(st.Verbindungs_Param.TCP_Port, qint32(port));
+    links->link().close_all();
+}
+
 // The terminal through the menu, its link on a controller played by a loopback server.
 class HostileController : public LinkWindows {
 protected:

@@ -281,7 +281,9 @@ TEST(HostileFlood, ARunWithoutLineEndsNeverTakesTheTextAboveItsLimit)
     QTextDocument* doc = f.text()->document();
     qsizetype most = 0;
     QObject::connect(doc, &QTextDocument::contentsChange, [&] { most = qMax(most, qsizetype(doc->characterCount() - 1)); });
-    QByteArray run(4 * 1024 * 1024, 'x');
+    qsizetype largest = 0; // what one read handed over
+    QObject::connect(f.link.get(), &DeviceLink::terminal_echo, [&](const QByteArray& c) { largest = qMax(largest, c.size()); });
+    QByteArray run(16 * 1024 * 1024, 'x');
     for (qsizetype i = 0; i < run.size(); ++i)
         run[i] = char('A' + i % 26);
     run += "<end of run>";
@@ -291,6 +293,7 @@ TEST(HostileFlood, ARunWithoutLineEndsNeverTakesTheTextAboveItsLimit)
     EXPECT_GE(shown.size(), KVL_Studio_Terminal::kTextKeep);
     EXPECT_TRUE(run.endsWith(shown.toLatin1())); // the run's end, nothing else
     EXPECT_LE(most, KVL_Studio_Terminal::kTextLimit);
+    EXPECT_LE(largest, LinkConnection::kSocketReadBuffer); // the socket holds no more, the peer waits
 }
 
 // The command box's history is a drop-down list only: typing the start of an older command and
