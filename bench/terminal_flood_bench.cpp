@@ -151,9 +151,12 @@ public:
     {
         const qint64 t = now_ns();
         note_gap(t - last_);
+        if (t - last_ > 50000000)
+            ++over_50ms_;
         last_ = t;
     }
     double max_gap_ms() const { return double(max_gap_) / 1e6; }
+    int gaps_over_50ms() const { return over_50ms_; }
 
 private:
     void note_gap(qint64 g)
@@ -166,6 +169,7 @@ private:
     qint64 start_ = 0;
     std::atomic<qint64> last_{0};
     std::atomic<qint64> max_gap_{0};
+    int over_50ms_ = 0;
     std::atomic<bool> done_{false};
     std::thread watcher_;
 };
@@ -185,6 +189,7 @@ struct FloodRun {
     qint64 handled = 0;
     qint64 largest_chunk = 0;
     double max_gap_ms = 0;
+    int gaps_over_50ms = 0;
     double peak_mb = 0;
     double seconds = 0;
 };
@@ -212,6 +217,7 @@ FloodRun run_flood(Connect&& connect_chunks, int seconds)
     loop.exec();
     r.seconds = double(t.elapsed()) / 1000;
     r.max_gap_ms = watch.max_gap_ms();
+    r.gaps_over_50ms = watch.gaps_over_50ms();
     r.peak_mb = double(peak_rss_kb()) / 1024;
     QObject::disconnect(chunks);
     return r;
@@ -225,11 +231,22 @@ void report(benchmark::State& state, const char* name, const FloodRun& r, qint64
     state.counters["received_MB"] = double(r.handled) / (1024 * 1024);
     state.counters["text_chars"] = double(text_size);
     state.counters["largest_chunk_KB"] = double(r.largest_chunk) / 1024;
-    std::printf("%s: %d s, longest gap %.1f ms, peak RSS %.1f MB, %.1f MB received (largest chunk %.0f KB), "
-                "text holds %lld characters\n",
-                name, int(r.seconds + 0.5), r.max_gap_ms, r.peak_mb, double(r.handled) / (1024 * 1024),
+    state.counters["gaps_over_50ms"] = r.gaps_over_50ms;
+    std::printf("%s: %d s, longest gap %.1f ms (%d gaps over 50 ms), peak RSS %.1f MB, %.1f MB received "
+                "(largest chunk %.0f KB), text holds %lld characters\n",
+                name, int(r.seconds + 0.5), r.max_gap_ms, r.gaps_over_50ms, r.peak_mb, double(r.handled) / (1024 * 1024),
                 double(r.largest_chunk) / 1024, static_cast<long long>(text_size));
 }
+
+// The same loop with nothing received: what the machine itself makes of the gaps.
+void BM_IdleLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const FloodRun r = run_flood([](auto) { return QMetaObject::Connection(); }, flood_seconds());
+        report(state, "idle loop", r, 0);
+    }
+}
+BENCHMARK(BM_IdleLoop)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_StudioTerminalFlood(benchmark::State& state)
 {
