@@ -801,6 +801,10 @@ void MDIForm1::closeEvent(QCloseEvent* e)
     Q_EMIT closing();
     if (tree_)
         tree_->unload();
+    // Ending the program ends it: no window of its own (the floating toolbox) keeps it running.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->isWindow() && w->isVisible())
+            w->hide();
     st_.Dateien.close();
     Sprachdatei_schliessen();
     e->accept();

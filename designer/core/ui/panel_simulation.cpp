@@ -189,6 +189,11 @@ PanelSimulation::PanelSimulation(PandrelState& st, pandrel::MDIForm1& main, Page
             frame_->set_blink(c);
     });
     connect(&main_, &QObject::destroyed, this, [this] { editor_hook_.reset(); });
+    // The simulation's frame does not outlive the program's end.
+    connect(&main_, &pandrel::MDIForm1::closing, this, [this] {
+        if (frame_)
+            frame_->hide();
+    });
 }
 
 PanelSimulation::~PanelSimulation()
@@ -222,7 +227,9 @@ bool PanelSimulation::start()
                                kDesignerCaption, QMessageBox::Critical);
         if (tb)
             tb->leave_simulation();
+        main_.Start_Page_zuerst = true;
         main_.run(DesignerCommand::ProjektEigenschaften);
+        main_.Start_Page_zuerst = false;
         return false;
     }
     if (tb)
