@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@
 #include "designer/core/ui/panel_simulation.h"
 #include "designer/link/ui/designer_link_windows.h"
 #include "designer/link/ui/designer_terminal.h"
+#include "designer/export/ui/designer_exports.h"
+#include "designer/export/ui/upload_window.h"
 #include "designer/link/ui/rs_eingabe.h"
 #include "designer/properties/ui/project_properties_dialog.h"
 #include "testing/test_support.h"
@@ -233,6 +237,44 @@ TEST_F(PandrelLastParts, ProgrammBeendenWithAProjectOpenEndsTheProgram)
     EXPECT_FALSE(tb->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " " << w->windowTitle().toStdString();
+}
+
+// The panel transfer to a panel that refuses the connection: the upload window says so and
+// stays until "ok"; the project keeps its smart reference.
+TEST_F(PandrelLastParts, AFullTransferToARefusedPanelSaysItFailed)
+{
+    {
+        QTcpSocket probe; // the panel's FTP port on this machine must be closed
+        probe.connectToHost(QHostAddress::LocalHost, 21);
+        if (probe.waitForConnected(2000))
+            GTEST_SKIP() << "something listens on port 21";
+    }
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    Result<PROJEKT_Typ> record = read_project_record(panel);
+    ASSERT_TRUE(record);
+    record->PanelIP = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
+    ASSERT_TRUE(start({panel}));
+    const QString smart = program->state().PROJEKT_Daten.SmartDate;
+    bool ended = false, visible = false;
+    QString status;
+    program->exports().ftp_windows().on_upload_shown = [&](FTP_Dummy& w) {
+        QObject::connect(&w.machine(), &AutoUpload::done, &w, [&] {
+            ended = true;
+            visible = w.isVisible();
+            status = w.Transfer_Label()->text();
+            if (visible)
+                QTimer::singleShot(0, &w, [&w] { w.Cancel_FTP()->click(); });
+        });
+    };
+    program->frame().run(DesignerCommand::TransferVoll);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(status.contains(QStringLiteral("fehlgeschlagen"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("127.0.0.1 : 21 nicht möglich"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("RVP_PROJECT.RVP"))) << status.toStdString();
+    EXPECT_EQ(program->state().PROJEKT_Daten.SmartDate, smart);
 }
 
 TEST_F(PandrelAssembled, ToolFiveStartsTheSimulationOfTheOpenProject)
