@@ -14,6 +14,7 @@
 #include "designer/core/ui/page_editor.h"
 #include "designer/core/tooltip_machine.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -84,9 +85,12 @@ Simulations_Frame::Simulations_Frame()
     label_->setWordWrap(true);
     texts_.remember(label_, 778);
     v->addWidget(label_);
-    setMinimumWidth(twips_to_pixels(1050));
     connect(end_, &QToolButton::clicked, this, &Simulations_Frame::end_requested);
     Sprachtexte_setzen();
+    // Wide enough for the caption beside the window manager's icon and buttons.
+    QFont caption_font = font();
+    caption_font.setBold(true);
+    setMinimumWidth(std::max(twips_to_pixels(1050), QFontMetrics(caption_font).horizontalAdvance(windowTitle()) + 120));
 }
 
 void Simulations_Frame::set_blink(const QColor& colour)

@@ -330,7 +330,11 @@ void Design_Picture_Search_Select::Create_Picture_Lib(int first)
             images_[size_t(i)]->setPixmap(QPixmap::fromImage(img));
         paths_[size_t(i)] = t.path;
         numbers_[size_t(i)] = t.index + 1;
-        labels_[size_t(i)]->setText(trim_blanks(t.name));
+        // A name wider than its caption loses its middle, not both ends.
+        captions_[size_t(i)] = trim_blanks(t.name);
+        QLabel* caption = labels_[size_t(i)];
+        caption->setText(caption->fontMetrics().elidedText(captions_[size_t(i)], Qt::ElideMiddle, caption->width() - 2));
+        caption->setToolTip(captions_[size_t(i)]);
         images_[size_t(i)]->setToolTip(t.name);
         frames_[size_t(i)]->show();
     }
@@ -353,7 +357,7 @@ void Design_Picture_Search_Select::pick(int i)
     ok_->setEnabled(true);
     picked_mark_->show();
     data_number_->setText(QString::number(numbers_[size_t(i - 1)]));
-    const QString label = labels_[size_t(i - 1)]->text();
+    const QString label = captions_[size_t(i - 1)];
     data_name_->setText(picture_display_name(label));
     if (const auto format = picture_format(label))
         data_format_->setText(*format);
