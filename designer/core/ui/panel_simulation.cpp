@@ -252,6 +252,7 @@ bool PanelSimulation::start()
         tb->hide();
     }
     frame_->show();
+    keep_on_screen(frame_.get()); // wider than the toolbox it stands in for
     Hauptfenster_Zustand = main_.windowState();
     main_.showMinimized();
     if (!st_.Popup_Countdown_extern)
