@@ -151,18 +151,13 @@ QProgressBar* make_export_bar(QWidget* parent)
     bar->setTextVisible(true);
     bar->setAlignment(Qt::AlignCenter);
     bar->setFormat(QStringLiteral("%p%"));
-    // The percentage is written in the button-text colour below 50 and in white from 50 on,
-    // when the blue has reached the middle where it stands.
-    const auto style = [bar](bool white) {
-        bar->setStyleSheet(QStringLiteral("QProgressBar { color: %1; } QProgressBar::chunk { background: rgb(0,0,255); }")
-                               .arg(white ? QStringLiteral("white") : bar->palette().color(QPalette::ButtonText).name()));
-        bar->setProperty("kvl_white_text", white);
-    };
-    style(false);
-    QObject::connect(bar, &QProgressBar::valueChanged, bar, [bar, style](int v) {
-        if ((v >= 50) != bar->property("kvl_white_text").toBool())
-            style(v >= 50);
-    });
+    // Blue fill; the percentage in white where the blue lies under it and in the button-text
+    // colour beside it, readable at every value.
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::Text, pal.color(QPalette::ButtonText));
+    bar->setPalette(pal);
     return bar;
 }
 

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +44,23 @@ void set_background(QWidget* w, const QColor& c)
     pal.setColor(QPalette::Window, c);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
+}
+
+// A picture's caption in its box: on one line when it fits, else broken after a "_", "-" or
+// "." into two; a line still too wide loses its middle.
+QString caption_text(const QString& name, const QFontMetrics& fm, int width)
+{
+    if (fm.horizontalAdvance(name) <= width)
+        return name;
+    int cut = -1;
+    for (int k = 1; k < name.size(); ++k) {
+        const QChar c = name.at(k - 1);
+        if ((c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.')) && fm.horizontalAdvance(name.left(k)) <= width)
+            cut = k;
+    }
+    if (cut < 0)
+        return fm.elidedText(name, Qt::ElideMiddle, width);
+    return name.left(cut) + QLatin1Char('\n') + fm.elidedText(name.mid(cut), Qt::ElideMiddle, width);
 }
 
 QLabel* text_label(const QString& text, QWidget* parent, const QRect& geometry)
@@ -203,7 +221,8 @@ void Design_Picture_Search_Select::build_thumbnails()
         image->setScaledContents(true);
         image->setStyleSheet(QStringLiteral("border: none;"));
         auto* label = new QLabel(frame);
-        label->setGeometry(2, twips_to_pixels(900), twips_to_pixels(1185) - 4, twips_to_pixels(180));
+        // Room for two lines below the picture.
+        label->setGeometry(2, twips_to_pixels(800), twips_to_pixels(1185) - 4, twips_to_pixels(280));
         label->setAlignment(Qt::AlignCenter);
         label->setFont(label_font);
         label->setStyleSheet(QStringLiteral("border: none;"));
@@ -330,10 +349,9 @@ void Design_Picture_Search_Select::Create_Picture_Lib(int first)
             images_[size_t(i)]->setPixmap(QPixmap::fromImage(img));
         paths_[size_t(i)] = t.path;
         numbers_[size_t(i)] = t.index + 1;
-        // A name wider than its caption loses its middle, not both ends.
         captions_[size_t(i)] = trim_blanks(t.name);
         QLabel* caption = labels_[size_t(i)];
-        caption->setText(caption->fontMetrics().elidedText(captions_[size_t(i)], Qt::ElideMiddle, caption->width() - 2));
+        caption->setText(caption_text(captions_[size_t(i)], caption->fontMetrics(), caption->width() - 2));
         caption->setToolTip(captions_[size_t(i)]);
         images_[size_t(i)]->setToolTip(t.name);
         frames_[size_t(i)]->show();
