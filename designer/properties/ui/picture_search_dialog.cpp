@@ -216,13 +216,16 @@ void Design_Picture_Search_Select::build_thumbnails()
         frame->setFrameShape(QFrame::Box);
         frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid #A0A0A0; }"));
         set_background(frame, Qt::white);
+        // Room for two caption lines at the bottom; the picture ends above them.
+        const int caption_height = 2 * QFontMetrics(label_font).lineSpacing() + 1;
+        const int caption_top = frame->height() - caption_height - 1;
         auto* image = new QLabel(frame);
-        image->setGeometry(twips_to_pixels(180), twips_to_pixels(90), twips_to_pixels(820), twips_to_pixels(705));
+        image->setGeometry(twips_to_pixels(180), twips_to_pixels(90), twips_to_pixels(820),
+                           std::min(twips_to_pixels(705), caption_top - twips_to_pixels(90)));
         image->setScaledContents(true);
         image->setStyleSheet(QStringLiteral("border: none;"));
         auto* label = new QLabel(frame);
-        // Room for two lines below the picture.
-        label->setGeometry(2, twips_to_pixels(800), twips_to_pixels(1185) - 4, twips_to_pixels(280));
+        label->setGeometry(2, caption_top, twips_to_pixels(1185) - 4, caption_height);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(label_font);
         label->setStyleSheet(QStringLiteral("border: none;"));
