@@ -60,7 +60,7 @@ endfunction()
 
 # kvl_assembly(<exe> LIBS <libs...> [TEST_DEPENDS <targets...>] [SUITE_LABELS ...]): a program put
 # together by one library of its folder, kvl_<exe>_program (<exe>_program.cpp/.h), which its
-# main.cpp and its tests (tests/*.cpp, label `assembled`, SUITE_LABELS as in kvl_folder) both use.
+# main.cpp and its tests (tests/*.cpp, label `assembled`, further labels as kvl_folder's) both use.
 function(kvl_assembly EXE)
   cmake_parse_arguments(A "" "" "LIBS;TEST_DEPENDS;SUITE_LABELS" ${ARGN})
   set(lib kvl_${EXE}_program)
