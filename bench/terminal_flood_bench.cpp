@@ -17,6 +17,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -42,6 +43,14 @@ int flood_seconds()
 qint64 now_ns()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// CPU time of the calling thread.
+qint64 thread_cpu_ns()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // VmHWM of this process in kB; clear_refs 5 starts it again from the current RSS.
@@ -122,7 +131,9 @@ private:
 };
 
 // Times between handled events, watched from a thread too: a loop that does not come back is
-// measured while it is away, and after `hard_limit_s` the run ends with what it saw.
+// measured while it is away, and after `hard_limit_s` the run ends with what it saw. Beside the
+// wall-clock gap, the CPU time the loop's thread spent between two events: what the program itself
+// took, without the time a loaded machine kept it waiting.
 class LoopWatch {
 public:
     explicit LoopWatch(int hard_limit_s) : hard_limit_ns_(qint64(hard_limit_s) * 1000000000)
@@ -150,12 +161,17 @@ public:
     void touch()
     {
         const qint64 t = now_ns();
+        const qint64 cpu = thread_cpu_ns();
         note_gap(t - last_);
         if (t - last_ > 50000000)
             ++over_50ms_;
+        if (last_cpu_ > 0)
+            max_cpu_gap_ = qMax(max_cpu_gap_, cpu - last_cpu_);
         last_ = t;
+        last_cpu_ = cpu;
     }
     double max_gap_ms() const { return double(max_gap_) / 1e6; }
+    double max_cpu_gap_ms() const { return double(max_cpu_gap_) / 1e6; }
     int gaps_over_50ms() const { return over_50ms_; }
 
 private:
@@ -170,6 +186,8 @@ private:
     std::atomic<qint64> last_{0};
     std::atomic<qint64> max_gap_{0};
     int over_50ms_ = 0;
+    qint64 last_cpu_ = 0;
+    qint64 max_cpu_gap_ = 0;
     std::atomic<bool> done_{false};
     std::thread watcher_;
 };
@@ -189,6 +207,7 @@ struct FloodRun {
     qint64 handled = 0;
     qint64 largest_chunk = 0;
     double max_gap_ms = 0;
+    double max_cpu_gap_ms = 0;
     int gaps_over_50ms = 0;
     double peak_mb = 0;
     double seconds = 0;
@@ -218,6 +237,7 @@ FloodRun run_flood(Connect&& connect_chunks, int seconds)
     r.seconds = double(t.elapsed()) / 1000;
     r.max_gap_ms = watch.max_gap_ms();
     r.gaps_over_50ms = watch.gaps_over_50ms();
+    r.max_cpu_gap_ms = watch.max_cpu_gap_ms();
     r.peak_mb = double(peak_rss_kb()) / 1024;
     QObject::disconnect(chunks);
     return r;
@@ -232,9 +252,11 @@ void report(benchmark::State& state, const char* name, const FloodRun& r, qint64
     state.counters["text_chars"] = double(text_size);
     state.counters["largest_chunk_KB"] = double(r.largest_chunk) / 1024;
     state.counters["gaps_over_50ms"] = r.gaps_over_50ms;
-    std::printf("%s: %d s, longest gap %.1f ms (%d gaps over 50 ms), peak RSS %.1f MB, %.1f MB received "
-                "(largest chunk %.0f KB), text holds %lld characters\n",
-                name, int(r.seconds + 0.5), r.max_gap_ms, r.gaps_over_50ms, r.peak_mb, double(r.handled) / (1024 * 1024),
+    state.counters["max_cpu_gap_ms"] = r.max_cpu_gap_ms;
+    std::printf("%s: %d s, longest gap %.1f ms (%d gaps over 50 ms; longest on the CPU %.1f ms), peak RSS %.1f MB, "
+                "%.1f MB received (largest chunk %.0f KB), text holds %lld characters\n",
+                name, int(r.seconds + 0.5), r.max_gap_ms, r.gaps_over_50ms, r.max_cpu_gap_ms, r.peak_mb,
+                double(r.handled) / (1024 * 1024),
                 double(r.largest_chunk) / 1024, static_cast<long long>(text_size));
 }
 
