@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "testing/test_support.h"
+
 namespace kvl::test {
 namespace {
 
@@ -226,6 +228,33 @@ TEST_F(ScaledCopyFixture, CopyChangesOnlyTheScaledAndTheSetBytes)
     EXPECT_EQ(p.PageHeight, 450.0f);
     EXPECT_EQ(p.ServerPort, 8011);
     EXPECT_TRUE(p.SmartDate.isEmpty());
+}
+
+class ExportGuardsScaledCopy : public ScaledCopyFixture {
+};
+
+// A cancel that comes while the last picture is delivered ends the run once the pictures are
+// done: no project or element file is written.
+TEST_F(ExportGuardsScaledCopy, CancelAtTheLastPictureWritesNoRecordFiles)
+{
+    ScaledCopyRun run;
+    QStringList started;
+    bool finished = false;
+    QObject::connect(&run, &ExportRun::file_started, [&](const QString& name) {
+        started << name;
+        if (started.size() == 2) // both pictures converted, the second one being announced
+            run.cancel();
+    });
+    QObject::connect(&run, &ExportRun::finished, [&] { finished = true; });
+    run.start(settings(0.5));
+    ASSERT_TRUE(kvl::test::wait_until([&] { return finished; }, 10000));
+    EXPECT_EQ(run.failure(), ScaledCopyRun::Failure::Cancelled);
+    EXPECT_FALSE(run.complete());
+    EXPECT_FALSE(run.running());
+    EXPECT_EQ(started.size(), 2) << started.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : {PanelFiles::kProjectFile, PanelFiles::kPageFile, PanelFiles::kButtonFile, PanelFiles::kSliderFile})
+        EXPECT_FALSE(QFileInfo::exists(path_join(dest, name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path_join(dest, QStringLiteral("P_1.BMP"))));
 }
 
 } // namespace
