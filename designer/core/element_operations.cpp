@@ -323,6 +323,9 @@ ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 pa
         g->Deleted = 1;
         w = files.write_slider(*g);
     }
+    // The element stays: its slot and pictures are left as they are.
+    if (!w)
+        return Failure{w.error()};
     if (auto page = files.read_page(page_id)) {
         const QString kind = e.slot_kind();
         for (Element_Slot_Typ& slot : page->Slots) {
@@ -340,6 +343,16 @@ ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 pa
     if (!w)
         return Failure{(QStringList{w.error()} + out.picture_problems).join(QStringLiteral("\r\n"))};
     return out;
+}
+
+bool element_deleted(PanelFiles& files, const EditorElement& e)
+{
+    if (e.is_button()) {
+        const auto t = files.read_button(e.id);
+        return t && t->Deleted != 0;
+    }
+    const auto g = files.read_slider(e.id);
+    return g && g->Deleted != 0;
 }
 
 WriteResult save_geometry(PanelFiles& files, const EditorElement& e)

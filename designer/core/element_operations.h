@@ -91,9 +91,12 @@ Kopie_Eintrag copy_entry(const QString& folder, const EditorElement& e, bool kee
 ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32 page_id, QSizeF page_twips);
 
 // EDIT_Delete_Controls for one element: Deleted 1, its slot on the page freed (kind and ID),
-// its two pictures removed. Skipped for IDs outside the file. A failed write of the records
-// is reported with the pictures' problems after it, one a line.
+// its two pictures removed. Skipped for IDs outside the file. When the element's record cannot
+// be written that is the failure and nothing else changes; a failed write of the page is
+// reported with the pictures' problems after it, one a line.
 ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 page_id);
+// The element's record is marked deleted (false when it cannot be read).
+bool element_deleted(PanelFiles& files, const EditorElement& e);
 
 // EDIT_SaveControls_Position for one element: the record's Top, Left, Height, Width.
 WriteResult save_geometry(PanelFiles& files, const EditorElement& e);

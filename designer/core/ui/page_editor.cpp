@@ -530,6 +530,10 @@ void PageEditor::EDIT_Delete_Controls(RVPForm& w)
             const ElementResult r = delete_element(st_, e, w.page_id());
             if (r && r->status == ElementStatus::Skipped)
                 continue;
+            if (!r && !element_deleted(st_.Dateien, e)) {
+                problems << r.error(); // its record could not be written: it stays
+                continue;
+            }
             if (Design_Project_Overview* tree = main_.tree())
                 tree->remove_node(e.slot_kind() + QString::number(e.id));
             w.hide_element(i);
