@@ -497,6 +497,15 @@ TEST_F(FtpGuardsHostile, DownloadThatCannotBeRenamedIsALocalFileError)
               QStringList{QStringLiteral("blocked.dat")});
 }
 
+namespace {
+
+// The stand-in's data connection stops reading: the sender fills the sockets' buffers.
+void read_nothing(QTcpSocket* d)
+{
+    QObject::disconnect(d, &QTcpSocket::readyRead, nullptr, nullptr);
+    d->setReadBufferSize(1);
+}
+
 // What the loopback sockets take from an upload before the sender has to wait: the bytes sent
 // to a server that reads nothing when the progress stops.
 qint64 loopback_socket_room(const QString& file)
@@ -507,10 +516,7 @@ qint64 loopback_socket_room(const QString& file)
         if (line == "PASV") si.answer_pasv();
         if (!line.startsWith("STOR")) return;
         si.reply("150 send it\r\n");
-        si.when_data([](QTcpSocket* d) {
-            QObject::disconnect(d, &QTcpSocket::readyRead, nullptr, nullptr);
-            d->setReadBufferSize(1);
-        });
+        si.when_data(read_nothing);
     };
     FtpSession f;
     bool in = false;
@@ -529,6 +535,8 @@ qint64 loopback_socket_room(const QString& file)
     f.cancel();
     return sent;
 }
+
+} // namespace
 
 // A server that ends the data connection unread and answers 226 did not get the whole file,
 // whether its 226 or its close is seen first.
@@ -550,9 +558,7 @@ TEST_F(FtpGuardsHostile, UploadTheServerCutShortIsALostConnection)
             if (!line.startsWith("STOR")) return;
             si.reply("150 send it\r\n");
             si.when_data([&si, &f, reply_first](QTcpSocket* d) {
-                // Reads nothing: the sockets fill, then the server ends the connection.
-                QObject::disconnect(d, &QTcpSocket::readyRead, nullptr, nullptr);
-                d->setReadBufferSize(1);
+                read_nothing(d); // the sockets fill, then the server ends the connection
                 QTimer::singleShot(300, &si, [&si, &f, d, reply_first] {
                     if (reply_first) si.reply("226 stored\r\n");
                     d->abort();
