@@ -58,6 +58,7 @@ void FtpPaneModel::leeren()
 
 void FtpPaneModel::set_rows(const QList<FtpPaneRow>& rows)
 {
+    Q_EMIT rows_about_to_reset();
     rows_ = rows.isEmpty() ? QList<FtpPaneRow>{FtpPaneRow()} : rows;
     marked_ = QList<bool>(rows_.size(), false);
     marks_.clear();
@@ -190,6 +191,7 @@ bool FtpPaneModel::sort(int column, int& sort_column)
         order_ = ascending ? FtpSortOrder::TextAscending : FtpSortOrder::TextDescending;
     }
     sort_column = column;
+    Q_EMIT rows_about_to_reset();
     auto cell = [column](const FtpPaneRow& p) -> const QString& {
         return column == 1 ? p.name : column == 2 ? p.date
                                                   : p.type;

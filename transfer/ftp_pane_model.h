@@ -113,6 +113,8 @@ public:
     FtpMenuState menu_state(bool local, bool copy_list_empty) const;
 
 Q_SIGNALS:
+    // Every row is about to change (before rows_reset).
+    void rows_about_to_reset();
     // Every row may have changed.
     void rows_reset();
     // Row r was marked or unmarked.

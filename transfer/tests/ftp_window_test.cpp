@@ -659,7 +659,7 @@ TEST_F(FtpWindowTest, ConnectTransferManageAndClose)
     const int r1 = row_of(*form, 1, QStringLiteral("12_1.out"));
     const int r3 = row_of(*form, 1, QStringLiteral("12_VARI.DAT"));
     FtpPaneGrid* grid = form->LWPathFileBox(1);
-    auto centre = [grid](int r) { return grid->visualItemRect(grid->item(r - 1, 1)).center(); };
+    auto centre = [grid](int r) { return grid->cell_rect(r, 1).center(); };
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre(r1));
     QTest::keyPress(grid, Qt::Key_Control, Qt::ControlModifier);
     EXPECT_TRUE(form->FTP_CtrlDown());

@@ -1147,14 +1147,8 @@ void FTP_MainForm::click_pane(int pane, int row, bool ctrl, bool shift)
 void FTP_MainForm::header_click(int pane, int column)
 {
     if (column < 1) return;
-    FtpPaneGrid* g = LWPathFileBox(pane);
-    QTableWidgetItem* head = g->horizontalHeaderItem(column);
-    const QBrush former = head ? head->background() : QBrush();
-    if (head) head->setBackground(palette().brush(QPalette::Highlight));
+    LWPathFileBox(pane)->flash_header(column);
     this->pane(pane).sort(column, sort_column_);
-    QTimer::singleShot(50, g, [g, column, former] {
-        if (QTableWidgetItem* h = g->horizontalHeaderItem(column)) h->setBackground(former);
-    });
 }
 
 void FTP_MainForm::double_click_pane(int pane, int row)
