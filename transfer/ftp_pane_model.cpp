@@ -16,20 +16,22 @@ FtpRowKind ftp_row_kind(const QString& info_cell)
     return FtpRowKind::File;
 }
 
-QList<FtpPaneRow> ftp_server_rows(const FtpListing& listing)
+QList<FtpPaneRow> ftp_server_rows(FtpListing listing)
 {
     QList<FtpPaneRow> rows;
-    for (const FtpRow& r : listing.rows) {
+    rows.reserve(listing.rows.size());
+    for (FtpRow& r : listing.rows) {
         FtpPaneRow p;
         p.icon = r.icon;
-        p.name = r.name_cell;
-        p.date = r.date_cell;
-        p.size = r.size_cell;
-        p.info = r.info_cell;
-        p.type = r.type_cell;
+        p.name = std::move(r.name_cell);
+        p.date = std::move(r.date_cell);
+        p.size = std::move(r.size_cell);
+        p.info = std::move(r.info_cell);
+        p.type = std::move(r.type_cell);
         p.bold = r.bold;
         p.small = r.kind == FtpRow::Kind::File && !rows.isEmpty();
-        rows.append(p);
+        r = FtpRow();
+        rows.append(std::move(p));
     }
     return rows;
 }
@@ -56,10 +58,10 @@ void FtpPaneModel::leeren()
     set_rows({});
 }
 
-void FtpPaneModel::set_rows(const QList<FtpPaneRow>& rows)
+void FtpPaneModel::set_rows(QList<FtpPaneRow> rows)
 {
     Q_EMIT rows_about_to_reset();
-    rows_ = rows.isEmpty() ? QList<FtpPaneRow>{FtpPaneRow()} : rows;
+    rows_ = rows.isEmpty() ? QList<FtpPaneRow>{FtpPaneRow()} : std::move(rows);
     marked_ = QList<bool>(rows_.size(), false);
     marks_.clear();
     current_ = 1;

@@ -34,7 +34,7 @@ struct FtpPaneRow {
 };
 
 // Server pane rows from a parsed listing.
-QList<FtpPaneRow> ftp_server_rows(const FtpListing& listing);
+QList<FtpPaneRow> ftp_server_rows(FtpListing listing);
 
 // The last sort order a pane used.
 enum class FtpSortOrder { None,
@@ -74,7 +74,7 @@ public:
     // LWPathFileBox_leeren: one blank row, no marks.
     void leeren();
     // Replaces every row (an empty list empties the pane); the marks are emptied.
-    void set_rows(const QList<FtpPaneRow>& rows);
+    void set_rows(QList<FtpPaneRow> rows);
 
     // Left button down on row r (0 = header) with the modifier flags.
     void click(int r, bool ctrl, bool shift);

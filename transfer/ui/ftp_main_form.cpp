@@ -863,10 +863,12 @@ QString FTP_MainForm::ask_name(const QString& preview)
 
 // ---- FtpPaneHost: server pane ----
 
-void FTP_MainForm::show_server_listing(const FtpListing& listing)
+void FTP_MainForm::show_server_listing(FtpListing listing)
 {
-    server_.set_rows(ftp_server_rows(listing));
     count_label_->setText(ftp_count_label(listing.files, listing.folders));
+    // The rows shown so far go before the new ones are made.
+    server_.leeren();
+    server_.set_rows(ftp_server_rows(std::move(listing)));
 }
 
 void FTP_MainForm::empty_server_pane()
