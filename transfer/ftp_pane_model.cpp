@@ -62,6 +62,7 @@ void FtpPaneModel::set_rows(QList<FtpPaneRow> rows)
 {
     Q_EMIT rows_about_to_reset();
     rows_ = rows.isEmpty() ? QList<FtpPaneRow>{FtpPaneRow()} : std::move(rows);
+    longest_.fill(std::nullopt);
     marked_ = QList<bool>(rows_.size(), false);
     marks_.clear();
     current_ = 1;
@@ -209,6 +210,28 @@ bool FtpPaneModel::sort(int column, int& sort_column)
         if (rows_[r - 1].kind() == FtpRowKind::File) rows_[r - 1].small = r > 1;
     Q_EMIT rows_reset();
     return true;
+}
+
+QString FtpPaneModel::longest_text(int column) const
+{
+    if (column < 1 || column > 5 || column == 4) return {};
+    std::optional<QString>& cached = longest_[size_t(column)];
+    if (cached) return *cached;
+    const QString* longest = nullptr;
+    qsizetype length = 0, at = 0;
+    for (const FtpPaneRow& p : rows_) {
+        const QString& cell = column == 1 ? p.name : column == 2 ? p.date : column == 3 ? p.size : p.type;
+        qsizetype first = 0, last = cell.size();
+        while (first < last && cell[first] == QLatin1Char(' ')) ++first;
+        while (last > first && cell[last - 1] == QLatin1Char(' ')) --last;
+        if (last - first > length) {
+            length = last - first;
+            at = first;
+            longest = &cell;
+        }
+    }
+    cached = longest ? longest->mid(at, length) : QString();
+    return *cached;
 }
 
 FtpMenuState FtpPaneModel::menu_state(bool local, bool copy_list_empty) const

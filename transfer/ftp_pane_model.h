@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace kvl {
@@ -108,6 +109,10 @@ public:
     bool sort(int column, int& sort_column);
     FtpSortOrder sort_order() const { return order_; }
 
+    // The longest text of column 1, 2, 3 or 5 (blanks at either end left out);
+    // "" for other columns.
+    QString longest_text(int column) const;
+
     // The state of the pane's menu (algorithm of the right button). `local`: the
     // local menu with copy and paste; `copy_list_empty` for paste.
     FtpMenuState menu_state(bool local, bool copy_list_empty) const;
@@ -130,6 +135,7 @@ private:
     QList<int> marks_;
     int current_ = 1;
     FtpSortOrder order_ = FtpSortOrder::None;
+    mutable std::array<std::optional<QString>, 6> longest_;
 };
 
 } // namespace kvl

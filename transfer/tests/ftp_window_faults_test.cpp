@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -247,6 +248,47 @@ TEST_F(FtpWindowFaults, LastPartsUploadBrokenByAStoppedServerIsReported)
     // Neither file counts as sent.
     EXPECT_EQ(form->pane(1).marked_rows().size(), 2);
     EXPECT_TRUE(form->STOR_Button()->isEnabled());
+}
+
+// ---- columns ----
+
+// At the window's first size every date, size and extension cell is shown whole
+// (the delegate cuts a text that does not fit between its margins), in both panes.
+TEST_F(FtpWindowFaults, LastPartsColumnsShowWholeCells)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    for (const char* name : {"LONGFILE.MAC", "VARI.DAT", "1.out"})
+        ASSERT_TRUE(write_file_bytes(QDir(server.root()).filePath(QString::fromLatin1(name)), QByteArray(123456, 'x')));
+    for (const char* name : {"12_1.out", "12_LONGFILENAME1.MAC", "12_VARI.DAT"})
+        ASSERT_TRUE(write_file_bytes(local.filePath(QString::fromLatin1(name)), QByteArray(2345, 'y')));
+    auto form = open(server.port());
+    connect_to(*form, server);
+    // The window's timer lays out the server side once it is shown.
+    const auto filled = [](FtpPaneGrid* g) {
+        int sum = 0;
+        for (int c = 0; c < 6; ++c) sum += g->columnWidth(c);
+        return g->isVisible() && sum > g->viewport()->width() - 10;
+    };
+    ASSERT_TRUE(wait_until([&] { return filled(form->LWPathFileBox(2)); }));
+    for (int pane = 1; pane <= 2; ++pane) {
+        FtpPaneGrid* grid = form->LWPathFileBox(pane);
+        const QFontMetrics fm(grid->font());
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        int files = 0;
+        for (int r = 1; r <= form->pane(pane).row_count(); ++r) {
+            if (form->pane(pane).row(r).kind() != FtpRowKind::File) continue;
+            ++files;
+            for (const int c : {2, 3, 5})
+                EXPECT_LE(fm.horizontalAdvance(grid->cell(r, c)) + margins, grid->columnWidth(c))
+                    << "pane " << pane << " row " << r << " column " << c << ": " << grid->cell(r, c).toStdString();
+        }
+        EXPECT_EQ(files, 3);
+        // Nothing spills over the pane.
+        int sum = 0;
+        for (int c = 0; c < 6; ++c) sum += grid->columnWidth(c);
+        EXPECT_LE(sum, grid->viewport()->width()) << "pane " << pane;
+    }
 }
 
 } // namespace

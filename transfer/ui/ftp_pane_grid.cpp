@@ -6,7 +6,10 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 #include <QTimer>
 
 namespace kvl {
@@ -124,6 +127,10 @@ FtpPaneGrid::FtpPaneGrid(FtpPaneModel& model, QWidget* parent)
     setIconSize(QSize(16, 16));
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // A column the user drags keeps its new width in the sharing rule.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        if (!own_resize_ && c >= 0 && c < 6) rule_twips_[size_t(c)] = int(pixels_to_twips(size));
+    });
 }
 
 void FtpPaneGrid::changeEvent(QEvent* e)
@@ -166,15 +173,72 @@ void FtpPaneGrid::flash_header(int column)
 
 std::array<int, 6> FtpPaneGrid::column_twips() const
 {
-    std::array<int, 6> w{};
-    for (int c = 0; c < 6; ++c) w[c] = int(pixels_to_twips(columnWidth(c)));
-    return w;
+    return rule_twips_;
 }
 
 void FtpPaneGrid::set_column_twips(const std::array<int, 6>& widths)
 {
+    rule_twips_ = widths;
+    const QScopedValueRollback<bool> own(own_resize_, true);
     for (int c = 0; c < 6; ++c)
         if (c != 4) setColumnWidth(c, twips_to_pixels(widths[c]));
+}
+
+int FtpPaneGrid::needed_width(int column) const
+{
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int header = horizontalHeader()->fontMetrics().horizontalAdvance(header_text(column)) +
+                       2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+    const QFontMetrics fm(font());
+    switch (column) {
+    case 0: return iconSize().width() + margin;
+    case 1: return header;
+    case 2: return std::max(header, fm.horizontalAdvance(model_.longest_text(2)) + margin);
+    // A size ends in two blanks.
+    case 3: return std::max(header, fm.horizontalAdvance(model_.longest_text(3) + QStringLiteral("  ")) + margin);
+    // Extensions of up to four characters are shown whole; longer ones are cut.
+    case 5: return std::max({header, fm.horizontalAdvance(QStringLiteral("MAC")) + margin,
+                             fm.horizontalAdvance(model_.longest_text(5).left(4)) + margin});
+    default: return 0;
+    }
+}
+
+void FtpPaneGrid::fit_columns(const std::array<int, 6>& widths)
+{
+    rule_twips_ = widths;
+    std::array<int, 6> px{};
+    for (int c = 0; c < 6; ++c) px[size_t(c)] = twips_to_pixels(widths[size_t(c)]);
+    // What the picture, the date, the size and the extension lack comes out of the
+    // room the date and size columns have to spare, then out of the name column.
+    int lacking = 0;
+    std::array<int, 6> need{};
+    for (const int c : {0, 2, 3, 5}) {
+        need[size_t(c)] = needed_width(c);
+        if (px[size_t(c)] < need[size_t(c)]) {
+            lacking += need[size_t(c)] - px[size_t(c)];
+            px[size_t(c)] = need[size_t(c)];
+        }
+    }
+    for (const int c : {2, 3}) {
+        const int spare = std::min(lacking, px[size_t(c)] - need[size_t(c)]);
+        if (spare > 0) {
+            px[size_t(c)] -= spare;
+            lacking -= spare;
+        }
+    }
+    // A name column too narrow for the longest name takes the rest of their spare room.
+    QFont bold = font();
+    bold.setBold(true);
+    const int names = QFontMetrics(bold).horizontalAdvance(model_.longest_text(1)) + 10;
+    for (const int c : {3, 2}) {
+        const int room = viewport()->width() - px[0] - px[2] - px[3] - px[5];
+        const int spare = std::min(names - room, px[size_t(c)] - need[size_t(c)]);
+        if (spare > 0) px[size_t(c)] -= spare;
+    }
+    px[1] = std::max(needed_width(1), viewport()->width() - px[0] - px[2] - px[3] - px[5]);
+    const QScopedValueRollback<bool> own(own_resize_, true);
+    for (int c = 0; c < 6; ++c)
+        if (c != 4) setColumnWidth(c, px[size_t(c)]);
 }
 
 void FtpPaneGrid::scroll_to_row(int r)

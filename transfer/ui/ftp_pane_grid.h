@@ -56,9 +56,15 @@ public:
     // Shows a header column in the highlight colour for a moment (a sort click).
     void flash_header(int column);
 
-    // Column widths in twips (LWPathFileBox_formatieren / _Resizing).
+    // Column widths in twips as the sharing rule set them (LWPathFileBox_formatieren / _Resizing).
     std::array<int, 6> column_twips() const;
     void set_column_twips(const std::array<int, 6>& widths);
+    // Sets the widths (twips) the pane's rule gives, widened where the picture, a
+    // date, a size, an extension or a header text would be cut; the name column
+    // takes what is left of the viewport.
+    void fit_columns(const std::array<int, 6>& widths);
+    // The pixels column c needs for its widest content and its header.
+    int needed_width(int column) const;
     // Scrolls so that pane row r is the first visible one.
     void scroll_to_row(int r);
     // The first visible pane row.
@@ -70,6 +76,9 @@ protected:
 private:
     FtpPaneModel& model_;
     FtpPaneTable* table_;
+    // The widths the sharing rule gave (or the user dragged), in twips.
+    std::array<int, 6> rule_twips_{};
+    bool own_resize_ = false;
 };
 
 } // namespace kvl
