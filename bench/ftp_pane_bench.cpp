@@ -2,7 +2,8 @@
 // 790,000 files (31 MB, under the engine's listing limit) from a loopback stand-in server,
 // timed from the refresh to the painted window. Peak RSS is the process's high-water mark
 // during the refresh (reset before each round); run one size per process for clean figures:
-//   kvl_bench_ftp_pane --benchmark_filter=/100000   and   --benchmark_filter=/790000
+//   kvl_bench_ftp_pane --benchmark_filter=Refresh/100000   and   --benchmark_filter=Refresh/790000
+// Also: "alle markieren" and "demarkieren" on a local pane of 100,000 files.
 #include <benchmark/benchmark.h>
 
 #include "bench/offscreen_bench_main.h"
@@ -12,11 +13,13 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 
+#include "transfer/ftp_pane_model.h"
 #include "transfer/ui/ftp_commands.h"
 #include "transfer/ui/ftp_main_form.h"
 #include "transfer/ui/ftp_pane_grid.h"
@@ -174,6 +177,37 @@ void BM_FtpPaneRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_FtpPaneRefresh)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FtpPaneRefresh)->Arg(790000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "alle markieren" and "demarkieren" on a local pane of that many files.
+void BM_FtpPaneMarkAll(benchmark::State& state)
+{
+    const int files = int(state.range(0));
+    Window& w = kvl::bench::shared_fixture<Window>();
+    QList<kvl::FtpPaneRow> rows;
+    rows.reserve(files);
+    for (int i = 0; i < files; ++i) {
+        kvl::FtpPaneRow r;
+        r.icon = kvl::FileIcon::Other;
+        r.name = QStringLiteral("12_%1.DAT").arg(i);
+        r.date = QStringLiteral("2024-01-01/10:00");
+        r.size = QStringLiteral("1234  ");
+        r.info = QString();
+        r.type = QStringLiteral("DAT");
+        rows.append(r);
+    }
+    w.form->pane(1).set_rows(rows);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        w.form->F1Selallon()->click();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(w.form->grab());
+        w.form->F1Selalloff()->click();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(w.form->grab());
+    }
+    if (w.form->pane(1).Markkontrolle() != 0) state.SkipWithError("marks left");
+}
+BENCHMARK(BM_FtpPaneMarkAll)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
