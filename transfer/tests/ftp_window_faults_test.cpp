@@ -250,6 +250,40 @@ TEST_F(FtpWindowFaults, LastPartsUploadBrokenByAStoppedServerIsReported)
     EXPECT_TRUE(form->STOR_Button()->isEnabled());
 }
 
+// The server stops while a file comes down: the window says so, names the file and
+// the one not fetched, writes nothing and goes offline.
+TEST_F(FtpWindowFaults, LastPartsDownloadBrokenByAStoppedServerIsReported)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    const QDir root(server.root());
+    ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral("big.bin")), random_bytes(32 * 1024 * 1024)));
+    ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral("next.bin")), "after"));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("Dateiübertragung fehlgeschlagen"));
+    ScopedResponder responder(script);
+    auto form = open(server.port());
+    connect_to(*form, server);
+
+    QObject::connect(&form->commands().session(), &FtpSession::transfer_progress, &form->commands(),
+                     [&server](qint64 done, qint64) {
+                         if (done > 0 && server.running()) server.stop();
+                     });
+    form->click_pane(2, row_of(*form, 2, QStringLiteral("big.bin")));
+    form->click_pane(2, row_of(*form, 2, QStringLiteral("next.bin")), true);
+    ASSERT_EQ(form->pane(2).marked_rows().size(), 2);
+    run(*form, [&] { form->RETR_Button()->click(); });
+
+    ASSERT_TRUE(script->all_used()) << form->txtCommand()->toPlainText().toStdString();
+    const QString message = script->seen().value(0).text;
+    EXPECT_TRUE(message.contains(QStringLiteral("big.bin: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("next.bin: nicht geholt"))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("big.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("next.bin"))));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("FTP Terminal (offline)"));
+    EXPECT_TRUE(form->RETR_Button()->isEnabled());
+}
+
 // ---- columns ----
 
 // At the window's first size every date, size and extension cell is shown whole
