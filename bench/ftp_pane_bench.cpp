@@ -3,7 +3,8 @@
 // timed from the refresh to the painted window. Peak RSS is the process's high-water mark
 // during the refresh (reset before each round); run one size per process for clean figures:
 //   kvl_bench_ftp_pane --benchmark_filter=Refresh/100000   and   --benchmark_filter=Refresh/790000
-// Also: "alle markieren" and "demarkieren" on a local pane of 100,000 files.
+// Also: sorting a listing of 100,000 files by a header click, and "alle markieren"
+// and "demarkieren" on a local pane of 100,000 files.
 #include <benchmark/benchmark.h>
 
 #include "bench/offscreen_bench_main.h"
@@ -177,6 +178,27 @@ void BM_FtpPaneRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_FtpPaneRefresh)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FtpPaneRefresh)->Arg(790000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Header clicks on a listed server folder: size twice (up, then down), then name.
+void BM_FtpPaneSort(benchmark::State& state)
+{
+    const int files = int(state.range(0));
+    Window& w = kvl::bench::shared_fixture<Window>();
+    w.server.listing = listing_of(files);
+    bool done = false;
+    auto c = QObject::connect(&w.form->commands(), &kvl::FtpCommands::command_finished, [&done] { done = true; });
+    w.form->commands().refresh();
+    if (!wait_for([&] { return done; }, 600000)) state.SkipWithError("no listing");
+    QObject::disconnect(c);
+    for (auto _ : state) {
+        for (const int column : {3, 3, 1}) {
+            w.form->header_click(2, column);
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(w.form->grab());
+        }
+    }
+}
+BENCHMARK(BM_FtpPaneSort)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "alle markieren" and "demarkieren" on a local pane of that many files.
 void BM_FtpPaneMarkAll(benchmark::State& state)
