@@ -4,6 +4,7 @@
 #include "transfer/ftp_pane_model.h"
 #include "transfer/ftp_window_setup.h"
 #include "transfer/tests/ftp_test_support.h"
+#include "transfer/tests/ftp_window_support.h"
 #include "transfer/ui/ftp_commands.h"
 #include "transfer/ui/ftp_main_form.h"
 #include "transfer/ui/ftp_pane_grid.h"
@@ -70,35 +71,34 @@ protected:
             << form.txtCommand()->toPlainText().toStdString();
     }
 
-    static int row_of(FTP_MainForm& form, int pane, const QString& name)
-    {
-        for (int r = 1; r <= form.pane(pane).row_count(); ++r)
-            if (form.pane(pane).row(r).name == name) return r;
-        return 0;
-    }
+    static int row_of(FTP_MainForm& form, int pane, const QString& name) { return pane_row_of(form, pane, name); }
+    static void run(FTP_MainForm& form, const std::function<void()>& command) { run_window_command(form, command); }
 
-    static void run(FTP_MainForm& form, const std::function<void()>& command)
+    // Marks big.bin and next.bin in `pane`, stops the server once the first bytes
+    // of big.bin have moved and starts the transfer; the message said, if any.
+    QString transfer_broken_by_a_stopped_server(FTP_MainForm& form, FtpServer& server, int pane, QPushButton* start)
     {
-        QSignalSpy done(&form.commands(), &FtpCommands::command_finished);
-        command();
-        ASSERT_TRUE(wait_until([&] { return done.count() > 0; }, 20000)) << form.txtCommand()->toPlainText().toStdString();
+        auto script = std::make_shared<ScriptedResponder>();
+        script->expect_message(QStringLiteral("Dateiübertragung fehlgeschlagen"));
+        ScopedResponder responder(script);
+        QObject::connect(&form.commands().session(), &FtpSession::transfer_progress, &form.commands(),
+                         [&server](qint64 done, qint64) {
+                             if (done > 0 && server.running()) server.stop();
+                         });
+        form.click_pane(pane, row_of(form, pane, QStringLiteral("big.bin")));
+        form.click_pane(pane, row_of(form, pane, QStringLiteral("next.bin")), true);
+        EXPECT_EQ(form.pane(pane).marked_rows().size(), 2);
+        run(form, [&] { start->click(); });
+        EXPECT_TRUE(script->all_used()) << form.txtCommand()->toPlainText().toStdString();
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("FTP Terminal (offline)"));
+        EXPECT_TRUE(form.STOR_Button()->isEnabled());
+        EXPECT_TRUE(form.RETR_Button()->isEnabled());
+        return script->seen().value(0).text;
     }
 
     ProgramFolder program;
     QTemporaryDir local;
 };
-
-FtpPaneRow file_row(const QString& name, const QString& size)
-{
-    FtpPaneRow r;
-    r.icon = FileIcon::Other;
-    r.name = name;
-    r.date = QStringLiteral("2024-01-01/10:00");
-    r.size = size;
-    r.info = QString();
-    r.type = QStringLiteral("TXT");
-    return r;
-}
 
 // ---- names as listed ----
 
@@ -174,7 +174,7 @@ TEST_F(FtpWindowFaults, HostilePaneTableFollowsThePane)
     QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     FtpPaneModel& pane = form->pane(1);
     QList<FtpPaneRow> rows;
-    for (int i = 0; i < 300; ++i) rows.append(file_row(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')), QString::number(i) + "  "));
+    for (int i = 0; i < 300; ++i) rows.append(pane_file_row(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')), QString::number(i) + "  "));
     pane.set_rows(rows);
     ASSERT_EQ(grid->model()->rowCount(), 300);
     EXPECT_EQ(grid->cell(300, 1), QStringLiteral("f299.txt"));
@@ -223,31 +223,15 @@ TEST_F(FtpWindowFaults, LastPartsUploadBrokenByAStoppedServerIsReported)
     const QByteArray big = random_bytes(32 * 1024 * 1024);
     ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral("big.bin")), big));
     ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral("next.bin")), "after"));
-    auto script = std::make_shared<ScriptedResponder>();
-    script->expect_message(QStringLiteral("Dateiübertragung fehlgeschlagen"));
-    ScopedResponder responder(script);
     auto form = open(server.port());
     connect_to(*form, server);
-
-    QObject::connect(&form->commands().session(), &FtpSession::transfer_progress, &form->commands(),
-                     [&server](qint64 done, qint64) {
-                         if (done > 0 && server.running()) server.stop();
-                     });
-    form->click_pane(1, row_of(*form, 1, QStringLiteral("big.bin")));
-    form->click_pane(1, row_of(*form, 1, QStringLiteral("next.bin")), true);
-    ASSERT_EQ(form->pane(1).marked_rows().size(), 2);
-    run(*form, [&] { form->STOR_Button()->click(); });
-
-    ASSERT_TRUE(script->all_used()) << form->txtCommand()->toPlainText().toStdString();
-    const QString message = script->seen().value(0).text;
+    const QString message = transfer_broken_by_a_stopped_server(*form, server, 1, form->STOR_Button());
     EXPECT_TRUE(message.contains(QStringLiteral("big.bin: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("von %1 Bytes gesendet").arg(big.size()))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("next.bin: nicht gesendet"))) << message.toStdString();
     EXPECT_LT(QFileInfo(QDir(server.root()).filePath(QStringLiteral("big.bin"))).size(), big.size());
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("FTP Terminal (offline)"));
     // Neither file counts as sent.
     EXPECT_EQ(form->pane(1).marked_rows().size(), 2);
-    EXPECT_TRUE(form->STOR_Button()->isEnabled());
 }
 
 // The server stops while a file comes down: the window says so, names the file and
@@ -259,29 +243,13 @@ TEST_F(FtpWindowFaults, LastPartsDownloadBrokenByAStoppedServerIsReported)
     const QDir root(server.root());
     ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral("big.bin")), random_bytes(32 * 1024 * 1024)));
     ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral("next.bin")), "after"));
-    auto script = std::make_shared<ScriptedResponder>();
-    script->expect_message(QStringLiteral("Dateiübertragung fehlgeschlagen"));
-    ScopedResponder responder(script);
     auto form = open(server.port());
     connect_to(*form, server);
-
-    QObject::connect(&form->commands().session(), &FtpSession::transfer_progress, &form->commands(),
-                     [&server](qint64 done, qint64) {
-                         if (done > 0 && server.running()) server.stop();
-                     });
-    form->click_pane(2, row_of(*form, 2, QStringLiteral("big.bin")));
-    form->click_pane(2, row_of(*form, 2, QStringLiteral("next.bin")), true);
-    ASSERT_EQ(form->pane(2).marked_rows().size(), 2);
-    run(*form, [&] { form->RETR_Button()->click(); });
-
-    ASSERT_TRUE(script->all_used()) << form->txtCommand()->toPlainText().toStdString();
-    const QString message = script->seen().value(0).text;
+    const QString message = transfer_broken_by_a_stopped_server(*form, server, 2, form->RETR_Button());
     EXPECT_TRUE(message.contains(QStringLiteral("big.bin: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("next.bin: nicht geholt"))) << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("big.bin"))));
     EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("next.bin"))));
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("FTP Terminal (offline)"));
-    EXPECT_TRUE(form->RETR_Button()->isEnabled());
 }
 
 // ---- columns ----
