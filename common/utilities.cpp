@@ -188,6 +188,61 @@ QHash<QString, QString> files_by_folded_name(const QString& folder)
     return out;
 }
 
+FolderIndex::FolderIndex(QString folder)
+    : folder_(std::move(folder))
+{
+}
+
+const QHash<QString, QString>& FolderIndex::names() const
+{
+    if (!names_) {
+        QHash<QString, QString> out;
+        // Sorted by name: of names differing only in case the first wins, as in find_file_nocase.
+        for (const QString& n : plain_files(folder_)) {
+            const QString key = n.toCaseFolded();
+            if (!out.contains(key))
+                out.insert(key, n);
+        }
+        names_ = std::move(out);
+    }
+    return *names_;
+}
+
+QString FolderIndex::find(const QString& name) const
+{
+    if (name.isEmpty())
+        return QString();
+    const QString exact = path_join(folder_, name);
+    if (QFileInfo(to_native(exact)).isFile())
+        return to_native(exact);
+    const auto it = names().constFind(name.toCaseFolded());
+    return it == names().cend() ? QString() : to_native(path_join(folder_, *it));
+}
+
+QString FolderIndex::path_for(const QString& name) const
+{
+    const QString found = find(name);
+    return found.isEmpty() ? path_join(folder_, name) : found;
+}
+
+void FolderIndex::note_written(const QString& name)
+{
+    if (!names_ || name.isEmpty())
+        return;
+    const QString key = name.toCaseFolded();
+    if (!names_->contains(key))
+        names_->insert(key, name);
+}
+
+void FolderIndex::note_removed(const QString& name)
+{
+    if (!names_)
+        return;
+    const auto it = names_->find(name.toCaseFolded());
+    if (it != names_->end() && *it == name)
+        names_->erase(it);
+}
+
 QString path_join(const QString& folder, const QString& name)
 {
     if (folder.isEmpty()) return name;
