@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace kvl {
 
@@ -47,12 +48,22 @@ public:
     void note_written(const QString& name);
     void note_removed(const QString& name);
     // Drops the listing: the next lookup that needs one lists the folder again.
-    void reread() { names_.reset(); }
+    void reread();
 
 private:
-    const QHash<QString, QString>& names() const;
+    struct Entry {
+        quint64 key; // hash of the case-folded name
+        qsizetype at; // the name's place in raw_
+    };
+    void list() const;
+    QString name_at(qsizetype at) const;
+    // The entries whose names fold to `folded` are those of equal key, checked by name.
+    QString match(const QString& folded) const;
+    void insert(quint64 key, const QByteArray& name) const;
     QString folder_;
-    mutable std::optional<QHash<QString, QString>> names_; // case-folded name -> name on disk
+    mutable bool listed_ = false;
+    mutable std::vector<Entry> entries_; // sorted by key
+    mutable QByteArray raw_;             // the names on disk, each ended by a NUL
 };
 
 // Test seam: counts the folder listings the lookups above make on this thread while it lives.
