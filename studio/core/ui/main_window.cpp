@@ -1331,6 +1331,7 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
     refresh_system_view();
     Project_Steps_Click(0);
     enable_project_menus(true);
+    Q_EMIT project_switched();
     return true;
 }
 
