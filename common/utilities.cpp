@@ -77,9 +77,9 @@ QStringList plain_files(const QString& folder)
     return names;
 }
 
-// The names plain_files gives, unsorted and in the file system's bytes, for the callers that
-// index them: on Unix straight from readdir (a tenth of QDir's cost per entry in large folders);
-// files and links to files, no hidden names.
+// The names of the files and links to files of a folder, hidden ones too (plain_files leaves
+// those out), unsorted and in the file system's bytes, for the callers that index them: on Unix
+// straight from readdir (a tenth of QDir's cost per entry in large folders).
 template <class Take>
 void each_plain_file(const QString& folder, Take take)
 {
@@ -89,7 +89,7 @@ void each_plain_file(const QString& folder, Take take)
     if (DIR* dir = ::opendir(QFile::encodeName(path).constData())) {
         const int fd = ::dirfd(dir);
         while (const dirent* e = ::readdir(dir)) {
-            if (e->d_name[0] == '.')
+            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
                 continue;
             bool file = e->d_type == DT_REG;
             if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
@@ -102,7 +102,7 @@ void each_plain_file(const QString& folder, Take take)
         ::closedir(dir);
     }
 #else
-    for (const QString& n : QDir(path).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted))
+    for (const QString& n : QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted))
         take(QByteArrayView(QFile::encodeName(n)));
 #endif
 }
@@ -264,7 +264,7 @@ void FolderIndex::list() const
     entries_.clear();
     raw_.clear();
     each_plain_file(folder_, [this](QByteArrayView n) {
-        entries_.push_back({raw_key(n), raw_.size()});
+        entries_.push_back({raw_key(n), raw_.size(), n.startsWith('.')});
         raw_.append(n.data(), n.size()).append('\0');
     });
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -283,17 +283,20 @@ QString FolderIndex::name_at(qsizetype at) const
     return QFile::decodeName(raw_.constData() + at);
 }
 
-QString FolderIndex::match(const QString& folded) const
+QString FolderIndex::match(const QString& name) const
 {
     if (!listed_)
         list();
+    const QString folded = name.toCaseFolded();
     const quint64 key = folded_key(folded);
     auto it = std::lower_bound(entries_.begin(), entries_.end(), key, [](const Entry& e, quint64 k) { return e.key < k; });
     // Of names differing only in case the one sorting first wins, as in find_file_nocase.
     QString best;
     for (; it != entries_.end() && it->key == key; ++it) {
         const QString n = name_at(it->at);
-        if (n.toCaseFolded() == folded && (best.isNull() || n.compare(best) < 0))
+        if (n == name)
+            return n; // the exact name first, a hidden one too
+        if (!it->hidden && n.toCaseFolded() == folded && (best.isNull() || n.compare(best) < 0))
             best = n;
     }
     return best;
@@ -302,7 +305,7 @@ QString FolderIndex::match(const QString& folded) const
 void FolderIndex::insert(quint64 key, const QByteArray& name) const
 {
     const auto it = std::upper_bound(entries_.begin(), entries_.end(), key, [](quint64 k, const Entry& e) { return k < e.key; });
-    entries_.insert(it, {key, raw_.size()});
+    entries_.insert(it, {key, raw_.size(), name.startsWith('.')});
     raw_.append(name).append('\0');
 }
 
@@ -310,10 +313,13 @@ QString FolderIndex::find(const QString& name) const
 {
     if (name.isEmpty())
         return QString();
-    const QString exact = path_join(folder_, name);
-    if (QFileInfo(to_native(exact)).isFile())
-        return to_native(exact);
-    const QString found = match(name.toCaseFolded());
+    // Before the listing the exact name is tried on its own: pictures that are all there cost no listing.
+    if (!listed_) {
+        const QString exact = path_join(folder_, name);
+        if (QFileInfo(to_native(exact)).isFile())
+            return to_native(exact);
+    }
+    const QString found = match(name);
     return found.isNull() ? QString() : to_native(path_join(folder_, found));
 }
 

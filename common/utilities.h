@@ -33,8 +33,9 @@ QHash<QString, QString> files_by_folded_name(const QString& folder);
 
 // The files of one folder looked up without regard to case, as find_file_nocase finds them, for
 // one operation: the folder is listed once, at the first lookup that the exact name does not
-// answer, however many names are looked up. A writer that adds or removes a file in the folder
-// while the index lives tells it, so the file is found (or not) afterwards.
+// answer, however many names are looked up; from then on the listing answers. A writer that
+// adds or removes a file in the folder while the index lives tells it, so the file is found
+// (or not) afterwards; changes by others show after reread().
 class FolderIndex {
 public:
     explicit FolderIndex(QString folder = {});
@@ -54,11 +55,13 @@ private:
     struct Entry {
         quint64 key; // hash of the case-folded name
         qsizetype at; // the name's place in raw_
+        bool hidden;  // found by its exact name only, as find_file_nocase finds it
     };
     void list() const;
     QString name_at(qsizetype at) const;
-    // The entries whose names fold to `folded` are those of equal key, checked by name.
-    QString match(const QString& folded) const;
+    // The listed file of that name: the exact name, else the first in sort order of those that
+    // fold alike (found among the entries of equal key); null when none.
+    QString match(const QString& name) const;
     void insert(quint64 key, const QByteArray& name) const;
     QString folder_;
     mutable bool listed_ = false;

@@ -242,8 +242,9 @@ TEST(ScaleFolderIndex, FindsWhatFindFileNocaseFindsFromOneListing)
 
     const FolderIndex index(d);
     ScopedFolderListingCount listings;
-    const char* names[] = {"B_0_1.BMP", "b_1_1.bmp", "l_0_2.BMP", "P_3.BMP", "p_3.BMP", "ä_1.BMP", "Ä_1.BMP",
-                           ".HIDDEN.BMP", "B_0_9.BMP", "LINK_0.BMP", "BROKEN.BMP", "nothing.bmp", "", "PLAIN.TXT"};
+    const char* names[] = {"B_0_1.BMP", "b_1_1.bmp", "l_0_2.BMP", "P_3.BMP", "p_3.BMP", "p_3.bmp", "ä_1.BMP", "Ä_1.BMP",
+                           ".HIDDEN.BMP", ".hidden.bmp", "B_0_9.BMP", "LINK_0.BMP", "link_0.bmp", "BROKEN.BMP", "broken.bmp",
+                           "nothing.bmp", "", "PLAIN.TXT"};
     for (const char* n : names) {
         const QString name = QString::fromUtf8(n);
         EXPECT_EQ(index.find(name), find_file_nocase(d, name)) << n;
@@ -287,12 +288,12 @@ TEST(ScaleFolderIndex, StaysCurrentWithTheProgramsWritesAndRemovals)
     EXPECT_EQ(index.find(QStringLiteral("B_0_1.BMP")), QString());
     EXPECT_EQ(listings.count(), 0);
 
-    // A name written under the exact name asked for is found without a note (the exact name is tried first).
+    // Once listed, the listing answers: a file written without a note shows after reread().
     put_bytes(QDir(d).filePath(QStringLiteral("B_1_1.BMP")), "z");
-    EXPECT_EQ(index.find(QStringLiteral("B_1_1.BMP")), QDir(d).filePath(QStringLiteral("B_1_1.BMP")));
-    // Another case of it is not, until the index lists again.
+    EXPECT_EQ(index.find(QStringLiteral("B_1_1.BMP")), QString());
     EXPECT_EQ(index.find(QStringLiteral("b_1_1.bmp")), QString());
     index.reread();
+    EXPECT_EQ(index.find(QStringLiteral("B_1_1.BMP")), QDir(d).filePath(QStringLiteral("B_1_1.BMP")));
     EXPECT_EQ(index.find(QStringLiteral("b_1_1.bmp")), QDir(d).filePath(QStringLiteral("B_1_1.BMP")));
     EXPECT_EQ(listings.count(), 1);
 
