@@ -203,9 +203,8 @@ ElementResult create_slider(PanelFiles& files, qint32 page_id, bool vertical, co
     out.element.kind = vertical ? ElementKind::VerticalSlider : ElementKind::HorizontalSlider;
     out.element.id = g.ID;
     out.element.geometry = geometry_of(g.Left, g.Top, g.Width, g.Height);
-    // A new knob lies at the track's top-left corner with the template's size.
-    out.element.knob = QRectF(out.element.geometry.topLeft(),
-                              default_picture_twips(vertical ? DefaultPicture::VerticalKnob : DefaultPicture::HorizontalKnob));
+    // The knob shows the new slider's value as the opened page does: 0 at the left end or the bottom.
+    out.element.knob = knob_geometry(out.element.geometry, vertical, g.Value);
     out.name = g.Name;
     return out;
 }

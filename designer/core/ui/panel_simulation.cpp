@@ -14,6 +14,7 @@
 #include "designer/core/ui/page_editor.h"
 #include "designer/core/tooltip_machine.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -84,9 +85,12 @@ Simulations_Frame::Simulations_Frame()
     label_->setWordWrap(true);
     texts_.remember(label_, 778);
     v->addWidget(label_);
-    setMinimumWidth(twips_to_pixels(1050));
     connect(end_, &QToolButton::clicked, this, &Simulations_Frame::end_requested);
     Sprachtexte_setzen();
+    // Wide enough for the caption beside the window manager's icon and buttons.
+    QFont caption_font = font();
+    caption_font.setBold(true);
+    setMinimumWidth(std::max(twips_to_pixels(1050), QFontMetrics(caption_font).horizontalAdvance(windowTitle()) + 120));
 }
 
 void Simulations_Frame::set_blink(const QColor& colour)
@@ -189,6 +193,11 @@ PanelSimulation::PanelSimulation(PandrelState& st, pandrel::MDIForm1& main, Page
             frame_->set_blink(c);
     });
     connect(&main_, &QObject::destroyed, this, [this] { editor_hook_.reset(); });
+    // The simulation's frame does not outlive the program's end.
+    connect(&main_, &pandrel::MDIForm1::closing, this, [this] {
+        if (frame_)
+            frame_->hide();
+    });
 }
 
 PanelSimulation::~PanelSimulation()
@@ -222,7 +231,9 @@ bool PanelSimulation::start()
                                kDesignerCaption, QMessageBox::Critical);
         if (tb)
             tb->leave_simulation();
+        main_.Start_Page_zuerst = true;
         main_.run(DesignerCommand::ProjektEigenschaften);
+        main_.Start_Page_zuerst = false;
         return false;
     }
     if (tb)
@@ -241,6 +252,7 @@ bool PanelSimulation::start()
         tb->hide();
     }
     frame_->show();
+    keep_on_screen(frame_.get()); // wider than the toolbox it stands in for
     Hauptfenster_Zustand = main_.windowState();
     main_.showMinimized();
     if (!st_.Popup_Countdown_extern)

@@ -17,6 +17,8 @@
 #include "studio/core/system_settings.h"
 #include "studio/core/ui/system_dialogs.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QDir>
@@ -342,6 +344,16 @@ QLabel* make_label(QWidget* parent, const QString& t, int x, int y, int w, int h
     auto* l = new QLabel(t, parent);
     l->setGeometry(x, y, w, h);
     return l;
+}
+
+// A row without "Neu" and "Bibliothek" (the relays) lends their room to a name that needs it.
+int name_label_width(const QLabel* l, bool file_buttons)
+{
+    const int narrow = 130;
+    if (file_buttons)
+        return narrow;
+    const int needed = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 4;
+    return std::clamp(needed, narrow, 306 - 56);
 }
 
 QLabel* make_title(QWidget* parent, const QString& t)
@@ -1220,6 +1232,7 @@ void KVL_Studio_Mainform::show_port_page(const PortPageModel& m)
         port_id_label_[size_t(n)]->setStyleSheet(QStringLiteral("color: %1;").arg(css_colour(r.kind_colour)));
         port_name_label_[size_t(n)]->setVisible(r.name_visible);
         port_name_label_[size_t(n)]->setText(r.name);
+        port_name_label_[size_t(n)]->resize(name_label_width(port_name_label_[size_t(n)], r.neu), 22);
         port_name_label_[size_t(n)]->setStyleSheet(
             r.name_grey ? QStringLiteral("background: %1;").arg(css_colour(kRelayNameColour)) : QString());
         port_neu_button_[size_t(n)]->setVisible(r.neu);
