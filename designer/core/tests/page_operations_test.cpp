@@ -570,10 +570,11 @@ TEST_F(PageEditorGuards, DeleteElementAndItsFailedWrite)
     for (const char* name : {"B_0_1.BMP", "B_1_1.BMP", "B_0_2.BMP", "B_1_2.BMP"})
         picture(QString::fromLatin1(name), Qt::yellow);
 
+    FolderIndex pictures(st.Pfad_Projekt);
     EditorElement e;
     e.kind = ElementKind::Button;
     e.id = first;
-    const ElementResult done = delete_element(st, e, p);
+    const ElementResult done = delete_element(st, e, p, pictures);
     ASSERT_TRUE(done.ok()) << done.error().toStdString();
     EXPECT_EQ(done->status, ElementStatus::Done);
     EXPECT_TRUE(done->picture_problems.isEmpty());
@@ -589,7 +590,7 @@ TEST_F(PageEditorGuards, DeleteElementAndItsFailedWrite)
     {
         test::FileSizeLimit limit(TASTE_Typ::kSize - 10);
         ASSERT_TRUE(limit.ok());
-        result = delete_element(st, e, p);
+        result = delete_element(st, e, p, pictures);
     }
     const ElementResult& refused = *result;
     ASSERT_FALSE(refused.ok());
@@ -604,7 +605,7 @@ TEST_F(PageEditorGuards, DeleteElementAndItsFailedWrite)
 
     // Outside the file: skipped.
     e.id = 99;
-    const ElementResult skipped = delete_element(st, e, p);
+    const ElementResult skipped = delete_element(st, e, p, pictures);
     ASSERT_TRUE(skipped.ok());
     EXPECT_EQ(skipped->status, ElementStatus::Skipped);
 }
@@ -632,4 +633,42 @@ TEST_F(PageEditorGuards, AFailedDeleteKeepsTheElementShown)
     EXPECT_EQ(st.Dateien.read_button(second)->Deleted, 0);
     EXPECT_TRUE(w->element_widget(1)->isVisible());
     EXPECT_TRUE(tree()->item(QStringLiteral("BU%1").arg(second)));
+}
+
+// A new slider shows its knob where the page shows it when opened again: by its value 0, at
+// the left end of a horizontal track and at the bottom of a vertical one.
+class NewSliderKnob : public PageEditorOperations {};
+
+TEST_F(NewSliderKnob, ANewSliderShowsItsKnobAsTheReopenedPageDoes)
+{
+    const qint32 p = add_page(QStringLiteral("PA"), 600, 400);
+    RVPForm* w = open(p);
+    ASSERT_TRUE(w);
+    const struct {
+        int tool;
+        ElementKind kind;
+        QPoint at;
+    } cases[] = {{2, ElementKind::VerticalSlider, QPoint(200, 20)}, {3, ElementKind::HorizontalSlider, QPoint(20, 300)}};
+    QList<QRect> created; // knob relative to its track, in pixels
+    for (const auto& c : cases) {
+        window->toolbox()->press_tool(c.tool);
+        test::on_next_modal<Design_New_Leveler>([](Design_New_Leveler* d) { d->ok_button()->click(); });
+        press(w, w->surface(), c.at);
+        const int i = int(w->page().count()) - 1;
+        ASSERT_EQ(w->page().at(i).kind, c.kind);
+        const QRect track = w->element_widget(i)->geometry();
+        created << w->knob_widget(i)->geometry().translated(-track.topLeft());
+    }
+    EXPECT_EQ(created[0].bottom(), w->element_widget(0)->height() - 1); // value 0: at the bottom
+    EXPECT_EQ(created[1].left(), 0);                                    // value 0: at the left end
+
+    w->close();
+    QApplication::processEvents();
+    w = open(p);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->page().count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QRect track = w->element_widget(i)->geometry();
+        EXPECT_EQ(w->knob_widget(i)->geometry().translated(-track.topLeft()), created[i]) << i;
+    }
 }

@@ -150,7 +150,9 @@ TEST(TcpLinkHardening, AWriteToAResetPeerFailsAtOnceAndBreaksTheLink)
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
-TEST(TcpLink, RefusedConnectShowsStatusThenInterruptedOnce)
+// A refused connect is said as a timed-out one: "nicht möglich" at once, then the tick's
+// "ist unterbrochen", once.
+TEST(TcpLink, RefusedConnectShowsNotPossibleThenInterruptedOnce)
 {
     TcpFixture f;
     f.params.TCP_Port = kvl::test::free_tcp_port();
@@ -158,11 +160,13 @@ TEST(TcpLink, RefusedConnectShowsStatusThenInterruptedOnce)
     ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Error; }));
     EXPECT_TRUE(f.link->RS_Progr_InfoLabel().startsWith("Verbindungs-Fehler:  10061; "))
         << f.link->RS_Progr_InfoLabel().toStdString();
-    EXPECT_TRUE(f.messages.isEmpty());
-    f.link->send_tick();
-    f.link->send_tick();
     ASSERT_EQ(f.messages.size(), 1);
-    EXPECT_EQ(f.messages[0].text, "Verbindung - " + f.peer_text() + " - ist unterbrochen !");
+    EXPECT_EQ(f.messages[0].text, "Verbindung - " + f.peer_text() + " - nicht möglich !");
+    EXPECT_TRUE(f.link->Verbindung_Daten().isEmpty());
+    f.link->send_tick();
+    f.link->send_tick();
+    ASSERT_EQ(f.messages.size(), 2);
+    EXPECT_EQ(f.messages[1].text, "Verbindung - " + f.peer_text() + " - ist unterbrochen !");
     EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
     EXPECT_EQ(f.link->tcp_led(), LedState::Red);
 }
