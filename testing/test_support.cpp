@@ -17,7 +17,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +78,29 @@ FailingWrites::FailingWrites(qint64 after_bytes, const QString& reason)
             *error = reason;
             return false;
         });
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    saved_cur_ = qint64(limit.rlim_cur);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    armed_ = true;
+    limit.rlim_cur = rlim_t(bytes);
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (!armed_)
+        return;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(saved_cur_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous_);
 }
 
 bool wait_until(const std::function<bool()>& condition, int timeout_ms)

@@ -63,6 +63,23 @@ private:
     std::unique_ptr<ScopedAtomicWriteSeam> seam_;
 };
 
+// While it lives, no file of this process may grow past `bytes`: the kernel refuses the
+// write with EFBIG (root included), as a full disk refuses it with ENOSPC.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    qint64 saved_cur_ = 0;
+    void (*previous_)(int) = nullptr;
+    bool armed_ = false;
+    bool ok_ = false;
+};
+
 // Runs the event loop until `condition` holds or `timeout_ms` passed; returns the condition.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 

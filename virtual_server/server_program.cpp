@@ -29,8 +29,10 @@ ServerProgram::ServerProgram(QObject* parent)
     });
     connect(&transport_, &TcpTransport::client_accepted, this, &ServerProgram::on_client_accepted);
     connect(&transport_, &TcpTransport::client_closed, this, [this] {
+        // The lines a client sent before it closed still run, unanswered; what is left of them
+        // (and its unfinished rest) goes when the next client is accepted.
         state_.connection = {};
-        forget_client();
+        transport_.clear_transmit();
     });
     connect(&transport_, &TcpTransport::socket_error, this, &ServerProgram::set_error);
     connect(&transport_, &TcpTransport::transmit_overflow, this, [this](int lines) {

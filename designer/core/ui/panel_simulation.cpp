@@ -406,7 +406,7 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
         active_page_ = w;
         w->show();
     }
-    const QString folder = st_.Pfad_Projekt;
+    const FolderIndex folder(st_.Pfad_Projekt);
     if (trim_blanks(page->NoPicture) != QLatin1String("NO"))
         w->set_background(load_project_picture(folder, page_picture(page_id)));
     for (const Element_Slot_Typ& slot : page->Slots) {
@@ -448,7 +448,7 @@ void PanelSimulation::Simulation_Taste_Status_setzen(qint32 id, qint16 state)
     if (!set_button_state(st_.Dateien, id, state, &t))
         return; // IDs outside the file write nothing
     const QString list = trim_blanks(t.Interlock);
-    const QString folder = st_.Pfad_Projekt;
+    const FolderIndex folder(st_.Pfad_Projekt);
     for (RVPForm2* w : windows()) {
         for (int i = 0; i < w->page().count(); ++i) {
             const EditorElement& e = w->page().at(i);
@@ -458,7 +458,7 @@ void PanelSimulation::Simulation_Taste_Status_setzen(qint32 id, qint16 state)
                 w->show_picture(i, load_project_picture(folder, button_picture(id, 0)));
             } else if (state == 1) {
                 if (has_interlock(list))
-                    Simulation_Verriegelung_aufloesen(*w, id, list);
+                    operating_.SET_Verriegelung_Action(*w, id, list, folder);
                 w->show_picture(i, load_project_picture(folder, button_picture(id, 1)));
             }
         }

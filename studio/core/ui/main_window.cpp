@@ -384,6 +384,7 @@ QListWidget* make_chooser(QWidget* parent, int i)
     auto* l = new QListWidget(parent);
     l->setObjectName(QStringLiteral("AKTIV_DEV_SYSTEM_List_%1").arg(i));
     l->setGeometry(10, 70, kChooserW, 340);
+    l->setUniformItemSizes(true); // one line of text each: thousands of systems lay out in linear time
     return l;
 }
 
@@ -1054,12 +1055,16 @@ void KVL_Studio_Mainform::Project_Steps_Click(int index)
 void KVL_Studio_Mainform::fill_choosers()
 {
     const QList<ChooserEntry> entries = chooser_entries(st_.projekt.SYS_Daten);
+    QStringList names;
+    names.reserve(entries.size());
+    for (const ChooserEntry& e : entries)
+        names.append(e.name);
+    // All names in one insertion, then each entry's system index.
     for (QListWidget* l : aktiv_dev_system_list_) {
         l->clear();
-        for (const ChooserEntry& e : entries) {
-            auto* item = new QListWidgetItem(e.name, l);
-            item->setData(Qt::UserRole, e.index);
-        }
+        l->addItems(names);
+        for (qsizetype r = 0; r < entries.size(); ++r)
+            l->item(int(r))->setData(Qt::UserRole, entries[r].index);
     }
 }
 
