@@ -12,6 +12,10 @@ namespace kvl {
 
 namespace {
 
+// Unbuffered: a write that fails leaves nothing in a buffer that the next seek would write
+// after all (a record reported as not written must not land later).
+constexpr QIODevice::OpenMode kOpenMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+
 QString file_problem(const QFile& f, const QString& what)
 {
     return QStringLiteral("%1: %2 (%3)").arg(QFileInfo(f.fileName()).fileName(), what, f.errorString());
@@ -38,7 +42,7 @@ WriteResult RecordFile::open(const QString& path)
     if (file_is_read_only(path))
         return WriteResult::failure(QStringLiteral("%1: die Datei ist schreibgeschützt").arg(QFileInfo(path).fileName()));
     file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadWrite)) {
+    if (!file_.open(kOpenMode)) {
         const WriteResult r = WriteResult::failure(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));
         file_.setFileName(QString());
         return r;
@@ -141,7 +145,7 @@ WriteResult RecordFile::update_all(const QByteArray& records)
         return r;
     // Keep working on the new file.
     file_.close();
-    if (!file_.open(QIODevice::ReadWrite)) {
+    if (!file_.open(kOpenMode)) {
         const WriteResult r = WriteResult::failure(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));
         file_.setFileName(QString());
         length_ = 0;
