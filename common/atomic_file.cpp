@@ -75,6 +75,14 @@ void remove_stale_temporaries(const QString& path)
 }
 } // namespace
 
+QString symlink_note(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isSymLink())
+        return {};
+    return QStringLiteral("ein symbolischer Verweis auf %1").arg(QDir::toNativeSeparators(fi.symLinkTarget()));
+}
+
 bool file_is_read_only(const QString& path)
 {
     const QFileInfo fi(path);

@@ -25,6 +25,11 @@ enum class NewFileMode { Default, OwnerOnly };
 // link in the target's place is replaced by the new file, never written through.
 WriteResult write_file_atomic(const QString& path, const QByteArray& data, NewFileMode mode = NewFileMode::Default);
 
+// "ein symbolischer Verweis auf <target>" when path itself is a symbolic link (whether or
+// not its target exists); empty otherwise. For refusals of a link where a file or folder
+// of our own is expected.
+QString symlink_note(const QString& path);
+
 // True when path is an existing file without any write permission bit.
 bool file_is_read_only(const QString& path);
 

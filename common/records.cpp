@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvl {
@@ -217,10 +216,8 @@ WriteResult open_record_file(QFile& file, const QString& path, bool create)
     const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
     if (fd < 0) {
         const int err = errno;
-        struct stat st = {};
-        if (err == ELOOP && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-            return WriteResult::failure(QStringLiteral("ein symbolischer Verweis auf %1")
-                                            .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget())));
+        if (const QString link = err == ELOOP ? symlink_note(path) : QString(); !link.isEmpty())
+            return WriteResult::failure(link);
         return WriteResult::failure(qt_error_string(err));
     }
     file.setFileName(path);

@@ -1,7 +1,9 @@
 // The HTML export of a fixture project: golden start page and page files, pictures, the
 // overwrite rule and the failures it names.
 #include "designer/export/html_export.h"
+#include "designer/export/scaled_copy.h"
 #include "export_fixture.h"
+#include "testing/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -276,6 +278,75 @@ TEST_F(XmlPageFaults, ControlCharactersKeepThePageWellFormedAndTheEncodingIsDecl
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_EQ(params.value(QStringLiteral("command_0")), QStringLiteral("AB\tC\u00c4D~"));
     EXPECT_EQ(params.value(QStringLiteral("lockings")), QStringLiteral("1;"));
+}
+
+} // namespace
+} // namespace kvl::test
+
+namespace kvl::test {
+namespace {
+
+using kvl::test::folder_state;
+
+// A received project folder can hold links where the export writes: its HTTP folder, or
+// files named like the export's own. Nothing outside the folder may change.
+class HostileExport : public HtmlExportFixture {
+protected:
+    void SetUp() override
+    {
+        HtmlExportFixture::SetUp();
+        ASSERT_TRUE(write_file_atomic(outside.filePath(QStringLiteral("index.htm")), "their start page"));
+        ASSERT_TRUE(write_file_atomic(outside.filePath(QStringLiteral("victim.txt")), "victim"));
+        before = folder_state(outside.path());
+    }
+    QTemporaryDir outside;
+    QMap<QString, QByteArray> before;
+};
+
+TEST_F(HostileExport, ADestinationThatIsALinkIsRefusedNamingWhereItLeads)
+{
+    HtmlExportSettings s = settings();
+    ASSERT_TRUE(QFile::link(outside.path(), path_join(s.destination, QStringLiteral("HTTP"))));
+    HtmlExportRun run;
+    run.start(s);
+    run.run_to_end();
+    EXPECT_EQ(run.failure(), HtmlExportRun::Failure::DestinationLink);
+    EXPECT_TRUE(run.failure_detail().contains(QDir::toNativeSeparators(outside.path()))) << run.failure_detail().toStdString();
+    EXPECT_EQ(folder_state(outside.path()), before);
+
+    // The scaled copy likewise.
+    ScaledCopySettings c;
+    c.source = disk.folder;
+    c.destination = dir.filePath(QStringLiteral("copy"));
+    c.ratio_h = c.ratio_v = 0.5;
+    ASSERT_TRUE(QFile::link(outside.path(), c.destination));
+    ScaledCopyRun copy;
+    copy.start(c);
+    copy.run_to_end();
+    EXPECT_EQ(copy.failure(), ScaledCopyRun::Failure::DestinationLink);
+    EXPECT_TRUE(copy.failure_detail().contains(QDir::toNativeSeparators(outside.path()))) << copy.failure_detail().toStdString();
+    EXPECT_EQ(folder_state(outside.path()), before);
+}
+
+TEST_F(HostileExport, LinksNamedLikeOutputFilesAreReplacedNotWrittenThrough)
+{
+    HtmlExportSettings s = settings();
+    s.overwrite = true;
+    const QString out = path_join(s.destination, QStringLiteral("HTTP"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QStringList names = {"index.htm", "PA1.xml", "P1.png", "RVPClass.jar"};
+    for (const QString& n : names)
+        ASSERT_TRUE(QFile::link(outside.filePath(n == "index.htm" ? n : QStringLiteral("victim.txt")), path_join(out, n)));
+    HtmlExportRun run;
+    run.start(s);
+    run.run_to_end();
+    ASSERT_TRUE(run.complete()) << run.failure_detail().toStdString();
+    EXPECT_EQ(folder_state(outside.path()), before);
+    for (const QString& n : names) {
+        const QFileInfo f(path_join(out, n));
+        EXPECT_TRUE(f.isFile() && !f.isSymLink()) << n.toStdString();
+    }
+    EXPECT_EQ(read_bytes(path_join(out, QStringLiteral("index.htm"))), read_bytes(golden(QStringLiteral("index.htm"))));
 }
 
 } // namespace
