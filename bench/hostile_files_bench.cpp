@@ -1,5 +1,5 @@
 // Received files far past what their formats hold: a sparse 100 MB studio project loaded by
-// the virtual server, a sparse 1 GiB page file opened by the designer. Each round makes the
+// the virtual server, a sparse 1 GiB page file opened by the designer (and its project tree built). Each round makes the
 // file anew; a refused file costs no more than its size check. Counter `loaded`: 1 when the
 // file was taken (the old behaviour), 0 when refused.
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 
 #include "designer/core/panel_project.h"
 #include "designer/core/pandrel_state.h"
+#include "designer/core/project_tree.h"
 #include "studio/core/project_file.h"
 #include "virtual_server/command_interpreter.h"
 
@@ -62,6 +63,8 @@ void BM_DesignerOpensSparse1GiBPageFile(benchmark::State& st)
     for (auto _ : st) {
         PandrelState state;
         loaded = bool(enter_project(state, dir.path(), record));
+        // What opening goes on with: the project tree reads every page record.
+        benchmark::DoNotOptimize(Projekt_Uebersicht_aufbauen(state.Dateien));
     }
     st.counters["loaded"] = loaded ? 1 : 0;
 }
