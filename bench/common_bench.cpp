@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/ini_file.h"
 #include "common/records.h"
+#include "common/utilities.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -191,5 +192,46 @@ void BM_BuildRows1000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_BuildRows1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// A folder of 16,000 files: one index answering a name it does not hold (its one listing),
+// against find_file_nocase's listing for the same miss.
+struct BigFolder {
+    QTemporaryDir dir;
+    BigFolder()
+    {
+        for (int i = 0; i < 16000; ++i) {
+            QFile f(dir.filePath(QStringLiteral("Anderes_%1.txt").arg(i, 5, 10, QLatin1Char('0'))));
+            f.open(QIODevice::WriteOnly);
+        }
+    }
+};
+
+BigFolder& big_folder()
+{
+    static BigFolder folder;
+    return folder;
+}
+
+void BM_FolderIndexFirstMiss16000(benchmark::State& state)
+{
+    const QString path = big_folder().dir.path();
+    for (auto _ : state) {
+        const FolderIndex index(path);
+        benchmark::DoNotOptimize(index.find(QStringLiteral("B_0_1.BMP")));
+    }
+}
+BENCHMARK(BM_FolderIndexFirstMiss16000)->Unit(benchmark::kMillisecond);
+
+void BM_FindFileNocaseMiss16000(benchmark::State& state)
+{
+    const QString path = big_folder().dir.path();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find_file_nocase(path, QStringLiteral("B_0_1.BMP")));
+}
+BENCHMARK(BM_FindFileNocaseMiss16000)->Unit(benchmark::kMillisecond);
 
 } // namespace

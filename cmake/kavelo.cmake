@@ -58,11 +58,11 @@ function(kvl_program EXE)
   add_dependencies(${EXE} kvl_program_data)
 endfunction()
 
-# kvl_assembly(<exe> LIBS <libs...> [TEST_DEPENDS <targets...>]): a program put together by one
-# library of its folder, kvl_<exe>_program (<exe>_program.cpp/.h), which its main.cpp and its
-# tests (tests/*.cpp, label `assembled`) both use.
+# kvl_assembly(<exe> LIBS <libs...> [TEST_DEPENDS <targets...>] [SUITE_LABELS ...]): a program put
+# together by one library of its folder, kvl_<exe>_program (<exe>_program.cpp/.h), which its
+# main.cpp and its tests (tests/*.cpp, label `assembled`, further labels as kvl_folder's) both use.
 function(kvl_assembly EXE)
-  cmake_parse_arguments(A "" "" "LIBS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;TEST_DEPENDS;SUITE_LABELS" ${ARGN})
   set(lib kvl_${EXE}_program)
   add_library(${lib} STATIC ${CMAKE_CURRENT_SOURCE_DIR}/${EXE}_program.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${EXE}_program.h)
   target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -77,7 +77,7 @@ function(kvl_assembly EXE)
       KVL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
       KVL_PROGRAM_DIR="${KVL_PROGRAM_DIR}")
     add_dependencies(kvl_${EXE}_tests ${EXE} ${A_TEST_DEPENDS})
-    kvl_discover_labelled_tests(kvl_${EXE}_tests "assembled" "")
+    kvl_discover_labelled_tests(kvl_${EXE}_tests "assembled" "${A_SUITE_LABELS}")
   endif()
 endfunction()
 

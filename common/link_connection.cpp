@@ -15,6 +15,7 @@ LinkConnection::LinkConnection(Schnittstellen_Parameter& params, const QString& 
 {
     serial_ = new QSerialPort(this);
     socket_ = new QTcpSocket(this);
+    socket_->setReadBufferSize(kSocketReadBuffer);
     connect_timer_ = new QTimer(this);
     connect_timer_->setSingleShot(true);
     connect(connect_timer_, &QTimer::timeout, this, &LinkConnection::on_connect_timeout);

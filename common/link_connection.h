@@ -37,6 +37,10 @@ public:
         bool refused_is_impossible = false;
     };
 
+    // What the socket holds unread at most: a faster peer waits (TCP flow control), so one read
+    // never hands a link more than this.
+    static constexpr qint64 kSocketReadBuffer = 1024 * 1024;
+
     // `params` is the settings record the link works on; it must outlive the connection.
     LinkConnection(Schnittstellen_Parameter& params, const QString& ini_file, Policy policy, QObject* parent);
     ~LinkConnection() override;

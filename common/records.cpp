@@ -221,7 +221,9 @@ WriteResult open_record_file(QFile& file, const QString& path, bool create)
         return WriteResult::failure(qt_error_string(err));
     }
     file.setFileName(path);
-    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+    // Unbuffered: a write that fails leaves nothing in a buffer that the next seek would write
+    // after all (a record reported as not written must not land later).
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return WriteResult::failure(file.errorString());
     }

@@ -11,6 +11,12 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 namespace kvl {
 
 namespace {
@@ -69,6 +75,66 @@ QStringList plain_files(const QString& folder)
     QDir dir(folder.isEmpty() ? QStringLiteral(".") : to_native(folder));
     QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     return names;
+}
+
+// The names of the files and links to files of a folder, hidden ones too (plain_files leaves
+// those out), unsorted and in the file system's bytes, for the callers that index them: on Unix
+// straight from readdir (a tenth of QDir's cost per entry in large folders).
+template <class Take>
+void each_plain_file(const QString& folder, Take take)
+{
+    ScopedFolderListingCount::note_listing();
+    const QString path = folder.isEmpty() ? QStringLiteral(".") : to_native(folder);
+#ifdef Q_OS_UNIX
+    if (DIR* dir = ::opendir(QFile::encodeName(path).constData())) {
+        const int fd = ::dirfd(dir);
+        while (const dirent* e = ::readdir(dir)) {
+            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+                continue;
+            bool file = e->d_type == DT_REG;
+            if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                struct stat st;
+                file = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            }
+            if (file)
+                take(QByteArrayView(e->d_name));
+        }
+        ::closedir(dir);
+    }
+#else
+    for (const QString& n : QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted))
+        take(QByteArrayView(QFile::encodeName(n)));
+#endif
+}
+
+// FNV-1a over the UTF-8 bytes of a case-folded name.
+quint64 name_key(QByteArrayView folded_utf8)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : folded_utf8) {
+        h ^= uchar(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+quint64 folded_key(const QString& folded)
+{
+    return name_key(folded.toUtf8());
+}
+
+// The key of a name in the file system's bytes: plain ASCII folded in place, without a QString.
+quint64 raw_key(QByteArrayView raw)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char ch : raw) {
+        const uchar c = uchar(ch);
+        if (c >= 0x80)
+            return folded_key(QFile::decodeName(raw.toByteArray()).toCaseFolded());
+        h ^= c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 QByteArray head_of(const QString& path, int n)
@@ -186,6 +252,108 @@ QHash<QString, QString> files_by_folded_name(const QString& folder)
     for (const QString& n : plain_files(folder))
         out.insert(n.toCaseFolded(), n);
     return out;
+}
+
+FolderIndex::FolderIndex(QString folder)
+    : folder_(std::move(folder))
+{
+}
+
+void FolderIndex::list() const
+{
+    entries_.clear();
+    raw_.clear();
+    each_plain_file(folder_, [this](QByteArrayView n) {
+        entries_.push_back({raw_key(n), raw_.size(), n.startsWith('.')});
+        raw_.append(n.data(), n.size()).append('\0');
+    });
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    listed_ = true;
+}
+
+void FolderIndex::reread()
+{
+    listed_ = false;
+    entries_.clear();
+    raw_.clear();
+}
+
+QString FolderIndex::name_at(qsizetype at) const
+{
+    return QFile::decodeName(raw_.constData() + at);
+}
+
+QString FolderIndex::match(const QString& name) const
+{
+    if (!listed_)
+        list();
+    const QString folded = name.toCaseFolded();
+    const quint64 key = folded_key(folded);
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key, [](const Entry& e, quint64 k) { return e.key < k; });
+    // Of names differing only in case the one sorting first wins, as in find_file_nocase.
+    QString best;
+    for (; it != entries_.end() && it->key == key; ++it) {
+        const QString n = name_at(it->at);
+        if (n == name)
+            return n; // the exact name first, a hidden one too
+        if (!it->hidden && n.toCaseFolded() == folded && (best.isNull() || n.compare(best) < 0))
+            best = n;
+    }
+    return best;
+}
+
+void FolderIndex::insert(quint64 key, const QByteArray& name) const
+{
+    const auto it = std::upper_bound(entries_.begin(), entries_.end(), key, [](quint64 k, const Entry& e) { return k < e.key; });
+    entries_.insert(it, {key, raw_.size(), name.startsWith('.')});
+    raw_.append(name).append('\0');
+}
+
+QString FolderIndex::find(const QString& name) const
+{
+    if (name.isEmpty())
+        return QString();
+    // Before the listing the exact name is tried on its own: pictures that are all there cost no listing.
+    if (!listed_) {
+        const QString exact = path_join(folder_, name);
+        if (QFileInfo(to_native(exact)).isFile())
+            return to_native(exact);
+    }
+    const QString found = match(name);
+    return found.isNull() ? QString() : to_native(path_join(folder_, found));
+}
+
+QString FolderIndex::path_for(const QString& name) const
+{
+    const QString found = find(name);
+    return found.isEmpty() ? path_join(folder_, name) : found;
+}
+
+void FolderIndex::note_written(const QString& name)
+{
+    if (!listed_ || name.isEmpty())
+        return;
+    const QString folded = name.toCaseFolded();
+    const quint64 key = folded_key(folded);
+    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), key, [](const Entry& e, quint64 k) { return e.key < k; });
+         it != entries_.end() && it->key == key; ++it)
+        if (name_at(it->at) == name)
+            return;
+    insert(key, QFile::encodeName(name));
+}
+
+void FolderIndex::note_removed(const QString& name)
+{
+    if (!listed_)
+        return;
+    const quint64 key = folded_key(name.toCaseFolded());
+    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), key, [](const Entry& e, quint64 k) { return e.key < k; });
+         it != entries_.end() && it->key == key; ++it) {
+        if (name_at(it->at) == name) {
+            entries_.erase(it);
+            return;
+        }
+    }
 }
 
 QString path_join(const QString& folder, const QString& name)

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace kvl {
 
 // Files and folders. Paths take "/" and "\" alike as separators.
@@ -27,6 +30,44 @@ QStringList list_files_nocase(const QString& folder, const QString& pattern);
 // The files of folder from one listing, keyed by their case-folded names: many lookups
 // without regard to case cost one listing.
 QHash<QString, QString> files_by_folded_name(const QString& folder);
+
+// The files of one folder looked up without regard to case, as find_file_nocase finds them, for
+// one operation: the folder is listed once, at the first lookup that the exact name does not
+// answer, however many names are looked up; from then on the listing answers. A writer that
+// adds or removes a file in the folder while the index lives tells it, so the file is found
+// (or not) afterwards; changes by others show after reread().
+class FolderIndex {
+public:
+    explicit FolderIndex(QString folder = {});
+    const QString& folder() const { return folder_; }
+    // The path of the file of that name; "" when none.
+    QString find(const QString& name) const;
+    bool contains(const QString& name) const { return !find(name).isEmpty(); }
+    // The path a writer uses for that name: the existing file in any case, else the name itself.
+    QString path_for(const QString& name) const;
+    // The program wrote or removed the file of that name (as on disk) in the folder.
+    void note_written(const QString& name);
+    void note_removed(const QString& name);
+    // Drops the listing: the next lookup that needs one lists the folder again.
+    void reread();
+
+private:
+    struct Entry {
+        quint64 key; // hash of the case-folded name
+        qsizetype at; // the name's place in raw_
+        bool hidden;  // found by its exact name only, as find_file_nocase finds it
+    };
+    void list() const;
+    QString name_at(qsizetype at) const;
+    // The listed file of that name: the exact name, else the first in sort order of those that
+    // fold alike (found among the entries of equal key); null when none.
+    QString match(const QString& name) const;
+    void insert(quint64 key, const QByteArray& name) const;
+    QString folder_;
+    mutable bool listed_ = false;
+    mutable std::vector<Entry> entries_; // sorted by key
+    mutable QByteArray raw_;             // the names on disk, each ended by a NUL
+};
 
 // Test seam: counts the folder listings the lookups above make on this thread while it lives.
 class ScopedFolderListingCount {

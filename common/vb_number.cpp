@@ -134,6 +134,14 @@ std::optional<qint32> to_int32(double v)
     return qint32(r);
 }
 
+qint32 saturated_int32(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0) return std::numeric_limits<qint32>::min();
+    if (v >= 2147483647.0) return std::numeric_limits<qint32>::max();
+    return qint32(v);
+}
+
 namespace {
 // %G with the given significant digits, then "0." -> "." as VB prints it.
 QString vb_digits(double v, int precision)

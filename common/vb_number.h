@@ -14,6 +14,10 @@ double round_half_even(double v);
 std::optional<qint16> to_int16(double v);
 std::optional<qint32> to_int32(double v);
 
+// A value toward zero within the range of 32 bits: NaN gives 0, a value beyond the range the
+// nearest end (no undefined conversion for numbers read from files or typed).
+qint32 saturated_int32(double v);
+
 // VB Str/number formatting: a leading blank when not negative, "." as decimal point,
 // no 0 before the point of a fraction below 1, no trailing zeros (".04", " 5", "-.5").
 QString number_format(double v);

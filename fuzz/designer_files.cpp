@@ -117,7 +117,7 @@ void link_lines(Input& in)
         dispatcher.Empfangszeile_auswerten(line);
         is_watch_line(line);
         if (const auto entry = find_system_entry(line))
-            check(!entry->contains(QLatin1Char('\n')));
+            check(!entry->text.contains(QLatin1Char('\n')) && entry->system >= 0 && entry->system <= kLastSystemNumber);
         parse_watch_answer(line);
     });
     while (!in.empty()) {

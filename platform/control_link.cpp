@@ -5,6 +5,10 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 
+#include <QFile>
+
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(Q_OS_LINUX)
 #include <sys/socket.h>
@@ -20,6 +24,42 @@ QString control_link_socket_name()
     if (dir.isEmpty())
         return QString();
     return QDir(dir).filePath(QString::fromLatin1(kControlTopic));
+}
+
+std::optional<RuntimeFolderProblem> runtime_folder_problem()
+{
+    if (!QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty())
+        return std::nullopt;
+    // Qt's last choice when XDG_RUNTIME_DIR is unset or unusable.
+    const passwd* pw = ::getpwuid(::geteuid());
+    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+    RuntimeFolderProblem p;
+    p.folder = QDir(QDir::tempPath()).filePath(QStringLiteral("runtime-") + user);
+    struct stat st { };
+    if (::lstat(QFile::encodeName(p.folder).constData(), &st) != 0)
+        p.why = RuntimeFolderProblem::Why::NotMade;
+    else if (!S_ISDIR(st.st_mode))
+        p.why = RuntimeFolderProblem::Why::NotAFolder;
+    else if (st.st_uid != ::geteuid()) {
+        p.why = RuntimeFolderProblem::Why::OtherOwner;
+        p.owner = qint64(st.st_uid);
+    } else {
+        p.why = RuntimeFolderProblem::Why::NotPrivate;
+        p.mode = int(st.st_mode & 07777);
+    }
+    return p;
+}
+
+QString describe(const RuntimeFolderProblem& p)
+{
+    switch (p.why) {
+    case RuntimeFolderProblem::Why::NotMade: return QStringLiteral("%1 cannot be made").arg(p.folder);
+    case RuntimeFolderProblem::Why::NotAFolder: return QStringLiteral("%1 is not a folder").arg(p.folder);
+    case RuntimeFolderProblem::Why::OtherOwner: return QStringLiteral("%1 belongs to user %2").arg(p.folder).arg(p.owner);
+    case RuntimeFolderProblem::Why::NotPrivate:
+        return QStringLiteral("%1 has mode %2, not 700").arg(p.folder).arg(p.mode, 0, 8);
+    }
+    return p.folder;
 }
 
 std::optional<qint64> peer_user_of(qintptr socket_descriptor)

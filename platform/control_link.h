@@ -16,6 +16,24 @@ inline constexpr char kControlTopic[] = "KVLDDETalk";
 // empty when the user has no private runtime folder (never a name in a shared folder).
 QString control_link_socket_name();
 
+// Why there is no private runtime folder: the folder that was refused and what is wrong with it.
+struct RuntimeFolderProblem {
+    enum class Why { NotMade,    // it is not there and cannot be made
+                     NotAFolder, // a file or a link stands in its place
+                     OtherOwner, // another user made it first
+                     NotPrivate  // others may use it (mode other than 0700)
+    };
+    QString folder;
+    Why why = Why::NotMade;
+    qint64 owner = -1; // OtherOwner: the owner's user id
+    int mode = 0;      // NotPrivate: the folder's mode
+};
+// Nothing while the user has a private runtime folder; else the folder the control link would
+// have used ($TMPDIR/runtime-<user> when XDG_RUNTIME_DIR is unset or unusable).
+std::optional<RuntimeFolderProblem> runtime_folder_problem();
+// "<folder> belongs to user 1001" and the like, for a message.
+QString describe(const RuntimeFolderProblem& p);
+
 // The user id of the program at the other end of a connected local socket (its descriptor);
 // nothing when the system does not tell.
 using PeerUserReader = std::function<std::optional<qint64>(qintptr socket_descriptor)>;

@@ -17,6 +17,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +96,29 @@ FailingWrites::FailingWrites(qint64 after_bytes, const QString& reason)
             *error = reason;
             return false;
         });
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    saved_cur_ = qint64(limit.rlim_cur);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    armed_ = true;
+    limit.rlim_cur = rlim_t(bytes);
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (!armed_)
+        return;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(saved_cur_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous_);
 }
 
 bool wait_until(const std::function<bool()>& condition, int timeout_ms)
@@ -475,6 +501,44 @@ bool FtpServer::running() const
 QString FtpServer::log() const
 {
     return QString::fromLocal8Bit(read_file_bytes(log_dir_.filePath(QStringLiteral("ftp.log"))));
+}
+
+ScopedEnv::ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars)
+{
+    for (const auto& [name, value] : vars) {
+        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    for (auto s = saved_.rbegin(); s != saved_.rend(); ++s) {
+        if (s->was_set)
+            qputenv(s->name, s->value);
+        else
+            qunsetenv(s->name);
+    }
+}
+
+TakenRuntimeFolder::TakenRuntimeFolder()
+{
+    if (!shared_.isValid())
+        return;
+    const passwd* pw = ::getpwuid(::geteuid());
+    folder_ = QDir(shared_.path()).filePath(QStringLiteral("runtime-") + (pw ? QString::fromLocal8Bit(pw->pw_name) : QString()));
+    other_users_ = ::geteuid() == 0; // only root can hand a folder to another user
+    if (other_users_)
+        valid_ = QDir().mkdir(folder_) && ::chown(QFile::encodeName(folder_).constData(), kOtherUser, kOtherUser) == 0;
+    else
+        valid_ = write_file_bytes(folder_, "x");
+    const QByteArray tmp = QFile::encodeName(shared_.path());
+    env_ = std::make_unique<ScopedEnv>(std::initializer_list<std::pair<const char*, const char*>>{
+        {"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", tmp.constData()}});
+    valid_ = valid_ && QDir::tempPath() == shared_.path();
 }
 
 } // namespace kvl::test

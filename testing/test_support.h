@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <ostream>
 
 #include "common/atomic_file.h"
@@ -62,6 +64,23 @@ private:
     std::shared_ptr<qint64> partial_size_ = std::make_shared<qint64>(-1);
     std::shared_ptr<bool> into_target_ = std::make_shared<bool>(false);
     std::unique_ptr<ScopedAtomicWriteSeam> seam_;
+};
+
+// While it lives, no file of this process may grow past `bytes`: the kernel refuses the
+// write with EFBIG (root included), as a full disk refuses it with ENOSPC.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    qint64 saved_cur_ = 0;
+    void (*previous_)(int) = nullptr;
+    bool armed_ = false;
+    bool ok_ = false;
 };
 
 // Runs the event loop until `condition` holds or `timeout_ms` passed; returns the condition.
@@ -253,6 +272,43 @@ private:
     QString root_, user_, password_;
     quint16 port_ = 0, passive_low_ = 0, passive_high_ = 0;
     QProcess process_;
+};
+
+// Sets (or, with nullptr, unsets) environment variables while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        bool was_set;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
+};
+
+// While it lives, XDG_RUNTIME_DIR is unset and the shared temporary folder (TMPDIR) is a fresh
+// one in which someone else got to runtime-<user> first: another user's folder when this runs
+// as root, else a file of that name. Qt then gives no runtime folder.
+class TakenRuntimeFolder {
+public:
+    TakenRuntimeFolder();
+    bool valid() const { return valid_; }
+    QString shared() const { return shared_.path(); }
+    QString folder() const { return folder_; }                // <shared>/runtime-<user>
+    bool other_users() const { return other_users_; }         // else a file stands there
+    static constexpr unsigned kOtherUser = 65534;
+
+private:
+    QTemporaryDir shared_;
+    QString folder_;
+    bool other_users_ = false;
+    bool valid_ = false;
+    std::unique_ptr<ScopedEnv> env_;
 };
 
 } // namespace kvl::test

@@ -2,6 +2,7 @@
 
 #include "common/language.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace kvl {
@@ -43,20 +44,20 @@ QString field_text(const QString& line, int p, int next)
     return next > 0 ? line.mid(p - 1, next - p) : line.mid(p - 1);
 }
 
-QList<QString> listing_lines(const QByteArray& listing)
-{
-    QList<QString> lines;
-    qsizetype start = 0;
-    while (start < listing.size()) {
-        qsizetype lf = listing.indexOf('\n', start);
-        const qsizetype end = lf < 0 ? listing.size() : lf;
-        QByteArray line = listing.mid(start, end - start);
-        if (line.endsWith('\r')) line.chop(1);
-        lines.append(QString::fromUtf8(line));
-        start = end + 1;
+// Equal cell texts share one string: a large listing repeats its dates and types.
+class CellTexts {
+public:
+    QString operator()(const QString& text)
+    {
+        auto it = seen_.constFind(text);
+        if (it != seen_.constEnd()) return *it;
+        if (seen_.size() < 4096) seen_.insert(text, text);
+        return text;
     }
-    return lines;
-}
+
+private:
+    QHash<QString, QString> seen_;
+};
 
 } // namespace
 
@@ -65,7 +66,15 @@ FtpListing Make_FTP_FileList(const QByteArray& listing)
     FtpListing out;
     QList<FtpRow> folders, files;
     bool up_written = false;
-    for (const QString& line : listing_lines(listing)) {
+    CellTexts shared;
+    qsizetype start = 0;
+    while (start < listing.size()) {
+        const qsizetype lf = listing.indexOf('\n', start);
+        qsizetype end = lf < 0 ? listing.size() : lf;
+        const qsizetype next = end + 1;
+        if (end > start && listing[end - 1] == '\r') --end;
+        const QString line = QString::fromUtf8(listing.constData() + start, end - start);
+        start = next;
         const int p9 = check_StartPosofBlock(line, 9);
         if (p9 == 0 || p9 > line.size()) continue;
         const QString name = line.mid(p9 - 1);
@@ -90,7 +99,7 @@ FtpListing Make_FTP_FileList(const QByteArray& listing)
             f.info_cell = name;
             f.icon = FileIcon::Folder;
             f.bold = true;
-            folders.append(f);
+            folders.append(std::move(f));
             continue;
         }
         if (name == QLatin1String(".")) continue;
@@ -106,17 +115,19 @@ FtpListing Make_FTP_FileList(const QByteArray& listing)
         bool ok = false;
         f.size = size.toLongLong(&ok);
         if (!ok || f.size < 0) f.size = 0;
-        f.size_cell = size + QStringLiteral("  ");
-        f.date_cell = QStringLiteral("0000-") + month_number(line.mid(p6 - 1, 3)) + QLatin1Char('-') +
-                      line.mid(p7 - 1, 2) + QLatin1Char('/') + line.mid(p8 - 1, 5);
-        f.type_cell = file_type_text(name);
+        f.size_cell = shared(size + QStringLiteral("  "));
+        f.date_cell = shared(QStringLiteral("0000-") + month_number(line.mid(p6 - 1, 3)) + QLatin1Char('-') +
+                             line.mid(p7 - 1, 2) + QLatin1Char('/') + line.mid(p8 - 1, 5));
+        f.type_cell = shared(file_type_text(name));
         f.icon = file_icon_for(name);
-        files.append(f);
+        files.append(std::move(f));
     }
     out.folders = int(folders.size());
     out.files = int(files.size());
-    out.rows += folders;
-    out.rows += files;
+    out.rows.reserve(out.rows.size() + folders.size() + files.size());
+    for (FtpRow& f : folders) out.rows.append(std::move(f));
+    folders = {};
+    for (FtpRow& f : files) out.rows.append(std::move(f));
     return out;
 }
 

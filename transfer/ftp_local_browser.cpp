@@ -214,9 +214,9 @@ int ftp_delete_files(const QString& folder, const QStringList& names)
 {
     int removed = 0;
     for (const QString& name : names) {
-        const QString n = trim_blanks(name);
-        if (n.isEmpty()) continue;
-        const QString path = path_join(folder, n);
+        // The name as listed: a blank at either end belongs to it.
+        if (trim_blanks(name).isEmpty()) continue;
+        const QString path = path_join(folder, name);
         const QFileInfo fi(path);
         if (!fi.isFile() && !fi.isSymLink()) continue;
         if (fi.isDir()) continue;

@@ -16,20 +16,22 @@ FtpRowKind ftp_row_kind(const QString& info_cell)
     return FtpRowKind::File;
 }
 
-QList<FtpPaneRow> ftp_server_rows(const FtpListing& listing)
+QList<FtpPaneRow> ftp_server_rows(FtpListing listing)
 {
     QList<FtpPaneRow> rows;
-    for (const FtpRow& r : listing.rows) {
+    rows.reserve(listing.rows.size());
+    for (FtpRow& r : listing.rows) {
         FtpPaneRow p;
         p.icon = r.icon;
-        p.name = r.name_cell;
-        p.date = r.date_cell;
-        p.size = r.size_cell;
-        p.info = r.info_cell;
-        p.type = r.type_cell;
+        p.name = std::move(r.name_cell);
+        p.date = std::move(r.date_cell);
+        p.size = std::move(r.size_cell);
+        p.info = std::move(r.info_cell);
+        p.type = std::move(r.type_cell);
         p.bold = r.bold;
         p.small = r.kind == FtpRow::Kind::File && !rows.isEmpty();
-        rows.append(p);
+        r = FtpRow();
+        rows.append(std::move(p));
     }
     return rows;
 }
@@ -56,9 +58,11 @@ void FtpPaneModel::leeren()
     set_rows({});
 }
 
-void FtpPaneModel::set_rows(const QList<FtpPaneRow>& rows)
+void FtpPaneModel::set_rows(QList<FtpPaneRow> rows)
 {
-    rows_ = rows.isEmpty() ? QList<FtpPaneRow>{FtpPaneRow()} : rows;
+    Q_EMIT rows_about_to_reset();
+    rows_ = rows.isEmpty() ? QList<FtpPaneRow>{FtpPaneRow()} : std::move(rows);
+    longest_.fill(std::nullopt);
     marked_ = QList<bool>(rows_.size(), false);
     marks_.clear();
     current_ = 1;
@@ -190,6 +194,7 @@ bool FtpPaneModel::sort(int column, int& sort_column)
         order_ = ascending ? FtpSortOrder::TextAscending : FtpSortOrder::TextDescending;
     }
     sort_column = column;
+    Q_EMIT rows_about_to_reset();
     auto cell = [column](const FtpPaneRow& p) -> const QString& {
         return column == 1 ? p.name : column == 2 ? p.date
                                                   : p.type;
@@ -205,6 +210,28 @@ bool FtpPaneModel::sort(int column, int& sort_column)
         if (rows_[r - 1].kind() == FtpRowKind::File) rows_[r - 1].small = r > 1;
     Q_EMIT rows_reset();
     return true;
+}
+
+QString FtpPaneModel::longest_text(int column) const
+{
+    if (column < 1 || column > 5 || column == 4) return {};
+    std::optional<QString>& cached = longest_[size_t(column)];
+    if (cached) return *cached;
+    const QString* longest = nullptr;
+    qsizetype length = 0, at = 0;
+    for (const FtpPaneRow& p : rows_) {
+        const QString& cell = column == 1 ? p.name : column == 2 ? p.date : column == 3 ? p.size : p.type;
+        qsizetype first = 0, last = cell.size();
+        while (first < last && cell[first] == QLatin1Char(' ')) ++first;
+        while (last > first && cell[last - 1] == QLatin1Char(' ')) --last;
+        if (last - first > length) {
+            length = last - first;
+            at = first;
+            longest = &cell;
+        }
+    }
+    cached = longest ? longest->mid(at, length) : QString();
+    return *cached;
 }
 
 FtpMenuState FtpPaneModel::menu_state(bool local, bool copy_list_empty) const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace kvl {
@@ -34,7 +35,7 @@ struct FtpPaneRow {
 };
 
 // Server pane rows from a parsed listing.
-QList<FtpPaneRow> ftp_server_rows(const FtpListing& listing);
+QList<FtpPaneRow> ftp_server_rows(FtpListing listing);
 
 // The last sort order a pane used.
 enum class FtpSortOrder { None,
@@ -74,7 +75,7 @@ public:
     // LWPathFileBox_leeren: one blank row, no marks.
     void leeren();
     // Replaces every row (an empty list empties the pane); the marks are emptied.
-    void set_rows(const QList<FtpPaneRow>& rows);
+    void set_rows(QList<FtpPaneRow> rows);
 
     // Left button down on row r (0 = header) with the modifier flags.
     void click(int r, bool ctrl, bool shift);
@@ -108,11 +109,17 @@ public:
     bool sort(int column, int& sort_column);
     FtpSortOrder sort_order() const { return order_; }
 
+    // The longest text of column 1, 2, 3 or 5 (blanks at either end left out);
+    // "" for other columns.
+    QString longest_text(int column) const;
+
     // The state of the pane's menu (algorithm of the right button). `local`: the
     // local menu with copy and paste; `copy_list_empty` for paste.
     FtpMenuState menu_state(bool local, bool copy_list_empty) const;
 
 Q_SIGNALS:
+    // Every row is about to change (before rows_reset).
+    void rows_about_to_reset();
     // Every row may have changed.
     void rows_reset();
     // Row r was marked or unmarked.
@@ -128,6 +135,7 @@ private:
     QList<int> marks_;
     int current_ = 1;
     FtpSortOrder order_ = FtpSortOrder::None;
+    mutable std::array<std::optional<QString>, 6> longest_;
 };
 
 } // namespace kvl

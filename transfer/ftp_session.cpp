@@ -188,7 +188,7 @@ void FtpSession::reset_transfer()
     source_size_ = handed_ = moved_ = 0;
     next_report_ = kBlock;
     last_reported_ = -1;
-    data_closed_ = close_requested_ = closed_early_ = peer_closed_ = false;
+    data_closed_ = close_requested_ = peer_closed_ = false;
     final_.reset();
     pending_failure_.reset();
 }
@@ -642,7 +642,6 @@ void FtpSession::on_data_disconnected()
     drain_data();
     if (!data_) return;
     data_closed_ = true;
-    if (op_ == Op::Stor && !close_requested_) closed_early_ = true;
     if (op_ == Op::Retr) report_progress(moved_, listed_size_, true);
     check_transfer_done();
 }
@@ -754,7 +753,9 @@ void FtpSession::check_transfer_done()
     if (reply.negative()) return finish(reply_result(reply));
     if (op_ == Op::Stor) {
         FtpResult r = reply_result(reply);
-        if (handed_ < source_size_ || closed_early_) {
+        // Confirmed before every byte left: the server ended the data connection early (bytes
+        // still waiting in the socket when it closed are lost), or answered before it had them.
+        if (moved_ < source_size_) {
             r.outcome = FtpOutcome::ConnectionLost;
             r.detail = QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war");
         }

@@ -215,7 +215,6 @@ private:
     QByteArray io_buffer_; // the chunk being moved, both directions
     bool data_closed_ = false;
     bool close_requested_ = false;
-    bool closed_early_ = false;
     bool peer_closed_ = false; // an unbuffered data socket read its end
     std::optional<FtpReply> final_;
     std::optional<FtpResult> pending_failure_;

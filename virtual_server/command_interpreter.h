@@ -159,7 +159,7 @@ public:
     void feed_received(const QByteArray& data);
     // A new client starts with an empty rest.
     void clear_receive_rest() { receive_rest_.clear(); }
-    // The client left: its unfinished rest and its queued lines go; macro rows and expired WAITs stay.
+    // The next client came: the unfinished rest and the queued lines of the one before go; macro rows and expired WAITs stay.
     void drop_client_lines();
     // Command text from macros and expired WAITs, framed the same way (own rest).
     void Server_Kommando_einreihen(const QByteArray& text);

@@ -65,7 +65,10 @@ bool ControlLinkServer::listen(const QString& name_in)
     const QString name = name_in.isEmpty() ? control_link_socket_name() : name_in;
     error_.clear();
     if (name.isEmpty()) {
-        error_ = QStringLiteral("no private runtime folder");
+        const auto problem = runtime_folder_problem();
+        error_ = QStringLiteral("no private runtime folder") +
+                 (problem ? QStringLiteral(": ") + describe(*problem) : QString()) +
+                 QStringLiteral(" - control link off");
         return false;
     }
     // A live server keeps its name (listening would silently take the name over); a stale

@@ -29,8 +29,10 @@ ServerProgram::ServerProgram(QObject* parent)
     });
     connect(&transport_, &TcpTransport::client_accepted, this, &ServerProgram::on_client_accepted);
     connect(&transport_, &TcpTransport::client_closed, this, [this] {
+        // The lines a client sent before it closed still run, unanswered; what is left of them
+        // (and its unfinished rest) goes when the next client is accepted.
         state_.connection = {};
-        forget_client();
+        transport_.clear_transmit();
     });
     connect(&transport_, &TcpTransport::socket_error, this, &ServerProgram::set_error);
     connect(&transport_, &TcpTransport::transmit_overflow, this, [this](int lines) {
@@ -77,6 +79,7 @@ bool ServerProgram::start(quint16 first_port, const QString& command_line, const
     if (!control_.listen(control_name)) {
         dde_text_ = QStringLiteral("DDE-Link error= %1").arg(control_.error_text());
         Q_EMIT dde_text_changed(dde_text_);
+        set_error(dde_text_);
     }
     if (!command_line.isEmpty()) {
         started_with_project_ = true;

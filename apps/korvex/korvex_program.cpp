@@ -82,6 +82,9 @@ bool KorvexProgram::start(const MDIForm1::LoadOptions& options)
     designer_sender_ = std::make_unique<CallbackSender>([&link](const QByteArray& line) { link.put_line(line); });
     designer_ = std::make_unique<StudioDesigner>([&state] { return state.projekt.SYS_Daten; }, state.catalogue(),
                                                  designer_sender_.get());
+    // Its lists are the open project's: each project change unloads it, the next use reads afresh.
+    StudioDesigner& designer = *designer_;
+    QObject::connect(main_form, &KVL_Studio_Mainform::project_switched, &frame, [&designer] { designer.unload(); });
     set_openers();
     // Closing the studio: each library window asks its own question first.
     ask_library_windows_before_closing(&frame, frame.mdi_area());

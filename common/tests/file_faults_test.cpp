@@ -22,6 +22,7 @@
 using namespace kvl;
 using kvl::test::read_file_bytes;
 using kvl::test::write_file_bytes;
+using kvl::test::FileSizeLimit;
 
 namespace {
 
@@ -32,31 +33,6 @@ QStringList entries(const QTemporaryDir& dir)
     names.sort();
     return names;
 }
-
-// While it lives, no file of this process may grow past `bytes`: the kernel refuses the
-// write with EFBIG (root included), as a full disk refuses it with ENOSPC.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_;
-        small.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-    bool ok_ = false;
-};
 
 mode_t mode_of(const QString& path)
 {

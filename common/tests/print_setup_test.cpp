@@ -25,23 +25,22 @@ int pdf_index(const KVL_Studio_Drucken& d)
 
 } // namespace
 
-TEST(PrintSetup, WithoutPrintersNothingIsChosenAndThePdfEntryShowsA4)
+// No printer installed: the PDF entry, the only one, is chosen, so printing can start at once.
+TEST(PrintSetup, WithoutPrintersThePdfEntryIsChosenAndShowsA4)
 {
     Druck_Einstellungen e;
     e.Drucker = 3;
     KVL_Studio_Drucken d(e, {}, {});
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Drucken"));
-    EXPECT_EQ(e.Drucker, -1);
     ASSERT_EQ(d.DruckerListe()->count(), 1);
-    EXPECT_EQ(d.DruckerListe()->currentIndex(), -1);
-    EXPECT_FALSE(d.DruckStarten()->isEnabled());
-    EXPECT_FALSE(d.Hochformat()->isEnabled());
-    EXPECT_FALSE(d.Querformat()->isEnabled());
+    EXPECT_EQ(d.DruckerListe()->currentIndex(), pdf_index(d));
+    EXPECT_EQ(d.DruckerListe()->currentText(), KVL_Studio_Drucken::pdf_entry_text());
+    EXPECT_TRUE(d.DruckStarten()->isEnabled());
+    EXPECT_TRUE(d.Hochformat()->isEnabled());
+    EXPECT_TRUE(d.Querformat()->isEnabled());
     EXPECT_TRUE(d.Hochformat()->isChecked());
     EXPECT_EQ(d.DruckerRand_oben()->text(), QStringLiteral("10"));
     EXPECT_EQ(d.DruckerRand_links()->text(), QStringLiteral("10"));
-
-    d.DruckerListe()->setCurrentIndex(pdf_index(d));
     EXPECT_EQ(e.Drucker, 0);
     EXPECT_TRUE(e.Drucker_Name.isEmpty());
     EXPECT_EQ(d.PaperWidth()->text(), QStringLiteral("210 mm"));

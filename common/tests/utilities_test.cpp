@@ -228,3 +228,77 @@ TEST(Utilities, PictureSizesOfRealGifAndIcoFiles)
     // Neither reader tests the kind of file.
     EXPECT_EQ(GIF_Breite_lesen(ico), 32 * 256 + 48); // the bytes 6 and 7 of the icon
 }
+
+// A folder of mixed names: the index answers every name as find_file_nocase does, from one listing.
+TEST(ScaleFolderIndex, FindsWhatFindFileNocaseFindsFromOneListing)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path();
+    for (const char* n : {"b_0_1.bmp", "B_1_1.BMP", "L_0_2.Bmp", "P_3.BMP", "p_3.bmp", "Ä_1.bmp", ".hidden.bmp", "plain.txt"})
+        put_bytes(QDir(d).filePath(QString::fromUtf8(n)), "x");
+    ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("B_0_9.BMP")));
+    ASSERT_TRUE(QFile::link(QDir(d).filePath(QStringLiteral("plain.txt")), QDir(d).filePath(QStringLiteral("link_0.bmp"))));
+    ASSERT_TRUE(QFile::link(QDir(d).filePath(QStringLiteral("gone.txt")), QDir(d).filePath(QStringLiteral("broken.bmp"))));
+
+    const FolderIndex index(d);
+    ScopedFolderListingCount listings;
+    const char* names[] = {"B_0_1.BMP", "b_1_1.bmp", "l_0_2.BMP", "P_3.BMP", "p_3.BMP", "p_3.bmp", "ä_1.BMP", "Ä_1.BMP",
+                           ".HIDDEN.BMP", ".hidden.bmp", "B_0_9.BMP", "LINK_0.BMP", "link_0.bmp", "BROKEN.BMP", "broken.bmp",
+                           "nothing.bmp", "", "PLAIN.TXT"};
+    for (const char* n : names) {
+        const QString name = QString::fromUtf8(n);
+        EXPECT_EQ(index.find(name), find_file_nocase(d, name)) << n;
+        EXPECT_EQ(index.contains(name), !find_file_nocase(d, name).isEmpty()) << n;
+    }
+    // find_file_nocase lists for each miss of the exact name; the index listed once.
+    const int direct = listings.count();
+    ScopedFolderListingCount again;
+    for (const char* n : names)
+        (void)index.find(QString::fromUtf8(n));
+    EXPECT_EQ(again.count(), 0);
+    EXPECT_GT(direct, 1);
+
+    // Of two names differing only in case the one sorting first is found, as find_file_nocase finds it.
+    EXPECT_EQ(index.find(QStringLiteral("P_3.bmp")), QDir(d).filePath(QStringLiteral("P_3.BMP")));
+    EXPECT_EQ(index.path_for(QStringLiteral("b_0_1.BMP")), QDir(d).filePath(QStringLiteral("b_0_1.bmp")));
+    EXPECT_EQ(index.path_for(QStringLiteral("B_0_7.BMP")), QDir(d).filePath(QStringLiteral("B_0_7.BMP")));
+}
+
+// Files the program writes or removes while the index lives are found, or not, afterwards in any case;
+// without a note a listed name stays until the index lists again.
+TEST(ScaleFolderIndex, StaysCurrentWithTheProgramsWritesAndRemovals)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path();
+    put_bytes(QDir(d).filePath(QStringLiteral("b_0_1.bmp")), "x");
+    FolderIndex index(d);
+    ASSERT_FALSE(index.contains(QStringLiteral("B_0_2.BMP"))); // listed now
+
+    ScopedFolderListingCount listings;
+    put_bytes(QDir(d).filePath(QStringLiteral("B_0_2.BMP")), "y");
+    index.note_written(QStringLiteral("B_0_2.BMP"));
+    EXPECT_EQ(index.find(QStringLiteral("b_0_2.bmp")), QDir(d).filePath(QStringLiteral("B_0_2.BMP")));
+    index.note_written(QStringLiteral("B_0_2.BMP")); // twice is once
+    ASSERT_TRUE(QFile::remove(QDir(d).filePath(QStringLiteral("B_0_2.BMP"))));
+    index.note_removed(QStringLiteral("B_0_2.BMP"));
+    EXPECT_EQ(index.find(QStringLiteral("b_0_2.bmp")), QString());
+
+    ASSERT_TRUE(QFile::remove(QDir(d).filePath(QStringLiteral("b_0_1.bmp"))));
+    index.note_removed(QStringLiteral("b_0_1.bmp"));
+    EXPECT_EQ(index.find(QStringLiteral("B_0_1.BMP")), QString());
+    EXPECT_EQ(listings.count(), 0);
+
+    // Once listed, the listing answers: a file written without a note shows after reread().
+    put_bytes(QDir(d).filePath(QStringLiteral("B_1_1.BMP")), "z");
+    EXPECT_EQ(index.find(QStringLiteral("B_1_1.BMP")), QString());
+    EXPECT_EQ(index.find(QStringLiteral("b_1_1.bmp")), QString());
+    index.reread();
+    EXPECT_EQ(index.find(QStringLiteral("B_1_1.BMP")), QDir(d).filePath(QStringLiteral("B_1_1.BMP")));
+    EXPECT_EQ(index.find(QStringLiteral("b_1_1.bmp")), QDir(d).filePath(QStringLiteral("B_1_1.BMP")));
+    EXPECT_EQ(listings.count(), 1);
+
+    // Notes before the first listing change nothing: the listing sees the folder as it is.
+    FolderIndex fresh(d);
+    fresh.note_removed(QStringLiteral("B_1_1.BMP"));
+    EXPECT_TRUE(fresh.contains(QStringLiteral("b_1_1.bmp")));
+}

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "platform/sound.h"
@@ -98,6 +99,30 @@ bool cut_terminal_text(QPlainTextEdit* pane, int limit, int keep)
     pane->setPlainText(t.right(keep));
     pane->moveCursor(QTextCursor::End);
     return true;
+}
+
+void append_terminal_text(QPlainTextEdit* pane, const QString& received, int limit, int keep)
+{
+    // The pane holds CR LF, a lone CR and U+2029 as one line end each: at most two received
+    // characters make one shown, so only this tail can matter.
+    const qsizetype tail = 2 * qsizetype(limit) + 2;
+    QString t = received.size() > tail ? received.right(tail) : received;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const qsizetype held = pane->document()->characterCount() - 1;
+    if (held + t.size() <= limit) {
+        QTextCursor c = pane->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText(t);
+        pane->setTextCursor(c);
+    } else {
+        QString kept = t.size() >= keep ? t.right(keep) : pane->toPlainText().right(keep - t.size()) + t;
+        kept.replace(QChar::Nbsp, QLatin1Char(' ')); // as the pane's plain text gives it back
+        pane->setPlainText(kept);
+        pane->moveCursor(QTextCursor::End);
+    }
+    pane->ensureCursorVisible();
 }
 
 } // namespace kvl

@@ -59,5 +59,9 @@ private:
 // Terminal text pane kept short: above `limit` characters it is cut to its last `keep`
 // characters and the caret goes to the end. True when it was cut.
 bool cut_terminal_text(QPlainTextEdit* pane, int limit = 6000, int keep = 4000);
+// Appends received text at the end of a terminal pane and puts the caret there. Text that would
+// take the pane above `limit` characters is cut first (the pane then holds its last `keep`
+// characters, as cut_terminal_text leaves it), so the pane never lays out more than its limit.
+void append_terminal_text(QPlainTextEdit* pane, const QString& received, int limit = 6000, int keep = 4000);
 
 } // namespace kvl

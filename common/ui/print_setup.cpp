@@ -215,6 +215,8 @@ void KVL_Studio_Drucken::fill_list(const QStringList& printers, const QString& d
         index = int(printers.indexOf(default_printer));
         QPrinter p(QPrinterInfo::printerInfo(default_printer), QPrinter::HighResolution);
         orientation = p.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    } else if (printers.isEmpty()) {
+        index = 0; // no printer installed: the PDF entry is the only one
     }
     if (index < 0)
         return;

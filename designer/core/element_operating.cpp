@@ -156,7 +156,7 @@ void ElementOperating::button_press(OperatedWindow& w, int i)
     PanelFiles& files = st_.Dateien;
     if (st_.EDIT_Modus.ControlsActive == 1) {
         if (auto t = files.read_button(e.id); t && t->Mode > 0) {
-            w.show_picture(i, load_project_picture(st_.Pfad_Projekt, button_picture(e.id, 1)));
+            w.show_picture(i, load_project_picture(FolderIndex(st_.Pfad_Projekt), button_picture(e.id, 1)));
             t->State = 1;
             (void)files.write_button(*t); // a failed write is announced by the files
         }
@@ -174,7 +174,7 @@ void ElementOperating::button_release(OperatedWindow& w, int i)
     if (st_.EDIT_Modus.ControlsActive == 1) {
         if (auto t = files.read_button(e.id)) {
             if (t->Mode == 1) {
-                w.show_picture(i, load_project_picture(st_.Pfad_Projekt, button_picture(e.id, 0)));
+                w.show_picture(i, load_project_picture(FolderIndex(st_.Pfad_Projekt), button_picture(e.id, 0)));
                 t->State = 0;
                 (void)files.write_button(*t);
             } else if (t->Mode == 2) {
@@ -194,6 +194,11 @@ void ElementOperating::button_release(OperatedWindow& w, int i)
 
 void ElementOperating::SET_Verriegelung_Action(OperatedWindow& w, qint32 id, const QString& list)
 {
+    SET_Verriegelung_Action(w, id, list, FolderIndex(st_.Pfad_Projekt));
+}
+
+void ElementOperating::SET_Verriegelung_Action(OperatedWindow& w, qint32 id, const QString& list, const FolderIndex& pictures)
+{
     const QList<qint32> group = parse_interlock_list(list);
     EditorPage& page = w.elements();
     for (int k = 0; k < page.count(); ++k) {
@@ -202,7 +207,7 @@ void ElementOperating::SET_Verriegelung_Action(OperatedWindow& w, qint32 id, con
             continue;
         // A missing picture leaves the image as it is; the state is written all the same.
         if (release_latching(st_.Dateien, e.id))
-            w.show_picture(k, load_project_picture(st_.Pfad_Projekt, button_picture(e.id, 0)));
+            w.show_picture(k, load_project_picture(pictures, button_picture(e.id, 0)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 
+#include "common/utilities.h"
 #include "designer/core/editor_page.h"
 #include "designer/core/pandrel_state.h"
 
@@ -79,6 +80,7 @@ public:
     void SEND_Level_Kommando(OperatedWindow& w, int i, int value, int before);
     // Turns off the listed latching buttons of this window, all but `id`.
     void SET_Verriegelung_Action(OperatedWindow& w, qint32 id, const QString& list);
+    void SET_Verriegelung_Action(OperatedWindow& w, qint32 id, const QString& list, const FolderIndex& pictures);
 
 private:
     PandrelState& st_;

@@ -33,9 +33,9 @@ QString picture_name(bool button, qint32 id, int which)
     return button ? button_picture(id, which) : (which == 0 ? track_picture(id) : knob_picture(id));
 }
 
-QByteArray read_picture(const QString& folder, const QString& name)
+QByteArray read_picture(const FolderIndex& folder, const QString& name)
 {
-    const QString path = find_file_nocase(folder, name);
+    const QString path = folder.find(name);
     if (path.isEmpty())
         return {};
     QFile f(path);
@@ -80,36 +80,32 @@ bool page_full(PanelFiles& files, qint32 page_id)
     return page && (page->element_count() >= SEITE_Typ::kMaxElements || page->free_slot() < 0);
 }
 
-QString picture_path(const QString& folder, const QString& name)
+QString remove_picture(FolderIndex& folder, const QString& name)
 {
-    const QString found = find_file_nocase(folder, name);
-    return found.isEmpty() ? path_join(folder, name) : found;
-}
-
-QString remove_picture(const QString& folder, const QString& name)
-{
-    const QString path = find_file_nocase(folder, name);
+    const QString path = folder.find(name);
     if (path.isEmpty())
         return {};
     QFile f(path);
     if (!f.remove())
         return QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f.errorString());
+    folder.note_removed(QFileInfo(path).fileName());
     return {};
 }
 
-QString put_picture(const QString& folder, const QString& name, const QByteArray& bytes)
+QString put_picture(FolderIndex& folder, const QString& name, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return remove_picture(folder, name);
-    const QString path = picture_path(folder, name);
+    const QString path = folder.path_for(name);
     if (const WriteResult written = write_file_atomic(path, bytes); !written)
         return written.error();
+    folder.note_written(QFileInfo(path).fileName());
     return {};
 }
 
-QString copy_picture(const QString& folder, const QString& from, const QString& to)
+QString copy_picture(FolderIndex& folder, const QString& from, const QString& to)
 {
-    const QString source = find_file_nocase(folder, from);
+    const QString source = folder.find(from);
     if (source.isEmpty())
         return remove_picture(folder, to);
     QFile f(source);
@@ -155,7 +151,7 @@ PageDeleted delete_page(PandrelState& st, qint32 page_id)
         out.result = WriteResult::failure(QStringLiteral("Seite %1 gibt es nicht").arg(page_id));
         return out;
     }
-    const QString folder = st.Pfad_Projekt;
+    FolderIndex folder(st.Pfad_Projekt);
     page->Deleted = 1;
     note(out.picture_problems, remove_picture(folder, page_picture(page_id)));
     for (const Element_Slot_Typ& slot : page->Slots) {
@@ -207,14 +203,13 @@ ElementResult create_slider(PanelFiles& files, qint32 page_id, bool vertical, co
     out.element.kind = vertical ? ElementKind::VerticalSlider : ElementKind::HorizontalSlider;
     out.element.id = g.ID;
     out.element.geometry = geometry_of(g.Left, g.Top, g.Width, g.Height);
-    // A new knob lies at the track's top-left corner with the template's size.
-    out.element.knob = QRectF(out.element.geometry.topLeft(),
-                              default_picture_twips(vertical ? DefaultPicture::VerticalKnob : DefaultPicture::HorizontalKnob));
+    // The knob shows the new slider's value as the opened page does: 0 at the left end or the bottom.
+    out.element.knob = knob_geometry(out.element.geometry, vertical, g.Value);
     out.name = g.Name;
     return out;
 }
 
-Kopie_Eintrag copy_entry(const QString& folder, const EditorElement& e, bool keep_pictures)
+Kopie_Eintrag copy_entry(const FolderIndex& folder, const EditorElement& e, bool keep_pictures)
 {
     Kopie_Eintrag k;
     k.Kind = e.slot_kind();
@@ -227,7 +222,8 @@ Kopie_Eintrag copy_entry(const QString& folder, const EditorElement& e, bool kee
     return k;
 }
 
-ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32 page_id, QSizeF page_twips)
+ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32 page_id, QSizeF page_twips,
+                            FolderIndex& pictures)
 {
     PanelFiles& files = st.Dateien;
     const bool button = entry.Kind == QLatin1String("BU");
@@ -295,18 +291,17 @@ ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32
             out.element.knob = QRectF(g.Left + 2.0 * t.x, g.Top + 2.0 * t.y, g.Width / 6.1, g.Height);
         out.name = g.Name;
     }
-    const QString folder = st.Pfad_Projekt;
     for (int which = 0; which < 2; ++which) {
         const QString to = picture_name(button, out.element.id, which);
         if (entry.kept_pictures)
-            note(out.picture_problems, put_picture(folder, to, which == 0 ? entry.picture0 : entry.picture1));
+            note(out.picture_problems, put_picture(pictures, to, which == 0 ? entry.picture0 : entry.picture1));
         else
-            note(out.picture_problems, copy_picture(folder, picture_name(button, entry.ID, which), to));
+            note(out.picture_problems, copy_picture(pictures, picture_name(button, entry.ID, which), to));
     }
     return out;
 }
 
-ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 page_id)
+ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 page_id, FolderIndex& pictures)
 {
     PanelFiles& files = st.Dateien;
     WriteResult w;
@@ -323,6 +318,9 @@ ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 pa
         g->Deleted = 1;
         w = files.write_slider(*g);
     }
+    // The element stays: its slot and pictures are left as they are.
+    if (!w)
+        return Failure{w.error()};
     if (auto page = files.read_page(page_id)) {
         const QString kind = e.slot_kind();
         for (Element_Slot_Typ& slot : page->Slots) {
@@ -335,11 +333,21 @@ ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 pa
     }
     PlacedElement out;
     out.element = e;
-    note(out.picture_problems, remove_picture(st.Pfad_Projekt, picture_name(e.is_button(), e.id, 0)));
-    note(out.picture_problems, remove_picture(st.Pfad_Projekt, picture_name(e.is_button(), e.id, 1)));
+    note(out.picture_problems, remove_picture(pictures, picture_name(e.is_button(), e.id, 0)));
+    note(out.picture_problems, remove_picture(pictures, picture_name(e.is_button(), e.id, 1)));
     if (!w)
         return Failure{(QStringList{w.error()} + out.picture_problems).join(QStringLiteral("\r\n"))};
     return out;
+}
+
+bool element_deleted(PanelFiles& files, const EditorElement& e)
+{
+    if (e.is_button()) {
+        const auto t = files.read_button(e.id);
+        return t && t->Deleted != 0;
+    }
+    const auto g = files.read_slider(e.id);
+    return g && g->Deleted != 0;
 }
 
 WriteResult save_geometry(PanelFiles& files, const EditorElement& e)
@@ -460,12 +468,12 @@ bool release_latching(PanelFiles& files, qint32 id)
     return true;
 }
 
-QImage element_picture(const QString& folder, const EditorElement& e, int state)
+QImage element_picture(const FolderIndex& folder, const EditorElement& e, int state)
 {
     return load_project_picture(folder, e.is_button() ? button_picture(e.id, state) : track_picture(e.id));
 }
 
-QImage knob_picture_of(const QString& folder, qint32 id)
+QImage knob_picture_of(const FolderIndex& folder, qint32 id)
 {
     return load_project_picture(folder, knob_picture(id));
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/utilities.h"
 #include "designer/core/editor_page.h"
 #include "designer/core/pandrel_state.h"
 
@@ -24,15 +25,15 @@ bool page_full(PanelFiles& files, qint32 page_id);
 // Used slots of a page (EDIT_Count_Controls counts the page's elements this way).
 int page_element_count(PanelFiles& files, qint32 page_id);
 
-// Picture files of the project folder, matched without case.
-QString picture_path(const QString& folder, const QString& name); // the existing file, else the new name
+// Picture files of the project folder, matched without case; each tells the operation's index
+// what it wrote or removed.
 // Removes a picture; a missing file is no error. "" or why it could not be removed.
-QString remove_picture(const QString& folder, const QString& name);
+QString remove_picture(FolderIndex& folder, const QString& name);
 // Copies a picture over whatever the target holds; a missing source removes a stale target.
 // "" or why it failed.
-QString copy_picture(const QString& folder, const QString& from, const QString& to);
+QString copy_picture(FolderIndex& folder, const QString& from, const QString& to);
 // Writes picture bytes (kept by a cut) as the file; empty bytes remove a stale target.
-QString put_picture(const QString& folder, const QString& name, const QByteArray& bytes);
+QString put_picture(FolderIndex& folder, const QString& name, const QByteArray& bytes);
 
 // --- pages ---
 struct NewPage {
@@ -83,17 +84,21 @@ ElementResult create_button(PanelFiles& files, qint32 page_id, const QString& na
 ElementResult create_slider(PanelFiles& files, qint32 page_id, bool vertical, const QString& name, QPointF at);
 
 // An entry of the copy buffer; a cut keeps the pictures' bytes with it.
-Kopie_Eintrag copy_entry(const QString& folder, const EditorElement& e, bool keep_pictures);
+Kopie_Eintrag copy_entry(const FolderIndex& folder, const EditorElement& e, bool keep_pictures);
 
 // EDIT_Paste_Controls for one entry: a new record from the source record as it is now (deleted
 // ones too), "(Kopie)" appended within the field, onto the target page (moved to 0 on an axis
 // where it would overhang the page's client area), defaults of a fresh element, pictures copied.
-ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32 page_id, QSizeF page_twips);
+ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32 page_id, QSizeF page_twips,
+                            FolderIndex& pictures);
 
 // EDIT_Delete_Controls for one element: Deleted 1, its slot on the page freed (kind and ID),
-// its two pictures removed. Skipped for IDs outside the file. A failed write of the records
-// is reported with the pictures' problems after it, one a line.
-ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 page_id);
+// its two pictures removed. Skipped for IDs outside the file. When the element's record cannot
+// be written that is the failure and nothing else changes; a failed write of the page is
+// reported with the pictures' problems after it, one a line.
+ElementResult delete_element(PandrelState& st, const EditorElement& e, qint32 page_id, FolderIndex& pictures);
+// The element's record is marked deleted (false when it cannot be read).
+bool element_deleted(PanelFiles& files, const EditorElement& e);
 
 // EDIT_SaveControls_Position for one element: the record's Top, Left, Height, Width.
 WriteResult save_geometry(PanelFiles& files, const EditorElement& e);
@@ -116,7 +121,7 @@ bool set_slider_value(PanelFiles& files, qint32 id, qint16 value, REGLER_Typ* ou
 bool release_latching(PanelFiles& files, qint32 id);
 
 // The picture an element shows: a button's of its state, a track's, a knob's (null: none).
-QImage element_picture(const QString& folder, const EditorElement& e, int state);
-QImage knob_picture_of(const QString& folder, qint32 id);
+QImage element_picture(const FolderIndex& folder, const EditorElement& e, int state);
+QImage knob_picture_of(const FolderIndex& folder, qint32 id);
 
 } // namespace kvl

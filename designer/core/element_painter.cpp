@@ -29,13 +29,13 @@ QRect scaled_pixels(double left, double top, double width, double height, double
 }
 
 ElementPainter::ElementPainter(PanelFiles& files, QString folder)
-    : files_(files), folder_(std::move(folder))
+    : files_(files), pictures_(std::move(folder))
 {
 }
 
 void ElementPainter::draw_button(QPainter& p, const TASTE_Typ& b, double scale) const
 {
-    QImage picture = load_project_picture(folder_, button_picture(b.ID, b.State == 1 ? 1 : 0));
+    QImage picture = load_project_picture(pictures_, button_picture(b.ID, b.State == 1 ? 1 : 0));
     if (picture.isNull())
         picture = default_picture(DefaultPicture::Button);
     draw_stretched(p, scaled_pixels(b.Left, b.Top, b.Width, b.Height, scale), picture);
@@ -46,12 +46,12 @@ void ElementPainter::draw_slider(QPainter& p, const REGLER_Typ& s, double scale)
     if (!s.horizontal() && !s.vertical())
         return;
     const bool vertical = s.vertical();
-    QImage track = load_project_picture(folder_, track_picture(s.ID));
+    QImage track = load_project_picture(pictures_, track_picture(s.ID));
     if (track.isNull())
         track = default_picture(vertical ? DefaultPicture::VerticalTrack : DefaultPicture::HorizontalTrack);
     draw_stretched(p, scaled_pixels(s.Left, s.Top, s.Width, s.Height, scale), track);
 
-    QImage knob = load_project_picture(folder_, knob_picture(s.ID));
+    QImage knob = load_project_picture(pictures_, knob_picture(s.ID));
     if (knob.isNull())
         knob = default_picture(vertical ? DefaultPicture::VerticalKnob : DefaultPicture::HorizontalKnob);
     const double width = vertical ? s.Width : s.Width / 6.1;
@@ -100,7 +100,7 @@ QImage ElementPainter::page_surface(const SEITE_Typ& page, double scale, QSize s
         size = scaled_pixels(0, 0, page.Width, page.Height, scale).size();
     QImage surface(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     surface.fill(stored_colour(page.BackColor));
-    const QImage picture = load_project_picture(folder_, page_picture(page.ID));
+    const QImage picture = load_project_picture(pictures_, page_picture(page.ID));
     if (!picture.isNull()) {
         QPainter p(&surface);
         p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -20,11 +20,15 @@ QColor stored_colour(float colour);
 QRect scaled_pixels(double left, double top, double width, double height, double scale);
 
 // Draws pages and their elements from the records and pictures of an open project. Every call
-// reads the records from the element files and loads every picture from disk again; nothing is
-// kept between calls. An element that cannot be read or drawn is skipped.
+// reads the records from the element files and loads every picture from disk again; the names
+// of the folder's files are listed once for the painter (reread_folder lists them again for a
+// new operation). An element that cannot be read or drawn is skipped.
 class ElementPainter {
 public:
     ElementPainter(PanelFiles& files, QString folder);
+
+    // The next picture lookup that needs the folder's names lists them again.
+    void reread_folder() { pictures_.reread(); }
 
     // A button: the picture of its State (B_0_, B_1_) or the default button, stretched to its
     // rectangle.
@@ -53,7 +57,7 @@ private:
     void draw_slot(QPainter& p, const Element_Slot_Typ& slot, double scale, int pass) const;
 
     PanelFiles& files_;
-    QString folder_;
+    FolderIndex pictures_;
 };
 
 } // namespace kvl

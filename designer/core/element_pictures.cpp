@@ -118,9 +118,9 @@ QImage default_picture(DefaultPicture which)
     return img;
 }
 
-QImage load_project_picture(const QString& folder, const QString& name)
+QImage load_project_picture(const FolderIndex& folder, const QString& name)
 {
-    const QString path = find_file_nocase(folder, name);
+    const QString path = folder.find(name);
     if (path.isEmpty())
         return {};
     QImage img;

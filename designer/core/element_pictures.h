@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include "common/utilities.h"
+
 class QPainter;
 
 namespace kvl {
@@ -23,8 +25,9 @@ QSizeF default_picture_twips(DefaultPicture which);
 QImage default_picture(DefaultPicture which);
 
 // A picture file of the project folder (name matched without case); a null image when the
-// file is missing or unreadable.
-QImage load_project_picture(const QString& folder, const QString& name);
+// file is missing or unreadable. An operation that loads many pictures passes one index, so
+// the folder is listed once.
+QImage load_project_picture(const FolderIndex& folder, const QString& name);
 
 // Draws a picture stretched over a rectangle, as the elements show theirs.
 void draw_stretched(QPainter& p, const QRectF& target, const QImage& picture);

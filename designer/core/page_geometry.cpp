@@ -1,7 +1,9 @@
 #include "designer/core/page_geometry.h"
 
 #include "common/language.h"
+#include "common/vb_number.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvl {
@@ -75,9 +77,12 @@ int moved_far(int near, int far, int d, int limit)
     return v;
 }
 
+// Edges of any float a panel file holds: held within 2^24 pixels of 0 (far off any page), so
+// the pixel arithmetic of the handles cannot overflow.
 int pixel_edge(double twips, int tpp)
 {
-    return int(round_half_even(twips / tpp));
+    constexpr double kFarEdge = 1 << 24;
+    return saturated_int32(std::clamp(round_half_even(twips / tpp), -kFarEdge, kFarEdge));
 }
 
 } // namespace
@@ -133,7 +138,7 @@ std::array<QRectF, kHandleCount> handle_rects(const QRectF& g)
 
 QString size_label_text(const QRectF& g, TwipsPerPixel tpp)
 {
-    auto whole = [](double twips, int per) { return QString::number(qint64(std::trunc(twips / per))); };
+    auto whole = [](double twips, int per) { return QString::number(saturated_int32(twips / per)); };
     return QStringLiteral(" ") + whole(g.left(), tpp.x) + QLatin1Char(',') + whole(g.top(), tpp.y) + QStringLiteral("  ") + whole(g.width(), tpp.x) + QStringLiteral(" x ") + whole(g.height(), tpp.y) + QLatin1Char(' ');
 }
 

@@ -58,6 +58,20 @@ QString upload_new_reference(const QString& reference, const QStringList& confir
     return newest;
 }
 
+QString upload_failure_text(const QString& reason, const QStringList& files)
+{
+    QString t = QStringLiteral("Übertragung fehlgeschlagen !");
+    if (!reason.isEmpty())
+        t += QStringLiteral("\n") + reason;
+    if (files.isEmpty())
+        return t;
+    constexpr int kNamed = 4;
+    t += QStringLiteral("\nNicht übertragen: ") + QStringList(files.mid(0, kNamed)).join(QStringLiteral(", "));
+    if (files.size() > kNamed)
+        t += QStringLiteral(" und %1 weitere").arg(files.size() - kNamed);
+    return t;
+}
+
 AutoUpload::AutoUpload(const FtpUploadPresets& presets, const QString& user, const QString& password, QObject* parent)
     : QObject(parent), presets_(presets), user_(user), password_(password), batch_(session_), timer_(new QTimer(this))
 {
@@ -154,6 +168,12 @@ void AutoUpload::tick()
                            failed_ = true;
                            if (r.outcome == FtpOutcome::ConnectionLost || r.outcome == FtpOutcome::TimeLimit)
                                set_status(text(995, QStringLiteral("Verbindung; Zeitüberschreitungsfehler")));
+                           const QString where = trim_blanks(presets_.FTP_Remote_IP) + QStringLiteral(" : ") +
+                                                 trim_blanks(presets_.FTP_Remote_PORT);
+                           fail(r.outcome == FtpOutcome::LoginRefused
+                                    ? QStringLiteral("Anmeldung abgelehnt (") + where + QStringLiteral(")")
+                                    : QStringLiteral("Verbindung zu ") + where + QStringLiteral(" nicht möglich"),
+                                due_files());
                        });
         break;
     }
@@ -188,10 +208,12 @@ void AutoUpload::tick()
         // 257 or 550 (already there) both go on.
         session_.mkd(trim_blanks(presets_.FTP_MAKE_Directory), this, [this](const FtpResult& r) {
             pending_ = false;
-            if (r.outcome == FtpOutcome::Done || r.outcome == FtpOutcome::Refused)
+            if (r.outcome == FtpOutcome::Done || r.outcome == FtpOutcome::Refused) {
                 step_ = 7;
-            else
+            } else {
+                fail(QStringLiteral("Verbindung unterbrochen"), due_files());
                 step_ = 30;
+            }
         });
         break;
     case 7:
@@ -202,8 +224,10 @@ void AutoUpload::tick()
         step_ = 8;
         session_.cwd(trim_blanks(presets_.FTP_MAKE_Directory), this, [this](const FtpResult& r) {
             pending_ = false;
-            if (r.outcome != FtpOutcome::Done && r.outcome != FtpOutcome::Refused)
+            if (r.outcome != FtpOutcome::Done && r.outcome != FtpOutcome::Refused) {
+                fail(QStringLiteral("Verbindung unterbrochen"), due_files());
                 step_ = 30;
+            }
         });
         break;
     case 8:
@@ -275,11 +299,39 @@ void AutoUpload::start_upload()
     batch_.start(items);
 }
 
+void AutoUpload::fail(const QString& reason, const QStringList& unsent)
+{
+    if (!failure_.isEmpty())
+        return; // the first failure tells it
+    failure_ = reason.isEmpty() ? QStringLiteral("Vom Server abgelehnt") : reason;
+    unsent_ = unsent;
+}
+
+QStringList AutoUpload::due_files() const
+{
+    const QString reference = trim_blanks(presets_.FTP_SmartRefDateTime);
+    const QString folder = trim_blanks(presets_.FTP_local_LWPath);
+    QStringList due;
+    for (const QString& f : files_)
+        if (reference.isEmpty() || ftp_date_text(QFileInfo(path_join(folder, f)).lastModified()) >= reference)
+            due << f;
+    return due;
+}
+
 void AutoUpload::after_upload()
 {
     pending_ = false;
     if (!cancelled_)
         new_reference_ = upload_new_reference(presets_.FTP_SmartRefDateTime, batch_.confirmed_dates());
+    // Refused files, the file under way when the connection broke and those never tried.
+    QStringList unsent;
+    const QList<FtpUploadItem>& items = batch_.items();
+    for (int k = 0; k < items.size(); ++k)
+        if (k >= batch_.results().size() || !batch_.results()[k].ok())
+            unsent << QFileInfo(items[k].local_path).fileName();
+    if (!unsent.isEmpty())
+        fail(batch_.end() == FtpBatchUpload::End::ConnectionLost ? QStringLiteral("Verbindung unterbrochen") : QString(),
+             unsent);
     // A lost connection, a cancel or a refusal of the last file: no listing, the run ends.
     const bool refused_last = !batch_.results().isEmpty() && !batch_.results().last().ok();
     if (batch_.end() != FtpBatchUpload::End::Completed || refused_last || cancelled_) {

@@ -22,6 +22,8 @@ QString upload_remote_name(const QString& file_name, bool name_option);
 // The new reference after an upload: the newest date text of the confirmed files that is later
 // than the reference; "" when there is none.
 QString upload_new_reference(const QString& reference, const QStringList& confirmed_dates);
+// What the upload window says when a run failed: the reason and the files that did not arrive.
+QString upload_failure_text(const QString& reason, const QStringList& files);
 
 // The step machine of the unattended upload (FTP_Dummy): one tick every 250 ms; connect and
 // log in, make and enter the server folder, store every matching file (or those dated on or
@@ -59,6 +61,10 @@ public:
     Lamp lamp() const { return lamp_; }
     // FTP_SmartNewRefDataTime.
     QString new_reference() const { return new_reference_; }
+    // A run that ended without every due file confirmed (not by cancel): why, and which files.
+    bool failed() const { return !cancelled_ && !failure_.isEmpty(); }
+    QString failure_text() const { return upload_failure_text(failure_, unsent_); }
+    const QStringList& unsent_files() const { return unsent_; }
     // Results of the stored files, by local name.
     const FtpBatchUpload& batch() const { return batch_; }
     FtpSession& session() { return session_; }
@@ -78,6 +84,10 @@ private:
     void update_lamp();
     void start_upload();
     void after_upload();
+    // The run failed for `reason`; `unsent` did not arrive.
+    void fail(const QString& reason, const QStringList& unsent);
+    // The listed files the run has to send (all, or those on or after the reference).
+    QStringList due_files() const;
 
     FtpUploadPresets presets_;
     QStringList skipped_links_;
@@ -89,6 +99,8 @@ private:
     QList<int> sent_index_; // listed index of each batch item
     QString status_;
     QString new_reference_;
+    QString failure_;
+    QStringList unsent_;
     Lamp lamp_ = Lamp::Red;
     int step_ = 0;
     int counter_ = 0;

@@ -3,21 +3,29 @@
 #include "common/vb_number.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kvl {
 
 namespace {
 constexpr double kTolerance = 1e-9;
-}
 
-long long whole_part(double v)
+// The whole part toward zero, in doubles; 0 for a value that is no number.
+double whole_value(double v)
 {
     if (!std::isfinite(v))
         return 0;
     if (v >= 0)
-        return static_cast<long long>(std::floor(v + kTolerance));
-    return -static_cast<long long>(std::floor(-v + kTolerance));
+        return std::floor(v + kTolerance);
+    return -std::floor(-v + kTolerance);
+}
+} // namespace
+
+qint32 whole_part(double v)
+{
+    return saturated_int32(whole_value(v));
 }
 
 double size_ratio(double new_size, double source_size)
@@ -27,9 +35,9 @@ double size_ratio(double new_size, double source_size)
     return new_size / source_size;
 }
 
-long long derived_size(double ratio, double source_size)
+qint32 derived_size(double ratio, double source_size)
 {
-    return static_cast<long long>(round_half_even(ratio * source_size));
+    return saturated_int32(round_half_even(ratio * source_size));
 }
 
 QString ratio_text(double ratio)
@@ -39,10 +47,12 @@ QString ratio_text(double ratio)
 
 float snapped_twips(float twips, double ratio, int twips_per_pixel)
 {
-    return static_cast<float>(whole_part(double(twips) * ratio / twips_per_pixel) * twips_per_pixel);
+    constexpr double kMax = std::numeric_limits<float>::max();
+    const double v = whole_value(double(twips) * ratio / twips_per_pixel) * twips_per_pixel;
+    return static_cast<float>(std::clamp(v, -kMax, kMax));
 }
 
-long long scaled_pixels_of(float twips, double ratio, int twips_per_pixel)
+qint32 scaled_pixels_of(float twips, double ratio, int twips_per_pixel)
 {
     return whole_part(double(twips) / twips_per_pixel * ratio);
 }

@@ -114,7 +114,7 @@ QByteArray index_htm_text(const IndexHtmValues& v)
         p(QStringLiteral("KVL_Projectname"), Dateiname_bereinigen(trim_blanks(v.name))),
         p(QStringLiteral("KVL_DeviceNo"), trim_blanks(v.number)),
         p(QStringLiteral("KVL_ServerIP"), trim_blanks(v.address)),
-        p(QStringLiteral("KVL_ServerPort"), QString::number(qint64(Val(v.port)))),
+        p(QStringLiteral("KVL_ServerPort"), QString::number(saturated_int32(Val(v.port)))),
         p(QStringLiteral("KVL_StartPage"), QStringLiteral("PA") + QString::number(v.start_page) + QStringLiteral(".xml")),
         p(QStringLiteral("KVL_StartCommand"), trim_blanks(v.start_command)),
         QString(14, QLatin1Char(' ')) + QStringLiteral("Valid Log-Level for parameter value:"),

@@ -30,20 +30,20 @@ bool is_watch_line(const QByteArray& line)
     return u.contains("VALUE=") && u.contains("VAR=");
 }
 
-std::optional<QString> find_system_entry(const QByteArray& line)
+std::optional<SystemEntry> find_system_entry(const QByteArray& line)
 {
     if (!line.toUpper().contains("FIND_SYSTEM"))
         return std::nullopt;
     const qsizetype at = line.indexOf('[');
     const double n = at < 0 ? line_number(line, 0, 6) : line_number(line, at + 1, 6);
-    if (n > 32000)
+    if (!(n >= 0 && n <= kLastSystemNumber) || n != double(qint32(n)))
         return std::nullopt;
     QByteArray entry = line.mid(11);
     if (entry.endsWith('\n'))
         entry.chop(1);
     if (entry.endsWith('\r'))
         entry.chop(1);
-    return from_cp1252(entry);
+    return SystemEntry{qint32(n), from_cp1252(entry)};
 }
 
 DesignerLink::DesignerLink(Schnittstellen_Parameter& params, const QString& ini_file, QObject* parent)

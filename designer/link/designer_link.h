@@ -134,8 +134,14 @@ private:
 // Received-line helpers of the terminal's watch and system list.
 // A watch answer: the line (any case) holds both "VAR=" and "VALUE=".
 bool is_watch_line(const QByteArray& line);
-// A FIND_SYSTEM line with a system number up to 32000 (up to 6 characters after its first "["):
-// the entry text from the line's 12th character up to its line end; nullopt otherwise.
-std::optional<QString> find_system_entry(const QByteArray& line);
+// A FIND_SYSTEM line with a system number 0..32000 (up to 6 characters after its first "["):
+// the number and the entry text from the line's 12th character up to its line end; nullopt
+// otherwise (another number is no system's).
+struct SystemEntry {
+    qint32 system = 0;
+    QString text;
+};
+inline constexpr qint32 kLastSystemNumber = 32000;
+std::optional<SystemEntry> find_system_entry(const QByteArray& line);
 
 } // namespace kvl

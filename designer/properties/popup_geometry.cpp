@@ -2,15 +2,19 @@
 
 #include "common/vb_number.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvl {
 
 namespace {
 
+// To the nearest pixel, held within 2^24 pixels of 0 (far off any screen): page values of a
+// panel file can be any float, and the handle arithmetic must not overflow.
 int nearest(double v)
 {
-    return int(round_half_even(v));
+    constexpr double kFarEdge = 1 << 24;
+    return saturated_int32(std::clamp(round_half_even(v), -kFarEdge, kFarEdge));
 }
 
 bool moves_left(Handle h)
@@ -151,7 +155,7 @@ QPointF drag_position(const QRectF& preview, const QPointF& start, const QPointF
 
 int field_from_preview(double twips, int tpp, int factor)
 {
-    return int(std::trunc(twips / tpp * factor));
+    return saturated_int32(twips / tpp * factor);
 }
 
 double preview_from_field(double value, int tpp, int factor)
@@ -162,7 +166,7 @@ double preview_from_field(double value, int tpp, int factor)
 int centred_position(double background_twips, int factor, int tpp, int popup_field)
 {
     const double v = std::trunc(background_twips * factor / tpp / 2 - double(popup_field) / 2);
-    return v < 0 ? 0 : int(v);
+    return v < 0 ? 0 : saturated_int32(v);
 }
 
 bool large_page(double width_twips, double height_twips)

@@ -26,36 +26,7 @@ using namespace kvl;
 namespace {
 
 // Sets (or, with a null value, unsets) environment variables for one scope.
-class EnvScope {
-public:
-    EnvScope(std::initializer_list<std::pair<const char*, const char*>> vars)
-    {
-        for (const auto& [name, value] : vars) {
-            saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-            if (value)
-                qputenv(name, value);
-            else
-                qunsetenv(name);
-        }
-    }
-    ~EnvScope()
-    {
-        for (const Saved& s : saved_) {
-            if (s.was_set)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char* name;
-        bool was_set;
-        QByteArray value;
-    };
-    std::vector<Saved> saved_;
-};
+using EnvScope = test::ScopedEnv;
 
 QString user_name()
 {
@@ -108,6 +79,32 @@ TEST(PlatformFaults, NoSharedNameWithoutAPrivateRuntimeFolder)
                 << what;
         }
     }
+}
+
+// Someone else made runtime-<user> in the shared folder first: the problem names that folder and
+// what is wrong with it; a private runtime folder has none.
+TEST(HostileRuntimeFolder, TheFolderTakenFirstIsNamed)
+{
+    {
+        test::TakenRuntimeFolder taken;
+        ASSERT_TRUE(taken.valid());
+        const auto problem = runtime_folder_problem();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->folder, taken.folder());
+        if (taken.other_users()) {
+            EXPECT_EQ(problem->why, RuntimeFolderProblem::Why::OtherOwner);
+            EXPECT_EQ(problem->owner, qint64(test::TakenRuntimeFolder::kOtherUser));
+            EXPECT_EQ(describe(*problem), taken.folder() + QStringLiteral(" belongs to user 65534"));
+        } else {
+            EXPECT_EQ(problem->why, RuntimeFolderProblem::Why::NotAFolder);
+            EXPECT_EQ(describe(*problem), taken.folder() + QStringLiteral(" is not a folder"));
+        }
+    }
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray dir = QFile::encodeName(runtime.path());
+    EnvScope env{{"XDG_RUNTIME_DIR", dir.constData()}};
+    EXPECT_FALSE(runtime_folder_problem().has_value());
 }
 
 TEST(PlatformFaults, SocketAndLockLiveInThePrivateRuntimeFolder)

@@ -53,6 +53,7 @@ DeviceLink::DeviceLink(Schnittstellen_Parameter& params, const QString& ini_file
 {
     LinkConnection::Policy policy;
     policy.opening_status_texts = true;
+    policy.refused_is_impossible = true;
     policy.drop_pending = [this] { empty_slots(); };
     conn_ = new LinkConnection(params, ini_file, std::move(policy), this);
     tx_timer_ = new QTimer(this);

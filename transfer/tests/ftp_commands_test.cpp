@@ -39,7 +39,7 @@ public:
         return names.isEmpty() ? QString() : names.takeFirst();
     }
 
-    void show_server_listing(const FtpListing& l) override
+    void show_server_listing(FtpListing l) override
     {
         server = l;
         server_marks.clear();

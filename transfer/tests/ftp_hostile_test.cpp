@@ -468,3 +468,159 @@ TEST(FtpSettings, TimeLimitFromTheSettingsFile)
     ASSERT_TRUE(write_file_bytes(ini, "[FTP_OPTIONS]\r\nTimeLimit=0\r\n"));
     EXPECT_EQ(ftp_idle_limit_ms(ini), 30000);
 }
+
+namespace {
+// Failure branches of the session that only a hostile or broken peer reaches.
+class FtpGuardsHostile : public FtpHostileTest {
+};
+} // namespace
+
+// A download that cannot be renamed into place is a local file error: nothing is left behind.
+TEST_F(FtpGuardsHostile, DownloadThatCannotBeRenamedIsALocalFileError)
+{
+    const QString target = local.filePath(QStringLiteral("blocked.dat"));
+    const QByteArray bytes = random_bytes(3000);
+    server.on_line = [&](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (line != "RETR blocked.dat") return;
+        // The local name is taken by a folder while the bytes come.
+        ASSERT_TRUE(QDir().mkdir(target));
+        serve_data(s, bytes);
+    };
+    ASSERT_TRUE(login().ok());
+    const FtpResult r = op([&](auto cb) { session.FTP_RETR_File(QStringLiteral("blocked.dat"), 3000, target, nullptr, cb); });
+    EXPECT_EQ(r.outcome, FtpOutcome::LocalFileError) << ftp_result_text(r).toStdString();
+    EXPECT_TRUE(r.detail.startsWith(target)) << r.detail.toStdString();
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_TRUE(QDir(target).isEmpty());
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("blocked.dat")});
+}
+
+namespace {
+
+// The stand-in's data connection stops reading: the sender fills the sockets' buffers.
+void read_nothing(QTcpSocket* d)
+{
+    QObject::disconnect(d, &QTcpSocket::readyRead, nullptr, nullptr);
+    d->setReadBufferSize(1);
+}
+
+// What the loopback sockets take from an upload before the sender has to wait: the bytes sent
+// to a server that reads nothing when the progress stops.
+qint64 loopback_socket_room(const QString& file)
+{
+    FtpStandIn s;
+    if (!s.listen()) return -1;
+    s.on_line = [](FtpStandIn& si, const QByteArray& line) {
+        if (line == "PASV") si.answer_pasv();
+        if (!line.startsWith("STOR")) return;
+        si.reply("150 send it\r\n");
+        si.when_data(read_nothing);
+    };
+    FtpSession f;
+    bool in = false;
+    f.login(QStringLiteral("127.0.0.1"), s.port(), QStringLiteral("u"), QStringLiteral("p"), nullptr,
+            [&](const FtpResult& r) { in = r.ok(); });
+    if (!wait_until([&] { return in; }, 5000)) return -1;
+    qint64 sent = 0;
+    QElapsedTimer still;
+    still.start();
+    QObject::connect(&f, &FtpSession::transfer_progress, [&](qint64 done, qint64) {
+        sent = done;
+        still.restart();
+    });
+    f.FTP_STOR_File(file, QStringLiteral("probe"), nullptr, [](const FtpResult&) {});
+    wait_until([&] { return sent > 0 && still.elapsed() > 300; }, 10000);
+    f.cancel();
+    return sent;
+}
+
+} // namespace
+
+// A server that ends the data connection unread and answers 226 did not get the whole file,
+// whether its 226 or its close is seen first.
+TEST_F(FtpGuardsHostile, UploadTheServerCutShortIsALostConnection)
+{
+    const qint64 room = loopback_socket_room(local_file(QStringLiteral("probe"), QByteArray(32 << 20, 'p')));
+    ASSERT_GT(room, 0);
+    // Half a megabyte more than the sockets take: the session holds the rest, every byte of the
+    // file handed over, when the server ends the connection.
+    const QByteArray bytes = random_bytes(room + 512 * 1024);
+    const QString file = local_file(QStringLiteral("cut"), bytes);
+    for (const bool reply_first : {true, false}) {
+        SCOPED_TRACE(reply_first ? "226, then the close" : "the close, then 226");
+        FtpStandIn s;
+        ASSERT_TRUE(s.listen());
+        FtpSession f;
+        s.on_line = [&f, reply_first](FtpStandIn& si, const QByteArray& line) {
+            if (line == "PASV") si.answer_pasv();
+            if (!line.startsWith("STOR")) return;
+            si.reply("150 send it\r\n");
+            si.when_data([&si, &f, reply_first](QTcpSocket* d) {
+                read_nothing(d); // the sockets fill, then the server ends the connection
+                QTimer::singleShot(300, &si, [&si, &f, d, reply_first] {
+                    if (reply_first) si.reply("226 stored\r\n");
+                    d->abort();
+                    if (!reply_first) {
+                        wait_until([&f] { return f.data_state() == QAbstractSocket::UnconnectedState; }, 5000);
+                        si.reply("226 stored\r\n");
+                    }
+                });
+            });
+        };
+        ASSERT_TRUE(login(f, s).ok());
+        const FtpResult r = op([&](auto cb) { f.FTP_STOR_File(file, "cut", nullptr, cb); });
+        EXPECT_EQ(r.outcome, FtpOutcome::ConnectionLost) << ftp_result_text(r).toStdString();
+        EXPECT_EQ(r.detail, QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war"));
+        EXPECT_LT(r.bytes, bytes.size());
+    }
+}
+
+// A reply line beyond the limit ends the session, however it arrives.
+TEST_F(FtpGuardsHostile, OverLongGreetingIsALostConnection)
+{
+    server.greeting = "220 " + QByteArray(17 * 1024, 'x') + "\r\n";
+    const FtpResult r = login();
+    EXPECT_EQ(r.outcome, FtpOutcome::ConnectionLost) << ftp_result_text(r).toStdString();
+    EXPECT_EQ(r.detail, QStringLiteral("die Antwort des Servers ist zu lang"));
+    EXPECT_FALSE(session.logged_in());
+    EXPECT_FALSE(sent(server, "USER"));
+}
+
+// A lone CR in a name would end the command early on servers that take CR as a line end:
+// every command with a name refuses it and sends nothing.
+TEST_F(FtpGuardsHostile, NamesWithALoneCarriageReturnAreRefused)
+{
+    server.on_line = [](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        else if (line.startsWith("RNFR")) s.reply("350 ready\r\n");
+        else s.reply("250 ok\r\n");
+    };
+    ASSERT_TRUE(login().ok());
+    const qsizetype after_login = server.lines.size();
+    const QString bad = QStringLiteral("x\rDELE y");
+    const QString file = local_file(QStringLiteral("up"), "data");
+    const struct {
+        const char* what;
+        std::function<void(FtpSession::Callback)> start;
+    } cases[] = {
+        {"cwd", [&](auto cb) { session.cwd(bad, nullptr, cb); }},
+        {"mkd", [&](auto cb) { session.mkd(bad, nullptr, cb); }},
+        {"rmd", [&](auto cb) { session.rmd(bad, nullptr, cb); }},
+        {"dele", [&](auto cb) { session.dele(bad, nullptr, cb); }},
+        {"rename from", [&](auto cb) { session.rename(bad, QStringLiteral("ok"), nullptr, cb); }},
+        {"rename to", [&](auto cb) { session.rename(QStringLiteral("ok"), bad, nullptr, cb); }},
+        {"stor", [&](auto cb) { session.FTP_STOR_File(file, bad, nullptr, cb); }},
+        {"retr", [&](auto cb) { session.FTP_RETR_File(bad, 4, local.filePath(QStringLiteral("down")), nullptr, cb); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FtpResult r = op(c.start);
+        EXPECT_EQ(r.outcome, FtpOutcome::InvalidName) << ftp_result_text(r).toStdString();
+    }
+    // A command that goes through after them: had any of them been sent, it would show here.
+    EXPECT_TRUE(op([&](auto cb) { session.cwd(QStringLiteral("fine"), nullptr, cb); }).ok());
+    EXPECT_EQ(server.lines.mid(after_login), QList<QByteArray>{"CWD fine"});
+    EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("down"))));
+}

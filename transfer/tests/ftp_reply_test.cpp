@@ -76,3 +76,21 @@ TEST(FtpReply, LinesThatAreNoRepliesAndLimits)
     a.feed("257 \"/a\" ok\r\n");
     EXPECT_EQ(a.take().first_line(), QStringLiteral("257 \"/a\" ok"));
 }
+
+// A line beyond the limit fails whether its line end comes later or in the same piece.
+TEST(FtpGuardsReply, OverLongLineFailsAlsoWithItsLineEndInTheSamePiece)
+{
+    const QByteArray line = "220 " + QByteArray(FtpReplyAssembler::kMaxLine + 6, 'x');
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray("\n")}) {
+        FtpReplyAssembler a;
+        a.feed(line + end + "200 next\r\n");
+        EXPECT_TRUE(a.failed());
+        EXPECT_FALSE(a.has_reply());
+    }
+    // Exactly at the limit it is still a reply.
+    FtpReplyAssembler a;
+    a.feed("220 " + QByteArray(FtpReplyAssembler::kMaxLine - 4, 'x') + "\r\n");
+    EXPECT_FALSE(a.failed());
+    ASSERT_TRUE(a.has_reply());
+    EXPECT_EQ(a.take().code, 220);
+}

@@ -4,6 +4,7 @@
 #include "transfer/ftp_local_browser.h"
 #include "transfer/ftp_pane_model.h"
 #include "transfer/ftp_window_setup.h"
+#include "transfer/tests/ftp_window_support.h"
 #include "transfer/ui/ftp_commands.h"
 #include "transfer/ui/ftp_main_form.h"
 #include "transfer/ui/ftp_pane_grid.h"
@@ -34,13 +35,7 @@ namespace {
 
 FtpPaneRow file_row(const QString& name, const QString& size = QStringLiteral("1  "))
 {
-    FtpPaneRow r;
-    r.name = name;
-    r.date = QStringLiteral("2024-01-01/10:00");
-    r.size = size;
-    r.info = QString();
-    r.type = QStringLiteral("TXT");
-    return r;
+    return pane_file_row(name, size);
 }
 
 FtpPaneRow info_row(const QString& name, const QString& info)
@@ -362,20 +357,8 @@ protected:
         return n;
     }
 
-    static int row_of(FTP_MainForm& form, int pane, const QString& name)
-    {
-        for (int r = 1; r <= form.pane(pane).row_count(); ++r)
-            if (form.pane(pane).row(r).name == name) return r;
-        return 0;
-    }
-
-    // Runs a command of the window and waits until it has ended.
-    static void run(FTP_MainForm& form, const std::function<void()>& command)
-    {
-        QSignalSpy done(&form.commands(), &FtpCommands::command_finished);
-        command();
-        ASSERT_TRUE(wait_until([&] { return done.count() > 0; }, 20000)) << form.txtCommand()->toPlainText().toStdString();
-    }
+    static int row_of(FTP_MainForm& form, int pane, const QString& name) { return pane_row_of(form, pane, name); }
+    static void run(FTP_MainForm& form, const std::function<void()>& command) { run_window_command(form, command); }
 
     ProgramFolder program;
     QTemporaryDir local;
@@ -659,7 +642,7 @@ TEST_F(FtpWindowTest, ConnectTransferManageAndClose)
     const int r1 = row_of(*form, 1, QStringLiteral("12_1.out"));
     const int r3 = row_of(*form, 1, QStringLiteral("12_VARI.DAT"));
     FtpPaneGrid* grid = form->LWPathFileBox(1);
-    auto centre = [grid](int r) { return grid->visualItemRect(grid->item(r - 1, 1)).center(); };
+    auto centre = [grid](int r) { return grid->cell_rect(r, 1).center(); };
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre(r1));
     QTest::keyPress(grid, Qt::Key_Control, Qt::ControlModifier);
     EXPECT_TRUE(form->FTP_CtrlDown());

@@ -12,6 +12,7 @@
 #include "transfer/ui/ftp_smart_marker_form.h"
 
 #include <QDialog>
+#include <QFileInfo>
 
 namespace kvl {
 
@@ -28,6 +29,29 @@ QString failure_reason(const FtpResult& r)
     if (r.code) return r.reply;
     if (!r.socket_error.isEmpty()) return r.socket_error.trimmed();
     return r.detail;
+}
+
+// A transfer that broke off (the file may lie on the server in part).
+bool broke_off(const FtpResult& r)
+{
+    return r.outcome == FtpOutcome::ConnectionLost || r.outcome == FtpOutcome::TimeLimit;
+}
+
+// Why a transfer broke off.
+QString broken_reason(const FtpResult& r)
+{
+    const QString why = r.outcome == FtpOutcome::TimeLimit ? text(995, QStringLiteral("Verbindung; Zeitüberschreitungsfehler"))
+                                                           : failure_reason(r);
+    return why.isEmpty() ? text(984, QStringLiteral("Serververbindung wurde abgebrochen")) : why;
+}
+
+// "big.bin -> BIG.BIN: 1024 von 4096 Bytes gesendet; <why>"
+QString broken_upload_line(const FtpUploadItem& item, const FtpResult& r)
+{
+    QString line = Dateiname_aus_Pfad(item.local_path);
+    if (item.remote_name != line) line += QStringLiteral(" -> ") + item.remote_name;
+    line += QStringLiteral(": %1 von %2 Bytes gesendet; ").arg(r.bytes).arg(QFileInfo(item.local_path).size());
+    return line + broken_reason(r);
 }
 
 } // namespace
@@ -60,6 +84,7 @@ FtpCommands::FtpCommands(FtpPaneHost& host, QObject* parent)
             host_.unmark_local_row(upload_rows_[index].row);
             return;
         }
+        if (broke_off(r)) return upload_broken_.append(broken_upload_line(item, r));
         QString line = Dateiname_aus_Pfad(item.local_path);
         if (item.remote_name != line) line += QStringLiteral(" -> ") + item.remote_name;
         if (r.outcome == FtpOutcome::NameClash)
@@ -272,9 +297,10 @@ void FtpCommands::rename_folder()
 void FtpCommands::rename_file()
 {
     if (!session_.logged_in() || running_) return;
-    const QString old_name = trim_blanks(host_.context_name());
-    if (old_name.isEmpty()) return;
-    const QString new_name = trim_blanks(host_.ask_name(old_name));
+    // Names are used as listed: leading or trailing blanks belong to them.
+    const QString old_name = host_.context_name();
+    if (trim_blanks(old_name).isEmpty()) return;
+    const QString new_name = trim_blanks(host_.ask_name(trim_blanks(old_name)));
     if (new_name.isEmpty() || !begin_command()) return;
     session_.rename(old_name, new_name, this, guarded([this](const FtpResult& r) {
                         if (stop_on_failure(r)) return end_command();
@@ -308,7 +334,7 @@ void FtpCommands::delete_marked_files()
             return relist(Relist::After, [this] { end_command(); });
         }
         // Refusals are not reported: the new listing shows what is left.
-        session_.dele(trim_blanks(files[i].name_cell), this, guarded([this, next, i](const FtpResult& r) {
+        session_.dele(files[i].name_cell, this, guarded([this, next, i](const FtpResult& r) {
                           if (stop_on_failure(r)) return end_command();
                           (*next)(i + 1);
                       }));
@@ -334,11 +360,12 @@ void FtpCommands::upload_marked()
     QList<FtpUploadItem> items;
     const bool kvl = host_.kvl_option();
     for (const FtpMarkedRow& r : rows) {
-        const QString name = trim_blanks(r.name_cell);
+        const QString& name = r.name_cell;
         items.append({path_join(host_.local_folder(), name), FTP_RemoteFileName(name, kvl), r.date_cell});
     }
     upload_rows_ = rows;
     upload_failures_.clear();
+    upload_broken_.clear();
     upload_command_ = command_id_;
     batch_.start(items);
 }
@@ -347,10 +374,18 @@ void FtpCommands::upload_finished()
 {
     if (batch_.end() == FtpBatchUpload::End::Cancelled) return end_command();
     if (batch_.end() == FtpBatchUpload::End::ConnectionLost) {
-        stop_on_failure(batch_.last_result());
+        // One message names the file that broke off and the files not sent; then offline.
+        QStringList lines = upload_broken_;
+        const QList<FtpUploadItem>& items = batch_.items();
+        for (qsizetype i = batch_.results().size(); i < items.size(); ++i)
+            lines.append(Dateiname_aus_Pfad(items[i].local_path) + QStringLiteral(": nicht gesendet"));
+        report_broken_uploads(lines);
+        if (!session_.logged_in()) go_offline();
+        host_.set_transfer_buttons_enabled(true);
         return end_command();
     }
     FTP_SmartNewRefDataTime = smart_new_reference(FTP_SmartRefDateTime, batch_.confirmed_dates());
+    report_broken_uploads(upload_broken_);
     if (!upload_failures_.isEmpty())
         PromptService::message(host_.prompt_parent(),
                                text(601, QStringLiteral("Dateiübertragung nicht zugelassen oder 8 zu 3 Konventionsfehler !")) +
@@ -360,6 +395,16 @@ void FtpCommands::upload_finished()
         host_.set_transfer_buttons_enabled(true);
         end_command();
     });
+}
+
+void FtpCommands::report_broken_uploads(const QStringList& lines)
+{
+    if (lines.isEmpty()) return;
+    PromptService::message(host_.prompt_parent(),
+                           QStringLiteral("Dateiübertragung fehlgeschlagen ! Auf dem FTP-Server ist die Datei unvollständig "
+                                          "oder fehlt:") +
+                               QStringLiteral("\r\n\r\n") + lines.join(QStringLiteral("\r\n")),
+                           ftp_error_title(), QMessageBox::Critical);
 }
 
 void FtpCommands::download_marked()
@@ -389,13 +434,26 @@ void FtpCommands::download_next(QList<FtpMarkedRow> rows, int index, QStringList
         return end_command();
     }
     const FtpMarkedRow row = rows[index];
-    const QString name = trim_blanks(row.name_cell);
+    const QString name = row.name_cell;
     const qint64 size = qMax<qint64>(0, qint64(Val(row.size_cell)));
     const QString prefix = host_.kvl_option() ? ftp_download_prefix(FTP_File_Pattern) : QString();
     const QString path = ftp_download_path(host_.local_folder(), prefix, name);
     Step after = guarded([this, rows, index, failures, row, name](const FtpResult& r) mutable {
         host_.unmark_server_row(row.row);
         if (!r.ok()) {
+            if (broke_off(r)) {
+                // Nothing of the file is written; the files after it are not fetched.
+                QStringList lines{name + QStringLiteral(": ") + broken_reason(r)};
+                for (int i = index + 1; i < rows.size(); ++i) lines.append(rows[i].name_cell + QStringLiteral(": nicht geholt"));
+                PromptService::message(host_.prompt_parent(),
+                                       QStringLiteral("Dateiübertragung fehlgeschlagen !") + QStringLiteral("\r\n\r\n") +
+                                           lines.join(QStringLiteral("\r\n")),
+                                       ftp_error_title(), QMessageBox::Critical);
+                if (!session_.logged_in()) go_offline();
+                host_.refill_local_pane();
+                host_.set_transfer_buttons_enabled(true);
+                return end_command();
+            }
             if (stop_on_failure(r)) {
                 host_.refill_local_pane();
                 return end_command();

@@ -79,6 +79,7 @@ private:
     void change_folder(const QString& path);
     void download_next(QList<FtpMarkedRow> rows, int index, QStringList failures);
     void upload_finished();
+    void report_broken_uploads(const QStringList& lines);
 
     FtpPaneHost& host_;
     FtpSession session_;
@@ -87,7 +88,8 @@ private:
     bool running_ = false;
     int command_id_ = 0;
     QList<FtpMarkedRow> upload_rows_;
-    QStringList upload_failures_;
+    QStringList upload_failures_; // refused files
+    QStringList upload_broken_;   // files whose transfer broke off
     int upload_command_ = -1;
 };
 

@@ -51,6 +51,7 @@ constexpr int kTimerMs = 250;
 constexpr int kHeaderRow = 20; // pane titles
 constexpr int kPathRow = 26;   // path boxes
 constexpr int kFooterRow = 26; // buttons under the local pane
+constexpr int kFtpWindowWidth = 920; // widest first width on a large screen
 
 const QColor kTitleBlue(0, 0, 160);
 const QColor kTitleGrey(192, 192, 192);
@@ -258,6 +259,11 @@ void FTP_MainForm::build_panes(QVBoxLayout* main)
     for (FtpPaneGrid* g : {grid1_, grid2_}) {
         g->viewport()->setMouseTracking(true);
     }
+    // New rows may need wider columns.
+    connect(&local_, &FtpPaneModel::rows_reset, this, [this] { fit_pane(1); });
+    connect(&server_, &FtpPaneModel::rows_reset, this, [this] {
+        if (inner_->isVisible()) fit_pane(2);
+    });
     frame1_ = new QWidget(this);
     image1_ = new QToolButton(frame1_);
     image1_->setIcon(half_picture());
@@ -443,6 +449,10 @@ void FTP_MainForm::FTP_Load()
 
     resize(twips_to_pixels(9975), twips_to_pixels(9810));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Qt's type is wider than the design's: where the screen has room the window
+        // grows to kFtpWindowWidth, so that both panes show names, dates and sizes whole.
+        const int room = screen->availableGeometry().width() - 60;
+        if (room > width()) resize(std::min(room, kFtpWindowWidth), height());
         QRect r = frameGeometry();
         r.moveCenter(screen->availableGeometry().center());
         move(r.topLeft());
@@ -700,13 +710,7 @@ void FTP_MainForm::fit_pane(int pane)
     // The rule leaves 600 twips beside columns 1 to 3; columns 0 and 5 take 740.
     const double width = pixels_to_twips(g->viewport()->width()) - 140;
     if (width <= 0) return;
-    std::array<int, 6> columns = ftp_fitted_columns(g->column_twips(), width);
-    // Rounded shares can pass the width by a few twips: the name column gives them back.
-    int sum = 0;
-    for (int c = 0; c < 6; ++c) sum += twips_to_pixels(columns[c]);
-    const int excess = sum - g->viewport()->width();
-    if (excess > 0) columns[1] = std::max(0, columns[1] - int(pixels_to_twips(excess)));
-    g->set_column_twips(columns);
+    g->fit_columns(ftp_fitted_columns(g->column_twips(), width));
 }
 
 void FTP_MainForm::layout_panes()
@@ -863,10 +867,12 @@ QString FTP_MainForm::ask_name(const QString& preview)
 
 // ---- FtpPaneHost: server pane ----
 
-void FTP_MainForm::show_server_listing(const FtpListing& listing)
+void FTP_MainForm::show_server_listing(FtpListing listing)
 {
-    server_.set_rows(ftp_server_rows(listing));
     count_label_->setText(ftp_count_label(listing.files, listing.folders));
+    // The rows shown so far go before the new ones are made.
+    server_.leeren();
+    server_.set_rows(ftp_server_rows(std::move(listing)));
 }
 
 void FTP_MainForm::empty_server_pane()
@@ -1147,14 +1153,8 @@ void FTP_MainForm::click_pane(int pane, int row, bool ctrl, bool shift)
 void FTP_MainForm::header_click(int pane, int column)
 {
     if (column < 1) return;
-    FtpPaneGrid* g = LWPathFileBox(pane);
-    QTableWidgetItem* head = g->horizontalHeaderItem(column);
-    const QBrush former = head ? head->background() : QBrush();
-    if (head) head->setBackground(palette().brush(QPalette::Highlight));
+    LWPathFileBox(pane)->flash_header(column);
     this->pane(pane).sort(column, sort_column_);
-    QTimer::singleShot(50, g, [g, column, former] {
-        if (QTableWidgetItem* h = g->horizontalHeaderItem(column)) h->setBackground(former);
-    });
 }
 
 void FTP_MainForm::double_click_pane(int pane, int row)

@@ -156,7 +156,7 @@ public:
     bool kvl_option() const override;
     void set_smart_marker_enabled(bool enabled) override;
     QString ask_name(const QString& preview) override;
-    void show_server_listing(const FtpListing& listing) override;
+    void show_server_listing(FtpListing listing) override;
     void empty_server_pane() override;
     QList<FtpMarkedRow> server_marked_rows() const override;
     void unmark_server_row(int row) override;

@@ -45,7 +45,7 @@ public:
 
     // --- server pane ---
     // Writes the rows (emptying the pane first), the count label, and empties the marks.
-    virtual void show_server_listing(const FtpListing& listing) = 0;
+    virtual void show_server_listing(FtpListing listing) = 0;
     virtual void empty_server_pane() = 0;
     // Marked rows in the order they were marked (only rows still marked).
     virtual QList<FtpMarkedRow> server_marked_rows() const = 0;

@@ -89,6 +89,36 @@ TEST(ServerFaults, TwoLinesInOneSegmentAreAnsweredOnSuccessiveTicks)
     EXPECT_EQ(ticks[1], ticks[0] + 1);
 }
 
+// A client that sends its lines and closes at once (a terminal's last command) has them run;
+// its unfinished rest is not run and not joined to the next client's text.
+TEST(ServerGuards, LinesSentJustBeforeTheCloseRun)
+{
+    QTemporaryDir dir;
+    const QString project = QDir(dir.path()).filePath(QStringLiteral("Fixture.KVL"));
+    ASSERT_TRUE(write_fixture_project(project, 1));
+    ServerProgram program;
+    ASSERT_TRUE(program.start(free_tcp_port(), project, QDir(dir.path()).filePath(QStringLiteral("topic"))));
+    ASSERT_TRUE(wait_until([&] { return program.interpreter().system_count() == 1; }));
+    const VServerState& st = program.interpreter().state();
+    auto var = [&](int n) { return st.Server_Variablen[size_t(st.Zustandsindex(12))][size_t(n)]; };
+    {
+        LineClient first;
+        ASSERT_TRUE(first.connect_to(program.transport().port()));
+        ASSERT_TRUE(wait_until([&] { return program.transport().client_connected(); }));
+        first.send("SETVAR [12] VAR=1 VAL=7~SETVAR [12] VAR=2 VAL=8\r\nSETVAR [12] VAR=3 VAL=9~SETVAR [12] VAR=4 VAL=");
+        first.socket().disconnectFromHost();
+        ASSERT_TRUE(wait_until([&] { return first.socket().state() == QAbstractSocket::UnconnectedState; }));
+    }
+    ASSERT_TRUE(wait_until([&] { return var(3) == 9; }, 5000));
+    EXPECT_EQ(var(1), 7);
+    EXPECT_EQ(var(2), 8);
+    LineClient next;
+    ASSERT_TRUE(next.connect_served(program.transport().port()));
+    next.send("5\r\nGETVAR [12] VAR=4\r\n");
+    ASSERT_TRUE(next.wait_lines(1));
+    EXPECT_EQ(next.lines()[0], "[12] VAR=4 VALUE=0");
+}
+
 class TolvaneFaults : public TolvaneFixture { };
 
 TEST_F(TolvaneFaults, GreetingAfterSixtyFourKilobytesOfTildesIsAnsweredAtOnce)

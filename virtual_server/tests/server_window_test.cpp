@@ -312,5 +312,24 @@ TEST_F(ServerWindowTest, FileDialogSpeaksTheWindowsEnglish)
     EXPECT_FALSE(buttons.contains(QStringLiteral("Abbrechen")));
 }
 
+// Another user made runtime-<user> in the shared folder first: the control link stays off, and
+// the window shows its error panel naming that folder.
+TEST(HostileRuntimeFolder, TheServerWindowNamesTheFolderThatKeepsTheControlLinkOff)
+{
+    test::TakenRuntimeFolder taken;
+    ASSERT_TRUE(taken.valid());
+    ServerProgram program;
+    ASSERT_TRUE(program.start(test::free_tcp_port(), QString()));
+    EXPECT_FALSE(program.control_link().listening());
+    ServerWindow window(program);
+    window.start();
+    EXPECT_TRUE(window.error_label_text()->isVisible());
+    EXPECT_TRUE(window.error_label_text()->text().contains(taken.folder())) << window.error_label_text()->text().toStdString();
+    EXPECT_TRUE(window.error_label_text()->text().contains(QStringLiteral("control link off")));
+    EXPECT_TRUE(window.dde_textbox()->text().contains(taken.folder()));
+    EXPECT_FALSE(window.server_label()->isVisible());
+    program.stop();
+}
+
 } // namespace
 } // namespace kvl

@@ -214,3 +214,22 @@ TEST(ReceiveQueue, PendingLoadRunsOnTheHalfSecondStep)
     EXPECT_EQ(h.interp.system_count(), 1);
     EXPECT_EQ(h.interp.project_name(), QStringLiteral("Demo House"));
 }
+
+// Every one of the 50 WAIT slots takes a command and runs it when its time is up.
+TEST(ServerGuards, AllFiftyWaitSlotsRunTheirCommands)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.load_default());
+    for (int i = 1; i <= VServerState::kWaitSlots; ++i)
+        ASSERT_EQ(h.send1("WAIT " + QByteArray::number(i % 7 + 1) + " [12] {SETVAR [12] VAR=" + QByteArray::number(i) +
+                          " VAL=" + QByteArray::number(100 + i) + "}~"),
+                  "O\r\n");
+    for (int i = 1; i <= VServerState::kWaitSlots; ++i)
+        EXPECT_EQ(h.state.Server_Warteschlange[1][size_t(i)].Aktiv, 1) << "slot " << i;
+    h.ticks(7);
+    EXPECT_EQ(h.drain().size(), VServerState::kWaitSlots);
+    for (int i = 1; i <= VServerState::kWaitSlots; ++i) {
+        EXPECT_EQ(h.var(12, i), 100 + i) << "VAR=" << i;
+        EXPECT_EQ(h.state.Server_Warteschlange[1][size_t(i)].Aktiv, 0) << "slot " << i;
+    }
+}

@@ -298,6 +298,8 @@ bool ServerWindow::tray_available() const
 void ServerWindow::start()
 {
     server_label_->setText(label_text(program_.server_label()));
+    // Without its control link the designer cannot drive the server: the window says why.
+    if (!program_.control_link().listening()) show_error_panel();
     if (tray_) tray_->show();
     if (program_.started_with_project()) {
         // Started with a project: the program lives in the tray until the user restores it. Without a

@@ -6,22 +6,30 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "apps/pandrel/pandrel_program.h"
+#include "common/ini_file.h"
 #include "common/language.h"
+#include "common/vb_number.h"
 #include "common/ui/prompt.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/ui/design_toolbox.h"
 #include "designer/core/ui/panel_simulation.h"
 #include "designer/link/ui/designer_link_windows.h"
 #include "designer/link/ui/designer_terminal.h"
+#include "designer/export/ui/designer_exports.h"
+#include "designer/export/ui/upload_window.h"
 #include "designer/link/ui/rs_eingabe.h"
+#include "designer/properties/ui/project_properties_dialog.h"
 #include "testing/test_support.h"
 
 using namespace kvl;
@@ -121,7 +129,153 @@ protected:
     QByteArray old_port;
 };
 
+// The designer as a user meets it at the edges: a simulation without a start page, the
+// floating toolbox across a simulation, the end of the program with a project open.
+class PandrelLastParts : public PandrelAssembled {
+protected:
+    // The demo opened at start-up, its toolbox shown by the main window's timer.
+    Design_Toolbox* start_demo(qint32 start_page = -1)
+    {
+        const QString panel = copy_demo();
+        if (panel.isEmpty())
+            return nullptr;
+        if (start_page >= 0) {
+            Result<PROJEKT_Typ> record = read_project_record(panel);
+            EXPECT_TRUE(record);
+            record->StartPage = start_page;
+            EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
+        }
+        if (!start({panel}) || !program->state().project_open())
+            return nullptr;
+        Design_Toolbox* tb = program->frame().toolbox();
+        return tb && wait_until([tb] { return tb->isVisible() && tb->isFloating(); }) ? tb : nullptr;
+    }
+    QString ini(const char* key) const
+    {
+        return INI_lesen(program->state().INI_Datei, QStringLiteral("RVP_OPTIONS"), QLatin1String(key));
+    }
+};
+
 } // namespace
+
+TEST_F(PandrelLastParts, ToolFiveWithoutAStartPageOpensThePropertiesAtTheStartPageList)
+{
+    Design_Toolbox* tb = start_demo(0);
+    ASSERT_TRUE(tb);
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("Startseite ???"));
+    ScopedResponder guard(script);
+    bool shown = false;
+    bool list_focused = false, name_next = false;
+    test::on_next_modal<Design_Projekt_Eigenschaften>(
+        [&](Design_Projekt_Eigenschaften* d) {
+            list_focused = d->focusWidget() == d->Start_Page();
+            name_next = d->Start_Page()->nextInFocusChain() == d->Projektname(); // first, the name next
+            d->cancel_button()->click();
+        },
+        &shown);
+    QTest::mouseClick(tb->Design_Action(5), Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    EXPECT_FALSE(program->simulation()->running());
+    EXPECT_EQ(program->state().EDIT_Modus.Action, 0);
+    EXPECT_TRUE(list_focused);
+    EXPECT_TRUE(name_next);
+
+    // From the tool bar the dialog keeps its own order.
+    bool name_focused = false;
+    test::on_next_modal<Design_Projekt_Eigenschaften>([&](Design_Projekt_Eigenschaften* d) {
+        name_focused = d->focusWidget() == d->Projektname();
+        d->cancel_button()->click();
+    });
+    program->frame().run(DesignerCommand::ProjektEigenschaften);
+    EXPECT_TRUE(name_focused);
+}
+
+TEST_F(PandrelLastParts, TheFloatingToolboxKeepsItsPlaceAcrossASimulationAndAtExit)
+{
+    Design_Toolbox* tb = start_demo();
+    ASSERT_TRUE(tb);
+    const QPoint moved = tb->pos() + QPoint(137, 59);
+    tb->move(moved);
+    ASSERT_TRUE(wait_until([&] { return tb->pos() == moved; }));
+
+    QTest::mouseClick(tb->Design_Action(5), Qt::LeftButton);
+    ASSERT_TRUE(program->simulation()->running());
+    ASSERT_TRUE(program->simulation()->frame());
+    program->simulation()->frame()->Design_Action6()->click();
+    ASSERT_FALSE(program->simulation()->running());
+    ASSERT_TRUE(wait_until([&] { return tb->isVisible(); }));
+    EXPECT_EQ(tb->pos(), moved);
+    // The main window's timer leaves it there.
+    program->frame().Program_Timer_tick();
+    program->frame().Program_Timer_tick();
+    EXPECT_EQ(tb->pos(), moved);
+
+    // The place written is the one on the screen (its inner corner, as it is read back).
+    const QPoint inner = tb->geometry().topLeft();
+    program->frame().run(DesignerCommand::ProgrammBeenden);
+    EXPECT_EQ(Val(ini("Toolbox_Left")), pixels_to_twips(inner.x()));
+    EXPECT_EQ(Val(ini("Toolbox_Top")), pixels_to_twips(inner.y()));
+}
+
+// "Programm beenden" with the demo open ends the program's event loop: nothing of it stays
+// on the screen.
+TEST_F(PandrelLastParts, ProgrammBeendenWithAProjectOpenEndsTheProgram)
+{
+    Design_Toolbox* tb = start_demo();
+    ASSERT_TRUE(tb);
+    ASSERT_TRUE(wait_until([&] { return program->frame().tree() && program->frame().tree()->isVisible(); }));
+    QTimer::singleShot(0, &program->frame(), [this] { program->frame().run(DesignerCommand::ProgrammBeenden); });
+    // A program that does not end is stopped here, with another code.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(15000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(program->frame().isVisible());
+    EXPECT_FALSE(tb->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className() << " " << w->windowTitle().toStdString();
+}
+
+// The panel transfer to a panel that refuses the connection: the upload window says so and
+// stays until "ok"; the project keeps its smart reference.
+TEST_F(PandrelLastParts, AFullTransferToARefusedPanelSaysItFailed)
+{
+    {
+        QTcpSocket probe; // the panel's FTP port on this machine must be closed
+        probe.connectToHost(QHostAddress::LocalHost, 21);
+        if (probe.waitForConnected(2000))
+            GTEST_SKIP() << "something listens on port 21";
+    }
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    Result<PROJEKT_Typ> record = read_project_record(panel);
+    ASSERT_TRUE(record);
+    record->PanelIP = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
+    ASSERT_TRUE(start({panel}));
+    const QString smart = program->state().PROJEKT_Daten.SmartDate;
+    bool ended = false, visible = false;
+    QString status;
+    program->exports().ftp_windows().on_upload_shown = [&](FTP_Dummy& w) {
+        QObject::connect(&w.machine(), &AutoUpload::done, &w, [&] {
+            ended = true;
+            visible = w.isVisible();
+            status = w.Transfer_Label()->text();
+            if (visible)
+                QTimer::singleShot(0, &w, [&w] { w.Cancel_FTP()->click(); });
+        });
+    };
+    program->frame().run(DesignerCommand::TransferVoll);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(status.contains(QStringLiteral("fehlgeschlagen"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("127.0.0.1 : 21 nicht möglich"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("RVP_PROJECT.RVP"))) << status.toStdString();
+    EXPECT_EQ(program->state().PROJEKT_Daten.SmartDate, smart);
+}
 
 TEST_F(PandrelAssembled, ToolFiveStartsTheSimulationOfTheOpenProject)
 {

@@ -58,10 +58,16 @@ TEST(ElementFileFaults, KillingAResetOfAllElementsNeverLeavesAMixedFile)
     ASSERT_TRUE(write_file_bytes(buttons, records_file<TASTE_Typ>(kButtons)));
     ASSERT_TRUE(write_file_bytes(sliders, records_file<REGLER_Typ>(kSliders)));
 
-    constexpr int kKills = 200;
+    // The in-place rewrite this guards against left a mixed file at 191 to 199 of 200 kills: four
+    // kills catch it (a miss at each is at most 1 in 20). The kills go on until they have landed in
+    // both halves of the loop.
+    constexpr int kMinKills = 4;
+    constexpr int kMaxKills = 200;
+    int kills = 0;
     int mixed = 0;
     std::set<int> states_seen;
-    for (int kill = 0; kill < kKills; ++kill) {
+    while (kills < kMaxKills && (kills < kMinKills || !(states_seen.count(0) && states_seen.count(1)))) {
+        ++kills;
         QProcess probe;
         probe.start(QStringLiteral(KVL_RESET_ALL_PROBE), {dir.path()});
         ASSERT_TRUE(probe.waitForStarted(10000));
@@ -78,7 +84,7 @@ TEST(ElementFileFaults, KillingAResetOfAllElementsNeverLeavesAMixedFile)
             ++mixed;
         states_seen.insert(states.begin(), states.end());
     }
-    std::printf("[ reset-all ] %d kills, %d mixed element files\n", kKills, mixed);
+    std::printf("[ reset-all ] %d kills, %d mixed element files\n", kills, mixed);
     EXPECT_EQ(mixed, 0);
     // Kills landed in both halves of the loop.
     EXPECT_TRUE(states_seen.count(0) && states_seen.count(1));

@@ -4,6 +4,7 @@
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kvl;
 
@@ -254,4 +255,20 @@ TEST(PageEditorModel, MoveSnapResizeAndKeys)
     EXPECT_FALSE(p.Groesse_aendern_aktiv);
     ASSERT_TRUE(p.key_move(Qt::Key_Right, false, true, &label)); // wider
     EXPECT_EQ(p.at(a).geometry.width(), 900 + 60);
+}
+
+// An element of a panel file may stand at any float: the size label and a resize step stay in
+// range (the pixel numbers end at 32 bits, the handle edges 2^24 pixels from 0).
+TEST(PageEditorGuardsGeometry, ExtremeFileValuesStayInRange)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(size_label_text(QRectF(1e30, -1e30, 1.5e19, kNaN), {}),
+              QStringLiteral(" 2147483647,-2147483648  2147483647 x 0 "));
+    EXPECT_EQ(size_label_text(QRectF(kInf, -kInf, 0, 0), {}), QStringLiteral(" 2147483647,-2147483648  0 x 0 "));
+    // Far off the page: the right edge pulled in stays where the page ends, the rest in range.
+    const QRectF far = resized_element(QRectF(1e30, 1e30, 1e30, 1e30), Handle::SO, 10, 10, QSize(800, 600), {});
+    EXPECT_EQ(far, QRectF(16777216.0 * 15, 16777216.0 * 15, (800 - 16777216.0) * 15, (600 - 16777216.0) * 15));
+    const QRectF nan = resized_element(QRectF(kNaN, kNaN, kNaN, kNaN), Handle::SO, 10, 10, QSize(800, 600), {});
+    EXPECT_EQ(nan, QRectF(0, 0, 10 * 15, 10 * 15));
 }

@@ -559,3 +559,116 @@ TEST_F(PageEditorGuards, CreatingOnAFullPageIsRefusedAsPageFull)
     EXPECT_EQ(st.Dateien.Datei_Tasten().count(), buttons);
     EXPECT_EQ(st.Dateien.Datei_Regler().count(), sliders);
 }
+
+// delete_element on the records: Deleted 1, the slot of its kind freed, its pictures removed.
+// A record it cannot write is reported by number, and nothing else is changed then.
+TEST_F(PageEditorGuards, DeleteElementAndItsFailedWrite)
+{
+    const qint32 p = add_page(QStringLiteral("PA"), 400, 300);
+    const qint32 first = add_button(p, 10, 10);
+    const qint32 second = add_button(p, 100, 10);
+    for (const char* name : {"B_0_1.BMP", "B_1_1.BMP", "B_0_2.BMP", "B_1_2.BMP"})
+        picture(QString::fromLatin1(name), Qt::yellow);
+
+    FolderIndex pictures(st.Pfad_Projekt);
+    EditorElement e;
+    e.kind = ElementKind::Button;
+    e.id = first;
+    const ElementResult done = delete_element(st, e, p, pictures);
+    ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    EXPECT_EQ(done->status, ElementStatus::Done);
+    EXPECT_TRUE(done->picture_problems.isEmpty());
+    EXPECT_EQ(st.Dateien.read_button(first)->Deleted, 1);
+    EXPECT_EQ(st.Dateien.read_page(p)->Slots[0], Element_Slot_Typ{});
+    EXPECT_FALSE(has_file(QStringLiteral("B_0_1.BMP")));
+    EXPECT_FALSE(has_file(QStringLiteral("B_1_1.BMP")));
+
+    // The button file may not grow past the start of the second record: its write fails.
+    e.id = second;
+    const QByteArray pages_before = file_bytes(PanelFiles::kPageFile);
+    std::optional<ElementResult> result;
+    {
+        test::FileSizeLimit limit(TASTE_Typ::kSize - 10);
+        ASSERT_TRUE(limit.ok());
+        result = delete_element(st, e, p, pictures);
+    }
+    const ElementResult& refused = *result;
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("Datensatz %1 nicht geschrieben").arg(second)))
+        << refused.error().toStdString();
+    EXPECT_TRUE(refused.error().contains(PanelFiles::kButtonFile)) << refused.error().toStdString();
+    EXPECT_EQ(st.Dateien.read_button(second)->Deleted, 0);
+    EXPECT_EQ(file_bytes(PanelFiles::kPageFile), pages_before);
+    EXPECT_EQ(st.Dateien.read_page(p)->Slots[1], (Element_Slot_Typ{QStringLiteral("BU"), second}));
+    EXPECT_TRUE(has_file(QStringLiteral("B_0_2.BMP")));
+    EXPECT_TRUE(has_file(QStringLiteral("B_1_2.BMP")));
+
+    // Outside the file: skipped.
+    e.id = 99;
+    const ElementResult skipped = delete_element(st, e, p, pictures);
+    ASSERT_TRUE(skipped.ok());
+    EXPECT_EQ(skipped->status, ElementStatus::Skipped);
+}
+
+// The delete command with a record it cannot write: the message names the record, and the
+// element stays on the page, in the tree and in its file.
+TEST_F(PageEditorGuards, AFailedDeleteKeepsTheElementShown)
+{
+    const qint32 p = add_page(QStringLiteral("PA"), 400, 300);
+    add_button(p, 10, 10);
+    const qint32 second = add_button(p, 100, 10);
+    tree()->show_nodes(Projekt_Uebersicht_aufbauen(st.Dateien));
+    RVPForm* w = open(p);
+    ASSERT_TRUE(w);
+    select(w, {1});
+    ScopedResponder guard(script);
+    script->expect_question(QStringLiteral("entfernen"), QMessageBox::Yes);
+    script->expect_message(QStringLiteral("Datensatz %1 nicht geschrieben").arg(second));
+    {
+        test::FileSizeLimit limit(TASTE_Typ::kSize - 10);
+        ASSERT_TRUE(limit.ok());
+        window->run(DesignerCommand::ElementeLoeschen);
+    }
+    EXPECT_TRUE(script->all_used());
+    EXPECT_EQ(st.Dateien.read_button(second)->Deleted, 0);
+    EXPECT_TRUE(w->element_widget(1)->isVisible());
+    EXPECT_TRUE(tree()->item(QStringLiteral("BU%1").arg(second)));
+}
+
+// A new slider shows its knob where the page shows it when opened again: by its value 0, at
+// the left end of a horizontal track and at the bottom of a vertical one.
+class NewSliderKnob : public PageEditorOperations {};
+
+TEST_F(NewSliderKnob, ANewSliderShowsItsKnobAsTheReopenedPageDoes)
+{
+    const qint32 p = add_page(QStringLiteral("PA"), 600, 400);
+    RVPForm* w = open(p);
+    ASSERT_TRUE(w);
+    const struct {
+        int tool;
+        ElementKind kind;
+        QPoint at;
+    } cases[] = {{2, ElementKind::VerticalSlider, QPoint(200, 20)}, {3, ElementKind::HorizontalSlider, QPoint(20, 300)}};
+    QList<QRect> created; // knob relative to its track, in pixels
+    for (const auto& c : cases) {
+        window->toolbox()->press_tool(c.tool);
+        test::on_next_modal<Design_New_Leveler>([](Design_New_Leveler* d) { d->ok_button()->click(); });
+        press(w, w->surface(), c.at);
+        const int i = int(w->page().count()) - 1;
+        ASSERT_EQ(w->page().at(i).kind, c.kind);
+        const QRect track = w->element_widget(i)->geometry();
+        created << w->knob_widget(i)->geometry().translated(-track.topLeft());
+    }
+    EXPECT_EQ(created[0].bottom(), w->element_widget(0)->height() - 1); // value 0: at the bottom
+    EXPECT_EQ(created[1].left(), 0);                                    // value 0: at the left end
+
+    w->close();
+    QApplication::processEvents();
+    w = open(p);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->page().count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QRect track = w->element_widget(i)->geometry();
+        EXPECT_EQ(w->knob_widget(i)->geometry().translated(-track.topLeft()), created[i]) << i;
+    }
+}

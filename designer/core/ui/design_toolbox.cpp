@@ -302,6 +302,7 @@ void Design_Toolbox::ToolBox_Position(int side, int x, int y)
         keep_on_screen(this);
     }
     applying_ = false;
+    remember_floating_place();
 }
 
 void Design_Toolbox::dock_button_clicked()
@@ -355,6 +356,24 @@ bool Design_Toolbox::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     return QDockWidget::eventFilter(watched, e);
+}
+
+void Design_Toolbox::remember_floating_place()
+{
+    if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized())
+        floating_geometry_ = geometry();
+}
+
+void Design_Toolbox::moveEvent(QMoveEvent* e)
+{
+    QDockWidget::moveEvent(e);
+    remember_floating_place();
+}
+
+void Design_Toolbox::resizeEvent(QResizeEvent* e)
+{
+    QDockWidget::resizeEvent(e);
+    remember_floating_place();
 }
 
 void Design_Toolbox::closeEvent(QCloseEvent* e)

@@ -67,11 +67,16 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void build_tools(QVBoxLayout* v);
     void apply(const ToolboxState& s);
     void docking_changed();
+    // The floating place on the screen is the one to come back to (after a simulation, a
+    // docking, a closed project) and the one written at exit.
+    void remember_floating_place();
 
     PandrelState& st_;
     QMainWindow& main_;

@@ -740,22 +740,29 @@ void MDIForm1::place_status_fields()
     const double w = pixels_to_twips(bottom_->width());
     if (w <= 10000)
         return;
-    auto at = [w](QWidget* field, int offset) {
-        field->move(twips_to_pixels(w - offset), (field->parentWidget()->height() - field->height()) / 2);
+    // The connection text ("IP= 127.0.0.1 : 18710") is wider in this font than the room the
+    // twips give it before INS: it and the fields left of it move left by what it lacks.
+    const int room = twips_to_pixels(3920 - 1860) - 4;
+    const int need = std::max(twips_to_pixels(1900), link_text_->sizeHint().width());
+    const int shift = std::max(0, need - room);
+    link_text_->resize(std::max(need, twips_to_pixels(1900)), link_text_->height());
+    auto at = [w](QWidget* field, int offset, int left = 0) {
+        field->move(twips_to_pixels(w - offset) - left, (field->parentWidget()->height() - field->height()) / 2);
     };
-    foot_frame_->move(twips_to_pixels(w - 5800), 1);
-    at(page_count_, 5600);
-    at(led_serial_, 5080);
-    at(com_label_, 4930);
-    at(led_tcp_, 4430);
-    at(ip_label_, 4260);
-    at(link_text_, 3920);
+    foot_frame_->move(twips_to_pixels(w - 5800) - shift, 1);
+    foot_frame_->resize(twips_to_pixels(5730) + shift, foot_frame_->height());
+    at(page_count_, 5600, shift);
+    at(led_serial_, 5080, shift);
+    at(com_label_, 4930, shift);
+    at(led_tcp_, 4430, shift);
+    at(ip_label_, 4260, shift);
+    at(link_text_, 3920, shift);
     at(ins_, 1860);
     at(num_, 1420);
     at(caps_, 980);
     at(lng_, 500);
     // The status text reaches up to the status fields.
-    info_label_->resize(std::max(twips_to_pixels(4000), twips_to_pixels(w - 5800) - twips_to_pixels(135)),
+    info_label_->resize(std::max(twips_to_pixels(4000), twips_to_pixels(w - 5800) - shift - twips_to_pixels(135)),
                         info_label_->height());
 }
 
@@ -773,7 +780,8 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* e)
         setFocus();
     if (watched == logo_ && e->type() == QEvent::MouseButtonRelease)
         show_help(kHelpLogo);
-    if (watched == bottom_ && e->type() == QEvent::Resize)
+    // A new connection text asks its parent for a new layout.
+    if (watched == bottom_ && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
         place_status_fields();
     return QMainWindow::eventFilter(watched, e);
 }
@@ -801,6 +809,10 @@ void MDIForm1::closeEvent(QCloseEvent* e)
     Q_EMIT closing();
     if (tree_)
         tree_->unload();
+    // Ending the program ends it: no window of its own (the floating toolbox) keeps it running.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->isWindow() && w->isVisible())
+            w->hide();
     st_.Dateien.close();
     Sprachdatei_schliessen();
     e->accept();

@@ -121,6 +121,9 @@ public:
     void status(const QString& text);
     // Projektdatei_Vorgabe: a project file to open without a dialog.
     QString Projektdatei_Vorgabe;
+    // The next project properties put the start page list first in the tab order (a simulation
+    // refused for want of a start page).
+    bool Start_Page_zuerst = false;
 
 Q_SIGNALS:
     // A reference studio project was loaded (the virtual server link takes "FILE=" from it).

@@ -235,7 +235,7 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
     if (!page || page->Deleted != 0)
         return nullptr;
     BusyCursor busy;
-    const QString folder = st_.Pfad_Projekt;
+    const FolderIndex folder(st_.Pfad_Projekt);
     auto* w = new RVPForm(*this);
     main_.mdi_area()->addSubWindow(w);
     w->setWindowIcon(main_.windowIcon()); // a sub-window shows Qt's logo unless given one
@@ -291,14 +291,14 @@ void PageEditor::Editor_Taste_Status_setzen(qint32 id, qint16 state)
         return; // IDs past the file write nothing
     if (state != 0 && state != 1)
         return;
-    const QString folder = st_.Pfad_Projekt;
+    const FolderIndex folder(st_.Pfad_Projekt);
     for (RVPForm* w : editor_windows()) {
         for (int i = 0; i < w->page().count(); ++i) {
             const EditorElement& e = w->page().at(i);
             if (!e.visible || !e.is_button() || e.id != id)
                 continue;
             if (state == 1 && has_interlock(t.Interlock))
-                Editor_Verriegelung_aufloesen(*w, id, t.Interlock);
+                Editor_Verriegelung_aufloesen(*w, id, t.Interlock, folder);
             w->set_picture(i, load_project_picture(folder, button_picture(id, state)));
         }
     }
@@ -306,13 +306,18 @@ void PageEditor::Editor_Taste_Status_setzen(qint32 id, qint16 state)
 
 void PageEditor::Editor_Verriegelung_aufloesen(RVPForm& w, qint32 id, const QString& list)
 {
+    Editor_Verriegelung_aufloesen(w, id, list, FolderIndex(st_.Pfad_Projekt));
+}
+
+void PageEditor::Editor_Verriegelung_aufloesen(RVPForm& w, qint32 id, const QString& list, const FolderIndex& pictures)
+{
     const QList<qint32> group = parse_interlock_list(list);
     for (int i = 0; i < w.page().count(); ++i) {
         const EditorElement& e = w.page().at(i);
         if (!e.visible || !e.is_button() || e.id == id || !group.contains(e.id))
             continue;
         if (release_latching(st_.Dateien, e.id))
-            w.set_picture(i, load_project_picture(st_.Pfad_Projekt, button_picture(e.id, 0)));
+            w.set_picture(i, load_project_picture(pictures, button_picture(e.id, 0)));
     }
 }
 
@@ -419,7 +424,7 @@ void PageEditor::create_element(const QString& page_key, QPointF at, ElementKind
         return;
     }
     RVPForm* target = active_ && active_->page_key() == page_key ? active_.data() : window_of(page_key);
-    show_new_element(page_key, *r, target, -1);
+    show_new_element(page_key, *r, target, -1, FolderIndex(st_.Pfad_Projekt));
     if (Design_Toolbox* toolbox = main_.toolbox())
         toolbox->press_tool(0);
     else
@@ -432,11 +437,11 @@ void PageEditor::create_element(const QString& page_key, QPointF at, ElementKind
     main_.status(text(845, QStringLiteral("Funktion =  Design-Editor aktiviert")));
 }
 
-int PageEditor::show_new_element(const QString& page_key, const PlacedElement& r, RVPForm* w, qint16 z_order)
+int PageEditor::show_new_element(const QString& page_key, const PlacedElement& r, RVPForm* w, qint16 z_order,
+                                 const FolderIndex& pictures)
 {
-    const QString folder = st_.Pfad_Projekt;
-    const QImage picture = element_picture(folder, r.element, 0);
-    const QImage knob = r.element.is_slider() ? knob_picture_of(folder, r.element.id) : QImage();
+    const QImage picture = element_picture(pictures, r.element, 0);
+    const QImage knob = r.element.is_slider() ? knob_picture_of(pictures, r.element.id) : QImage();
     int index = -1;
     for (RVPForm* each : windows_of(page_key)) {
         const int i = each->add_element(r.element, picture, knob, z_order);
@@ -469,8 +474,9 @@ void PageEditor::EDIT_Copy_Controls(RVPForm& w, bool keep_pictures)
         return;
     BusyCursor busy;
     st_.Kopie_Puffer.clear();
+    const FolderIndex pictures(st_.Pfad_Projekt);
     for (const int i : selected)
-        st_.Kopie_Puffer.append(copy_entry(st_.Pfad_Projekt, w.page().at(i), keep_pictures));
+        st_.Kopie_Puffer.append(copy_entry(pictures, w.page().at(i), keep_pictures));
 }
 
 void PageEditor::EDIT_Paste_Controls(RVPForm& w)
@@ -487,9 +493,10 @@ void PageEditor::EDIT_Paste_Controls(RVPForm& w)
     QStringList problems;
     {
         BusyCursor busy;
+        FolderIndex pictures(st_.Pfad_Projekt);
         // The element copied last is pasted first and takes the lowest new ID.
         for (qsizetype k = st_.Kopie_Puffer.size() - 1; k >= 0; --k) {
-            const ElementResult r = paste_element(st_, st_.Kopie_Puffer[k], w.page_id(), page_twips);
+            const ElementResult r = paste_element(st_, st_.Kopie_Puffer[k], w.page_id(), page_twips, pictures);
             if (!r) {
                 problems << r.error();
                 continue;
@@ -500,7 +507,7 @@ void PageEditor::EDIT_Paste_Controls(RVPForm& w)
             case ElementStatus::Done: break;
             }
             add_tree_node(w.page_key(), *r);
-            const int i = show_new_element(w.page_key(), *r, &w, 0);
+            const int i = show_new_element(w.page_key(), *r, &w, 0, pictures);
             if (i >= 0)
                 w.create_select_boxes(i);
             problems << r->picture_problems;
@@ -524,12 +531,17 @@ void PageEditor::EDIT_Delete_Controls(RVPForm& w)
     QStringList problems;
     {
         BusyCursor busy;
+        FolderIndex pictures(st_.Pfad_Projekt);
         const QString key = w.page_key();
         for (const int i : selected) {
             const EditorElement e = w.page().at(i);
-            const ElementResult r = delete_element(st_, e, w.page_id());
+            const ElementResult r = delete_element(st_, e, w.page_id(), pictures);
             if (r && r->status == ElementStatus::Skipped)
                 continue;
+            if (!r && !element_deleted(st_.Dateien, e)) {
+                problems << r.error(); // its record could not be written: it stays
+                continue;
+            }
             if (Design_Project_Overview* tree = main_.tree())
                 tree->remove_node(e.slot_kind() + QString::number(e.id));
             w.hide_element(i);

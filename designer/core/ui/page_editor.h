@@ -47,6 +47,7 @@ public:
     void Editor_Taste_Status_setzen(qint32 id, qint16 state);
     void Editor_Regler_Wert_setzen(qint32 id, qint16 value);
     void Editor_Verriegelung_aufloesen(RVPForm& w, qint32 id, const QString& list);
+    void Editor_Verriegelung_aufloesen(RVPForm& w, qint32 id, const QString& list, const FolderIndex& pictures);
 
     // --- element operations ---
     void EDIT_Page_erstellen();
@@ -101,7 +102,8 @@ private:
     void create_element(const QString& page_key, QPointF at, ElementKind kind);
     // Adds a new element to every editor window of the page (z 0 in front, -1 where it is made);
     // returns its place in `w` (-1 when w does not show the page).
-    int show_new_element(const QString& page_key, const PlacedElement& r, RVPForm* w, qint16 z_order);
+    int show_new_element(const QString& page_key, const PlacedElement& r, RVPForm* w, qint16 z_order,
+                         const FolderIndex& pictures);
     void add_tree_node(const QString& page_key, const PlacedElement& r);
     void report(const QString& what, const QStringList& problems);
     void message(const QString& text, int icon);

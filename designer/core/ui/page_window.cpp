@@ -209,7 +209,21 @@ RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
 }
 
-RVPForm::~RVPForm() = default;
+RVPForm::~RVPForm()
+{
+    // Deleted outright (not closed): the page surface and the elements go first, while the
+    // window is whole. QMdiSubWindow's destructor would otherwise move the focus away from a
+    // focused surface whose window has already been taken apart. The editor may be gone by now
+    // (the main window deletes what is left open): it is not called.
+    closing_ = true;
+    views_.clear();
+    cursor_owner_ = nullptr;
+    layer_ = nullptr;
+    sizer_ = nullptr;
+    band_ = nullptr;
+    delete surface_; // with its children
+    surface_ = nullptr;
+}
 
 qint32 RVPForm::page_id() const
 {

@@ -14,6 +14,7 @@
 #include "designer/core/ui/page_editor.h"
 #include "designer/core/tooltip_machine.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -84,9 +85,12 @@ Simulations_Frame::Simulations_Frame()
     label_->setWordWrap(true);
     texts_.remember(label_, 778);
     v->addWidget(label_);
-    setMinimumWidth(twips_to_pixels(1050));
     connect(end_, &QToolButton::clicked, this, &Simulations_Frame::end_requested);
     Sprachtexte_setzen();
+    // Wide enough for the caption beside the window manager's icon and buttons.
+    QFont caption_font = font();
+    caption_font.setBold(true);
+    setMinimumWidth(std::max(twips_to_pixels(1050), QFontMetrics(caption_font).horizontalAdvance(windowTitle()) + 120));
 }
 
 void Simulations_Frame::set_blink(const QColor& colour)
@@ -189,6 +193,11 @@ PanelSimulation::PanelSimulation(PandrelState& st, pandrel::MDIForm1& main, Page
             frame_->set_blink(c);
     });
     connect(&main_, &QObject::destroyed, this, [this] { editor_hook_.reset(); });
+    // The simulation's frame does not outlive the program's end.
+    connect(&main_, &pandrel::MDIForm1::closing, this, [this] {
+        if (frame_)
+            frame_->hide();
+    });
 }
 
 PanelSimulation::~PanelSimulation()
@@ -222,7 +231,9 @@ bool PanelSimulation::start()
                                kDesignerCaption, QMessageBox::Critical);
         if (tb)
             tb->leave_simulation();
+        main_.Start_Page_zuerst = true;
         main_.run(DesignerCommand::ProjektEigenschaften);
+        main_.Start_Page_zuerst = false;
         return false;
     }
     if (tb)
@@ -241,6 +252,7 @@ bool PanelSimulation::start()
         tb->hide();
     }
     frame_->show();
+    keep_on_screen(frame_.get()); // wider than the toolbox it stands in for
     Hauptfenster_Zustand = main_.windowState();
     main_.showMinimized();
     if (!st_.Popup_Countdown_extern)
@@ -394,7 +406,7 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
         active_page_ = w;
         w->show();
     }
-    const QString folder = st_.Pfad_Projekt;
+    const FolderIndex folder(st_.Pfad_Projekt);
     if (trim_blanks(page->NoPicture) != QLatin1String("NO"))
         w->set_background(load_project_picture(folder, page_picture(page_id)));
     for (const Element_Slot_Typ& slot : page->Slots) {
@@ -436,7 +448,7 @@ void PanelSimulation::Simulation_Taste_Status_setzen(qint32 id, qint16 state)
     if (!set_button_state(st_.Dateien, id, state, &t))
         return; // IDs outside the file write nothing
     const QString list = trim_blanks(t.Interlock);
-    const QString folder = st_.Pfad_Projekt;
+    const FolderIndex folder(st_.Pfad_Projekt);
     for (RVPForm2* w : windows()) {
         for (int i = 0; i < w->page().count(); ++i) {
             const EditorElement& e = w->page().at(i);
@@ -446,7 +458,7 @@ void PanelSimulation::Simulation_Taste_Status_setzen(qint32 id, qint16 state)
                 w->show_picture(i, load_project_picture(folder, button_picture(id, 0)));
             } else if (state == 1) {
                 if (has_interlock(list))
-                    Simulation_Verriegelung_aufloesen(*w, id, list);
+                    operating_.SET_Verriegelung_Action(*w, id, list, folder);
                 w->show_picture(i, load_project_picture(folder, button_picture(id, 1)));
             }
         }

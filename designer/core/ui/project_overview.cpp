@@ -130,7 +130,12 @@ bool Design_Project_Overview::add_node(const TreeNode& node)
         item = new QTreeWidgetItem(parent);
     }
     item->setText(0, node.text);
-    item->setIcon(0, tree_icon(node.image));
+    const size_t kind = size_t(node.image) - 1;
+    if (kind < icons_.size()) {
+        if (icons_[kind].isNull())
+            icons_[kind] = tree_icon(node.image);
+        item->setIcon(0, icons_[kind]);
+    }
     item->setData(0, Qt::UserRole, node.key);
     item->setData(0, Qt::UserRole + 1, node.tag);
     items_.insert(node.key, item);

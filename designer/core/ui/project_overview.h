@@ -1,6 +1,8 @@
 #pragma once
 #include <QHash>
+#include <QIcon>
 #include <QMdiSubWindow>
+#include <array>
 
 #include "common/ui/text_registry.h"
 #include "designer/core/project_tree.h"
@@ -60,6 +62,7 @@ private:
     TextRegistry texts_;
     QTreeWidget* tree_ = nullptr;
     QHash<QString, QTreeWidgetItem*> items_;
+    std::array<QIcon, 6> icons_; // one per TreeImage, painted once
     QString select_node_;
     bool unloading_ = false;
 };

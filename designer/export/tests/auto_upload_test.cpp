@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 
 namespace kvl::test {
@@ -176,6 +178,62 @@ TEST_F(AutoUploadTest, CancelFinishesTheFileUnderWayAndStartsNoOther)
     EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("A.DAT"))).size(), big.size());
     EXPECT_FALSE(QFileInfo::exists(path_join(server.root(), QStringLiteral("B.DAT"))));
     EXPECT_EQ(up.new_reference(), QString());
+}
+
+// The upload window closes by itself only when every file arrived; otherwise it stays and says
+// that the transfer failed and which files did not arrive, until "ok".
+class UploadFailureSaid : public AutoUploadTest {};
+
+TEST_F(UploadFailureSaid, TheWindowClosesOnSuccessAndNamesTheFilesThatDidNotArrive)
+{
+    make_file(local.path(), QStringLiteral("A.png"), "a");
+    make_file(local.path(), QStringLiteral("index.htm"), "<html>");
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closed_port = closed.serverPort();
+    closed.close();
+    const struct {
+        const char* what;
+        bool refuse_index; // a folder of that name on the server refuses the file
+        quint16 port;      // 0: the server's
+        bool stays;
+        QStringList said;
+    } cases[] = {
+        {"all arrive", false, 0, false, {}},
+        {"one refused", true, 0, true, {QStringLiteral("fehlgeschlagen"), QStringLiteral("index.htm")}},
+        {"port refused", false, closed_port, true,
+         {QStringLiteral("fehlgeschlagen"), QStringLiteral("nicht möglich"), QStringLiteral("A.png, index.htm")}},
+    };
+    for (const auto& c : cases) {
+        QDir root(server.root());
+        for (const QString& n : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QFileInfo(root.filePath(n)).isDir() ? (void)root.rmdir(n) : (void)root.remove(n);
+        if (c.refuse_index)
+            QDir(server.root()).mkdir(QStringLiteral("index.htm"));
+        FtpUploadPresets p = presets(local.path(), QStringLiteral("*.htm;*.png"));
+        if (c.port)
+            p.FTP_Remote_PORT = QString::number(c.port);
+        DesignerFtpWindows windows(local.path(), local.path() + QStringLiteral("/none.ini"), nullptr);
+        bool ended = false, visible = false;
+        QString status;
+        windows.on_upload_shown = [&](FTP_Dummy& w) {
+            w.machine().set_tick_ms(50);
+            QObject::connect(&w.machine(), &AutoUpload::done, &w, [&] {
+                ended = true;
+                visible = w.isVisible();
+                status = w.Transfer_Label()->text();
+                if (visible) // the user reads it and presses "ok"
+                    QTimer::singleShot(0, &w, [&w] { w.Cancel_FTP()->click(); });
+            });
+        };
+        windows.run_with_login(p, server.user(), server.password());
+        ASSERT_TRUE(ended) << c.what;
+        EXPECT_EQ(visible, c.stays) << c.what;
+        for (const QString& part : c.said)
+            EXPECT_TRUE(status.contains(part)) << c.what << ": " << status.toStdString();
+        if (!c.stays)
+            EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("<html>"));
+    }
 }
 
 } // namespace

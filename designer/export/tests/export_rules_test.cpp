@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace kvl {
 namespace {
@@ -60,6 +61,41 @@ TEST(ExportRules, SnapAndCoordinates)
     EXPECT_EQ(snapped_twips(12000, 1.28, 15), 15360.0f); // 800 px -> 1024 px
     EXPECT_EQ(scaled_pixels_of(1510, 0.5, 15), 50);
     EXPECT_EQ(scaled_pixels_of(1500, 0.57, 15), 57);
+}
+
+// Numbers of a panel file can be any float: the page files get the nearest 32-bit number (0 for
+// what is no number), the scaled copy the nearest float, never an undefined conversion.
+TEST(ExportGuardsNumbers, ExtremeValuesStayInTheFormatsRange)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kMaxFloat = std::numeric_limits<float>::max();
+    const struct {
+        float twips;
+        double ratio;
+        qint32 pixels;
+        float snapped;
+    } cases[] = {
+        {1e30f, 1, 2147483647, 1e30f},
+        {-1e30f, 1, -2147483647 - 1, -1e30f},
+        {1.5e19f, 1, 2147483647, 1.5e19f}, // 1e18 pixels: x 15 overflowed a 64-bit product
+        {3e38f, 2, 2147483647, kMaxFloat},
+        {-3e38f, 2, -2147483647 - 1, -kMaxFloat},
+        {kInf, 1, 0, 0},
+        {-kInf, 1, 0, 0},
+        {kNaN, 1, 0, 0},
+        {1510, 1e300, 2147483647, kMaxFloat}, // a ratio from a typed size
+        {32212254720.0f, 1, 2147483647, 32212254720.0f}, // 2^31 pixels
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.twips << " x " << c.ratio);
+        EXPECT_EQ(scaled_pixels_of(c.twips, c.ratio, 15), c.pixels);
+        EXPECT_FLOAT_EQ(snapped_twips(c.twips, c.ratio, 15), c.snapped);
+    }
+    EXPECT_EQ(whole_part(2147483647.5), 2147483647);
+    EXPECT_EQ(whole_part(-2147483648.5), -2147483647 - 1);
+    EXPECT_EQ(derived_size(1e300, 600), 2147483647);
+    EXPECT_EQ(derived_size(-1e300, 600), -2147483647 - 1);
 }
 
 TEST(ExportRules, HtmlDestinationAndStartPage)

@@ -82,6 +82,43 @@ TEST_F(ExportWindows, HtmlExportFieldsRatiosAndACompleteRun)
     EXPECT_FALSE(w.project_fields().Project_Name->isEnabled());
 }
 
+// "Zielpfad" takes a typed folder as well as the picker's: absolute, below the project folder,
+// and an emptied field keeps the destination it had.
+TEST_F(ExportWindows, HtmlExportTypedDestinationCounts)
+{
+    QTemporaryDir elsewhere;
+    const struct {
+        const char* what;
+        QString typed;
+        QString written; // the folder the export writes to
+    } cases[] = {
+        {"absolute", elsewhere.filePath(QStringLiteral("web")), elsewhere.filePath(QStringLiteral("web/HTTP"))},
+        {"relative", QStringLiteral("  site  "), path_join(disk.folder, QStringLiteral("site/HTTP"))},
+        {"emptied", QString(), path_join(disk.folder, QStringLiteral("HTTP"))},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(QStringLiteral("web"))));
+        ASSERT_TRUE(QDir().mkpath(path_join(disk.folder, QStringLiteral("site"))));
+        RVPtoJava_Mainform w(st, nullptr);
+        w.RVPtoJava_SourcePath = disk.folder;
+        w.RVPtoJava_Initial();
+        w.show();
+        ASSERT_FALSE(w.dest_path()->isReadOnly()) << c.what;
+        w.dest_path()->setFocus();
+        w.dest_path()->selectAll();
+        if (c.typed.isEmpty())
+            QTest::keyClick(w.dest_path(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(w.dest_path(), c.typed);
+        QSignalSpy done(&w, &RVPtoJava_Mainform::export_finished);
+        w.convert_butt()->click();
+        ASSERT_TRUE(done.wait(10000)) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(path_join(c.written, QStringLiteral("index.htm")))) << c.what;
+        EXPECT_EQ(QDir::cleanPath(w.RVPtoJava_DestPath), QDir::cleanPath(c.written)) << c.what;
+        QDir(c.written).removeRecursively();
+    }
+}
+
 TEST_F(ExportWindows, HtmlExportNamesWhatItCouldNotWrite)
 {
     ASSERT_TRUE(write_file_atomic(disk.file(QStringLiteral("B_0_9.BMP")), "broken"));

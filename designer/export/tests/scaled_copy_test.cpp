@@ -1,10 +1,16 @@
 // The scaled copy: files written whole over an older, larger copy, the snap rule, pictures,
 // and the refusal of the project folder.
+#include "designer/export/export_project.h"
+#include "designer/export/html_pages.h"
 #include "designer/export/scaled_copy.h"
 #include "export_fixture.h"
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QXmlStreamReader>
+#include <limits>
+
+#include "testing/test_support.h"
 
 namespace kvl::test {
 namespace {
@@ -226,6 +232,74 @@ TEST_F(ScaledCopyFixture, CopyChangesOnlyTheScaledAndTheSetBytes)
     EXPECT_EQ(p.PageHeight, 450.0f);
     EXPECT_EQ(p.ServerPort, 8011);
     EXPECT_TRUE(p.SmartDate.isEmpty());
+}
+
+class ExportGuardsScaledCopy : public ScaledCopyFixture {
+};
+
+// A cancel that comes while the last picture is delivered ends the run once the pictures are
+// done: no project or element file is written.
+TEST_F(ExportGuardsScaledCopy, CancelAtTheLastPictureWritesNoRecordFiles)
+{
+    ScaledCopyRun run;
+    QStringList started;
+    bool finished = false;
+    QObject::connect(&run, &ExportRun::file_started, [&](const QString& name) {
+        started << name;
+        if (started.size() == 2) // both pictures converted, the second one being announced
+            run.cancel();
+    });
+    QObject::connect(&run, &ExportRun::finished, [&] { finished = true; });
+    run.start(settings(0.5));
+    ASSERT_TRUE(kvl::test::wait_until([&] { return finished; }, 10000));
+    EXPECT_EQ(run.failure(), ScaledCopyRun::Failure::Cancelled);
+    EXPECT_FALSE(run.complete());
+    EXPECT_FALSE(run.running());
+    EXPECT_EQ(started.size(), 2) << started.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : {PanelFiles::kProjectFile, PanelFiles::kPageFile, PanelFiles::kButtonFile, PanelFiles::kSliderFile})
+        EXPECT_FALSE(QFileInfo::exists(path_join(dest, name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path_join(dest, QStringLiteral("P_1.BMP"))));
+}
+
+// A page and a button at an extreme Top: the page file and the scaled copy hold numbers of
+// their formats' range.
+TEST_F(ExportGuardsScaledCopy, ExtremeTopsInBothExports)
+{
+    const struct {
+        float top;
+        const char* xml_top; // the page files' pixels
+        float copy_top;      // the scaled copy at ratio 1
+    } cases[] = {
+        {1e30f, "2147483647", 1e30f},
+        {1.5e19f, "2147483647", 1.5e19f},
+        {-1e30f, "-2147483648", -1e30f},
+        {std::numeric_limits<float>::quiet_NaN(), "0", 0},
+        {std::numeric_limits<float>::infinity(), "0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        auto page = *disk.files.read_page(1);
+        page.Top = c.top;
+        ASSERT_TRUE(disk.files.write_page(page));
+        auto button = *disk.files.read_button(1);
+        button.Top = c.top;
+        ASSERT_TRUE(disk.files.write_button(button));
+
+        const ExportProject project(disk.folder);
+        const QByteArray xml = page_xml(project, *project.page(1), {});
+        QXmlStreamReader reader(xml);
+        QStringList tops;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.attributes().hasAttribute(QLatin1String("top")))
+                tops << reader.attributes().value(QLatin1String("top")).toString();
+        EXPECT_FALSE(reader.hasError());
+        ASSERT_EQ(tops.size(), 3); // the page, the button, the slider
+        EXPECT_EQ(tops[0], QLatin1String(c.xml_top));
+        EXPECT_EQ(tops[1], QLatin1String(c.xml_top));
+
+        EXPECT_FLOAT_EQ(SEITE_Typ::read(scaled_page(project.page_bytes(1), 1, 1)).Top, c.copy_top);
+        EXPECT_FLOAT_EQ(TASTE_Typ::read(scaled_button(project.button_bytes(1), 1, 1)).Top, c.copy_top);
+    }
 }
 
 } // namespace

@@ -151,7 +151,13 @@ QProgressBar* make_export_bar(QWidget* parent)
     bar->setTextVisible(true);
     bar->setAlignment(Qt::AlignCenter);
     bar->setFormat(QStringLiteral("%p%"));
-    bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(0,0,255); }"));
+    // Blue fill; the percentage in white where the blue lies under it and in the button-text
+    // colour beside it, readable at every value.
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::Text, pal.color(QPalette::ButtonText));
+    bar->setPalette(pal);
     return bar;
 }
 

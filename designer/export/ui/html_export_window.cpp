@@ -15,6 +15,7 @@
 #include "transfer/ftp_window_setup.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +47,8 @@ void RVPtoJava_Mainform::build()
     texts_.remember_title(this, 959);
     auto* root = new QVBoxLayout(this);
     root->addWidget(build_path_frame(true));
+    // A folder typed into the field counts as one chosen with the picker.
+    dest_path_->setReadOnly(false);
     root->addWidget(build_start_page(build_ratio_frame(true)));
     root->addWidget(build_kvl_frame());
     build_progress(root);
@@ -154,8 +157,22 @@ void RVPtoJava_Mainform::choose_destination()
     dest_path_->setText(chosen);
 }
 
+void RVPtoJava_Mainform::take_typed_destination()
+{
+    const QString typed = trim_blanks(dest_path_->text());
+    if (typed.isEmpty()) {
+        dest_path_->setText(RVPtoJava_DestPath);
+        return;
+    }
+    // A relative folder lies below the project folder.
+    const QString folder = QDir::cleanPath(QDir(trim_blanks(RVPtoJava_SourcePath)).absoluteFilePath(typed));
+    if (QDir::cleanPath(RVPtoJava_DestPath) != folder)
+        RVPtoJava_DestPath = folder;
+}
+
 void RVPtoJava_Mainform::convert()
 {
+    take_typed_destination();
     prepare_run();
     HtmlExportSettings s;
     s.source = trim_blanks(RVPtoJava_SourcePath);

@@ -54,6 +54,8 @@ private:
     QGroupBox* build_kvl_frame();
     QGroupBox* build_ftp_frame();
     void run_finished() override;
+    // The destination field's text becomes RVPtoJava_DestPath (an emptied field shows it again).
+    void take_typed_destination();
 
     DesignerFtpWindows* ftp_;
     HtmlExportRun run_;

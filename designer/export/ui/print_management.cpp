@@ -306,6 +306,7 @@ QImage Design_Print_Management::compose(double ratio, QSize size) const
     image.fill(QColor(0x80, 0x80, 0x80));
     if (ratio <= 0)
         return image;
+    painter_->reread_folder(); // one listing of the project folder per picture
     QPainter p(&image);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const qint32 id = chosen_page();

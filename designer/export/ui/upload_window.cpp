@@ -68,6 +68,10 @@ FTP_Dummy::FTP_Dummy(const FtpUploadPresets& presets, const QString& user, const
     Sprachtexte_setzen();
 
     connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (machine_->finished()) { // a failure shown: the user has read it
+            QDialog::reject();
+            return;
+        }
         cancel_->setEnabled(false);
         machine_->cancel();
     });
@@ -82,7 +86,7 @@ FTP_Dummy::FTP_Dummy(const FtpUploadPresets& presets, const QString& user, const
         on ? animation_timer_->start() : animation_timer_->stop();
         adjustSize();
     });
-    connect(machine_.get(), &AutoUpload::done, this, [this] { QDialog::reject(); });
+    connect(machine_.get(), &AutoUpload::done, this, &FTP_Dummy::finish);
     machine_->start();
     setWindowTitle(machine_->caption());
 }
@@ -93,6 +97,22 @@ void FTP_Dummy::reject()
 {
     if (machine_->finished())
         QDialog::reject();
+}
+
+void FTP_Dummy::finish()
+{
+    if (!machine_->failed()) {
+        QDialog::reject();
+        return;
+    }
+    // A failed transfer stays on the screen until the user has read what did not arrive.
+    status_->setWordWrap(true);
+    status_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    status_->setText(machine_->failure_text());
+    cancel_->setText(QStringLiteral("ok"));
+    cancel_->setEnabled(true);
+    cancel_->setFocus();
+    adjustSize();
 }
 
 void FTP_Dummy::show_lamp(AutoUpload::Lamp l)

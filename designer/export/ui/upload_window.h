@@ -15,7 +15,7 @@ namespace kvl {
 
 // The unattended upload window: lamp, status line, progress with file counter, a small
 // transfer animation and "Abbrechen". A thin view of AutoUpload; it hides when the machine
-// has ended, which ends the modal show.
+// has ended, which ends the modal show; a failed transfer stays and says what did not arrive.
 class FTP_Dummy : public QDialog {
     Q_OBJECT
 public:
@@ -37,6 +37,8 @@ protected:
 
 private:
     void show_lamp(AutoUpload::Lamp l);
+    // The machine has ended: a success closes the window, a failure is shown until "ok".
+    void finish();
     void animate();
 
     std::unique_ptr<AutoUpload> machine_;

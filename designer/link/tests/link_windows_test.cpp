@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 #include <signal.h>
@@ -286,6 +288,107 @@ TEST_F(AssembledTerminal, TheVariablesFileDialogStartsInTheReferenceFolderOfEach
     EXPECT_EQ(QDir::cleanPath(start_folder(second + QStringLiteral("/Buero.KVL"))), second);
     links->terminal()->close();
     EXPECT_EQ(QDir::cleanPath(start_folder(first + QStringLiteral("/Haus.KVL"))), first);
+}
+
+// Another user made runtime-<user> in the shared folder first: choosing the virtual server says
+// that the control link is off and names the folder; the link is still dialled.
+class HostileRuntimeFolder : public LinkWindows {};
+
+TEST_F(HostileRuntimeFolder, TheVirtualServerChoiceNamesTheFolderThatKeepsTheControlLinkOff)
+{
+    test::TakenRuntimeFolder taken;
+    ASSERT_TRUE(taken.valid());
+    const quint16 port = test::free_tcp_port();
+    test::ScopedEnv env{{"TOLVANE_PORT", QByteArray::number(port).constData()}};
+    QTemporaryDir program_folder; // no server program: nothing starts
+    st.App_Pfad = program_folder.path();
+    auto responder = std::make_shared<ScriptedResponder>();
+    responder->expect_message(QStringLiteral("Keine Steuerverbindung zum virtuellen Server: der Ordner \"%1\" %2")
+                                  .arg(taken.folder(), taken.other_users() ? QStringLiteral("gehört dem Benutzer 65534")
+                                                                           : QStringLiteral("ist kein Ordner")));
+    ScopedResponder r(responder);
+    connect_with([](pandrel::RS_EINGABE* d) { d->COM_Sel(0)->setChecked(true); });
+    EXPECT_TRUE(responder->all_used()) << responder->unused().toStdString();
+    EXPECT_EQ(st.Verbindungs_Param.TCP_Port, qint32(port));
+    links->link().close_all();
+}
+
+// The terminal through the menu, its link on a controller played by a loopback server.
+class HostileController : public LinkWindows {
+protected:
+    void SetUp() override
+    {
+        LinkWindows::SetUp();
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        st.Verbindungs_Param.Selektion = 2;
+        st.Verbindungs_Param.IP_Addr = QStringLiteral("127.0.0.1");
+        st.Verbindungs_Param.TCP_Port = server.serverPort();
+        window->action(DesignerCommand::Terminal)->trigger();
+        terminal = links->terminal();
+        ASSERT_TRUE(terminal && terminal->isVisible());
+        links->link().Verbindung_herstellen();
+        ASSERT_TRUE(wait_until([&] { return links->link().tcp_state() == TcpState::Connected && server.hasPendingConnections(); }));
+        peer = server.nextPendingConnection();
+    }
+
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+    pandrel::KVL_Studio_Terminal* terminal = nullptr;
+};
+
+// A controller sends a long run without line ends as fast as the socket takes it: the text pane
+// never holds more than its limit and shows the end of the run.
+TEST_F(HostileController, ARunWithoutLineEndsNeverTakesTheTextAboveItsLimit)
+{
+    terminal->show_tab(0);
+    QTextDocument* doc = terminal->Terminal_Text()->document();
+    qsizetype most = 0;
+    QObject::connect(doc, &QTextDocument::contentsChange, [&] { most = qMax(most, qsizetype(doc->characterCount() - 1)); });
+    QByteArray run(4 * 1024 * 1024, 'x');
+    for (qsizetype i = 0; i < run.size(); ++i)
+        run[i] = char('A' + i % 26);
+    run += "<end of run>";
+    peer->write(run);
+    ASSERT_TRUE(wait_until([&] { return terminal->Terminal_Text()->toPlainText().endsWith("<end of run>"); }, 60000));
+    const QString shown = terminal->Terminal_Text()->toPlainText();
+    EXPECT_GE(shown.size(), pandrel::KVL_Studio_Terminal::kTextKeep);
+    EXPECT_TRUE(run.endsWith(shown.toLatin1())); // the run's end, nothing else
+    EXPECT_LE(most, pandrel::KVL_Studio_Terminal::kTextLimit);
+}
+
+// Systems that answer a scan over and over: the watch tab lists each system once, a later answer
+// updating its entry in place; numbers that are no system's add nothing.
+TEST_F(HostileController, RepeatedScanAnswersListEachSystemOnce)
+{
+    terminal->show_tab(1);
+    terminal->SCAN_System()->click();
+    ASSERT_EQ(terminal->SystemListe()->count(), 0);
+    QByteArray answers;
+    for (int i = 0; i < 20000; ++i) {
+        answers += "FIND_SYSTEM[12]..IP=10.0.0.5/Kitchen\r\n";
+        if (i % 200 == 0)
+            answers += "FIND_SYSTEM[0]..IP=127.0.0.1/ID=virtual KAVELO\r\nFIND_SYSTEM[13]..IP=10.0.0.6/Hall\r\n"
+                       "FIND_SYSTEM[32001]..IP=10.0.0.9/Above\r\nFIND_SYSTEM[-4]..IP=10.0.0.9/Below\r\n"
+                       "FIND_SYSTEM[32000]..IP=10.0.0.8/Top\r\n";
+    }
+    answers += "FIND_SYSTEM[12]..IP=10.0.0.5/Kitchen renamed\r\nFIND_SYSTEM[14]..IP=10.0.0.7/Last\r\n";
+    peer->write(answers);
+    QStringList entries;
+    const auto listed = [&] {
+        entries.clear();
+        for (int i = 0; i < terminal->SystemListe()->count(); ++i)
+            entries << terminal->SystemListe()->item(i)->text();
+        return entries;
+    };
+    ASSERT_TRUE(wait_until([&] { return listed().contains(QStringLiteral("[14]..IP=10.0.0.7/Last")); }, 30000))
+        << terminal->SystemListe()->count();
+    EXPECT_EQ(entries, (QStringList{"[12]..IP=10.0.0.5/Kitchen renamed", "[0]..IP=127.0.0.1/ID=virtual KAVELO",
+                                    "[13]..IP=10.0.0.6/Hall", "[32000]..IP=10.0.0.8/Top", "[14]..IP=10.0.0.7/Last"}));
+    // A new scan starts the list again.
+    terminal->SCAN_System()->click();
+    peer->write("FIND_SYSTEM[12]..IP=10.0.0.5/Kitchen\r\n");
+    ASSERT_TRUE(wait_until([&] { return terminal->SystemListe()->count() == 1; }));
+    EXPECT_EQ(terminal->SystemListe()->item(0)->text(), QStringLiteral("[12]..IP=10.0.0.5/Kitchen"));
 }
 
 // ---------------------------------------------------------------- against the virtual server

@@ -81,6 +81,11 @@ bool DDE_Client_form::linked() const
     return client_->linked();
 }
 
+std::optional<RuntimeFolderProblem> DDE_Client_form::folder_problem() const
+{
+    return topic_.isEmpty() ? runtime_folder_problem() : std::nullopt;
+}
+
 void DDE_Client_form::load()
 {
     if (client_->linked())

@@ -2,8 +2,10 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "common/ui/text_registry.h"
+#include "platform/control_link.h"
 
 class QLabel;
 class QLineEdit;
@@ -39,6 +41,9 @@ public:
     void unload();
 
     bool linked() const;
+    // Why the control link cannot come up at all on the user's topic socket (nothing when it can,
+    // or when a topic of its own was given).
+    std::optional<RuntimeFolderProblem> folder_problem() const;
     // Sets the text box: the text is executed on the server (ignored while the link is down).
     void set_DDE_Textbox(const QString& text);
     // Executes directly; false when the link is down.

@@ -321,6 +321,7 @@ void KVL_Studio_Terminal::connect_watch_controls()
     connect(add_[1], &QToolButton::clicked, this, &KVL_Studio_Terminal::add_row_b);
     connect(del_, &QToolButton::clicked, this, &KVL_Studio_Terminal::delete_selected_row);
     connect(scan_, &QToolButton::clicked, this, [this] {
+        system_items_.clear();
         systems_->clear();
         send("scansystem\r\n");
     });
@@ -491,11 +492,7 @@ void KVL_Studio_Terminal::append_received(const QByteArray& chunk)
 {
     if (!isVisible() || pages_->currentIndex() != 0)
         return;
-    QTextCursor c = text_->textCursor();
-    c.movePosition(QTextCursor::End);
-    c.insertText(from_cp1252(chunk));
-    text_->setTextCursor(c);
-    text_->ensureCursorVisible();
+    append_terminal_text(text_, from_cp1252(chunk), kTextLimit, kTextKeep);
 }
 
 void KVL_Studio_Terminal::line_received(const QByteArray& line)
@@ -506,8 +503,14 @@ void KVL_Studio_Terminal::line_received(const QByteArray& line)
         if (receive_str_.size() + line.size() <= kWatchReceiveCap)
             receive_str_ += line.endsWith('\n') ? line : line + '\n';
     }
-    if (const auto entry = find_system_entry(line))
-        systems_->addItem(*entry);
+    // One entry per system: a repeated answer updates its system's entry in place.
+    if (const auto entry = find_system_entry(line)) {
+        QListWidgetItem*& item = system_items_[entry->system];
+        if (!item)
+            item = new QListWidgetItem(entry->text, systems_);
+        else if (item->text() != entry->text)
+            item->setText(entry->text);
+    }
 }
 
 bool KVL_Studio_Terminal::pane_key(QKeyEvent* k)

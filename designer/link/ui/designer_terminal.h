@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,6 +13,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -137,6 +139,7 @@ private:
     QLineEdit* system_no_ = nullptr;
     QLineEdit* variable_no_ = nullptr;
     QListWidget* systems_ = nullptr;
+    QHash<qint32, QListWidgetItem*> system_items_; // the entries of systems_ by system number
     QListWidget* variables_ = nullptr;
     QLineEdit* cell_editor_ = nullptr;
     QToolButton* start_stop_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/text_utils.h"
+#include "common/ui/prompt.h"
 #include "common/ui/editor_support.h"
 #include "common/vb_number.h"
 #include "designer/core/pandrel_state.h"
@@ -23,6 +25,20 @@ namespace {
 
 constexpr int kWidthTwips = 4470;
 constexpr int kHeightTwips = 7035;
+
+QString control_link_off_text(const RuntimeFolderProblem& p)
+{
+    QString why;
+    switch (p.why) {
+    case RuntimeFolderProblem::Why::NotMade: why = QStringLiteral("lässt sich nicht anlegen"); break;
+    case RuntimeFolderProblem::Why::NotAFolder: why = QStringLiteral("ist kein Ordner"); break;
+    case RuntimeFolderProblem::Why::OtherOwner: why = QStringLiteral("gehört dem Benutzer %1").arg(p.owner); break;
+    case RuntimeFolderProblem::Why::NotPrivate: why = QStringLiteral("hat die Rechte %1 statt 700").arg(p.mode, 0, 8); break;
+    }
+    return QStringLiteral("Keine Steuerverbindung zum virtuellen Server: der Ordner \"%1\" %2.\n"
+                          "Das Projekt wird dem Server nicht übergeben.")
+        .arg(QDir::toNativeSeparators(p.folder), why);
+}
 
 } // namespace
 
@@ -203,6 +219,8 @@ void RS_EINGABE::wait_step()
     if (up) {
         const QString ref = trim_blanks(st_.PROJEKT_Daten.StudioRef);
         waiting_for_->set_DDE_Textbox(QStringLiteral("FILE=") + ref);
+    } else if (const auto problem = waiting_for_ ? waiting_for_->folder_problem() : std::nullopt) {
+        PromptService::message(this, control_link_off_text(*problem), windowTitle(), QMessageBox::Warning);
     }
     finish();
 }

@@ -3,6 +3,11 @@
 #include "designer/core/element_painter.h"
 #include "panel_fixture.h"
 
+#include "common/utilities.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -133,4 +138,35 @@ TEST_F(ElementPainterTest, DefaultsAreOneSourceAndOddRecordsAreSkipped)
     const QImage img = painter.background_picture(*f.st.Dateien.read_page(page));
     EXPECT_EQ(at(img, 25, 50), kGreen);
     EXPECT_EQ(stored_colour(float(0x00FF8080)), QColor(0x80, 0x80, 0xFF));
+}
+
+// Print-outs and the popup-position previews draw many elements: one listing of the project folder
+// per painter, again after reread_folder, which then finds what was written since in any case.
+TEST(ScaleElementPainter, ListsTheFolderOncePerOperation)
+{
+    test::PanelFixture f;
+    const qint32 page = f.page(QStringLiteral("PA"), QStringLiteral("Start"), 300, 200, kGreen);
+    qint32 first = 0;
+    for (int i = 0; i < 40; ++i) {
+        const qint32 id = f.button(page, (i % 10) * 30, (i / 10) * 30, 20, 20);
+        if (i == 0)
+            first = id;
+    }
+    f.slider(page, QStringLiteral("H"), 20, 150, 200, 40, 0);
+    f.bitmap(QStringLiteral("b_0_%1.bmp").arg(first), QSize(10, 10), kYellow);
+    ElementPainter painter(f.st.Dateien, f.folder);
+
+    ScopedFolderListingCount listings;
+    QImage img = painter.background_picture(*f.st.Dateien.read_page(page));
+    EXPECT_EQ(at(img, 5, 5), kYellow);
+    EXPECT_EQ(listings.count(), 1);
+    (void)painter.popup_picture(*f.st.Dateien.read_page(page), 0.5, QSize(150, 100));
+    EXPECT_EQ(listings.count(), 1);
+
+    QFile::remove(QDir(f.folder).filePath(QStringLiteral("b_0_%1.bmp").arg(first)));
+    f.bitmap(QStringLiteral("b_0_%1.BMP").arg(first), QSize(10, 10), kBlue);
+    painter.reread_folder();
+    img = painter.background_picture(*f.st.Dateien.read_page(page));
+    EXPECT_EQ(at(img, 5, 5), kBlue);
+    EXPECT_EQ(listings.count(), 2);
 }

@@ -220,3 +220,37 @@ TEST_F(PictureSearch, DoubleClickOpensTheFileAndAnUnreadableDriveGoesBack)
     EXPECT_EQ(d->Drive1()->currentIndex(), before);
     EXPECT_EQ(d->folder(), QDir(library).absolutePath());
 }
+
+// A name wider than its box is shown whole on two lines, broken after a "_", or shortened in
+// its middle; the pick still takes the whole name.
+class PictureCaptions : public PictureSearch {};
+
+TEST_F(PictureCaptions, LongNamesKeepTheirEndsAndThePickTheWholeName)
+{
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("Lang"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString broken = QStringLiteral("Hintergrund_Abend.bmp");
+    const QString shortened = QStringLiteral("HintergrundAbendstimmungBlau.bmp");
+    bitmap(folder, broken, QSize(8, 6));
+    bitmap(folder, shortened, QSize(8, 6));
+    st.Pfad_Bilder_temp = folder;
+    st.Eigenschaften.Design_LWPath_SearchMode = 1;
+    auto d = open();
+    ASSERT_EQ(d->folder(), QDir(folder).absolutePath());
+    const QStringList captions = shown(*d);
+    ASSERT_EQ(captions.size(), 2);
+    EXPECT_EQ(captions[0], QStringLiteral("Hintergrund_\nAbend.bmp"));
+    EXPECT_TRUE(captions[1].startsWith(QStringLiteral("Hinter"))) << captions[1].toStdString();
+    EXPECT_TRUE(captions[1].endsWith(QStringLiteral(".bmp"))) << captions[1].toStdString();
+    EXPECT_TRUE(captions[1].contains(QChar(0x2026))) << captions[1].toStdString();
+    for (int i = 1; i <= 2; ++i) {
+        QLabel* caption = d->PicLabel(i);
+        for (const QString& line : caption->text().split(QLatin1Char('\n')))
+            EXPECT_LE(caption->fontMetrics().horizontalAdvance(line), caption->width()) << line.toStdString();
+        EXPECT_GE(caption->height(), 2 * caption->fontMetrics().lineSpacing());
+    }
+    d->pick(2);
+    EXPECT_EQ(d->PicData_Name()->text(), QStringLiteral("HintergrundAbendstimmungBlau"));
+    d->ok_button()->click();
+    EXPECT_EQ(st.Eigenschaften.Design_SelPicture_LWPathFile, QDir(folder).filePath(shortened));
+}

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kvl;
 
@@ -155,6 +156,34 @@ TEST(PopupPlacement, HandlesDragFieldsCentringAndHalfSize)
 
     // Edges to the nearest pixel, ties to even.
     EXPECT_EQ(edges_of(QRectF(22.5, 37.5, 15, 15), 15, 15), (Edges{2, 2, 2, 4}));
+}
+
+// Pages of a panel file may hold any float: the popup dialog's pixels stay in range (edges
+// 2^24 pixels from 0, fields at 32 bits, 0 for what is no number) and a handle pulled from
+// such an edge does not overflow.
+TEST(PopupGuards, ExtremePageValuesStayInRange)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr int kFar = 1 << 24;
+    EXPECT_EQ(edges_of(QRectF(1e30, -1e30, 1.5e19, 3e38), 15, 15), (Edges{kFar, kFar, -kFar, kFar}));
+    EXPECT_EQ(edges_of(QRectF(kNaN, kNaN, kNaN, kNaN), 15, 15), Edges{});
+    EXPECT_EQ(field_from_preview(1e30, 15, 1), 2147483647);
+    EXPECT_EQ(field_from_preview(-1.5e19, 15, 2), -2147483647 - 1);
+    EXPECT_EQ(field_from_preview(kNaN, 15, 1), 0);
+    EXPECT_EQ(centred_position(1e30, 1, 15, 100), 2147483647);
+    EXPECT_EQ(centred_position(kNaN, 1, 15, 100), 0);
+    // A popup far beyond its background, pulled by each handle and moved by the keys.
+    const Edges far = edges_of(QRectF(-1e30, -1e30, 2e30, 2e30), 15, 15);
+    const Edges bounds = edges_of(QRectF(0, 0, 1e30, 1e30), 15, 15);
+    for (int h = 0; h < kHandles; ++h) {
+        const HandleStep s = move_handle(far, Handle(h), -7, 9, bounds);
+        for (const int edge : {s.edges.left, s.edges.right, s.edges.top, s.edges.bottom}) {
+            EXPECT_GE(edge, -kFar - 1600) << h;
+            EXPECT_LE(edge, kFar + 1600) << h;
+        }
+    }
+    const Edges moved = key_step(far, Arrow::Right, true, true, 10, bounds);
+    EXPECT_LE(moved.right, kFar);
 }
 
 TEST(PictureSearchRules, SearchWrapsPreviewFitsAndDetails)

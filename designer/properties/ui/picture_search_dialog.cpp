@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +44,23 @@ void set_background(QWidget* w, const QColor& c)
     pal.setColor(QPalette::Window, c);
     w->setPalette(pal);
     w->setAutoFillBackground(true);
+}
+
+// A picture's caption in its box: on one line when it fits, else broken after a "_", "-" or
+// "." into two; a line still too wide loses its middle.
+QString caption_text(const QString& name, const QFontMetrics& fm, int width)
+{
+    if (fm.horizontalAdvance(name) <= width)
+        return name;
+    int cut = -1;
+    for (int k = 1; k < name.size(); ++k) {
+        const QChar c = name.at(k - 1);
+        if ((c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.')) && fm.horizontalAdvance(name.left(k)) <= width)
+            cut = k;
+    }
+    if (cut < 0)
+        return fm.elidedText(name, Qt::ElideMiddle, width);
+    return name.left(cut) + QLatin1Char('\n') + fm.elidedText(name.mid(cut), Qt::ElideMiddle, width);
 }
 
 QLabel* text_label(const QString& text, QWidget* parent, const QRect& geometry)
@@ -198,12 +216,16 @@ void Design_Picture_Search_Select::build_thumbnails()
         frame->setFrameShape(QFrame::Box);
         frame->setStyleSheet(QStringLiteral("QFrame { border: 1px solid #A0A0A0; }"));
         set_background(frame, Qt::white);
+        // Room for two caption lines at the bottom; the picture ends above them.
+        const int caption_height = 2 * QFontMetrics(label_font).lineSpacing() + 1;
+        const int caption_top = frame->height() - caption_height - 1;
         auto* image = new QLabel(frame);
-        image->setGeometry(twips_to_pixels(180), twips_to_pixels(90), twips_to_pixels(820), twips_to_pixels(705));
+        image->setGeometry(twips_to_pixels(180), twips_to_pixels(90), twips_to_pixels(820),
+                           std::min(twips_to_pixels(705), caption_top - twips_to_pixels(90)));
         image->setScaledContents(true);
         image->setStyleSheet(QStringLiteral("border: none;"));
         auto* label = new QLabel(frame);
-        label->setGeometry(2, twips_to_pixels(900), twips_to_pixels(1185) - 4, twips_to_pixels(180));
+        label->setGeometry(2, caption_top, twips_to_pixels(1185) - 4, caption_height);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(label_font);
         label->setStyleSheet(QStringLiteral("border: none;"));
@@ -330,7 +352,10 @@ void Design_Picture_Search_Select::Create_Picture_Lib(int first)
             images_[size_t(i)]->setPixmap(QPixmap::fromImage(img));
         paths_[size_t(i)] = t.path;
         numbers_[size_t(i)] = t.index + 1;
-        labels_[size_t(i)]->setText(trim_blanks(t.name));
+        captions_[size_t(i)] = trim_blanks(t.name);
+        QLabel* caption = labels_[size_t(i)];
+        caption->setText(caption_text(captions_[size_t(i)], caption->fontMetrics(), caption->width() - 2));
+        caption->setToolTip(captions_[size_t(i)]);
         images_[size_t(i)]->setToolTip(t.name);
         frames_[size_t(i)]->show();
     }
@@ -353,7 +378,7 @@ void Design_Picture_Search_Select::pick(int i)
     ok_->setEnabled(true);
     picked_mark_->show();
     data_number_->setText(QString::number(numbers_[size_t(i - 1)]));
-    const QString label = labels_[size_t(i - 1)]->text();
+    const QString label = captions_[size_t(i - 1)];
     data_name_->setText(picture_display_name(label));
     if (const auto format = picture_format(label))
         data_format_->setText(*format);

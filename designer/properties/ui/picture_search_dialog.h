@@ -107,6 +107,7 @@ private:
     std::array<QFrame*, kThumbnails> frames_{};
     std::array<QLabel*, kThumbnails> images_{};
     std::array<QLabel*, kThumbnails> labels_{};
+    std::array<QString, kThumbnails> captions_; // the whole name of each caption (shown shortened)
     std::array<QString, kThumbnails> paths_{};
     std::array<int, kThumbnails> numbers_{};
     QLabel* count_ = nullptr;

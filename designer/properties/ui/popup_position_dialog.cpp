@@ -488,14 +488,14 @@ void Design_Popup_Position::centre_horizontally()
 {
     EDIT_RemoveSelectBoxes();
     fields_[0]->setText(QString::number(
-        centred_position(background_rect_.width(), factor_, tpp_x_, int(Val(fields_[2]->text())))));
+        centred_position(background_rect_.width(), factor_, tpp_x_, saturated_int32(Val(fields_[2]->text())))));
 }
 
 void Design_Popup_Position::centre_vertically()
 {
     EDIT_RemoveSelectBoxes();
     fields_[1]->setText(QString::number(
-        centred_position(background_rect_.height(), factor_, tpp_y_, int(Val(fields_[3]->text())))));
+        centred_position(background_rect_.height(), factor_, tpp_y_, saturated_int32(Val(fields_[3]->text())))));
 }
 
 void Design_Popup_Position::ok_clicked()

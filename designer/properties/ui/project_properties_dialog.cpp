@@ -195,6 +195,10 @@ void Design_Projekt_Eigenschaften::load()
 void Design_Projekt_Eigenschaften::put_start_page_first()
 {
     start_page_first_ = true;
+    // Taken out of its place and put in front of the name field.
+    if (QWidget* before = name_->previousInFocusChain(); before && before != start_page_)
+        QWidget::setTabOrder(before, start_page_);
+    QWidget::setTabOrder(start_page_, name_);
 }
 
 void Design_Projekt_Eigenschaften::showEvent(QShowEvent* e)

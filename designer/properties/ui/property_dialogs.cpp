@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 
 #include <QTreeWidget>
+#include <utility>
 
 namespace kvl {
 
@@ -37,7 +38,8 @@ PropertyDialogs::PropertyDialogs(PandrelState& st, pandrel::MDIForm1& main)
                      [this] { page_properties(page_key_of(main_.active_page_window())); });
     main.set_command(DesignerCommand::PopupPositionieren,
                      [this] { popup_position(page_key_of(main_.active_page_window())); });
-    main.set_command(DesignerCommand::ProjektEigenschaften, [this] { project_properties(); });
+    main.set_command(DesignerCommand::ProjektEigenschaften,
+                     [this] { project_properties(std::exchange(main_.Start_Page_zuerst, false)); });
     main.set_command(DesignerCommand::ProgrammOptionen, [this] { program_options(); });
     main.set_command(DesignerCommand::ElementEigenschaften, [this] { element_properties(); });
     main.set_command(DesignerCommand::Baukasten, [this] { button_kit(); });

@@ -444,3 +444,25 @@ TEST(StudioDesktop, QtsOwnDialogTextsAreGerman)
     EXPECT_TRUE(columns.contains(QStringLiteral("Größe"))) << columns.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(columns.contains(QStringLiteral("Size")));
 }
+
+TEST(StudioDesktop, TheRelayRowShowsItsWholeName)
+{
+    test::ProgramFolder pf;
+    const QString cat = pf.catalogue_file();
+    ASSERT_EQ(INI_schreiben(cat, QStringLiteral("DEVICES"), QStringLiteral("6"), QStringLiteral("KVLREL")), "ok");
+    ASSERT_EQ(INI_schreiben(cat, QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("REL,50")), "ok");
+    ASSERT_EQ(INI_schreiben(cat, QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("RSC,50")), "ok");
+    Desktop d;
+    ASSERT_TRUE(d.load(pf, {write_project(pf.projects_folder(), QStringLiteral("Haus"), {6, 1})}));
+    d.frame.show();
+    KVL_Studio_Mainform* w = d.w();
+    w->Project_Steps_Click(1);
+    w->choose_system(0, 1);
+    QLabel* relay = w->Port_Name_Label(1);
+    ASSERT_EQ(relay->text(), QString::fromLatin1(kRelayName));
+    EXPECT_GE(relay->contentsRect().width(), relay->fontMetrics().horizontalAdvance(relay->text()));
+    // The relay's name stays clear of its "-Bearbeiten-" button; a file row keeps its narrow field.
+    EXPECT_LE(relay->geometry().right(), w->Port_Single_Frame(1)->findChild<QPushButton*>(
+                                             QStringLiteral("Port_Bearbeiten_Button_1"))->geometry().left());
+    EXPECT_EQ(w->Port_Name_Label(2)->width(), 130);
+}

@@ -17,6 +17,8 @@
 #include "studio/core/system_settings.h"
 #include "studio/core/ui/system_dialogs.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QDir>
@@ -344,6 +346,16 @@ QLabel* make_label(QWidget* parent, const QString& t, int x, int y, int w, int h
     return l;
 }
 
+// A row without "Neu" and "Bibliothek" (the relays) lends their room to a name that needs it.
+int name_label_width(const QLabel* l, bool file_buttons)
+{
+    const int narrow = 130;
+    if (file_buttons)
+        return narrow;
+    const int needed = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 4;
+    return std::clamp(needed, narrow, 306 - 56);
+}
+
 QLabel* make_title(QWidget* parent, const QString& t)
 {
     auto* l = make_label(parent, t, 10, 6, 560, 24);
@@ -372,6 +384,7 @@ QListWidget* make_chooser(QWidget* parent, int i)
     auto* l = new QListWidget(parent);
     l->setObjectName(QStringLiteral("AKTIV_DEV_SYSTEM_List_%1").arg(i));
     l->setGeometry(10, 70, kChooserW, 340);
+    l->setUniformItemSizes(true); // one line of text each: thousands of systems lay out in linear time
     return l;
 }
 
@@ -1042,12 +1055,16 @@ void KVL_Studio_Mainform::Project_Steps_Click(int index)
 void KVL_Studio_Mainform::fill_choosers()
 {
     const QList<ChooserEntry> entries = chooser_entries(st_.projekt.SYS_Daten);
+    QStringList names;
+    names.reserve(entries.size());
+    for (const ChooserEntry& e : entries)
+        names.append(e.name);
+    // All names in one insertion, then each entry's system index.
     for (QListWidget* l : aktiv_dev_system_list_) {
         l->clear();
-        for (const ChooserEntry& e : entries) {
-            auto* item = new QListWidgetItem(e.name, l);
-            item->setData(Qt::UserRole, e.index);
-        }
+        l->addItems(names);
+        for (qsizetype r = 0; r < entries.size(); ++r)
+            l->item(int(r))->setData(Qt::UserRole, entries[r].index);
     }
 }
 
@@ -1215,6 +1232,7 @@ void KVL_Studio_Mainform::show_port_page(const PortPageModel& m)
         port_id_label_[size_t(n)]->setStyleSheet(QStringLiteral("color: %1;").arg(css_colour(r.kind_colour)));
         port_name_label_[size_t(n)]->setVisible(r.name_visible);
         port_name_label_[size_t(n)]->setText(r.name);
+        port_name_label_[size_t(n)]->resize(name_label_width(port_name_label_[size_t(n)], r.neu), 22);
         port_name_label_[size_t(n)]->setStyleSheet(
             r.name_grey ? QStringLiteral("background: %1;").arg(css_colour(kRelayNameColour)) : QString());
         port_neu_button_[size_t(n)]->setVisible(r.neu);
@@ -1331,6 +1349,7 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
     refresh_system_view();
     Project_Steps_Click(0);
     enable_project_menus(true);
+    Q_EMIT project_switched();
     return true;
 }
 

@@ -148,8 +148,10 @@ public:
     QString RecentFile_Auswahl;
 
 Q_SIGNALS:
-    // "Programm beenden": the program ends at once (no question, no settings written).
+    // "Programm beenden": the program ends (no settings written), once the save question let it.
     void end_program_requested();
+    // A project was opened, made new or closed: whatever read the old one reads again.
+    void project_switched();
 
 public Q_SLOTS:
     // Project commands (menu Projekt).

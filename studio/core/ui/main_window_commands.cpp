@@ -94,6 +94,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
     refresh_system_view();
     enable_project_menus(true);
     st_.Projekt_geaendert = 0;
+    Q_EMIT project_switched();
 }
 
 void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
@@ -188,6 +189,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Schliessen()
     st_.Projekt_geaendert = 0;
     enable_project_menus(false);
     RecentFiles_Menue_aufbauen();
+    Q_EMIT project_switched();
 }
 
 void KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export()
@@ -229,6 +231,9 @@ void KVL_Studio_Mainform::on_menu_Projekt_drucken()
 
 void KVL_Studio_Mainform::on_ProgrammBeenden()
 {
+    // Unsaved changes are asked for as by the frame's close box; a failed save keeps the studio open.
+    if (!save_question())
+        return;
     Sprachdatei_schliessen();
     Q_EMIT end_program_requested();
 }

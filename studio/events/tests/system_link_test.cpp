@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace kvl;
@@ -123,23 +124,45 @@ TEST_F(SystemLink, AClickQuickerThanTheSendTickSendsBothLines)
     EXPECT_TRUE(link_->Sende_Puffer().isEmpty());
 }
 
+// A closed link shows the connection dialog before the line is put: "Abbrechen" and the close
+// box end the attempt (the line is not queued, so no tick asks again); Esc leaves the slot to the
+// link, so the line waits there.
 TEST_F(SystemLink, AClosedLinkShowsTheConnectionDialogFirst)
 {
     input_file();
     auto f = input_window();
-    int shown = 0;
-    auto cancel = [&shown](RS_EINGABE* d) {
-        ++shown;
-        d->cancel_button()->click(); // empties the send slots
-    };
-    on_next_modal<RS_EINGABE>(cancel);
-    QTest::mousePress(f->key_button(2), Qt::LeftButton);
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(link_->Sende_Puffer(), "CLOSE 2~\r\n"); // then the line waits in the slot
-    on_next_modal<RS_EINGABE>(cancel);
-    QTest::mouseRelease(f->key_button(2), Qt::LeftButton);
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(link_->Sende_Puffer(), "OPEN 2~\r\n");
+    enum How { Cancel, CloseBox, Escape };
+    const struct {
+        How how;
+        QByteArray waiting; // the send slot after the press
+    } cases[] = {{Cancel, ""}, {CloseBox, ""}, {Escape, "CLOSE 2~\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.how));
+        link_->clear_send_buffer();
+        int shown = 0;
+        on_next_modal<RS_EINGABE>([&](RS_EINGABE* d) {
+            ++shown;
+            if (c.how == Cancel)
+                d->cancel_button()->click();
+            else if (c.how == CloseBox)
+                d->close();
+            else
+                QTest::keyClick(d->cancel_button(), Qt::Key_Escape);
+        });
+        QTest::mousePress(f->key_button(2), Qt::LeftButton);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(link_->Sende_Puffer(), c.waiting);
+        EXPECT_EQ(link_->pending_line(), c.waiting);
+        if (c.how != Escape) {
+            // Nothing is left for the send tick to ask about.
+            QSignalSpy asked(link_.get(), &DeviceLink::connection_dialog_requested);
+            link_->send_tick();
+            EXPECT_EQ(asked.count(), 0);
+        }
+        f->simulation_check()->setChecked(false);
+        QTest::mouseRelease(f->key_button(2), Qt::LeftButton);
+        f->simulation_check()->setChecked(true);
+    }
 }
 
 TEST_F(SystemLink, RadioCodesAreRequestedReceivedAndSwitchedOff)

@@ -81,7 +81,6 @@ EventEditor::EventEditor(EventsContext& ctx, Setup setup, QWidget* parent)
     setWindowTitle(kNoFileCaption);
     setup_.files.no_file = kNoFileCaption;
     setup_.files.open_asks_discard = false;
-    setup_.files.discard_default_no = false;
     setup_.files.save_as_suffix = setup_.extension.toLower();
     files_ = new FileCommands(this, setup_.files, hooks());
 }

@@ -152,8 +152,9 @@ void EventKeysForm::send_line(const QByteArray& line)
 {
     if (!ctx_.link)
         return;
-    if (!ctx_.link->is_open())
-        show_connection_dialog(*ctx_.link);
+    // "Abbrechen" in the connection dialog ends the attempt: the line is not queued.
+    if (!ctx_.link->is_open() && !connection_dialog_keeps_line(*ctx_.link))
+        return;
     if (sequence_)
         sequence_->send(line);
 }

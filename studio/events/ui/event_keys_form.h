@@ -94,7 +94,8 @@ protected:
     void make_key_buttons(int count, const QSize& size);
     // Shows the boxes of the selected key again (rows changed underneath).
     void show_key_rows();
-    // Sends a line through the device link; a closed link first shows the connection dialog.
+    // Sends a line through the device link; a closed link first shows the connection dialog, and
+    // its "Abbrechen" drops the line.
     void send_line(const QByteArray& line);
     // The count message (error icon): text_no, "Konfigurationsdaten in Datei: KVL_List.dev fehlerhaft !!".
     void count_message(int text_no);

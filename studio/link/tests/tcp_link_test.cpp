@@ -150,7 +150,9 @@ TEST(TcpLinkHardening, AWriteToAResetPeerFailsAtOnceAndBreaksTheLink)
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
-TEST(TcpLink, RefusedConnectShowsStatusThenInterruptedOnce)
+// A refused connect is said as a timed-out one: "nicht möglich" at once, then the tick's
+// "ist unterbrochen", once.
+TEST(TcpLink, RefusedConnectShowsNotPossibleThenInterruptedOnce)
 {
     TcpFixture f;
     f.params.TCP_Port = kvl::test::free_tcp_port();
@@ -158,11 +160,13 @@ TEST(TcpLink, RefusedConnectShowsStatusThenInterruptedOnce)
     ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Error; }));
     EXPECT_TRUE(f.link->RS_Progr_InfoLabel().startsWith("Verbindungs-Fehler:  10061; "))
         << f.link->RS_Progr_InfoLabel().toStdString();
-    EXPECT_TRUE(f.messages.isEmpty());
-    f.link->send_tick();
-    f.link->send_tick();
     ASSERT_EQ(f.messages.size(), 1);
-    EXPECT_EQ(f.messages[0].text, "Verbindung - " + f.peer_text() + " - ist unterbrochen !");
+    EXPECT_EQ(f.messages[0].text, "Verbindung - " + f.peer_text() + " - nicht möglich !");
+    EXPECT_TRUE(f.link->Verbindung_Daten().isEmpty());
+    f.link->send_tick();
+    f.link->send_tick();
+    ASSERT_EQ(f.messages.size(), 2);
+    EXPECT_EQ(f.messages[1].text, "Verbindung - " + f.peer_text() + " - ist unterbrochen !");
     EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
     EXPECT_EQ(f.link->tcp_led(), LedState::Red);
 }
@@ -325,4 +329,36 @@ TEST(SendTick, WaitsWhileALinkMessageShows)
     // After the message the tick works again.
     f.link->send_tick();
     EXPECT_EQ(f.dialog_requests, 2);
+}
+
+// The ends of the port range: 1 and 65535 are tried (and connect where a peer listens there),
+// 0 and 65536 are invalid settings.
+TEST(TcpLinkGuards, PortRangeEndsAreTriedAndTheNumbersBeyondRefused)
+{
+    const QString invalid = QStringLiteral("Kommunikations-Error !! / Bitte alle Einstellungen prüfen !!"); // 559
+    for (const qint32 port : {1, 65535}) {
+        SCOPED_TRACE(port);
+        TcpFixture f;
+        QTcpServer peer; // where the port is free (and may be bound) the link reaches it
+        const bool listening = peer.listen(QHostAddress::LocalHost, quint16(port));
+        f.params.TCP_Port = port;
+        f.link->Verbindung_herstellen();
+        EXPECT_TRUE(f.messages.isEmpty());
+        EXPECT_EQ(f.dialog_requests, 0);
+        EXPECT_EQ(f.link->Verbindung_Daten(), "IP= " + f.peer_text());
+        if (listening)
+            EXPECT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Connected; }, 5000));
+        else
+            EXPECT_NE(f.link->tcp_state(), TcpState::Closed);
+    }
+    for (const qint32 port : {0, 65536}) {
+        SCOPED_TRACE(port);
+        TcpFixture f;
+        f.params.TCP_Port = port;
+        f.link->Verbindung_herstellen();
+        ASSERT_EQ(f.messages.size(), 1);
+        EXPECT_EQ(f.messages[0].text, invalid);
+        EXPECT_EQ(f.dialog_requests, 1);
+        EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
+    }
 }

@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -262,6 +263,37 @@ TEST(Terminal, SeparateWindowBesideTheMdiAreaAndLinkEndClosesIt)
     link.reset();
     EXPECT_TRUE(t.isNull());
     EXPECT_EQ(mdi.subWindowList().size(), 1);
+}
+
+// A controller sends a long run without line ends as fast as the socket takes it: the text area
+// never holds more than its limit and shows the end of the run.
+TEST(HostileFlood, ARunWithoutLineEndsNeverTakesTheTextAboveItsLimit)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TerminalFixture f;
+    f.params.Selektion = 2;
+    f.params.IP_Addr = "127.0.0.1";
+    f.params.TCP_Port = server.serverPort();
+    f.link->Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Connected && server.hasPendingConnections(); }));
+    QTcpSocket* peer = server.nextPendingConnection();
+    QTextDocument* doc = f.text()->document();
+    qsizetype most = 0;
+    QObject::connect(doc, &QTextDocument::contentsChange, [&] { most = qMax(most, qsizetype(doc->characterCount() - 1)); });
+    qsizetype largest = 0; // what one read handed over
+    QObject::connect(f.link.get(), &DeviceLink::terminal_echo, [&](const QByteArray& c) { largest = qMax(largest, c.size()); });
+    QByteArray run(16 * 1024 * 1024, 'x');
+    for (qsizetype i = 0; i < run.size(); ++i)
+        run[i] = char('A' + i % 26);
+    run += "<end of run>";
+    peer->write(run);
+    ASSERT_TRUE(wait_until([&] { return f.text()->toPlainText().endsWith("<end of run>"); }, 60000));
+    const QString shown = f.text()->toPlainText();
+    EXPECT_GE(shown.size(), KVL_Studio_Terminal::kTextKeep);
+    EXPECT_TRUE(run.endsWith(shown.toLatin1())); // the run's end, nothing else
+    EXPECT_LE(most, KVL_Studio_Terminal::kTextLimit);
+    EXPECT_LE(largest, LinkConnection::kSocketReadBuffer); // the socket holds no more, the peer waits
 }
 
 // The command box's history is a drop-down list only: typing the start of an older command and

@@ -1,7 +1,10 @@
 #include "studio/link/ui/link_windows.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QWindow>
 
 #include "common/ui/prompt.h"
 #include "platform/sound.h"
@@ -23,6 +26,12 @@ LinkWindows::LinkWindows(DeviceLink& link)
     connect(&link_, &DeviceLink::connection_dialog_requested, this, [this] { show_connection_dialog(); });
     connect(&link_, &DeviceLink::message_requested, this, &LinkWindows::show_message);
     connect(&link_, &DeviceLink::busy_changed, this, &LinkWindows::set_busy);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &LinkWindows::window_activated);
+    // The attempt ends when the link is up or closed again.
+    connect(&link_, &DeviceLink::tcp_state_changed, this, [this](TcpState s) {
+        if (s == TcpState::Connected || s == TcpState::Closed)
+            attempt_owner_ = nullptr;
+    });
 }
 
 LinkWindows::~LinkWindows()
@@ -42,11 +51,48 @@ void LinkWindows::set_frame(QWidget* frame, QMdiArea* mdi)
     mdi_ = mdi;
 }
 
+void LinkWindows::window_activated(QWindow* window)
+{
+    if (!window)
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowHandle() != window)
+            continue;
+        // The link's own dialogs and messages do not count as the user's window.
+        if (qobject_cast<RS_EINGABE*>(w) || qobject_cast<QMessageBox*>(w))
+            return;
+        terminal_last_ = w == terminal_.data();
+        return;
+    }
+}
+
+QWidget* LinkWindows::owner() const
+{
+    auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
+    if (usable(attempt_owner_))
+        return attempt_owner_;
+    if (terminal_last_ && usable(terminal_))
+        return terminal_;
+    return frame_;
+}
+
+void LinkWindows::give_back(QWidget* owner)
+{
+    if (!owner || owner != terminal_.data() || !owner->isVisible())
+        return;
+    terminal_last_ = true;
+    owner->raise();
+    if (!owner->testAttribute(Qt::WA_ShowWithoutActivating))
+        owner->activateWindow();
+}
+
 void LinkWindows::show_message(const QString& text, const QString& title, bool with_beep)
 {
     if (with_beep)
         beep();
-    PromptService::message(frame_, text, title, QMessageBox::Information);
+    const QPointer<QWidget> over = owner();
+    PromptService::message(over, text, title, QMessageBox::Information);
+    give_back(over);
 }
 
 void LinkWindows::set_busy(bool busy)
@@ -57,13 +103,22 @@ void LinkWindows::set_busy(bool busy)
         busy_.pop_back();
 }
 
-int LinkWindows::show_connection_dialog()
+int LinkWindows::show_connection_dialog(bool* dropped)
 {
+    if (dropped)
+        *dropped = false;
     if (link_.connection_dialog_showing())
         return -1;
     // A message shown while opening leaves the busy pointer to the dialog's end.
-    RS_EINGABE dialog(link_, frame_);
-    return dialog.exec();
+    const QPointer<QWidget> over = owner();
+    RS_EINGABE dialog(link_, over);
+    const int r = dialog.exec();
+    if (dropped)
+        *dropped = dialog.line_dropped();
+    // The attempt's messages (refused, timed out) go over the same window.
+    attempt_owner_ = r == QDialog::Accepted && link_.tcp_state() == TcpState::Connecting ? over : nullptr;
+    give_back(over);
+    return r;
 }
 
 KVL_Studio_Terminal* LinkWindows::open_terminal(qint16 terminal_on_top)
@@ -93,6 +148,13 @@ void attach_link_windows(DeviceLink& link, QWidget* frame, QMdiArea* mdi)
 int show_connection_dialog(DeviceLink& link)
 {
     return LinkWindows::of(link).show_connection_dialog();
+}
+
+bool connection_dialog_keeps_line(DeviceLink& link)
+{
+    bool dropped = false;
+    LinkWindows::of(link).show_connection_dialog(&dropped);
+    return !dropped;
 }
 
 KVL_Studio_Terminal* open_terminal(DeviceLink& link, qint16 terminal_on_top)

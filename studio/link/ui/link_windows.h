@@ -10,6 +10,7 @@
 #include "studio/link/ui/terminal_window.h"
 
 class QMdiArea;
+class QWindow;
 
 namespace kvl {
 
@@ -27,21 +28,31 @@ public:
     void set_frame(QWidget* frame, QMdiArea* mdi = nullptr);
     QWidget* frame() const { return frame_; }
 
-    // RS_EINGABE modally; nothing (returns -1) while one is already showing.
-    int show_connection_dialog();
+    // RS_EINGABE modally; nothing (returns -1) while one is already showing. `dropped` (when
+    // given) tells whether the dialog emptied the send slot ("Abbrechen", close box).
+    int show_connection_dialog(bool* dropped = nullptr);
     // Opens the terminal, or raises the open one.
     KVL_Studio_Terminal* open_terminal(qint16 terminal_on_top = 0);
     KVL_Studio_Terminal* terminal() const { return terminal_; }
+
+    // The window the link's dialogs and messages go over: the terminal when the user last
+    // worked in it (or started the attempt under way from it), else the frame.
+    QWidget* owner() const;
 
 private:
     explicit LinkWindows(DeviceLink& link);
     void show_message(const QString& text, const QString& title, bool beep);
     void set_busy(bool busy);
+    void window_activated(QWindow* window);
+    // After a dialog or message: the terminal that owned it is in front and active again.
+    void give_back(QWidget* owner);
 
     DeviceLink& link_;
     QPointer<QWidget> frame_;
     QPointer<QMdiArea> mdi_;
     QPointer<KVL_Studio_Terminal> terminal_;
+    bool terminal_last_ = false;       // the terminal was the last window the user worked in
+    QPointer<QWidget> attempt_owner_;   // owner of the connection attempt under way
     std::vector<BusyCursor> busy_; // one per open() under way (opens nest through the dialog)
 };
 
@@ -50,6 +61,9 @@ private:
 void attach_link_windows(DeviceLink& link, QWidget* frame, QMdiArea* mdi = nullptr);
 // Menu "Verbindung": the connection dialog, modal. -1 when one is already showing.
 int show_connection_dialog(DeviceLink& link);
+// A window about to put a line while the link is closed: the connection dialog first. False when
+// the dialog dropped the waiting text ("Abbrechen", close box): the window drops its line too.
+bool connection_dialog_keeps_line(DeviceLink& link);
 // Menu "Terminal": opens or raises the terminal; `terminal_on_top` = TerminalOnTop of the studio options.
 KVL_Studio_Terminal* open_terminal(DeviceLink& link, qint16 terminal_on_top = 0);
 

@@ -112,8 +112,10 @@ void RS_EINGABE::filter_host_text()
 void RS_EINGABE::closeEvent(QCloseEvent* e)
 {
     // The window's close box drops the waiting line.
-    if (isVisible())
+    if (isVisible()) {
         link_.clear_send_buffer();
+        line_dropped_ = true;
+    }
     QDialog::closeEvent(e);
 }
 
@@ -121,6 +123,7 @@ void RS_EINGABE::on_cancel()
 {
     link_.clear_send_buffer();
     link_.clear_ir_send_buffer();
+    line_dropped_ = true;
     reject();
 }
 

@@ -13,6 +13,9 @@ public:
     explicit RS_EINGABE(DeviceLink& link, QWidget* parent = nullptr);
     ~RS_EINGABE() override;
 
+    // "Abbrechen" or the close box emptied the send slot: the attempt is over.
+    bool line_dropped() const { return line_dropped_; }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -24,6 +27,7 @@ private:
 
     DeviceLink& link_;
     bool filtering_ = false;
+    bool line_dropped_ = false;
 };
 
 } // namespace kvl

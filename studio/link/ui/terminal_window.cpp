@@ -186,13 +186,8 @@ void KVL_Studio_Terminal::send_command()
 void KVL_Studio_Terminal::append_received(const QByteArray& chunk)
 {
     QString t = from_cp1252(chunk);
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.remove(QLatin1Char('\r'));
-    QTextCursor c = text_->textCursor();
-    c.movePosition(QTextCursor::End);
-    c.insertText(t);
-    text_->setTextCursor(c);
-    text_->ensureCursorVisible();
+    t.remove(QLatin1Char('\r')); // CR LF shows as a line end, a lone CR not at all
+    append_terminal_text(text_, t, kTextLimit, kTextKeep);
 }
 
 void KVL_Studio_Terminal::on_text_changed()

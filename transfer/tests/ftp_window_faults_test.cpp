@@ -1,0 +1,296 @@
+// The FTP window against what a server hands it: names with blanks at either end,
+// listings shown through the pane's table model, a server that stops during an upload.
+#include "common/ui/prompt.h"
+#include "transfer/ftp_pane_model.h"
+#include "transfer/ftp_window_setup.h"
+#include "transfer/tests/ftp_test_support.h"
+#include "transfer/tests/ftp_window_support.h"
+#include "transfer/ui/ftp_commands.h"
+#include "transfer/ui/ftp_main_form.h"
+#include "transfer/ui/ftp_pane_grid.h"
+#include "transfer/ui/ftp_path_filename.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "testing/test_support.h"
+
+using namespace kvl;
+using namespace kvl::test;
+
+namespace {
+
+class FtpWindowFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.ok());
+        ASSERT_TRUE(local.isValid());
+    }
+
+    // A studio window over the local folder, every file shown, names kept as they are.
+    std::unique_ptr<FTP_MainForm> open(quint16 port)
+    {
+        auto form = std::make_unique<FTP_MainForm>(nullptr, QList<FtpDrive>{{QStringLiteral("/"), QStringLiteral("/")}});
+        FtpWindowMembers m = ftp_studio_members(12, QStringLiteral("127.0.0.1"), QStringLiteral("KVLC1"),
+                                                QStringLiteral("2024-01-01/10:00"), local.path());
+        m.FTP_Remote_PORT = QString::number(port);
+        m.FTP_File_Pattern = QStringLiteral("*");
+        m.program_folder = program.path();
+        m.studio_ini = program.ini_file();
+        static_cast<FtpWindowMembers&>(*form) = m;
+        form->show();
+        form->KVL_Opt_check()->setChecked(false);
+        return form;
+    }
+
+    void connect_to(FTP_MainForm& form, const FtpServer& server)
+    {
+        program.set_ini(QStringLiteral("FTP_LOGIN"), QStringLiteral("User"), server.user());
+        program.set_ini(QStringLiteral("FTP_LOGIN"), QStringLiteral("Password"), server.password());
+        form.txtUname()->setText(server.user());
+        form.txtPass()->setText(server.password());
+        form.cmdConnect()->click();
+        ASSERT_TRUE(wait_until([&] { return form.SplitPanel(2)->isVisible() && form.commands().session().logged_in() &&
+                                            !form.commands().running(); },
+                               15000))
+            << form.txtCommand()->toPlainText().toStdString();
+    }
+
+    static int row_of(FTP_MainForm& form, int pane, const QString& name) { return pane_row_of(form, pane, name); }
+    static void run(FTP_MainForm& form, const std::function<void()>& command) { run_window_command(form, command); }
+
+    // Marks big.bin and next.bin in `pane`, stops the server once the first bytes
+    // of big.bin have moved and starts the transfer; the message said, if any.
+    QString transfer_broken_by_a_stopped_server(FTP_MainForm& form, FtpServer& server, int pane, QPushButton* start)
+    {
+        auto script = std::make_shared<ScriptedResponder>();
+        script->expect_message(QStringLiteral("Dateiübertragung fehlgeschlagen"));
+        ScopedResponder responder(script);
+        QObject::connect(&form.commands().session(), &FtpSession::transfer_progress, &form.commands(),
+                         [&server](qint64 done, qint64) {
+                             if (done > 0 && server.running()) server.stop();
+                         });
+        form.click_pane(pane, row_of(form, pane, QStringLiteral("big.bin")));
+        form.click_pane(pane, row_of(form, pane, QStringLiteral("next.bin")), true);
+        EXPECT_EQ(form.pane(pane).marked_rows().size(), 2);
+        run(form, [&] { start->click(); });
+        EXPECT_TRUE(script->all_used()) << form.txtCommand()->toPlainText().toStdString();
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("FTP Terminal (offline)"));
+        EXPECT_TRUE(form.STOR_Button()->isEnabled());
+        EXPECT_TRUE(form.RETR_Button()->isEnabled());
+        return script->seen().value(0).text;
+    }
+
+    ProgramFolder program;
+    QTemporaryDir local;
+};
+
+// ---- names as listed ----
+
+// A name with a blank at either end is fetched, deleted, renamed and sent under that
+// name, never under its trimmed twin standing beside it.
+TEST_F(FtpWindowFaults, HostileNamesWithBlanksAreUsedAsListed)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    const QDir root(server.root());
+    ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral(" a.txt ")), "spaced"));
+    ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral("a.txt")), "plain"));
+    ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral(" c.txt")), "to rename"));
+    ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral("c.txt")), "keep"));
+    ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral("b.txt ")), "upload"));
+    ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral(" e.txt")), "local spaced"));
+    ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral("e.txt")), "local plain"));
+    auto script = std::make_shared<ScriptedResponder>();
+    ScopedResponder responder(script);
+    auto form = open(server.port());
+    connect_to(*form, server);
+
+    // Download.
+    const int spaced = row_of(*form, 2, QStringLiteral(" a.txt "));
+    ASSERT_GT(spaced, 0) << form->txtCommand()->toPlainText().toStdString();
+    form->click_pane(2, spaced);
+    run(*form, [&] { form->RETR_Button()->click(); });
+    EXPECT_EQ(read_file_bytes(local.filePath(QStringLiteral(" a.txt "))), QByteArray("spaced"));
+    EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("a.txt"))));
+
+    // Upload.
+    form->click_pane(1, row_of(*form, 1, QStringLiteral("b.txt ")));
+    run(*form, [&] { form->STOR_Button()->click(); });
+    EXPECT_EQ(read_file_bytes(root.filePath(QStringLiteral("b.txt "))), QByteArray("upload"));
+    EXPECT_FALSE(root.exists(QStringLiteral("b.txt")));
+
+    // Rename on the server.
+    form->click_pane(2, row_of(*form, 2, QStringLiteral(" c.txt")));
+    ASSERT_TRUE(form->prepare_menu(2).rename_file);
+    form->restore_menu_captions();
+    on_next_modal<FTP_PathFilename>([](FTP_PathFilename* d) {
+        d->Pfadeingabe()->setText(QStringLiteral("d.txt"));
+        d->OKButton()->click();
+    });
+    run(*form, [&] { form->server_action(FTP_MainForm::MenuEntry::Rename)->trigger(); });
+    EXPECT_EQ(read_file_bytes(root.filePath(QStringLiteral("d.txt"))), QByteArray("to rename"));
+    EXPECT_EQ(read_file_bytes(root.filePath(QStringLiteral("c.txt"))), QByteArray("keep"));
+
+    // Delete on the server.
+    form->click_pane(2, row_of(*form, 2, QStringLiteral(" a.txt ")));
+    script->expect_question(QStringLiteral("markierte Datei(en) löschen"), QMessageBox::Yes);
+    run(*form, [&] { form->server_action(FTP_MainForm::MenuEntry::DelFiles)->trigger(); });
+    EXPECT_FALSE(root.exists(QStringLiteral(" a.txt ")));
+    EXPECT_EQ(read_file_bytes(root.filePath(QStringLiteral("a.txt"))), QByteArray("plain"));
+
+    // Delete on the local side.
+    form->click_pane(1, row_of(*form, 1, QStringLiteral(" e.txt")));
+    script->expect_question(QStringLiteral("markierte Datei(en) löschen"), QMessageBox::Yes);
+    form->local_delete_marked();
+    EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral(" e.txt"))));
+    EXPECT_EQ(read_file_bytes(local.filePath(QStringLiteral("e.txt"))), QByteArray("local plain"));
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+}
+
+// ---- the pane's table ----
+
+// The grids' table models stay consistent through refills, sorting, marks and
+// emptying, and a marked row is painted in the highlight colour.
+TEST_F(FtpWindowFaults, HostilePaneTableFollowsThePane)
+{
+    auto form = open(21);
+    FtpPaneGrid* grid = form->LWPathFileBox(1);
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FtpPaneModel& pane = form->pane(1);
+    QList<FtpPaneRow> rows;
+    for (int i = 0; i < 300; ++i) rows.append(pane_file_row(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')), QString::number(i) + "  "));
+    pane.set_rows(rows);
+    ASSERT_EQ(grid->model()->rowCount(), 300);
+    EXPECT_EQ(grid->cell(300, 1), QStringLiteral("f299.txt"));
+    EXPECT_EQ(grid->cell(2, 3), QStringLiteral("1  "));
+    EXPECT_EQ(grid->header_text(2), QStringLiteral("Datum/Uhrzeit"));
+
+    // A click on the size header sorts; twice sorts downwards.
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint size_header(header->sectionViewportPosition(3) + header->sectionSize(3) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, size_header);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, size_header);
+    EXPECT_EQ(grid->cell(1, 1), QStringLiteral("f299.txt"));
+
+    // Clicked through the viewport, painted marked; an unmarked row is not.
+    grid->scroll_to_row(1);
+    QApplication::processEvents();
+    QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->cell_rect(2, 1).center());
+    EXPECT_EQ(pane.marked_rows(), QList<int>{2});
+    // The view is told, so the row is painted again on the screen.
+    bool told = false;
+    for (const QList<QVariant>& c : changed)
+        told = told || (c[0].toModelIndex().row() <= 1 && c[1].toModelIndex().row() >= 1 && c[1].toModelIndex().column() == 5);
+    EXPECT_TRUE(told);
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QColor highlight = grid->palette().color(QPalette::Highlight);
+    EXPECT_EQ(shot.pixelColor(grid->cell_rect(2, 2).left() + 2, grid->cell_rect(2, 2).top() + 2), highlight);
+    EXPECT_NE(shot.pixelColor(grid->cell_rect(3, 2).left() + 2, grid->cell_rect(3, 2).top() + 2), highlight);
+
+    // Fewer rows, then the blank row of an emptied pane.
+    pane.set_rows(rows.mid(0, 5));
+    EXPECT_EQ(grid->model()->rowCount(), 5);
+    pane.leeren();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->cell(1, 1), QStringLiteral(" "));
+}
+
+// ---- a transfer that breaks off ----
+
+// The server stops while a file goes up: the window says that the transfer failed,
+// names the file that lies on the server in part and the one not sent, and goes offline.
+TEST_F(FtpWindowFaults, LastPartsUploadBrokenByAStoppedServerIsReported)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    const QByteArray big = random_bytes(32 * 1024 * 1024);
+    ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral("big.bin")), big));
+    ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral("next.bin")), "after"));
+    auto form = open(server.port());
+    connect_to(*form, server);
+    const QString message = transfer_broken_by_a_stopped_server(*form, server, 1, form->STOR_Button());
+    EXPECT_TRUE(message.contains(QStringLiteral("big.bin: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("von %1 Bytes gesendet").arg(big.size()))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("next.bin: nicht gesendet"))) << message.toStdString();
+    EXPECT_LT(QFileInfo(QDir(server.root()).filePath(QStringLiteral("big.bin"))).size(), big.size());
+    // Neither file counts as sent.
+    EXPECT_EQ(form->pane(1).marked_rows().size(), 2);
+}
+
+// The server stops while a file comes down: the window says so, names the file and
+// the one not fetched, writes nothing and goes offline.
+TEST_F(FtpWindowFaults, LastPartsDownloadBrokenByAStoppedServerIsReported)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    const QDir root(server.root());
+    ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral("big.bin")), random_bytes(32 * 1024 * 1024)));
+    ASSERT_TRUE(write_file_bytes(root.filePath(QStringLiteral("next.bin")), "after"));
+    auto form = open(server.port());
+    connect_to(*form, server);
+    const QString message = transfer_broken_by_a_stopped_server(*form, server, 2, form->RETR_Button());
+    EXPECT_TRUE(message.contains(QStringLiteral("big.bin: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("next.bin: nicht geholt"))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("big.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("next.bin"))));
+}
+
+// ---- columns ----
+
+// At the window's first size every date, size and extension cell is shown whole
+// (the delegate cuts a text that does not fit between its margins), in both panes.
+TEST_F(FtpWindowFaults, LastPartsColumnsShowWholeCells)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    for (const char* name : {"LONGFILE.MAC", "VARI.DAT", "1.out"})
+        ASSERT_TRUE(write_file_bytes(QDir(server.root()).filePath(QString::fromLatin1(name)), QByteArray(123456, 'x')));
+    for (const char* name : {"12_1.out", "12_LONGFILENAME1.MAC", "12_VARI.DAT"})
+        ASSERT_TRUE(write_file_bytes(local.filePath(QString::fromLatin1(name)), QByteArray(2345, 'y')));
+    auto form = open(server.port());
+    connect_to(*form, server);
+    // The window's timer lays out the server side once it is shown.
+    const auto filled = [](FtpPaneGrid* g) {
+        int sum = 0;
+        for (int c = 0; c < 6; ++c) sum += g->columnWidth(c);
+        return g->isVisible() && sum > g->viewport()->width() - 10;
+    };
+    ASSERT_TRUE(wait_until([&] { return filled(form->LWPathFileBox(2)); }));
+    for (int pane = 1; pane <= 2; ++pane) {
+        FtpPaneGrid* grid = form->LWPathFileBox(pane);
+        const QFontMetrics fm(grid->font());
+        const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        int files = 0;
+        for (int r = 1; r <= form->pane(pane).row_count(); ++r) {
+            if (form->pane(pane).row(r).kind() != FtpRowKind::File) continue;
+            ++files;
+            for (const int c : {2, 3, 5})
+                EXPECT_LE(fm.horizontalAdvance(grid->cell(r, c)) + margins, grid->columnWidth(c))
+                    << "pane " << pane << " row " << r << " column " << c << ": " << grid->cell(r, c).toStdString();
+        }
+        EXPECT_EQ(files, 3);
+        // Nothing spills over the pane.
+        int sum = 0;
+        for (int c = 0; c < 6; ++c) sum += grid->columnWidth(c);
+        EXPECT_LE(sum, grid->viewport()->width()) << "pane " << pane;
+    }
+}
+
+} // namespace
