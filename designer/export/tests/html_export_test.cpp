@@ -351,3 +351,24 @@ TEST_F(HostileExport, LinksNamedLikeOutputFilesAreReplacedNotWrittenThrough)
 
 } // namespace
 } // namespace kvl::test
+
+namespace kvl::test {
+
+// The exports read the element files themselves: a sparse page file of a terabyte is read no
+// further than the format holds.
+TEST(HostileExportProject, ElementFilesAreReadNoFurtherThanTheFormatsLimit)
+{
+    PanelProjectOnDisk disk;
+    disk.write_project();
+    disk.page(QStringLiteral("PA"), 80, 60, QStringLiteral("A"));
+    disk.files.close();
+    QFile pages(disk.file(QStringLiteral("RVP_PAGE.DAT")));
+    ASSERT_TRUE(pages.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(pages.resize(qint64(1) << 40));
+    pages.close();
+    const ExportProject project(disk.folder);
+    EXPECT_EQ(project.page_count(), kMaxRecords);
+    ASSERT_TRUE(project.page(1).has_value());
+}
+
+} // namespace kvl::test
