@@ -19,6 +19,18 @@ namespace kvl {
 namespace {
 thread_local ScopedAtomicWriteSeam* g_seam = nullptr;
 
+// A device on the temporary file's handle that answers with the target's name (a device
+// opened on a handle has none of its own), as messages and checks name the file.
+class TargetNamedFile : public QFile {
+public:
+    explicit TargetNamedFile(const QString& target)
+        : target_(target) { }
+    QString fileName() const override { return target_; }
+
+private:
+    QString target_;
+};
+
 bool plain_write(QIODevice& out, const QByteArray& data, QString* error)
 {
     // A short write is followed by another, which reports the cause (disk full, file size limit).
@@ -163,7 +175,7 @@ bool AtomicFileWriter::open()
         return false;
     }
     // The device is named after the target (as a message would name it); it writes the temporary file.
-    file_ = std::make_unique<QFile>(path_);
+    file_ = std::make_unique<TargetNamedFile>(path_);
     // Unbuffered: each write reaches the file at once and a failure names its cause (a short
     // write is retried, and the retry reports the full disk).
     if (!file_->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
