@@ -1,5 +1,5 @@
 # Source check: a file of the programs is opened for writing only by the atomic writer
-# (common/atomic_file.cpp and QSaveFile) and by the writers listed below, each of which
+# (common/atomic_file.cpp) and by the writers listed below, each of which
 # reports a short or failed write.
 #   cmake -DROOT=<tree> [-DEXPECT=<file;file...>] -P check_file_writes.cmake
 # Without EXPECT the check fails on any other write; with EXPECT it fails unless exactly
@@ -9,9 +9,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # file | number of writing opens it may hold | why
 set(allowed
-  "common/atomic_file.cpp|1|the atomic writer (QSaveFile)"
-  "common/records.cpp|1|write_record: one record in place, read-only rule, short writes reported"
-  "designer/core/panel_files.cpp|2|the designer's element files, record by record (and reopened after a whole-file change), read-only rule, short writes reported"
+  "common/atomic_file.cpp|2|the atomic writer: its temporary file, and the device over that file's handle"
+  "common/records.cpp|2|open_record_file (a link refused) for write_record and the designer's element files: records in place, read-only rule, short writes reported"
   "transfer/ftp_local_browser.cpp|1|sets the modification time of a committed copy, writes no bytes"
   "platform/instance_registry.cpp|2|the single-instance guard's lock file"
   "designer/properties/page_properties.cpp|1|a QBuffer in memory"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +19,18 @@ namespace kvl {
 namespace {
 thread_local ScopedAtomicWriteSeam* g_seam = nullptr;
 
+// A device on the temporary file's handle that answers with the target's name (a device
+// opened on a handle has none of its own), as messages and checks name the file.
+class TargetNamedFile : public QFile {
+public:
+    explicit TargetNamedFile(const QString& target)
+        : target_(target) { }
+    QString fileName() const override { return target_; }
+
+private:
+    QString target_;
+};
+
 bool plain_write(QIODevice& out, const QByteArray& data, QString* error)
 {
     // A short write is followed by another, which reports the cause (disk full, file size limit).
@@ -33,7 +45,7 @@ bool plain_write(QIODevice& out, const QByteArray& data, QString* error)
     return true;
 }
 
-// "<base>.XXXXXX" with six letters: the name QSaveFile gives its temporary file.
+// "<base>.XXXXXX" with six letters: the name of a writer's temporary file.
 bool is_temporary_of(const char* name, const QByteArray& base)
 {
     const size_t n = std::strlen(name);
@@ -50,9 +62,7 @@ bool is_temporary_of(const char* name, const QByteArray& base)
 // them). A writer locks its own file while it writes, so a save running elsewhere keeps its file.
 void remove_stale_temporaries(const QString& path)
 {
-    QFileInfo fi(path);
-    if (fi.isSymLink()) // QSaveFile writes beside the link's target
-        fi = QFileInfo(fi.symLinkTarget());
+    const QFileInfo fi(path);
     const QByteArray folder = QFile::encodeName(fi.absolutePath());
     const QByteArray base = QFile::encodeName(fi.fileName());
     std::vector<QByteArray> found;
@@ -76,6 +86,14 @@ void remove_stale_temporaries(const QString& path)
     }
 }
 } // namespace
+
+QString symlink_note(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isSymLink())
+        return {};
+    return QStringLiteral("ein symbolischer Verweis auf %1").arg(QDir::toNativeSeparators(fi.symLinkTarget()));
+}
 
 bool file_is_read_only(const QString& path)
 {
@@ -117,31 +135,52 @@ bool AtomicFileWriter::open()
         fail(QStringLiteral("kein Dateiname"), {});
         return false;
     }
-    const QFileInfo fi(path_);
-    if (fi.exists() && !fi.isFile()) {
+    // The target itself, never what a link in its place leads to: the rename replaces the link.
+    const QByteArray target = QFile::encodeName(path_);
+    struct stat old = {};
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    const bool regular = exists && S_ISREG(old.st_mode);
+    if (exists && !regular && !S_ISLNK(old.st_mode)) {
         fail(QStringLiteral("keine Datei"), {});
         return false;
     }
-    if (file_is_read_only(path_)) {
+    if (regular && file_is_read_only(path_)) {
         fail(QStringLiteral("die Datei ist schreibgeschützt"), {});
         return false;
     }
     remove_stale_temporaries(path_);
-    const bool is_new = !fi.exists();
-    file_ = std::make_unique<QSaveFile>(path_);
-    // Unbuffered: each write reaches the file at once and a failure names its cause (a short
-    // write is retried, and the retry reports the full disk).
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        fail(QStringLiteral("die temporäre Datei kann nicht angelegt werden"), file_->errorString());
-        file_.reset();
+    // A new file gets 0666 less the umask (0600 for OwnerOnly); a replaced file keeps its mode.
+    const mode_t create_mode = mode_ == NewFileMode::OwnerOnly ? 0600 : 0666;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp_ = target + '.';
+        for (int i = 0; i < 6; ++i)
+            temp_ += kLetters[QRandomGenerator::global()->bounded(52)];
+        fd = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        fail(QStringLiteral("die temporäre Datei kann nicht angelegt werden"), qt_error_string(errno));
+        temp_.clear();
         return false;
     }
-    lock_fd_ = ::dup(file_->handle());
-    if (lock_fd_ >= 0)
-        ::flock(lock_fd_, LOCK_EX | LOCK_NB);
-    if (is_new && mode_ == NewFileMode::OwnerOnly &&
-        !file_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fail(QStringLiteral("die Zugriffsrechte können nicht gesetzt werden"), file_->errorString());
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (regular && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        fail(QStringLiteral("die Zugriffsrechte können nicht gesetzt werden"), qt_error_string(errno));
+        ::close(fd);
+        ::unlink(temp_.constData());
+        temp_.clear();
+        return false;
+    }
+    // The device is named after the target (as a message would name it); it writes the temporary file.
+    file_ = std::make_unique<TargetNamedFile>(path_);
+    // Unbuffered: each write reaches the file at once and a failure names its cause (a short
+    // write is retried, and the retry reports the full disk).
+    if (!file_->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        fail(QStringLiteral("die temporäre Datei kann nicht angelegt werden"), file_->errorString());
+        ::close(fd);
         cancel();
         return false;
     }
@@ -165,8 +204,8 @@ bool AtomicFileWriter::commit()
 {
     if (!file_)
         return false;
-    // Nothing may stay in a buffer: QSaveFile::commit() would not report a failure to write
-    // it (a full disk) and would rename a short file over the target.
+    // Nothing may stay in a buffer: a failure to write it (a full disk) must fail the save
+    // before a short file is renamed over the target.
     bool written = file_->flush();
     while (written && file_->bytesToWrite() > 0)
         written = file_->flush();
@@ -180,31 +219,24 @@ bool AtomicFileWriter::commit()
         cancel();
         return false;
     }
-    const bool ok = file_->commit();
-    if (!ok)
-        fail(file_->error() == QFileDevice::RenameError ? QStringLiteral("Umbenennen fehlgeschlagen")
-                                                         : QStringLiteral("Schreiben fehlgeschlagen"),
-             file_->errorString());
+    // rename() replaces a link in the target's place instead of following it.
+    if (::rename(temp_.constData(), QFile::encodeName(path_).constData()) != 0) {
+        fail(QStringLiteral("Umbenennen fehlgeschlagen"), qt_error_string(errno));
+        cancel();
+        return false;
+    }
+    temp_.clear();
     file_.reset();
-    release_lock();
-    return ok;
+    return true;
 }
 
 void AtomicFileWriter::cancel()
 {
-    if (file_) {
-        file_->cancelWriting();
-        file_->commit(); // discards the temporary file
-        file_.reset();
-    }
-    release_lock();
-}
-
-void AtomicFileWriter::release_lock()
-{
-    if (lock_fd_ >= 0)
-        ::close(lock_fd_);
-    lock_fd_ = -1;
+    // Closing the device also drops the temporary file's lock.
+    file_.reset();
+    if (!temp_.isEmpty())
+        ::unlink(temp_.constData());
+    temp_.clear();
 }
 
 bool AtomicFileWriter::is_open() const

@@ -6,7 +6,7 @@
 #include <memory>
 
 class QIODevice;
-class QSaveFile;
+class QFile;
 
 namespace kvl {
 
@@ -21,8 +21,14 @@ enum class NewFileMode { Default, OwnerOnly };
 // synced, then renamed over it. On failure (also a full disk at the last byte) the old
 // file is untouched and the result says why ("<file>: " and a German reason, the
 // system's text in parentheses). A file without any write permission bit counts as
-// read-only and is refused (also for root, who could replace it otherwise).
+// read-only and is refused (also for root, who could replace it otherwise). A symbolic
+// link in the target's place is replaced by the new file, never written through.
 WriteResult write_file_atomic(const QString& path, const QByteArray& data, NewFileMode mode = NewFileMode::Default);
+
+// "ein symbolischer Verweis auf <target>" when path itself is a symbolic link (whether or
+// not its target exists); empty otherwise. For refusals of a link where a file or folder
+// of our own is expected.
+QString symlink_note(const QString& path);
 
 // True when path is an existing file without any write permission bit.
 bool file_is_read_only(const QString& path);
@@ -51,12 +57,11 @@ public:
 
 private:
     void fail(const QString& what, const QString& system_text);
-    void release_lock();
     QString path_;
     NewFileMode mode_;
     QString error_;
-    std::unique_ptr<QSaveFile> file_;
-    int lock_fd_ = -1; // holds the temporary file's lock until commit or cancel
+    std::unique_ptr<QFile> file_; // the temporary file, locked until commit or cancel
+    QByteArray temp_;             // its name
 };
 
 // Test seam: what puts bytes into the temporary file. It returns false with the reason

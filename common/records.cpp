@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kvl {
 
@@ -200,6 +203,33 @@ RecordReader& RecordReader::seek(int offset)
 
 // ---- files ----
 
+QString record_file_too_big(qint64 size, int record_size, qint64 extra)
+{
+    if (record_size <= 0 || size / record_size <= kMaxRecords + extra)
+        return {};
+    return QStringLiteral("die Datei ist zu groß (%1 Bytes; höchstens %2 Datensätze)").arg(size).arg(kMaxRecords);
+}
+
+WriteResult open_record_file(QFile& file, const QString& path, bool create)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if (const QString link = err == ELOOP ? symlink_note(path) : QString(); !link.isEmpty())
+            return WriteResult::failure(link);
+        return WriteResult::failure(qt_error_string(err));
+    }
+    file.setFileName(path);
+    // Unbuffered: a write that fails leaves nothing in a buffer that the next seek would write
+    // after all (a record reported as not written must not land later).
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return WriteResult::failure(file.errorString());
+    }
+    return {};
+}
+
 qint64 record_count(const QString& path, int record_size)
 {
     if (record_size <= 0) return 0;
@@ -235,7 +265,7 @@ QList<QByteArray> read_all_records(const QString& path, int record_size)
     if (record_size <= 0) return out;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return out;
-    const QByteArray all = f.readAll();
+    const QByteArray all = f.read(kMaxRecords * record_size);
     const qsizetype n = all.size() / record_size;
     out.reserve(n);
     for (qsizetype i = 0; i < n; ++i) out.append(all.mid(i * record_size, record_size));
@@ -253,7 +283,8 @@ WriteResult write_record(const QString& path, int record_size, qint64 n, const Q
     const auto failed = [&](const QString& what) {
         return WriteResult::failure(name + what + QStringLiteral(" (") + f.errorString() + QLatin1Char(')'));
     };
-    if (!f.open(QIODevice::ReadWrite)) return failed(QStringLiteral("Öffnen fehlgeschlagen"));
+    if (const WriteResult opened = open_record_file(f, path, true); !opened)
+        return WriteResult::failure(name + QStringLiteral("Öffnen fehlgeschlagen (") + opened.error() + QLatin1Char(')'));
     const qint64 offset = (n - 1) * record_size;
     if (f.size() < offset) {
         // Grow with whole zero records; a short trailing piece is completed.

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -54,12 +55,25 @@ private:
     int pos_ = 0;
 };
 
+// The most records a record file of these formats holds (16-bit IDs; 32,000 devices fit).
+constexpr qint64 kMaxRecords = 32767;
+// Why a file of `size` bytes is past that limit for records of record_size bytes, after
+// `extra` records ahead of them (a header): "die Datei ist zu groß (...)"; empty when it fits.
+QString record_file_too_big(qint64 size, int record_size, qint64 extra = 0);
+
+// Opens a record file for reading and writing without following a symbolic link in its
+// place: a link is refused, so neither a write nor a repair reaches a file outside the
+// folder. `create` makes a missing file (empty). Unbuffered: each write reaches the file at
+// once. A failure gives the reason.
+WriteResult open_record_file(QFile& file, const QString& path, bool create);
+
 // Record files: record n is 1-based. A short last record does not count.
 qint64 record_count(const QString& path, int record_size);
 // Record n, or why there is none ("<file>: " and the cause: unreadable, too short).
 Result<QByteArray> read_record(const QString& path, int record_size, qint64 n);
 // Why a record file does not hold record n: it cannot be read, or it is too short.
 Failure missing_record(const QString& path, int record_size, qint64 n);
+// Every whole record, at most kMaxRecords (a larger file is read no further).
 QList<QByteArray> read_all_records(const QString& path, int record_size);
 // Writes record n in place (the file grows with zero records as needed).
 WriteResult write_record(const QString& path, int record_size, qint64 n, const QByteArray& record);

@@ -50,6 +50,24 @@ QByteArray read_file_bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QMap<QString, QByteArray> folder_state(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo fi = it.fileInfo();
+        QByteArray entry = fi.isSymLink() ? "-> " + QFile::encodeName(fi.symLinkTarget())
+                           : fi.isDir()   ? QByteArray("<dir>")
+                                          : read_file_bytes(path);
+        if (!fi.isSymLink())
+            entry += " mode " + QByteArray::number(int(fi.permissions()), 16);
+        out.insert(QDir(dir).relativeFilePath(path), entry);
+    }
+    return out;
+}
+
 bool write_file_bytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

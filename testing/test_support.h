@@ -44,6 +44,9 @@ QString helper_program(const QString& name);
 // writing bytes to a file (created or truncated; false when it cannot be written).
 QByteArray read_file_bytes(const QString& path);
 bool write_file_bytes(const QString& path, const QByteArray& bytes);
+// Everything under a folder, for checking that nothing there changed: each entry's path
+// relative to it with its bytes, a link as "-> <target>", a folder as "<dir>", plus the mode bits.
+QMap<QString, QByteArray> folder_state(const QString& dir);
 
 // While it lives, every whole-file write of this thread (write_file_atomic) fails as a full
 // disk would: the first `after_bytes` of the new content reach the temporary file, then the

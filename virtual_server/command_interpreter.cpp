@@ -6,6 +6,7 @@
 #include "studio/events/email_file.h"
 #include "studio/events/macro_file.h"
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -1117,7 +1118,9 @@ bool CommandInterpreter::Server_Projekt_laden(const QString& path)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return none();
     const ProjectFileContent content = read_project_file(path);
-    if (content.status == ProjectLoadStatus::NotProjectFile)
+    if (content.status == ProjectLoadStatus::TooBig)
+        protocol("          (" + to_cp1252(QDir::toNativeSeparators(path) + QStringLiteral(": ") + project_too_big_text()) + ")", 0);
+    if (!project_loaded(content.status))
         return none();
     for (size_t i = 1; i < content.systems.size(); ++i) {
         const SYS_Datensatz& s = content.systems[i];

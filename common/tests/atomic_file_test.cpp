@@ -135,3 +135,31 @@ TEST(WriteResultHardening, ReasonFollowsTheMessageOnItsOwnLine)
     EXPECT_TRUE(WriteResult().ok());
     EXPECT_FALSE(bool(WriteResult::failure(QString())));
 }
+
+// The last step, the rename over the target, can fail too (a folder took the target's
+// place meanwhile): the save is a failure that says so, and the temporary file goes.
+TEST(AtomicWriteGuards, AFailedRenameIsAFailureAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("f.bin"));
+    const auto entries = [&] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    {
+        AtomicFileWriter w(target);
+        ASSERT_TRUE(w.open());
+        ASSERT_TRUE(w.write("data"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("f.bin")));
+        EXPECT_FALSE(w.commit());
+        EXPECT_TRUE(w.error().contains(QStringLiteral("Umbenennen fehlgeschlagen"))) << w.error().toStdString();
+        EXPECT_EQ(entries(), QStringList{QStringLiteral("f.bin")});
+        EXPECT_TRUE(QFileInfo(target).isDir());
+    }
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("f.bin")));
+    // The same through write_file_atomic: the folder appears while the data is written.
+    const ScopedAtomicWriteSeam seam([&](QIODevice& out, const QByteArray& data, QString*) {
+        return out.write(data) == data.size() && QDir(dir.path()).mkdir(QStringLiteral("f.bin"));
+    });
+    const WriteResult r = write_file_atomic(target, "data");
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("Umbenennen fehlgeschlagen"))) << r.error().toStdString();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("f.bin")});
+}

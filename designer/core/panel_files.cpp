@@ -12,13 +12,9 @@ namespace kvl {
 
 namespace {
 
-// Unbuffered: a write that fails leaves nothing in a buffer that the next seek would write
-// after all (a record reported as not written must not land later).
-constexpr QIODevice::OpenMode kOpenMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
-
-QString file_problem(const QFile& f, const QString& what)
+QString file_problem(const QFile& f, const QString& path, const QString& what)
 {
-    return QStringLiteral("%1: %2 (%3)").arg(QFileInfo(f.fileName()).fileName(), what, f.errorString());
+    return QStringLiteral("%1: %2 (%3)").arg(QFileInfo(path).fileName(), what, f.errorString());
 }
 
 } // namespace
@@ -39,13 +35,27 @@ WriteResult RecordFile::open(const QString& path)
 {
     close();
     // Root could write a file without write bits: the element files keep the rule of the other writers.
-    if (file_is_read_only(path))
+    if (!QFileInfo(path).isSymLink() && file_is_read_only(path))
         return WriteResult::failure(QStringLiteral("%1: die Datei ist schreibgeschützt").arg(QFileInfo(path).fileName()));
-    file_.setFileName(path);
-    if (!file_.open(kOpenMode)) {
-        const WriteResult r = WriteResult::failure(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));
-        file_.setFileName(QString());
-        return r;
+    return reopen(path);
+}
+
+WriteResult RecordFile::reopen(const QString& path)
+{
+    // A link in the file's place is refused: no write or repair reaches a file outside the project.
+    path_ = path;
+    if (const WriteResult opened = open_record_file(file_, path, true); !opened) {
+        path_.clear();
+        length_ = 0;
+        return WriteResult::failure(QStringLiteral("%1: kann nicht geöffnet werden (%2)")
+                                        .arg(QFileInfo(path).fileName(), opened.error()));
+    }
+    // Past the format's limit nothing is read: the file is refused before anything walks it.
+    if (const QString big = record_file_too_big(file_.size(), size_); !big.isEmpty()) {
+        file_.close();
+        path_.clear();
+        length_ = 0;
+        return WriteResult::failure(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), big));
     }
     length_ = file_.size();
     return {};
@@ -79,7 +89,7 @@ WriteResult RecordFile::complete_last_record()
         return {};
     const qint64 n = count() + 1;
     if (!file_.seek(length_) || file_.write(QByteArray(size_ - cut, '\0')) != size_ - cut || !file_.flush())
-        return WriteResult::failure(file_problem(file_, QStringLiteral("Datensatz %1 nicht ergänzt").arg(n)));
+        return WriteResult::failure(file_problem(file_, path_, QStringLiteral("Datensatz %1 nicht ergänzt").arg(n)));
     length_ = n * size_;
     return {};
 }
@@ -89,12 +99,12 @@ Result<QByteArray> RecordFile::read(qint64 n)
     if (!file_.isOpen())
         return Failure{QStringLiteral("keine Datei geöffnet")};
     if (!valid_id(n))
-        return file_failure(file_.fileName(), QStringLiteral("kein Datensatz %1 (%2 Sätze)").arg(n).arg(count()));
+        return file_failure(path_, QStringLiteral("kein Datensatz %1 (%2 Sätze)").arg(n).arg(count()));
     if (!file_.seek((n - 1) * size_))
-        return file_failure(file_.fileName(), QStringLiteral("Datensatz %1 nicht lesbar").arg(n), file_.errorString());
+        return file_failure(path_, QStringLiteral("Datensatz %1 nicht lesbar").arg(n), file_.errorString());
     QByteArray b = file_.read(size_);
     if (b.size() != size_)
-        return file_failure(file_.fileName(), QStringLiteral("Datensatz %1 nicht lesbar").arg(n), file_.errorString());
+        return file_failure(path_, QStringLiteral("Datensatz %1 nicht lesbar").arg(n), file_.errorString());
     return b;
 }
 
@@ -114,7 +124,7 @@ WriteResult RecordFile::write_at(qint64 n, const QByteArray& record)
     if (b.size() < size_)
         b.append(QByteArray(size_ - b.size(), '\0'));
     if (!file_.seek((n - 1) * size_) || file_.write(b) != b.size() || !file_.flush())
-        return WriteResult::failure(file_problem(file_, QStringLiteral("Datensatz %1 nicht geschrieben").arg(n)));
+        return WriteResult::failure(file_problem(file_, path_, QStringLiteral("Datensatz %1 nicht geschrieben").arg(n)));
     length_ = qMax(length_, n * size_);
     return {};
 }
@@ -125,7 +135,7 @@ WriteResult RecordFile::update(qint64 n, const QByteArray& record)
         return WriteResult::failure(QStringLiteral("Keine Projektdatei geöffnet"));
     if (!valid_id(n))
         return WriteResult::failure(
-            file_problem(file_, QStringLiteral("Datensatz %1 gibt es nicht").arg(n)));
+            file_problem(file_, path_, QStringLiteral("Datensatz %1 gibt es nicht").arg(n)));
     return write_at(n, record);
 }
 
@@ -134,25 +144,18 @@ WriteResult RecordFile::update_all(const QByteArray& records)
     if (!file_.isOpen())
         return WriteResult::failure(QStringLiteral("Keine Projektdatei geöffnet"));
     if (records.size() % size_ != 0 || records.size() > count() * size_)
-        return WriteResult::failure(file_problem(file_, QStringLiteral("Datensätze passen nicht in die Datei")));
+        return WriteResult::failure(file_problem(file_, path_, QStringLiteral("Datensätze passen nicht in die Datei")));
     // The whole file is replaced at once, so a crash leaves either the old or the new records.
     QByteArray all = records;
     if (!file_.seek(records.size()))
-        return WriteResult::failure(file_problem(file_, QStringLiteral("Datensätze nicht geschrieben")));
+        return WriteResult::failure(file_problem(file_, path_, QStringLiteral("Datensätze nicht geschrieben")));
     all += file_.readAll(); // the records after the changed ones, and a short piece at the end
-    const QString path = file_.fileName();
+    const QString path = path_;
     if (WriteResult r = write_file_atomic(path, all); !r)
         return r;
     // Keep working on the new file.
     file_.close();
-    if (!file_.open(kOpenMode)) {
-        const WriteResult r = WriteResult::failure(file_problem(file_, QStringLiteral("kann nicht geöffnet werden")));
-        file_.setFileName(QString());
-        length_ = 0;
-        return r;
-    }
-    length_ = file_.size();
-    return {};
+    return reopen(path);
 }
 
 RecordFile::Appended RecordFile::append(const QByteArray& record)
@@ -163,10 +166,10 @@ RecordFile::Appended RecordFile::append(const QByteArray& record)
         return a;
     }
     const qint64 n = count() + 1;
-    if (n > kMaxRecordId) {
+    if (n > kMaxRecords) {
         a.result = WriteResult::failure(QStringLiteral("%1: mehr als %2 Einträge sind nicht möglich")
-                                           .arg(QFileInfo(file_.fileName()).fileName())
-                                           .arg(kMaxRecordId));
+                                           .arg(QFileInfo(path_).fileName())
+                                           .arg(kMaxRecords));
         return a;
     }
     // A short piece at the end (an interrupted write) is overwritten by the new record.

@@ -7,13 +7,14 @@
 #include <optional>
 
 #include "common/atomic_file.h"
+#include "common/records.h"
 #include "designer/core/panel_records.h"
 
 namespace kvl {
 
 
 // The highest ID a 16-bit ID field holds.
-constexpr qint64 kMaxRecordId = 32767;
+constexpr qint64 kMaxRecordId = kMaxRecords;
 
 // A file of fixed-length records kept open while a project is open. Record n (1-based)
 // lies at (n - 1) * size. Every write is flushed at once, so other readers of the file
@@ -26,11 +27,12 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
 
     // Opens the file for reading and writing, creating it empty when missing; a file open
-    // before is closed first.
+    // before is closed first. Refused: a symbolic link in the file's place, and a file past
+    // kMaxRecords records (nothing of it is read).
     WriteResult open(const QString& path);
     void close();
     bool is_open() const { return file_.isOpen(); }
-    QString path() const { return file_.fileName(); }
+    QString path() const { return path_; }
     int record_size() const { return size_; }
 
     // Number of whole records; 0 while closed.
@@ -58,9 +60,11 @@ public:
     Appended append(const QByteArray& record);
 
 private:
+    WriteResult reopen(const QString& path);
     WriteResult write_at(qint64 n, const QByteArray& record);
     int size_;
     QFile file_;
+    QString path_; // file_ opened on a handle knows no name
     qint64 length_ = 0; // the file's length: only this object writes it while it is open
 };
 

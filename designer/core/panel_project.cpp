@@ -82,6 +82,9 @@ StudioReference read_studio_reference(const QString& path)
     case ProjectLoadStatus::NoSystems:
         r.status = StudioReference::Status::NoSystems;
         return r;
+    case ProjectLoadStatus::TooBig:
+        r.status = StudioReference::Status::TooBig;
+        return r;
     case ProjectLoadStatus::Loaded:
         break;
     }

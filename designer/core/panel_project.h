@@ -41,7 +41,8 @@ struct StudioReference {
     enum class Status { Ignored, // no path
                         Loaded,
                         NotProject,  // missing file or no "KVL_" tag: text 567
-                        NoSystems }; // only the header: text 568
+                        NoSystems,   // only the header: text 568
+                        TooBig };    // more systems than the format holds
     Status status = Status::Ignored;
     QString name;                                                       // trimmed project name
     std::vector<SYS_Datensatz> systems = std::vector<SYS_Datensatz>(1); // 1..n, marks 0

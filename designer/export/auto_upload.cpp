@@ -11,21 +11,33 @@
 
 namespace kvl {
 
-QStringList upload_file_list(const QString& folder, const QString& patterns)
+QStringList upload_file_list(const QString& folder, const QString& patterns, QStringList* skipped_links)
 {
     QStringList out;
+    QStringList links;
     for (const QString& raw : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString pattern = trim_blanks(raw);
         if (pattern.isEmpty())
             continue;
-        for (const QString& name : list_files_nocase(folder, pattern))
-            if (!out.contains(name))
-                out << name;
+        for (const QString& name : list_files_nocase(folder, pattern)) {
+            if (out.contains(name) || links.contains(name))
+                continue;
+            (QFileInfo(path_join(folder, name)).isSymLink() ? links : out) << name;
+        }
     }
-    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    const auto by_name = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    std::sort(out.begin(), out.end(), by_name);
+    std::sort(links.begin(), links.end(), by_name);
+    if (skipped_links)
+        *skipped_links = links;
     return out;
+}
+
+QString upload_skipped_note(const QStringList& links)
+{
+    if (links.isEmpty())
+        return {};
+    return QStringLiteral("nicht übertragen (symbolische Verweise): ") + links.join(QStringLiteral(", "));
 }
 
 QString upload_remote_name(const QString& file_name, bool name_option)
@@ -90,7 +102,7 @@ QString AutoUpload::caption() const
 
 void AutoUpload::start()
 {
-    files_ = upload_file_list(trim_blanks(presets_.FTP_local_LWPath), presets_.FTP_File_Pattern);
+    files_ = upload_file_list(trim_blanks(presets_.FTP_local_LWPath), presets_.FTP_File_Pattern, &skipped_links_);
     step_ = 0;
     timer_->start();
 }
@@ -227,7 +239,8 @@ void AutoUpload::tick()
             step_ = 30;
             break;
         }
-        set_status(text(992, QStringLiteral("Übertragung")) + QStringLiteral("..."));
+        set_status(text(992, QStringLiteral("Übertragung")) + QStringLiteral("...") +
+                   (skipped_links_.isEmpty() ? QString() : QStringLiteral("  ") + upload_skipped_note(skipped_links_)));
         Q_EMIT uploading(true);
         step_ = 21;
         start_upload();
@@ -270,7 +283,11 @@ void AutoUpload::start_upload()
     for (int i = 0; i < files_.size(); ++i) {
         const QString path = path_join(folder, files_[i]);
         const QString date = ftp_date_text(QFileInfo(path).lastModified());
-        if (!reference.isEmpty() && date < reference) {
+        // A file that became a link since the listing is not sent either.
+        const bool link = QFileInfo(path).isSymLink();
+        if (link && !skipped_links_.contains(files_[i]))
+            skipped_links_ << files_[i];
+        if (link || (!reference.isEmpty() && date < reference)) {
             const int total = int(files_.size());
             Q_EMIT progress(int(100.0 / total * (i + 1)), i + 1, total);
             continue;

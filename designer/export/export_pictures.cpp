@@ -15,7 +15,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -102,7 +104,20 @@ QSize picture_export_size(QSize bmp_size, double ratio_h, double ratio_v)
 {
     if (ratio_h == 1.0 && ratio_v == 1.0)
         return {0, 0};
-    return {int(round_half_even(bmp_size.width() * ratio_h)), int(round_half_even(bmp_size.height() * ratio_v))};
+    const auto side = [](double v) {
+        const double r = round_half_even(v);
+        return r >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(r);
+    };
+    return {side(bmp_size.width() * ratio_h), side(bmp_size.height() * ratio_v)};
+}
+
+qint64 picture_memory(QSize bmp_size, QSize export_size)
+{
+    const auto pixels = [](QSize s) { return qint64(qAbs(s.width())) * qint64(qAbs(s.height())); };
+    const qint64 decoded = 4 * pixels(bmp_size);
+    const qint64 scaled = 4 * pixels(export_size);
+    // The encoding in memory is at most about the size of the picture it encodes.
+    return decoded + 2 * (scaled > 0 ? scaled : decoded);
 }
 
 bool picture_writer_available(PictureTarget target)
@@ -118,6 +133,11 @@ QString convert_picture(const QString& source_path, const QString& target_path, 
         return target_path + QStringLiteral(": read-only");
     if (!replaced.isEmpty() && file_is_read_only(replaced))
         return replaced + QStringLiteral(": read-only");
+    if (size.width() > kMaxScaledPictureSide || size.height() > kMaxScaledPictureSide)
+        return QStringLiteral("Bild zu groß: %1 x %2 Pixel nach dem Skalieren (höchstens %3 je Seite)")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(kMaxScaledPictureSide);
     QImageReader reader(source_path);
     reader.setAutoTransform(false);
     QImage image = reader.read();
@@ -170,6 +190,32 @@ struct PictureConversion::Shared {
     std::atomic<bool> post{true};
     PictureConversion* owner = nullptr;
     QThreadPool pool;
+    // The memory of the pictures being converted: a picture waits until its share fits the budget.
+    std::mutex memory_mutex;
+    std::condition_variable memory_freed;
+    qint64 memory_in_use = 0;
+    qint64 memory_peak = 0;
+
+    struct MemoryHold {
+        MemoryHold(Shared& s, qint64 bytes)
+            : s(s), bytes(bytes)
+        {
+            std::unique_lock lock(s.memory_mutex);
+            s.memory_freed.wait(lock, [&] { return s.memory_in_use == 0 || s.memory_in_use + bytes <= s.in.memory_budget; });
+            s.memory_in_use += bytes;
+            s.memory_peak = std::max(s.memory_peak, s.memory_in_use);
+        }
+        ~MemoryHold()
+        {
+            {
+                std::lock_guard lock(s.memory_mutex);
+                s.memory_in_use -= bytes;
+            }
+            s.memory_freed.notify_all();
+        }
+        Shared& s;
+        qint64 bytes;
+    };
 
     QString convert(const Job& job, bool& written)
     {
@@ -183,8 +229,10 @@ struct PictureConversion::Shared {
             written = true;
             return {};
         }
-        const QSize size = picture_export_size({BMP_Breite_lesen(job.source_path), BMP_Hoehe_lesen(job.source_path)},
-                                               in.ratio_h, in.ratio_v);
+        const QSize bmp_size(BMP_Breite_lesen(job.source_path), BMP_Hoehe_lesen(job.source_path));
+        const QSize size = picture_export_size(bmp_size, in.ratio_h, in.ratio_v);
+        const bool refused_unread = size.width() > kMaxScaledPictureSide || size.height() > kMaxScaledPictureSide;
+        const MemoryHold hold(*this, refused_unread ? 0 : picture_memory(bmp_size, size));
         const QString refused = convert_picture(job.source_path, job.target_path, size, written ? QString() : job.replaced);
         if (refused.isEmpty())
             written = true;
@@ -327,6 +375,8 @@ void PictureConversion::deliver()
                 if (!s->all_done)
                     return;
                 finished_ = done_here = true;
+                std::lock_guard memory(s->memory_mutex);
+                result_.peak_memory = s->memory_peak;
                 break;
             }
             if (!s->outcomes[size_t(next_)].done)

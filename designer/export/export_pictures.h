@@ -20,8 +20,17 @@ enum class PictureTarget { Png, // HTML export: P3.png, B0_17.png, ...
 QString picture_export_name(const QString& bmp_name, PictureTarget target);
 
 // The size the picture is written at: 0 x 0 (its own size) when both ratios are exactly 1,
-// else its size times the ratios, halves to even.
+// else its size times the ratios, halves to even (a side past INT_MAX is INT_MAX).
 QSize picture_export_size(QSize bmp_size, double ratio_h, double ratio_v);
+
+// The longest side a scaled picture may have: a larger one is refused before it is read.
+constexpr int kMaxScaledPictureSide = 16384;
+// What the pictures converted at once may take together (decoded, scaled and encoded); a
+// picture larger than that alone runs when no other does.
+constexpr qint64 kPictureMemoryBudget = qint64(512) << 20;
+// The memory one picture takes while it is converted: the decoded source, the scaled copy
+// and its encoding (estimated from the sizes).
+qint64 picture_memory(QSize bmp_size, QSize export_size);
 
 struct PictureRunInput {
     QString source;      // project folder
@@ -31,6 +40,7 @@ struct PictureRunInput {
     bool overwrite = true;
     PictureTarget target = PictureTarget::Png;
     int threads = 0; // pictures converted at once; 0: one per core
+    qint64 memory_budget = kPictureMemoryBudget;
 };
 
 struct PictureRunResult {
@@ -39,12 +49,13 @@ struct PictureRunResult {
     QStringList refused; // source names of the pictures that could not be written, with the reason
     int converted = 0;
     bool cancelled = false; // stopped before every picture was done
+    qint64 peak_memory = 0;  // the most that pictures converted at once took together (estimated)
 };
 
 // One picture: loads, scales and writes it in the format the target name's extension names,
 // beside the target and then renamed over it (not synced: the export can be made again).
 // `replaced`: another file to remove first (the target's name in other case). "" when
-// written, else the reason.
+// written, else the reason. A size past kMaxScaledPictureSide is refused unread.
 QString convert_picture(const QString& source_path, const QString& target_path, QSize size,
                         const QString& replaced = {});
 

@@ -12,7 +12,9 @@
 namespace kvl {
 
 namespace {
-QByteArray read_whole(const QString& folder, const QString& name)
+// The records of a file, read no further than the format holds (a sparse file past it is
+// refused when the project opens).
+QByteArray read_whole(const QString& folder, const QString& name, int record_size)
 {
     const QString found = find_file_nocase(folder, name);
     if (found.isEmpty())
@@ -20,21 +22,21 @@ QByteArray read_whole(const QString& folder, const QString& name)
     QFile f(found);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.readAll();
+    return f.read(kMaxRecords * record_size);
 }
 } // namespace
 
 ExportProject::ExportProject(const QString& folder)
     : folder_(folder)
 {
-    const QByteArray project = read_whole(folder, PanelFiles::kProjectFile);
+    const QByteArray project = read_whole(folder, PanelFiles::kProjectFile, PROJEKT_Typ::kSize);
     if (project.size() >= PROJEKT_Typ::kSize) {
         project_ = PROJEKT_Typ::read(project.left(PROJEKT_Typ::kSize));
         has_project_ = true;
     }
-    pages_ = read_whole(folder, PanelFiles::kPageFile);
-    buttons_ = read_whole(folder, PanelFiles::kButtonFile);
-    sliders_ = read_whole(folder, PanelFiles::kSliderFile);
+    pages_ = read_whole(folder, PanelFiles::kPageFile, SEITE_Typ::kSize);
+    buttons_ = read_whole(folder, PanelFiles::kButtonFile, TASTE_Typ::kSize);
+    sliders_ = read_whole(folder, PanelFiles::kSliderFile, REGLER_Typ::kSize);
     const auto names = files_by_folded_name(folder);
     pictures_ = QSet<QString>(names.keyBegin(), names.keyEnd());
 }

@@ -12,6 +12,7 @@ namespace kvl {
 // Why an export run stopped early.
 enum class ExportFailure { None,
                            Destination,  // 1013
+                           DestinationLink, // 1013 and where the link leads (the detail)
                            NoConverter,  // 1010
                            StartPage,    // HTML: "index.htm " 927
                            AppletFiles,  // HTML: 1011

@@ -47,6 +47,11 @@ bool HtmlExportRun::step()
         start_page_reset_ = name != settings_.start_page_name;
         settings_.start_page_name = name;
         settings_.destination = html_destination(settings_.destination, settings_.sub_dir);
+        // A link would take every file of the export to where it leads.
+        if (const QString link = symlink_note(settings_.destination); !link.isEmpty()) {
+            fail(Failure::DestinationLink, QDir::toNativeSeparators(settings_.destination) + QStringLiteral(": ") + link);
+            return false;
+        }
         if (!QFileInfo(settings_.destination).isDir() && !QDir().mkdir(settings_.destination)) {
             fail(Failure::Destination, settings_.destination);
             return false;

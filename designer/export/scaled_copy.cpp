@@ -126,6 +126,11 @@ bool ScaledCopyRun::step()
     const double rh = settings_.ratio_h, rv = settings_.ratio_v;
     switch (step_) {
     case 0:
+        // A link would take every file of the copy to where it leads.
+        if (const QString link = symlink_note(settings_.destination); !link.isEmpty()) {
+            fail(Failure::DestinationLink, QDir::toNativeSeparators(settings_.destination) + QStringLiteral(": ") + link);
+            return false;
+        }
         if (same_folder(settings_.destination, settings_.source) ||
             (!QFileInfo(settings_.destination).isDir() && !QDir().mkdir(settings_.destination))) {
             fail(Failure::Destination, settings_.destination);

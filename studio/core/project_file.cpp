@@ -105,17 +105,39 @@ int Projekt_Daten::previous_live(int k) const
     return 0;
 }
 
+QString project_too_big_text()
+{
+    return QStringLiteral("ist zu groß (höchstens %1 Systeme) !!").arg(kMaxRecords);
+}
+
+namespace {
+bool project_too_big(qint64 size)
+{
+    static_assert(PROJEKT_Kopfsatz::kSize == SYS_Datensatz::kSize);
+    return !record_file_too_big(size, SYS_Datensatz::kSize, 1).isEmpty();
+}
+} // namespace
+
 ProjectFileContent read_project_file(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
+    if (project_too_big(f.size())) {
+        ProjectFileContent c;
+        c.status = ProjectLoadStatus::TooBig;
+        return c;
+    }
     return parse_project_file(f.readAll());
 }
 
 ProjectFileContent parse_project_file(const QByteArray& data)
 {
     ProjectFileContent c;
+    if (project_too_big(data.size())) {
+        c.status = ProjectLoadStatus::TooBig;
+        return c;
+    }
     const qint64 count = data.size() / PROJEKT_Kopfsatz::kSize;
     if (count < 1)
         return c;
@@ -139,7 +161,7 @@ ProjectFileContent parse_project_file(const QByteArray& data)
 ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path)
 {
     ProjectFileContent c = read_project_file(path);
-    if (c.status == ProjectLoadStatus::NotProjectFile)
+    if (!project_loaded(c.status))
         return c.status;
     project.PROJEKT_Kopfpuffer = c.header;
     project.SYS_Daten = std::move(c.systems);

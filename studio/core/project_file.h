@@ -81,7 +81,8 @@ struct Projekt_Daten {
 enum class ProjectLoadStatus {
     Loaded,        // header and at least one system
     NoSystems,     // valid header, no system records (message 568); opens empty
-    NotProjectFile // missing, shorter than one record or tag not exactly "KVL_" (message 567)
+    NotProjectFile, // missing, shorter than one record or tag not exactly "KVL_" (message 567)
+    TooBig          // more systems than the format holds: refused before it is read
 };
 
 struct ProjectFileContent {
@@ -91,7 +92,8 @@ struct ProjectFileContent {
 };
 
 // Reads a project file without touching any state (also used by the designer and the virtual server).
-// Markiert of every system read is 0.
+// Markiert of every system read is 0. A file past the header and kMaxRecords systems is
+// TooBig, and nothing of it is read.
 ProjectFileContent read_project_file(const QString& path);
 // The same for the bytes of a project file.
 ProjectFileContent parse_project_file(const QByteArray& data);
@@ -101,8 +103,10 @@ ProjectFileContent parse_project_file(const QByteArray& data);
 ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path);
 inline bool project_loaded(ProjectLoadStatus s)
 {
-    return s != ProjectLoadStatus::NotProjectFile;
+    return s == ProjectLoadStatus::Loaded || s == ProjectLoadStatus::NoSystems;
 }
+// What a message says of a TooBig file (after its name).
+QString project_too_big_text();
 
 // Writes the project atomically to path: header with `name` (trimmed) and "KVL_", then the live systems
 // in index order, each with Markiert set to 0 (in memory too). A failed write says why; the old file

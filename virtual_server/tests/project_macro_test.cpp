@@ -123,3 +123,33 @@ TEST(Emails, NamedInTheProtocolNeverSent)
     EXPECT_EQ(h.send1("SENDEMAIL [12] 8~"), "O\r\n");
     EXPECT_EQ(h.protocol[1], (QPair<QByteArray, int>{"          (no email)", -1}));
 }
+
+// A sparse project file of a terabyte: read whole it would take the machine's memory and
+// the server would serve nobody. It is refused by its size, and the protocol says why.
+TEST(HostileFiles, AProjectFilePastTheFormatsLimitIsRefusedUnread)
+{
+    ServerHarness h;
+    ASSERT_TRUE(h.load_default());
+    const QString path = write_project(h.dir.path(), {{12, QStringLiteral("A")}}, QStringLiteral("Huge"),
+                                       QStringLiteral("KVL_"), QStringLiteral("huge.KVL"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(qint64(1) << 40));
+    }
+    EXPECT_EQ(read_project_file(path).status, ProjectLoadStatus::TooBig);
+    h.protocol.clear();
+    h.interp.request_project_load(path);
+    EXPECT_FALSE(h.interp.Server_Projekt_laden(path));
+    EXPECT_EQ(h.interp.system_count(), 0);
+    ASSERT_EQ(h.protocol.size(), 1);
+    EXPECT_TRUE(h.protocol[0].first.contains("huge.KVL: ist zu gro")) << h.protocol[0].first.toStdString();
+    // At the limit, header and 32,767 systems, the file loads.
+    QList<TestSystem> systems;
+    for (int d = 1; d <= int(kMaxRecords); ++d)
+        systems.append({d, QStringLiteral("S")});
+    const QString full = write_project(h.dir.path(), systems, QStringLiteral("Full"), QStringLiteral("KVL_"),
+                                       QStringLiteral("full.KVL"));
+    EXPECT_TRUE(h.interp.Server_Projekt_laden(full));
+    EXPECT_EQ(h.interp.system_count(), int(kMaxRecords));
+}

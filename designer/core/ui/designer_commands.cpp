@@ -293,6 +293,9 @@ void MDIForm1::StudioReferenz_laden(const QString& path)
         message(file_text() + QStringLiteral(":   ") + shown + QStringLiteral("   ") + text(568, QStringLiteral("hat keine Systemdaten !!")),
                 QMessageBox::Critical);
         return;
+    case StudioReference::Status::TooBig:
+        message(file_text() + QStringLiteral(":   ") + shown + QStringLiteral("   ") + project_too_big_text(), QMessageBox::Critical);
+        return;
     case StudioReference::Status::Loaded: break;
     }
     const WriteResult w = apply_studio_reference(st_, absolute, ref);

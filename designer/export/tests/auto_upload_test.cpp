@@ -4,6 +4,7 @@
 #include "designer/export/html_export.h"
 #include "designer/export/ui/upload_window.h"
 #include "export_fixture.h"
+#include "common/ui/prompt.h"
 #include "testing/test_support.h"
 
 #include <QDateTime>
@@ -233,6 +234,45 @@ TEST_F(UploadFailureSaid, TheWindowClosesOnSuccessAndNamesTheFilesThatDidNotArri
         if (!c.stays)
             EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("<html>"));
     }
+}
+
+} // namespace
+} // namespace kvl::test
+
+namespace kvl::test {
+namespace {
+
+// The export folder may hold links to files outside it (a received project): the upload sends
+// regular files only and says which links it left.
+class HostileUpload : public AutoUploadTest {};
+
+TEST_F(HostileUpload, LinksInTheFolderAreNeverSentAndAreNamed)
+{
+    QTemporaryDir outside;
+    make_file(outside.path(), QStringLiteral("secret.txt"), "outside the folder");
+    make_file(local.path(), QStringLiteral("index.htm"), "start");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("secret.txt")), local.filePath(QStringLiteral("PA9.xml"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("secret.txt")), local.filePath(QStringLiteral("a.png"))));
+    const auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("nicht übertragen (symbolische Verweise): a.png, PA9.xml"));
+    ScopedResponder responder(script);
+    DesignerFtpWindows windows(local.path(), local.path() + QStringLiteral("/none.ini"), nullptr);
+    QString status;
+    windows.on_upload_shown = [&](FTP_Dummy& w) {
+        QObject::connect(&w.machine(), &AutoUpload::status_changed, [&](const QString& t) {
+            if (t.contains(QStringLiteral("Verweise")))
+                status = t;
+        });
+    };
+    windows.run_with_login(presets(local.path(), QStringLiteral("*.htm;*.png;*.xml")), server.user(), server.password());
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("a.png, PA9.xml"))) << status.toStdString();
+    EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("start"));
+    const QStringList sent = QDir(server.root()).entryList(QDir::Files);
+    EXPECT_EQ(sent, QStringList{QStringLiteral("index.htm")});
+    QStringList skipped;
+    EXPECT_EQ(upload_file_list(local.path(), QStringLiteral("*.*"), &skipped), QStringList{QStringLiteral("index.htm")});
+    EXPECT_EQ(skipped, (QStringList{QStringLiteral("a.png"), QStringLiteral("PA9.xml")}));
 }
 
 } // namespace

@@ -164,3 +164,58 @@ TEST_F(PictureRuns, TargetsThatCannotBeWrittenAreRefusedWithoutTemporaryFiles)
 
 } // namespace
 } // namespace kvl::test
+
+namespace kvl::test {
+namespace {
+
+// A picture Qt decodes may still grow past memory once scaled: past 16,384 pixels on a side
+// it is refused, unread, and the message names it; the other pictures are written.
+TEST(HostilePictures, AScaledPicturePastTheSideLimitIsRefusedNamingIt)
+{
+    QTemporaryDir src;
+    QTemporaryDir dst;
+    write_bmp(src.filePath(QStringLiteral("P_1.BMP")), 11000, 8);
+    write_bmp(src.filePath(QStringLiteral("P_2.BMP")), 100, 100);
+    write_bmp(src.filePath(QStringLiteral("P_3.BMP")), 10922, 10); // 16383 wide: still written
+    PictureRunInput in;
+    in.source = src.path();
+    in.destination = dst.path();
+    in.ratio_h = in.ratio_v = 1.5;
+    const PictureRunResult r = convert_all_pictures(in);
+    EXPECT_EQ(r.result, 2);
+    ASSERT_EQ(r.refused.size(), 1) << r.refused.join('\n').toStdString();
+    EXPECT_TRUE(r.refused[0].startsWith(QStringLiteral("P_1.BMP: Bild zu groß: 16500 x 12 Pixel"))) << r.refused[0].toStdString();
+    EXPECT_TRUE(r.refused[0].contains(QStringLiteral("16384"))) << r.refused[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dst.filePath(QStringLiteral("P1.png"))));
+    EXPECT_EQ(QImageReader(dst.filePath(QStringLiteral("P2.png"))).size(), QSize(150, 150));
+    EXPECT_EQ(QImageReader(dst.filePath(QStringLiteral("P3.png"))).size(), QSize(16383, 15));
+    EXPECT_EQ(r.converted, 2);
+}
+
+// Eight threads would each hold a decoded and a scaled picture: together they stay within the
+// budget, and a picture larger than the whole budget still runs, alone.
+TEST(HostilePictures, PicturesConvertedAtOnceStayWithinTheMemoryBudget)
+{
+    QTemporaryDir src;
+    for (int i = 1; i <= 16; ++i)
+        write_bmp(src.filePath(QStringLiteral("P_%1.BMP").arg(i)), 300, 300);
+    const qint64 one = picture_memory({300, 300}, {450, 450});
+    for (const qint64 budget : {3 * one, qint64(1)}) {
+        SCOPED_TRACE(budget);
+        QTemporaryDir dst;
+        PictureRunInput in;
+        in.source = src.path();
+        in.destination = dst.path();
+        in.ratio_h = in.ratio_v = 1.5;
+        in.threads = 8;
+        in.memory_budget = budget;
+        const PictureRunResult r = convert_all_pictures(in);
+        EXPECT_EQ(r.result, 0) << r.refused.join('\n').toStdString();
+        EXPECT_EQ(r.converted, 16);
+        EXPECT_GE(r.peak_memory, one);
+        EXPECT_LE(r.peak_memory, std::max(budget, one));
+    }
+}
+
+} // namespace
+} // namespace kvl::test

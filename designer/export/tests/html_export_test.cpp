@@ -1,7 +1,9 @@
 // The HTML export of a fixture project: golden start page and page files, pictures, the
 // overwrite rule and the failures it names.
 #include "designer/export/html_export.h"
+#include "designer/export/scaled_copy.h"
 #include "export_fixture.h"
+#include "testing/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -279,4 +281,94 @@ TEST_F(XmlPageFaults, ControlCharactersKeepThePageWellFormedAndTheEncodingIsDecl
 }
 
 } // namespace
+} // namespace kvl::test
+
+namespace kvl::test {
+namespace {
+
+using kvl::test::folder_state;
+
+// A received project folder can hold links where the export writes: its HTTP folder, or
+// files named like the export's own. Nothing outside the folder may change.
+class HostileExport : public HtmlExportFixture {
+protected:
+    void SetUp() override
+    {
+        HtmlExportFixture::SetUp();
+        ASSERT_TRUE(write_file_atomic(outside.filePath(QStringLiteral("index.htm")), "their start page"));
+        ASSERT_TRUE(write_file_atomic(outside.filePath(QStringLiteral("victim.txt")), "victim"));
+        before = folder_state(outside.path());
+    }
+    QTemporaryDir outside;
+    QMap<QString, QByteArray> before;
+};
+
+TEST_F(HostileExport, ADestinationThatIsALinkIsRefusedNamingWhereItLeads)
+{
+    HtmlExportSettings s = settings();
+    ASSERT_TRUE(QFile::link(outside.path(), path_join(s.destination, QStringLiteral("HTTP"))));
+    HtmlExportRun run;
+    run.start(s);
+    run.run_to_end();
+    EXPECT_EQ(run.failure(), HtmlExportRun::Failure::DestinationLink);
+    EXPECT_TRUE(run.failure_detail().contains(QDir::toNativeSeparators(outside.path()))) << run.failure_detail().toStdString();
+    EXPECT_EQ(folder_state(outside.path()), before);
+
+    // The scaled copy likewise.
+    ScaledCopySettings c;
+    c.source = disk.folder;
+    c.destination = dir.filePath(QStringLiteral("copy"));
+    c.ratio_h = c.ratio_v = 0.5;
+    ASSERT_TRUE(QFile::link(outside.path(), c.destination));
+    ScaledCopyRun copy;
+    copy.start(c);
+    copy.run_to_end();
+    EXPECT_EQ(copy.failure(), ScaledCopyRun::Failure::DestinationLink);
+    EXPECT_TRUE(copy.failure_detail().contains(QDir::toNativeSeparators(outside.path()))) << copy.failure_detail().toStdString();
+    EXPECT_EQ(folder_state(outside.path()), before);
+}
+
+TEST_F(HostileExport, LinksNamedLikeOutputFilesAreReplacedNotWrittenThrough)
+{
+    HtmlExportSettings s = settings();
+    s.overwrite = true;
+    const QString out = path_join(s.destination, QStringLiteral("HTTP"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QStringList names = {"index.htm", "PA1.xml", "P1.png", "RVPClass.jar"};
+    for (const QString& n : names)
+        ASSERT_TRUE(QFile::link(outside.filePath(n == "index.htm" ? n : QStringLiteral("victim.txt")), path_join(out, n)));
+    HtmlExportRun run;
+    run.start(s);
+    run.run_to_end();
+    ASSERT_TRUE(run.complete()) << run.failure_detail().toStdString();
+    EXPECT_EQ(folder_state(outside.path()), before);
+    for (const QString& n : names) {
+        const QFileInfo f(path_join(out, n));
+        EXPECT_TRUE(f.isFile() && !f.isSymLink()) << n.toStdString();
+    }
+    EXPECT_EQ(read_bytes(path_join(out, QStringLiteral("index.htm"))), read_bytes(golden(QStringLiteral("index.htm"))));
+}
+
+} // namespace
+} // namespace kvl::test
+
+namespace kvl::test {
+
+// The exports read the element files themselves: a sparse page file of a terabyte is read no
+// further than the format holds.
+TEST(HostileExportProject, ElementFilesAreReadNoFurtherThanTheFormatsLimit)
+{
+    PanelProjectOnDisk disk;
+    disk.write_project();
+    disk.page(QStringLiteral("PA"), 80, 60, QStringLiteral("A"));
+    disk.files.close();
+    QFile pages(disk.file(QStringLiteral("RVP_PAGE.DAT")));
+    ASSERT_TRUE(pages.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(pages.resize(qint64(1) << 40));
+    pages.close();
+    const ExportProject project(disk.folder);
+    EXPECT_EQ(project.page_count(), kMaxRecords);
+    ASSERT_TRUE(project.page(1).has_value());
+}
+
 } // namespace kvl::test

@@ -131,11 +131,14 @@ void ExportWindow::show_project(const ExportProject& project)
     sizes_->set_source(export_source_size(project, st_.Optionen.ED_PageWidth, st_.Optionen.ED_PageHeight));
 }
 
-bool ExportWindow::shared_failure_message(ExportFailure failure)
+bool ExportWindow::shared_failure_message(ExportFailure failure, const QString& detail)
 {
     switch (failure) {
     case ExportFailure::Destination:
         error_message(text(1013, QStringLiteral("Zuweisungsfehler: Quell- und Zielpfad")));
+        return true;
+    case ExportFailure::DestinationLink:
+        error_message(text(1013, QStringLiteral("Zuweisungsfehler: Quell- und Zielpfad")) + QStringLiteral("\r\n") + detail);
         return true;
     case ExportFailure::NoConverter:
         error_message(text(1010, QStringLiteral("Die DLL 'QWBMP2PNG.dll' konnte nicht initialisiert werden")));

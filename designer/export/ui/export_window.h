@@ -67,7 +67,7 @@ protected:
     void show_project(const ExportProject& project);
     virtual void run_finished() = 0;
     // The messages for the failures both runs share; false for the others.
-    bool shared_failure_message(ExportFailure failure);
+    bool shared_failure_message(ExportFailure failure, const QString& detail);
     void error_message(const QString& detail);
 
     const PandrelState& st_;

@@ -207,7 +207,7 @@ void RVPtoJava_Mainform::run_finished()
     case HtmlExportRun::Failure::AppletFiles:
         error_message(text(1011, QStringLiteral("Dateikopierungs-Fehler")) + QStringLiteral("\r\n") + run_.failure_detail());
         break;
-    default: shared_failure_message(run_.failure()); break;
+    default: shared_failure_message(run_.failure(), run_.failure_detail()); break;
     }
     if (run_.failure() != HtmlExportRun::Failure::None) {
         cancel_->setFocus();

@@ -125,7 +125,7 @@ void RVPExport_Mainform::run_finished()
                                        run_.refused_pictures().join(QStringLiteral("\r\n")),
                                    text(15, QStringLiteral("Projekt exportieren")), QMessageBox::Warning);
         break;
-    default: shared_failure_message(run_.failure()); break;
+    default: shared_failure_message(run_.failure(), run_.failure_detail()); break;
     }
     Q_EMIT copy_finished();
 }

@@ -1,9 +1,12 @@
 #include "designer/export/ui/upload_window.h"
 
+#include "common/text_utils.h"
+#include "common/ui/prompt.h"
 #include "common/vb_number.h"
 #include "transfer/ftp_window_setup.h"
 #include "transfer/ui/ftp_main_form.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -145,6 +148,10 @@ QString DesignerFtpWindows::run_with_login(const FtpUploadPresets& presets, cons
     if (on_upload_shown)
         QTimer::singleShot(0, &window, [this, &window] { on_upload_shown(window); });
     window.exec();
+    if (const QString skipped = upload_skipped_note(window.machine().skipped_links()); !skipped.isEmpty())
+        PromptService::message(parent_, QDir::toNativeSeparators(trim_blanks(presets.FTP_local_LWPath)) +
+                                            QStringLiteral(":\r\n") + skipped,
+                               QStringLiteral("Auto File-Transport-Protocol"), QMessageBox::Warning);
     return window.machine().new_reference();
 }
 

@@ -1330,6 +1330,11 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
         return false;
     }
+    if (r == ProjectLoadStatus::TooBig) {
+        PromptService::message(this, file_text + project_too_big_text(), QStringLiteral("Kavelo Studio"),
+                               QMessageBox::Critical);
+        return false;
+    }
     if (r == ProjectLoadStatus::NoSystems)
         PromptService::message(this, file_text + text(568, QStringLiteral("hat keine Systemdaten !!")),
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
