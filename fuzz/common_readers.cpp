@@ -14,14 +14,9 @@
 
 using namespace kvl;
 using kvl::fuzz::Input;
+using kvl::fuzz::check;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 void records(Input& in)
 {

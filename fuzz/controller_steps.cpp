@@ -20,14 +20,9 @@
 
 using namespace kvl;
 using kvl::fuzz::Input;
+using kvl::fuzz::check;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // The controller's end of a pseudo terminal: whatever the link sends is read and dropped.
 int pty_master = -1;

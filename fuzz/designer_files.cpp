@@ -17,14 +17,9 @@
 
 using namespace kvl;
 using kvl::fuzz::Input;
+using kvl::fuzz::check;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // The page windows as the dispatcher sees them; every index it passes must name an open window.
 class CheckingPanel : public PanelActions {

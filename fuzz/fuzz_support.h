@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 // Shared by the fuzz targets: the Qt application, a scratch folder for readers that take
 // a path, and a cursor over the input.
@@ -15,6 +16,13 @@ void init_qt();
 QString scratch_dir();
 // Writes bytes to `name` in the scratch folder and returns its path.
 QString scratch_file(const QString& name, const QByteArray& bytes);
+
+// A broken promise of the code under test: the run ends as a finding.
+inline void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
 
 // Reads the input front to back; past its end every read gives zero / empty.
 class Input {

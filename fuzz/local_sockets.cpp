@@ -12,14 +12,9 @@
 
 using namespace kvl;
 using kvl::fuzz::Input;
+using kvl::fuzz::check;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 template <typename Done>
 void wait_for(Done done)

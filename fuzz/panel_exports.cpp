@@ -21,14 +21,9 @@
 
 using namespace kvl;
 using kvl::fuzz::Input;
+using kvl::fuzz::check;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // A ratio: one of the extremes, a raw double of the input, or the size fields' rule on a new size.
 double ratio_of(Input& in, double source_size)

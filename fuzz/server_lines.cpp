@@ -11,14 +11,9 @@
 
 using namespace kvl;
 using kvl::fuzz::Input;
+using kvl::fuzz::check;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 struct FixedClock : ServerClock {
     QDateTime wall{QDate(2024, 3, 10), QTime(9, 5)};

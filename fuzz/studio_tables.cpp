@@ -19,14 +19,9 @@
 
 using namespace kvl;
 using kvl::fuzz::Input;
+using kvl::fuzz::check;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // The cells of the first and last rows (a table may have 32,767), the headers, and one past the ends.
 void read_cells(const QAbstractItemModel& m)
