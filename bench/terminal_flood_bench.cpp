@@ -17,8 +17,10 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <cstdio>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -140,8 +142,9 @@ public:
     {
         start_ = last_ = now_ns();
         watcher_ = std::thread([this] {
-            while (!done_) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::unique_lock<std::mutex> lock(mutex_);
+            // One sample every 20 ms; the end of the run wakes the watcher at once.
+            while (!wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_.load(); })) {
                 const qint64 t = now_ns();
                 note_gap(t - last_);
                 if (t - start_ > hard_limit_ns_) {
@@ -155,7 +158,11 @@ public:
     }
     ~LoopWatch()
     {
-        done_ = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
         watcher_.join();
     }
     void touch()
@@ -189,6 +196,8 @@ private:
     qint64 last_cpu_ = 0;
     qint64 max_cpu_gap_ = 0;
     std::atomic<bool> done_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
     std::thread watcher_;
 };
 
@@ -270,7 +279,10 @@ void BM_IdleLoop(benchmark::State& state)
 }
 BENCHMARK(BM_IdleLoop)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_StudioTerminalFlood(benchmark::State& state)
+// One terminal flooded through its program's link: `open` makes the terminal for the link and wires
+// it as the program does, `chunks` is the link's signal for each piece read.
+template <class Link, class Terminal, class Open, class Chunks>
+void flood_terminal(benchmark::State& state, const char* name, Open&& open, Chunks chunks)
 {
     for (auto _ : state) {
         QTemporaryDir dir;
@@ -279,9 +291,8 @@ void BM_StudioTerminalFlood(benchmark::State& state)
         params.Selektion = 2;
         params.IP_Addr = QStringLiteral("127.0.0.1");
         params.TCP_Port = peer.port();
-        kvl::DeviceLink link(params, dir.filePath(QStringLiteral("KVL_Studio.INI")));
-        auto* term = new kvl::KVL_Studio_Terminal(link, 0);
-        term->show();
+        Link link(params, dir.filePath(QStringLiteral("KVL_Studio.INI")));
+        Terminal* term = open(link);
         link.Verbindung_herstellen();
         if (!wait_for([&] { return link.tcp_state() == kvl::TcpState::Connected; }, 5000)) {
             state.SkipWithError("no link");
@@ -290,52 +301,44 @@ void BM_StudioTerminalFlood(benchmark::State& state)
         }
         const FloodRun r = run_flood(
             [&](auto count) {
-                return QObject::connect(&link, &kvl::DeviceLink::terminal_echo, term,
-                                 [count](const QByteArray& chunk) { count(chunk.size()); });
+                return QObject::connect(&link, chunks, term, [count](const QByteArray& chunk) { count(chunk.size()); });
             },
             flood_seconds());
         const qint64 held = term->Terminal_Text()->document()->characterCount() - 1;
         link.set_timers_running(false);
         link.close_all();
-        report(state, "studio terminal", r, held);
+        report(state, name, r, held);
         delete term;
     }
+}
+
+void BM_StudioTerminalFlood(benchmark::State& state)
+{
+    flood_terminal<kvl::DeviceLink, kvl::KVL_Studio_Terminal>(
+        state, "studio terminal",
+        [](kvl::DeviceLink& link) {
+            auto* term = new kvl::KVL_Studio_Terminal(link, 0);
+            term->show();
+            return term;
+        },
+        &kvl::DeviceLink::terminal_echo);
 }
 BENCHMARK(BM_StudioTerminalFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_DesignerTerminalFlood(benchmark::State& state)
 {
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        FloodController peer;
-        kvl::Schnittstellen_Parameter params;
-        params.Selektion = 2;
-        params.IP_Addr = QStringLiteral("127.0.0.1");
-        params.TCP_Port = peer.port();
-        kvl::DesignerLink link(params, dir.filePath(QStringLiteral("KVL_Studio.INI")));
-        auto* term = new kvl::pandrel::KVL_Studio_Terminal(link, 0);
-        term->show();
-        term->show_tab(0);
-        QObject::connect(&link, &kvl::DesignerLink::chunk_received, term, &kvl::pandrel::KVL_Studio_Terminal::append_received);
-        QObject::connect(&link, &kvl::DesignerLink::line_received, term, &kvl::pandrel::KVL_Studio_Terminal::line_received);
-        link.Verbindung_herstellen();
-        if (!wait_for([&] { return link.tcp_state() == kvl::TcpState::Connected; }, 5000)) {
-            state.SkipWithError("no link");
-            delete term;
-            break;
-        }
-        const FloodRun r = run_flood(
-            [&](auto count) {
-                return QObject::connect(&link, &kvl::DesignerLink::chunk_received, term,
-                                 [count](const QByteArray& chunk) { count(chunk.size()); });
-            },
-            flood_seconds());
-        const qint64 held = term->Terminal_Text()->document()->characterCount() - 1;
-        link.set_timers_running(false);
-        link.close_all();
-        report(state, "designer terminal", r, held);
-        delete term;
-    }
+    using Terminal = kvl::pandrel::KVL_Studio_Terminal;
+    flood_terminal<kvl::DesignerLink, Terminal>(
+        state, "designer terminal",
+        [](kvl::DesignerLink& link) {
+            auto* term = new Terminal(link, 0);
+            term->show();
+            term->show_tab(0);
+            QObject::connect(&link, &kvl::DesignerLink::chunk_received, term, &Terminal::append_received);
+            QObject::connect(&link, &kvl::DesignerLink::line_received, term, &Terminal::line_received);
+            return term;
+        },
+        &kvl::DesignerLink::chunk_received);
 }
 BENCHMARK(BM_DesignerTerminalFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

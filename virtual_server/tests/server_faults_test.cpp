@@ -11,6 +11,15 @@ namespace {
 
 const QByteArray kHalloBack = "[0].HALLO.BACK.from.virtual KVLServer";
 
+// Starts the server on a free port with a project of one system in `dir`, and waits until it is read.
+bool start_with_one_system(ServerProgram& program, const QTemporaryDir& dir)
+{
+    const QString project = QDir(dir.path()).filePath(QStringLiteral("Fixture.KVL"));
+    return write_fixture_project(project, 1) &&
+           program.start(free_tcp_port(), project, QDir(dir.path()).filePath(QStringLiteral("topic"))) &&
+           wait_until([&] { return program.interpreter().system_count() == 1; });
+}
+
 TEST(ServerFaults, BlankLinesTakeNeitherRoomNorTicks)
 {
     struct Case {
@@ -68,11 +77,8 @@ TEST(ServerFaults, LeavingClientTakesItsLinesButNotTheMacroRows)
 TEST(ServerFaults, TwoLinesInOneSegmentAreAnsweredOnSuccessiveTicks)
 {
     QTemporaryDir dir;
-    const QString project = QDir(dir.path()).filePath(QStringLiteral("Fixture.KVL"));
-    ASSERT_TRUE(write_fixture_project(project, 1));
     ServerProgram program;
-    ASSERT_TRUE(program.start(free_tcp_port(), project, QDir(dir.path()).filePath(QStringLiteral("topic"))));
-    ASSERT_TRUE(wait_until([&] { return program.interpreter().system_count() == 1; }));
+    ASSERT_TRUE(start_with_one_system(program, dir));
     // Each reply is stamped with the receive tick that made it.
     QList<qint64> ticks;
     program.interpreter().set_reply_sink([&](const QByteArray& text) {
@@ -94,11 +100,8 @@ TEST(ServerFaults, TwoLinesInOneSegmentAreAnsweredOnSuccessiveTicks)
 TEST(ServerGuards, LinesSentJustBeforeTheCloseRun)
 {
     QTemporaryDir dir;
-    const QString project = QDir(dir.path()).filePath(QStringLiteral("Fixture.KVL"));
-    ASSERT_TRUE(write_fixture_project(project, 1));
     ServerProgram program;
-    ASSERT_TRUE(program.start(free_tcp_port(), project, QDir(dir.path()).filePath(QStringLiteral("topic"))));
-    ASSERT_TRUE(wait_until([&] { return program.interpreter().system_count() == 1; }));
+    ASSERT_TRUE(start_with_one_system(program, dir));
     const VServerState& st = program.interpreter().state();
     auto var = [&](int n) { return st.Server_Variablen[size_t(st.Zustandsindex(12))][size_t(n)]; };
     {

@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
 
 namespace kvl::test {
 namespace {
@@ -139,10 +138,7 @@ TEST_F(AutoUploadTest, RefusedStoreSkipsThatFileAndTheReferenceIgnoresIt)
 TEST_F(AutoUploadTest, WrongPasswordAndClosedPortSendNothing)
 {
     make_file(local.path(), QStringLiteral("A.BMP"), "a");
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closed_port = closed.serverPort();
-    closed.close();
+    const quint16 closed_port = test::free_tcp_port(); // nobody listens there
     const struct {
         const char* what;
         QString password;
@@ -188,10 +184,7 @@ TEST_F(UploadFailureSaid, TheWindowClosesOnSuccessAndNamesTheFilesThatDidNotArri
 {
     make_file(local.path(), QStringLiteral("A.png"), "a");
     make_file(local.path(), QStringLiteral("index.htm"), "<html>");
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 closed_port = closed.serverPort();
-    closed.close();
+    const quint16 closed_port = test::free_tcp_port(); // nobody listens there
     const struct {
         const char* what;
         bool refuse_index; // a folder of that name on the server refuses the file
@@ -231,8 +224,9 @@ TEST_F(UploadFailureSaid, TheWindowClosesOnSuccessAndNamesTheFilesThatDidNotArri
         EXPECT_EQ(visible, c.stays) << c.what;
         for (const QString& part : c.said)
             EXPECT_TRUE(status.contains(part)) << c.what << ": " << status.toStdString();
-        if (!c.stays)
+        if (!c.stays) {
             EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("<html>"));
+        }
     }
 }
 

@@ -46,6 +46,19 @@ struct TerminalFixture {
     ~TerminalFixture() { delete term; }
 
     QPlainTextEdit* text() const { return term->Terminal_Text(); }
+    // Connects the link over TCP to `server`, listening on loopback; the server's end, or null.
+    QTcpSocket* connect_to(QTcpServer& server)
+    {
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return nullptr;
+        params.Selektion = 2;
+        params.IP_Addr = "127.0.0.1";
+        params.TCP_Port = server.serverPort();
+        link->Verbindung_herstellen();
+        if (!wait_until([&] { return link->tcp_state() == TcpState::Connected && server.hasPendingConnections(); }))
+            return nullptr;
+        return server.nextPendingConnection();
+    }
     void type(const QString& s) const { QTest::keyClicks(text(), s); }
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) const { QTest::keyClick(text(), k, m); }
 };
@@ -223,14 +236,9 @@ TEST(Terminal, OneWindowPerLinkAndTopmostOption)
 TEST(Terminal, GetClockButtonOverTcpPeer)
 {
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     TerminalFixture f;
-    f.params.Selektion = 2;
-    f.params.IP_Addr = "127.0.0.1";
-    f.params.TCP_Port = server.serverPort();
-    f.link->Verbindung_herstellen();
-    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Connected && server.hasPendingConnections(); }));
-    QTcpSocket* peer = server.nextPendingConnection();
+    QTcpSocket* peer = f.connect_to(server);
+    ASSERT_NE(peer, nullptr);
     QTest::mouseClick(f.term->Sys_Command(5), Qt::LeftButton);
     f.link->send_tick();
     ASSERT_TRUE(wait_until([&] { return peer->bytesAvailable() >= 10; }));
@@ -270,14 +278,9 @@ TEST(Terminal, SeparateWindowBesideTheMdiAreaAndLinkEndClosesIt)
 TEST(HostileFlood, ARunWithoutLineEndsNeverTakesTheTextAboveItsLimit)
 {
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     TerminalFixture f;
-    f.params.Selektion = 2;
-    f.params.IP_Addr = "127.0.0.1";
-    f.params.TCP_Port = server.serverPort();
-    f.link->Verbindung_herstellen();
-    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Connected && server.hasPendingConnections(); }));
-    QTcpSocket* peer = server.nextPendingConnection();
+    QTcpSocket* peer = f.connect_to(server);
+    ASSERT_NE(peer, nullptr);
     QTextDocument* doc = f.text()->document();
     qsizetype most = 0;
     QObject::connect(doc, &QTextDocument::contentsChange, [&] { most = qMax(most, qsizetype(doc->characterCount() - 1)); });
@@ -301,13 +304,8 @@ TEST(HostileFlood, ARunWithoutLineEndsNeverTakesTheTextAboveItsLimit)
 TEST(Terminal, CommandBoxSendsWhatWasTypedNotAHistoryEntry)
 {
     QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     TerminalFixture f;
-    f.params.Selektion = 2;
-    f.params.IP_Addr = "127.0.0.1";
-    f.params.TCP_Port = server.serverPort();
-    f.link->Verbindung_herstellen();
-    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Connected && server.hasPendingConnections(); }));
+    ASSERT_NE(f.connect_to(server), nullptr);
     QList<QByteArray> sent;
     QObject::connect(f.link.get(), &DeviceLink::line_sent, [&](const QByteArray& line) { sent << line; });
     QComboBox* cmd = f.term->EingabeKommando();
