@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include "common/result.h"
+
+class QFile;
+
+namespace kvl {
+
+// What a reader does with a symbolic link standing in a file's place: follow it (files a
+// user names) or refuse it (files of a received folder that are sent, copied or exported).
+enum class LinkRule { Follow, Refuse };
+
+// Opens a file for reading without waiting on it: only a regular file is accepted. A FIFO, a
+// device, a socket or a folder is refused at once (nothing blocks in open()), and so is a
+// link when `links` is Refuse, also one that took the file's place after a listing (the check
+// is made on the opened descriptor). On failure the result names the file and says why.
+Result<void> open_regular_file(QFile& file, const QString& path, LinkRule links = LinkRule::Follow);
+
+// The whole of a regular file opened as above, at most max_bytes: a longer file is refused
+// ("die Datei ist zu groß"), also one that grows while it is read. Memory follows the bytes
+// read, never the limit.
+Result<QByteArray> read_regular_file(const QString& path, qint64 max_bytes, LinkRule links = LinkRule::Follow);
+
+// At most max_bytes of an open file, in pieces (a read of n bytes would reserve n at once).
+// Stops at the end of the file or at the limit; `*failed` tells whether a read failed.
+QByteArray read_bounded(QFile& file, qint64 max_bytes, bool* failed = nullptr);
+
+// True when path is a regular file (through a link when `links` is Follow). A FIFO or a
+// device is no regular file: QFileInfo::exists is true for them, this is not.
+bool is_regular_file(const QString& path, LinkRule links = LinkRule::Follow);
+
+// True when a name holds a control character (below 0x20 or DEL): such a name must never
+// go into a line to a controller or a server.
+bool has_control_character(const QString& name);
+
+} // namespace kvl
