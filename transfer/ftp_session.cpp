@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
+#include "common/link_transport.h"
 #include "transfer/ftp_names.h"
 
 #include <QFile>
@@ -22,8 +23,9 @@ constexpr qsizetype kReadChunk = 256 * 1024;
 
 QString socket_error_text(QAbstractSocket* s, QAbstractSocket::SocketError e)
 {
-    // The number as text with a leading blank, two blanks, the description.
-    return QStringLiteral(" %1  %2").arg(int(e)).arg(s->errorString());
+    // The number as text with a leading blank, two blanks, the description; the number as the
+    // link windows show it (10061 for a refused connection).
+    return QStringLiteral(" %1  %2").arg(socket_error_number(e)).arg(s->errorString());
 }
 
 FtpResult make_result(FtpOutcome outcome, int code = 0, const QString& reply = {}, const QString& detail = {})

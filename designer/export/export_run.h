@@ -11,7 +11,7 @@ namespace kvl {
 
 // Why an export run stopped early.
 enum class ExportFailure { None,
-                           Destination,  // 1013
+                           Destination,  // 1013; the detail names a folder that could not be made
                            DestinationLink, // 1013 and where the link leads (the detail)
                            NoConverter,  // 1010
                            StartPage,    // HTML: "index.htm " 927
@@ -19,6 +19,10 @@ enum class ExportFailure { None,
                            ProjectFiles, // copy: a file of the copy could not be written
                            Cancelled     // stopped between pictures
 };
+
+// Makes the destination folder, with every missing level or only its last one. "" when it
+// stands afterwards, else the level that could not be made and why.
+QString make_destination_folder(const QString& folder, bool every_level = true);
 
 // The step machine both exports share: the steps run one per event-loop turn; step 1 hands the
 // pictures to a PictureConversion, whose end goes on with step 2. A derived run supplies step().

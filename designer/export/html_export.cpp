@@ -52,8 +52,8 @@ bool HtmlExportRun::step()
             fail(Failure::DestinationLink, QDir::toNativeSeparators(settings_.destination) + QStringLiteral(": ") + link);
             return false;
         }
-        if (!QFileInfo(settings_.destination).isDir() && !QDir().mkdir(settings_.destination)) {
-            fail(Failure::Destination, settings_.destination);
+        if (const QString why = make_destination_folder(settings_.destination, false); !why.isEmpty()) {
+            fail(Failure::Destination, why);
             return false;
         }
         project_ = std::make_unique<ExportProject>(settings_.source);

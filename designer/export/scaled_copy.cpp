@@ -131,9 +131,12 @@ bool ScaledCopyRun::step()
             fail(Failure::DestinationLink, QDir::toNativeSeparators(settings_.destination) + QStringLiteral(": ") + link);
             return false;
         }
-        if (same_folder(settings_.destination, settings_.source) ||
-            (!QFileInfo(settings_.destination).isDir() && !QDir().mkdir(settings_.destination))) {
-            fail(Failure::Destination, settings_.destination);
+        if (same_folder(settings_.destination, settings_.source)) {
+            fail(Failure::Destination);
+            return false;
+        }
+        if (const QString why = make_destination_folder(settings_.destination); !why.isEmpty()) {
+            fail(Failure::Destination, why);
             return false;
         }
         project_ = std::make_unique<ExportProject>(settings_.source);

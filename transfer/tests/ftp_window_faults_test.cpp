@@ -227,7 +227,8 @@ TEST_F(FtpWindowFaults, LastPartsUploadBrokenByAStoppedServerIsReported)
     connect_to(*form, server);
     const QString message = transfer_broken_by_a_stopped_server(*form, server, 1, form->STOR_Button());
     EXPECT_TRUE(message.contains(QStringLiteral("big.bin: "))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("von %1 Bytes gesendet").arg(big.size()))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("von %1 Bytes an die Verbindung übergeben, Empfang nicht bestätigt").arg(big.size())))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("next.bin: nicht gesendet"))) << message.toStdString();
     EXPECT_LT(QFileInfo(QDir(server.root()).filePath(QStringLiteral("big.bin"))).size(), big.size());
     // Neither file counts as sent.

@@ -45,12 +45,15 @@ QString broken_reason(const FtpResult& r)
     return why.isEmpty() ? text(984, QStringLiteral("Serververbindung wurde abgebrochen")) : why;
 }
 
-// "big.bin -> BIG.BIN: 1024 von 4096 Bytes gesendet; <why>"
+// "big.bin -> BIG.BIN: 4096 von 4096 Bytes an die Verbindung übergeben, Empfang nicht bestätigt; <why>".
+// The count is what the connection took, not what the server stored.
 QString broken_upload_line(const FtpUploadItem& item, const FtpResult& r)
 {
     QString line = Dateiname_aus_Pfad(item.local_path);
     if (item.remote_name != line) line += QStringLiteral(" -> ") + item.remote_name;
-    line += QStringLiteral(": %1 von %2 Bytes gesendet; ").arg(r.bytes).arg(QFileInfo(item.local_path).size());
+    line += QStringLiteral(": %1 von %2 Bytes an die Verbindung übergeben, Empfang nicht bestätigt; ")
+                .arg(r.bytes)
+                .arg(QFileInfo(item.local_path).size());
     return line + broken_reason(r);
 }
 

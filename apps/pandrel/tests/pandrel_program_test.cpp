@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -26,7 +28,9 @@
 #include "designer/core/ui/panel_simulation.h"
 #include "designer/link/ui/designer_link_windows.h"
 #include "designer/link/ui/designer_terminal.h"
+#include "designer/core/ui/new_item_dialogs.h"
 #include "designer/export/ui/designer_exports.h"
+#include "designer/export/ui/scaled_copy_window.h"
 #include "designer/export/ui/upload_window.h"
 #include "designer/link/ui/rs_eingabe.h"
 #include "designer/properties/ui/project_properties_dialog.h"
@@ -377,4 +381,112 @@ TEST_F(PandrelAssembled, TheSimulationExchangesLinesWithTheVirtualServer)
     type_command(QStringLiteral("SEND_COMMAND[%1]PAGE=%2~").arg(st.PROJEKT_Daten.DevNr).arg(start_page + 1));
     EXPECT_TRUE(wait_until([&] { return program->simulation()->window_of(other) != nullptr; }));
     program->simulation()->end();
+}
+
+// ---- what a user meets ----
+
+namespace {
+
+class UserMeetsDesigner : public PandrelAssembled {
+protected:
+    // "Projekt exportieren" from the menu: the folder chosen as the responder answers, the copy
+    // started, the window closed after it.
+    void export_once()
+    {
+        bool shown = false;
+        test::on_next_modal<RVPExport_Mainform>(
+            [&](RVPExport_Mainform* d) {
+                QTest::mouseClick(d->DestPath_select(), Qt::LeftButton);
+                QSignalSpy done(d, &RVPExport_Mainform::copy_finished);
+                QTest::mouseClick(d->convert_butt(), Qt::LeftButton);
+                EXPECT_TRUE(done.wait(20000));
+                d->reject();
+            },
+            &shown);
+        program->frame().run(DesignerCommand::ProjektExportieren);
+        EXPECT_TRUE(shown) << "no export window";
+    }
+    // The texts of a dialog's labels.
+    static QStringList label_texts(QWidget* w)
+    {
+        QStringList out;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            out << l->text();
+        return out;
+    }
+};
+
+} // namespace
+
+// "Projekt exportieren" into a typed folder two levels below an existing one makes both
+// levels and writes the copy there, instead of stopping with an error that names nothing.
+TEST_F(UserMeetsDesigner, ProjektExportierenMakesEveryMissingLevel)
+{
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(start({panel}));
+    QTemporaryDir outside;
+    const QString typed = QDir(outside.path()).filePath(QStringLiteral("Kunden/Haus"));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_folder({}, typed).expect_message(QStringLiteral("Export erfolgreich abgeschlossen !"));
+    ScopedResponder guard(script);
+    export_once();
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    const QDir made(typed + QStringLiteral(" -RVP-"));
+    EXPECT_TRUE(QFileInfo(made.filePath(QStringLiteral("RVP_PROJECT.RVP"))).isFile());
+    EXPECT_TRUE(QFileInfo(made.filePath(QStringLiteral("RVP_PAGE.DAT"))).isFile());
+
+    // A level that cannot be made (a file stands in its place) is named in the message.
+    const QString file = QDir(outside.path()).filePath(QStringLiteral("Liste"));
+    ASSERT_TRUE(test::write_file_bytes(file, "x"));
+    script->expect_folder({}, QDir(file).filePath(QStringLiteral("Haus")))
+        .expect_message(QStringLiteral("Zuweisungsfehler: Quell- und Zielpfad\r\n") + QDir::toNativeSeparators(file) +
+                        QStringLiteral(": kann nicht angelegt werden"));
+    export_once();
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    EXPECT_EQ(test::read_file_bytes(file), QByteArray("x"));
+}
+
+// The new-item dialogs label their name fields as the design has them, " :" included.
+TEST_F(UserMeetsDesigner, NewItemDialogsShowTheirLabelsWhole)
+{
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(start({panel}));
+    QStringList page_labels;
+    bool shown = false;
+    test::on_next_modal<Design_New_Page>(
+        [&](Design_New_Page* d) {
+            page_labels = label_texts(d);
+            d->cancel_button()->click();
+        },
+        &shown);
+    program->frame().toolbox()->Design_Action_PagePlus()->click();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(page_labels.contains(QStringLiteral("Name :"))) << page_labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(page_labels.contains(QStringLiteral("Seiten-Auflösung :")));
+
+    program.reset();
+    ASSERT_TRUE(start({}));
+    QStringList project_labels;
+    shown = false;
+    test::on_next_modal<Design_New_Project>(
+        [&](Design_New_Project* d) {
+            project_labels = label_texts(d);
+            d->cancel_button()->click();
+        },
+        &shown);
+    program->frame().run(DesignerCommand::Neu);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(project_labels.contains(QStringLiteral("Ravipad Projekt-Name :")))
+        << project_labels.join(QLatin1Char('|')).toStdString();
+    // These three stand without " :" in the design.
+    for (const char* t : {"Geräte-Nr", "Server-IP", "Server-Port", "Darstellungs-Stil :", "Mauszeiger :"})
+        EXPECT_TRUE(project_labels.contains(QString::fromUtf8(t))) << t;
+
+    // The button and slider dialogs share the page dialog's name row.
+    Design_New_Button button;
+    EXPECT_TRUE(label_texts(&button).contains(QStringLiteral("Name :")));
+    Design_New_Leveler slider;
+    EXPECT_TRUE(label_texts(&slider).contains(QStringLiteral("Name :")));
 }

@@ -167,7 +167,7 @@ Design_New_Project::Design_New_Project(const Designer_Optionen& defaults, QWidge
     auto* outer = new QVBoxLayout(this);
     auto* name_row = new QVBoxLayout;
     outer->addLayout(name_row);
-    make_name(QStringLiteral("Ravipad Projekt-Name"), 834, name_row);
+    make_name(QStringLiteral("Ravipad Projekt-Name :"), 834, name_row);
 
     build_device_fields(outer);
 
@@ -347,7 +347,7 @@ Design_New_Page::Design_New_Page(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     texts_.remember_title(this, 758);
     auto* outer = new QVBoxLayout(this);
-    make_name(QStringLiteral("Name"), 161, outer);
+    make_name(QStringLiteral("Name :"), 161, outer);
     style_[0] = new QRadioButton(QStringLiteral("Standard-Seite"), this);
     style_[1] = new QRadioButton(QStringLiteral("Popup-Seite"), this);
     texts_.remember(style_[0], 759);
@@ -415,7 +415,7 @@ Design_New_Button::Design_New_Button(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     texts_.remember_title(this, 756);
     auto* outer = new QVBoxLayout(this);
-    make_name(QStringLiteral("Name"), 161, outer);
+    make_name(QStringLiteral("Name :"), 161, outer);
     make_buttons(QStringLiteral("Taste erstellen"), 757, outer);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     enter_moves_focus(name_, ok_);
@@ -439,7 +439,7 @@ Design_New_Leveler::Design_New_Leveler(QWidget* parent)
     symbols->addWidget(vert_);
     symbols->addStretch(1);
     outer->addLayout(symbols);
-    make_name(QStringLiteral("Name"), 161, outer);
+    make_name(QStringLiteral("Name :"), 161, outer);
     outer->addStretch(1);
     make_buttons(QStringLiteral("Regler erstellen"), 786, outer);
     enter_moves_focus(name_, ok_);

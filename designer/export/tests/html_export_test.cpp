@@ -178,6 +178,10 @@ TEST_F(HtmlExportFixture, MissingAppletFolderAndUncreatableDestinationEndTheRun)
     run.start(s);
     run.run_to_end();
     EXPECT_EQ(run.failure(), HtmlExportRun::Failure::Destination);
+    // The message names the folder it could not make.
+    EXPECT_TRUE(run.failure_detail().startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("missing/deeper")))))
+        << run.failure_detail().toStdString();
+    EXPECT_TRUE(run.failure_detail().contains(QStringLiteral("kann nicht angelegt werden"))) << run.failure_detail().toStdString();
 }
 
 TEST_F(HtmlExportFixture, PictureInPlaceCountsAsConverted)

@@ -135,11 +135,11 @@ bool ExportWindow::shared_failure_message(ExportFailure failure, const QString& 
 {
     switch (failure) {
     case ExportFailure::Destination:
-        error_message(text(1013, QStringLiteral("Zuweisungsfehler: Quell- und Zielpfad")));
+    case ExportFailure::DestinationLink: {
+        const QString t = text(1013, QStringLiteral("Zuweisungsfehler: Quell- und Zielpfad"));
+        error_message(detail.isEmpty() ? t : t + QStringLiteral("\r\n") + detail);
         return true;
-    case ExportFailure::DestinationLink:
-        error_message(text(1013, QStringLiteral("Zuweisungsfehler: Quell- und Zielpfad")) + QStringLiteral("\r\n") + detail);
-        return true;
+    }
     case ExportFailure::NoConverter:
         error_message(text(1010, QStringLiteral("Die DLL 'QWBMP2PNG.dll' konnte nicht initialisiert werden")));
         return true;

@@ -842,10 +842,12 @@ void LibraryWindow::closeEvent(QCloseEvent* e)
     }
     e->accept();
     blink_->stop();
-    // A closed window no longer counts as an open window of its kind.
+    // A closed window no longer counts as an open window of its kind; the frame's counter says so
+    // at once, not only when another window of the kind is activated.
     setProperty("Tag", QString());
-    if (window_count() == 0) {
-        if (const auto& set = host_.*kind_.counter) set(QStringLiteral("0"));
+    const int left = window_count();
+    if (const auto& set = host_.*kind_.counter) set(QString::number(left));
+    if (left == 0) {
         if (host_.set_info_label) host_.set_info_label(QStringLiteral(" "));
         if (const auto& closed = host_.*kind_.last_closed) closed(host_.*kind_.saved_into_project);
     }

@@ -77,7 +77,9 @@ void KVL_Studio_Mainform::ftp_transfer(int sys_index)
         return;
     beep();
     const QString question = text(137, QStringLiteral("System jetzt Neustarten ?")) + QStringLiteral("\r\n") + text(138, QStringLiteral("Für ca. 10 Sekunden wird die Verbindung dann unterbrochen!"));
-    if (PromptService::ask(this, question, text(139, QStringLiteral("System-Neustart"))) != QMessageBox::Yes)
+    // "Nein" is preselected: Enter after a failed transfer must not restart the controller.
+    if (PromptService::ask(this, question, text(139, QStringLiteral("System-Neustart")), QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes)
         return;
     if (openers_.put_line)
         openers_.put_line("REBOOT[" + QByteArray::number(s.DevNr) + "]\r\n");
