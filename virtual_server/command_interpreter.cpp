@@ -1106,6 +1106,7 @@ void CommandInterpreter::request_project_load(const QString& path)
 
 bool CommandInterpreter::Server_Projekt_laden(const QString& path)
 {
+    load_problem_.clear();
     state_.project.clear();
     auto none = [this] {
         state_.project.clear();
@@ -1118,8 +1119,10 @@ bool CommandInterpreter::Server_Projekt_laden(const QString& path)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return none();
     const ProjectFileContent content = read_project_file(path);
-    if (content.status == ProjectLoadStatus::TooBig)
+    if (content.status == ProjectLoadStatus::TooBig) {
+        load_problem_ = QFileInfo(path).fileName() + QStringLiteral(": ") + project_too_big_text();
         protocol("          (" + to_cp1252(QDir::toNativeSeparators(path) + QStringLiteral(": ") + project_too_big_text()) + ")", 0);
+    }
     if (!project_loaded(content.status))
         return none();
     for (size_t i = 1; i < content.systems.size(); ++i) {

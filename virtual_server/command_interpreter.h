@@ -188,6 +188,9 @@ public:
     void set_project_path(const QString& folder) { state_.Server_Projekt_Pfad = folder; }
     // Reads the project at once; true when it gave at least one system. Resets all emulated state.
     bool Server_Projekt_laden(const QString& path);
+    // Why the last load refused its file, by its name ("" when it did not): a file past the
+    // format's limit.
+    QString load_problem() const { return load_problem_; }
     QString project_name() const { return state_.Server_Projekt_Name; }
     int system_count() const { return state_.system_count(); }
     const QList<ServerProjectSystem>& systems() const { return state_.project; }
@@ -235,6 +238,7 @@ private:
     QByteArray receive_rest_;         // Server_Empfangsrest
     QByteArray queue_rest_;   // Server_Einreihrest
     int dropped_lines_ = 0;
+    QString load_problem_;
 };
 
 // Upper case as the system's code page does it (CP1252 letters included).

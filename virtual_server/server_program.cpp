@@ -151,7 +151,14 @@ void ServerProgram::state_tick()
 {
     const ServerTickResult r = interpreter_->tick();
     if (r.expired_waits > 0) report_drops();
-    if (r.project_load_ran) Q_EMIT project_changed();
+    if (r.project_load_ran) {
+        // A refused project is said where it is always seen, recorded or not.
+        if (const QString problem = interpreter_->load_problem(); !problem.isEmpty()) {
+            set_error(problem);
+            Q_EMIT panel_requested(Panel::Error);
+        }
+        Q_EMIT project_changed();
+    }
     Q_EMIT ticked(r);
 }
 

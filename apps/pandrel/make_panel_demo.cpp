@@ -54,8 +54,9 @@ int main(int argc, char** argv)
     in.page_height = 600;
     PROJEKT_Typ record = new_project_record(PROJEKT_Typ{}, in);
     const QString reference = path_join(designer_folder(ini, QStringLiteral("Projects"), dir), QStringLiteral("Demo/Demo.KVL"));
+    // Relative to the panel project's folder: it holds wherever the program folder is moved.
     if (QFileInfo::exists(reference))
-        record.StudioRef = reference;
+        record.StudioRef = QDir(folder).relativeFilePath(reference);
     const float colour = float(Val(INI_lesen(ini, opt, QStringLiteral("ED_PageColor"))));
 
     PandrelState st;

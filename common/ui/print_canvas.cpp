@@ -340,7 +340,7 @@ void PrintCanvas::picture(const QImage& image, double x, double y, double w, dou
 
 double PrintCanvas::page_limit() const
 {
-    return page_height_ - settings_.Rand_oben - reserve_;
+    return height_from_origin() - reserve_;
 }
 
 bool PrintCanvas::page_break_due(double y) const

@@ -72,6 +72,10 @@ public:
     double page_height() const { return page_height_; }
     double top_margin() const { return settings_.Rand_oben; }
     double left_margin() const { return settings_.Rand_links; }
+    // What of the printable width and height lies right of and below the origin (the margins
+    // shift the origin into the printable area).
+    double width_from_origin() const { return page_width_ - settings_.Rand_links; }
+    double height_from_origin() const { return page_height_ - settings_.Rand_oben; }
     // The printer works in monochrome (print-outs leave their logos out then).
     bool is_monochrome() const;
     // Current page, from 1.

@@ -44,6 +44,21 @@ QString PandrelState::project_file() const
     return project_record_path(Pfad_Projekt);
 }
 
+QString PandrelState::studio_reference() const
+{
+    return studio_reference_file(PROJEKT_Daten.StudioRef, Pfad_Projekt);
+}
+
+QString studio_reference_file(const QString& stored, const QString& project_folder)
+{
+    const QString path = trim_blanks(stored);
+    if (path.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(QDir(project_folder).absoluteFilePath(path));
+}
+
 QString pandrel_version()
 {
     return QStringLiteral("1.0.0");

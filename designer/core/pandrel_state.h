@@ -106,7 +106,14 @@ struct PandrelState {
     QString catalogue() const;
     // The project record file of the open project.
     QString project_file() const;
+    // The reference studio project's file: StudioRef, a relative path counted from the project folder.
+    QString studio_reference() const;
 };
+
+// The file a stored StudioRef names: trimmed; an absolute path as it stands, a relative one
+// counted from the panel project's folder (so a project and its reference can move together).
+// "" for none.
+QString studio_reference_file(const QString& stored, const QString& project_folder);
 
 QString pandrel_version();
 

@@ -98,7 +98,9 @@ WriteResult apply_studio_reference(PandrelState& st, const QString& path, const 
 {
     st.Studio_Systeme = ref.systems;
     st.PROJEKT_StudioRef = ref.name;
-    st.PROJEKT_Daten.StudioRef = path;
+    // A stored reference that names this file stays as it is written (a relative one stays relative).
+    if (QDir::cleanPath(st.studio_reference()) != QDir::cleanPath(path))
+        st.PROJEKT_Daten.StudioRef = path;
     if (!st.project_open())
         return {};
     return PROJEKT_Datei_schreiben(st.project_file(), st.PROJEKT_Daten);

@@ -1,5 +1,6 @@
 #include "designer/core/panel_files.h"
 #include "designer/core/project_tree.h"
+#include "designer/core/pandrel_state.h"
 #include "testing/file_reasons.h"
 #include "testing/test_support.h"
 
@@ -286,8 +287,9 @@ TEST(DemoPanelProject, TheProgramFolderShipsAValidDemo)
     EXPECT_EQ(record->Name, QStringLiteral("Demo"));
     EXPECT_EQ(record->StartPage, 1);
     EXPECT_FALSE(record->PanelIP.isEmpty());
-    // Its reference is the studio's demo project of the same folder.
-    EXPECT_TRUE(QFileInfo(record->StudioRef).isFile()) << record->StudioRef.toStdString();
+    // Its reference is the studio's demo project of the same folder, named from its own folder.
+    EXPECT_TRUE(QDir::isRelativePath(record->StudioRef)) << record->StudioRef.toStdString();
+    EXPECT_TRUE(QFileInfo(studio_reference_file(record->StudioRef, dir)).isFile()) << record->StudioRef.toStdString();
     PanelFiles files;
     ASSERT_TRUE(files.open(dir));
     const QList<TreeNode> nodes = Projekt_Uebersicht_aufbauen(files);

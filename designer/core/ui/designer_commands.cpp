@@ -196,8 +196,6 @@ void MDIForm1::Projekt_Oeffnen()
         return;
     }
     st_.PROJEKT_Daten_Pruefung = *record;
-    RecentFiles_aktualisieren(st_.INI_Datei, path);
-    RecentFiles_Menue_laden();
     {
         BusyCursor busy;
         unload_project_windows();
@@ -211,12 +209,15 @@ void MDIForm1::Projekt_Oeffnen()
         tree_item_->setChecked(true);
         set_caption(st_.PROJEKT_Name);
     }
+    // Only a project that opened enters the list: a refused one would be offered again and again.
+    RecentFiles_aktualisieren(st_.INI_Datei, path);
+    RecentFiles_Menue_laden();
     if (!st_.Dateien.damage().isEmpty())
         message(text(878, QStringLiteral("RVP-Projekt")) + QStringLiteral(" :   ") + path + QStringLiteral("\r\n") +
                     st_.Dateien.damage().join(QStringLiteral("\r\n")),
                 QMessageBox::Warning);
     if (!trim_blanks(st_.PROJEKT_Daten.StudioRef).isEmpty())
-        StudioReferenz_laden(st_.PROJEKT_Daten.StudioRef);
+        StudioReferenz_laden(st_.studio_reference());
     rebuild_tree();
     Program_Timer_tick();
 }
@@ -322,7 +323,7 @@ void MDIForm1::KVL_Studio_starten()
         return;
     QStringList args;
     if (!studio_ref_->text().isEmpty() && !trim_blanks(st_.PROJEKT_Daten.StudioRef).isEmpty())
-        args << trim_blanks(st_.PROJEKT_Daten.StudioRef);
+        args << st_.studio_reference();
     if (!start_program(program_in_folder(st_.App_Pfad, QStringLiteral("korvex")), args))
         message(text(291, QStringLiteral("Programm kann nicht gestartet werden !")) + QStringLiteral("\r\n") + text(292, QStringLiteral("Programm-Optionen \\ Programm-Pfade prüfen !")),
                 QMessageBox::Critical, text(293, QStringLiteral("Programmstart-Fehler")));

@@ -31,6 +31,7 @@ frmToolTip::frmToolTip(QWidget* parent)
     f.setPointSizeF(6.75);
     label_->setFont(f);
     label_->setTextFormat(Qt::PlainText);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->move(1, 0);
     hide();
 }
@@ -42,6 +43,12 @@ void frmToolTip::show_tip(const QString& text, QPoint top_left)
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     label_->setText(shown);
     label_->adjustSize();
+    // The label's height ends at the font's descent; underscores of small fonts are drawn below
+    // it: the last line's ink gets its room.
+    const QFontMetrics fm(label_->font());
+    const int below = fm.tightBoundingRect(shown.section(QLatin1Char('\n'), -1)).bottom() + 1 - fm.descent();
+    if (below > 0)
+        label_->resize(label_->width(), label_->height() + below);
     setGeometry(QRect(top_left, QSize(label_->width() + 4, label_->height() + 2)));
     raise();
     show();

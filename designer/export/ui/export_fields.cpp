@@ -18,8 +18,10 @@ namespace kvl {
 SizeRatioFields::SizeRatioFields(QWidget* parent, QGridLayout* grid, int row, TextRegistry& texts, bool html)
     : QObject(parent)
 {
-    grid->addWidget(texts.label(QStringLiteral("Horz."), 796, parent), row, 1);
-    grid->addWidget(texts.label(QStringLiteral("Vert."), 797, parent), row, 2);
+    h_label_ = texts.label(QStringLiteral("Horz."), 796, parent);
+    v_label_ = texts.label(QStringLiteral("Vert."), 797, parent);
+    grid->addWidget(h_label_, row, 1);
+    grid->addWidget(v_label_, row, 2);
     org_h_ = new QLabel(parent);
     org_v_ = new QLabel(parent);
     new_h_ = new QLineEdit(parent);
@@ -36,6 +38,7 @@ SizeRatioFields::SizeRatioFields(QWidget* parent, QGridLayout* grid, int row, Te
     const QString start = QStringLiteral("Startseite =");
     auto* org = new QLabel(html ? start : QStringLiteral("org. Startseite ="), parent);
     auto* neu = new QLabel(html ? start : QStringLiteral("neue Startseite ="), parent);
+    new_label_ = neu;
     auto* ratio = new QLabel(QStringLiteral("Pixel-Verhältnis ="), parent);
     texts.remember(org, html ? 765 : 1016, {}, QStringLiteral(" ="));
     texts.remember(neu, html ? 765 : 1017, {}, QStringLiteral(" ="));
@@ -85,6 +88,25 @@ void SizeRatioFields::leave_v()
         return;
     ratio_v_ = size_ratio(Val(new_v_->text()), source_.height());
     show_ratios();
+}
+
+QLineEdit* SizeRatioFields::empty_size_field(QString* name) const
+{
+    // A ratio is what the run scales by; a field left empty or 0 gives a ratio of 0.
+    const double ratio[2] = {ratio_h_, ratio_v_};
+    QLineEdit* field[2] = {new_h_, new_v_};
+    const QLabel* axis[2] = {h_label_, v_label_};
+    for (int i = 0; i < 2; ++i) {
+        if (ratio[i] > 0 && Val(field[i]->text()) >= 1)
+            continue;
+        QString label = new_label_->text();
+        if (label.endsWith(QStringLiteral(" =")))
+            label.chop(2);
+        if (name)
+            *name = label + QStringLiteral(" ") + axis[i]->text();
+        return field[i];
+    }
+    return nullptr;
 }
 
 void SizeRatioFields::leave_focused()

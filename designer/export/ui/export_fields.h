@@ -32,6 +32,9 @@ public:
     // when the run starts); nothing when neither has it.
     void leave_focused();
     void set_enabled(bool on);
+    // The size field whose size is below 1 pixel (every element would be written 0 x 0), or
+    // none; `name` gets the field's name as its labels show it.
+    QLineEdit* empty_size_field(QString* name) const;
 
     QLineEdit* new_H_Pixel() const { return new_h_; }
     QLineEdit* new_V_Pixel() const { return new_v_; }
@@ -52,6 +55,9 @@ private:
     QLineEdit* new_v_ = nullptr;
     QLabel* ratio_h_label_ = nullptr;
     QLabel* ratio_v_label_ = nullptr;
+    QLabel* new_label_ = nullptr;
+    QLabel* h_label_ = nullptr;
+    QLabel* v_label_ = nullptr;
 };
 
 // The project fields (name, device number, server address and port) with their input rules.

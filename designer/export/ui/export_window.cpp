@@ -108,10 +108,19 @@ void ExportWindow::attach(ExportRun& run)
     connect(&run, &ExportRun::finished, this, &ExportWindow::end_run);
 }
 
-void ExportWindow::prepare_run()
+bool ExportWindow::prepare_run()
 {
     convert_->setEnabled(false);
     sizes_->leave_focused();
+    QString field;
+    if (QLineEdit* empty = sizes_->empty_size_field(&field)) {
+        error_message(field + QStringLiteral(": ") + QStringLiteral("die neue Größe muss mindestens 1 Pixel sein"));
+        convert_->setEnabled(true);
+        empty->setFocus();
+        empty->selectAll();
+        return false;
+    }
+    return true;
 }
 
 void ExportWindow::end_run()

@@ -60,8 +60,9 @@ protected:
 
     // Messages, progress and end of the run go to the window.
     void attach(ExportRun& run);
-    // The start button is off and a size field still being edited is left.
-    void prepare_run();
+    // The start button is off and a size field still being edited is left. False (the button
+    // on again, the message shown) when a size is below 1 pixel.
+    bool prepare_run();
     void launch_started() { setCursor(Qt::WaitCursor); }
     // The name, number, server fields and the source size of the project.
     void show_project(const ExportProject& project);

@@ -173,7 +173,8 @@ void RVPtoJava_Mainform::take_typed_destination()
 void RVPtoJava_Mainform::convert()
 {
     take_typed_destination();
-    prepare_run();
+    if (!prepare_run())
+        return;
     HtmlExportSettings s;
     s.source = trim_blanks(RVPtoJava_SourcePath);
     s.destination = RVPtoJava_DestPath;

@@ -533,8 +533,8 @@ bool Design_Print_Management::Design_drucken(const Druck_Einstellungen& settings
     c.print_line();
     c.set_font(8, false);
     c.print_line();
-    const QSizeF mm = printed_picture_mm(picture_twips.width(), picture_twips.height(), c.page_width(),
-                                         c.page_height(), settings.Ausrichtung);
+    const QSizeF mm = printed_picture_mm(picture_twips.width(), picture_twips.height(), c.width_from_origin(),
+                                         c.height_from_origin(), settings.Ausrichtung);
     if (!picture.isNull() && mm.width() > 0)
         c.picture(picture, 0, 20, mm.width(), mm.height());
     const double h = round_half_even(mm.height());

@@ -95,7 +95,8 @@ void RVPExport_Mainform::choose_destination()
 
 void RVPExport_Mainform::convert()
 {
-    prepare_run();
+    if (!prepare_run())
+        return;
     ScaledCopySettings s;
     s.source = trim_blanks(RVPExport_SourcePath);
     s.destination = RVPExport_DestPath;

@@ -7,7 +7,9 @@
 #include "transfer/ui/ftp_main_form.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -84,7 +86,7 @@ FTP_Dummy::FTP_Dummy(const FtpUploadPresets& presets, const QString& user, const
     connect(machine_.get(), &AutoUpload::uploading, this, [this](bool on) {
         animation_->setVisible(on);
         on ? animation_timer_->start() : animation_timer_->stop();
-        adjustSize();
+        fit_height();
     });
     connect(machine_.get(), &AutoUpload::done, this, &FTP_Dummy::finish);
     machine_->start();
@@ -112,7 +114,17 @@ void FTP_Dummy::finish()
     cancel_->setText(QStringLiteral("ok"));
     cancel_->setEnabled(true);
     cancel_->setFocus();
-    adjustSize();
+    fit_height();
+}
+
+void FTP_Dummy::fit_height()
+{
+    // The width is fixed: the height follows the wrapped status text at that width (adjustSize
+    // measures the text at its unwrapped width and leaves the window too low).
+    QLayout* l = layout();
+    l->activate();
+    const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+    resize(width(), std::max(h, l->totalMinimumSize().height()));
 }
 
 void FTP_Dummy::show_lamp(AutoUpload::Lamp l)

@@ -40,6 +40,8 @@ private:
     // The machine has ended: a success closes the window, a failure is shown until "ok".
     void finish();
     void animate();
+    // Height for the fixed width, the whole status text shown.
+    void fit_height();
 
     std::unique_ptr<AutoUpload> machine_;
     TextRegistry texts_;

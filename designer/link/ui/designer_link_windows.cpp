@@ -132,7 +132,7 @@ pandrel::KVL_Studio_Terminal* DesignerLinkWindows::open_terminal()
     if (!terminal_)
         terminal_ = new pandrel::KVL_Studio_Terminal(*link_, st_.Fenster_Opt.TerminalOnTop, &main_);
     // The reference project may have changed since the terminal was made.
-    terminal_->Terminal_Watchdog_DataPath = Pfad_aus_Dateipfad(trim_blanks(st_.PROJEKT_Daten.StudioRef));
+    terminal_->Terminal_Watchdog_DataPath = Pfad_aus_Dateipfad(st_.studio_reference());
     terminal_->show();
     terminal_->raise();
     terminal_->activateWindow();

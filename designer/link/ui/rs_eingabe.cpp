@@ -217,7 +217,7 @@ void RS_EINGABE::wait_step()
     wait_clock_.invalidate();
     busy_.reset();
     if (up) {
-        const QString ref = trim_blanks(st_.PROJEKT_Daten.StudioRef);
+        const QString ref = st_.studio_reference();
         waiting_for_->set_DDE_Textbox(QStringLiteral("FILE=") + ref);
     } else if (const auto problem = waiting_for_ ? waiting_for_->folder_problem() : std::nullopt) {
         PromptService::message(this, control_link_off_text(*problem), windowTitle(), QMessageBox::Warning);

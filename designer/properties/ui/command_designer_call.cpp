@@ -15,7 +15,7 @@ QString run_command_designer(PandrelState& st, const QString& line, qint16 devic
     Protokoll_Main_Form form(designer_command_sources(st), dynamic_cast<CommandSender*>(st.Sendepuffer), parent);
     form.Protok_Rueckwaerts_Aufloesung = trim_blanks(line);
     form.Protok_Max_Zeichen_Laenge = 100;
-    form.Protok_Projekt_LW_Path = Pfad_aus_Dateipfad(trim_blanks(st.PROJEKT_Daten.StudioRef));
+    form.Protok_Projekt_LW_Path = Pfad_aus_Dateipfad(st.studio_reference());
     form.Protok_Projekt_DevNr = device_number;
     form.exec();
     return trim_blanks(form.Protok_Syntax_Rueckgabe);

@@ -241,6 +241,11 @@ void Design_Leveler_Eigenschaften::Level_Tabelle_formatieren()
     table_->setColumnWidth(0, std::max({twips_to_pixels(960), text_width, header->sectionSizeHint(0)}));
     table_->setColumnWidth(1, twips_to_pixels(6390));
     table_->horizontalHeader()->setStretchLastSection(true);
+    // The command column fills what the value column leaves: the two never run past the view,
+    // so a command cell made current never scrolls the value column off to the left.
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->setMinimumWidth(table_->columnWidth(0) + twips_to_pixels(6390) +
+                            table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth());
     const int row_height = std::max(twips_to_pixels(232), table_->fontMetrics().height() + 4);
     for (int r = 0; r < LevelCommandTable::kRows; ++r) {
         table_->setRowHeight(r, row_height);

@@ -1007,10 +1007,11 @@ bool KVL_Studio_Mainform::load()
     if (!cmd.isEmpty()) {
         // A path relative to the shell's folder is kept whole, so that the recent list opens it later.
         cmd = QDir::cleanPath(QFileInfo(cmd).absoluteFilePath());
-        if (load_project(cmd))
+        if (load_project(cmd)) {
             st_.Prog_Pfad.Projekt_Ordner = QFileInfo(cmd).absolutePath();
-        if (cmd.toUpper().endsWith(QLatin1String(".KVL")))
-            enter_recent_file(cmd);
+            if (cmd.toUpper().endsWith(QLatin1String(".KVL")))
+                enter_recent_file(cmd);
+        }
         st_.Kommandozeile.clear();
     }
     st_.Projekt_geaendert = 0;

@@ -125,12 +125,13 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
         QDir::setCurrent(cwd);
         return;
     }
-    enter_recent_file(path);
-    RecentFiles_Menue_aufbauen();
     // A relative path (from the command line) counts from the folder the command started in.
     const QString full = QDir(cwd).absoluteFilePath(path);
-    // A refused file changes nothing: the open project stays in its own folder.
+    // A refused file changes nothing: the open project stays in its own folder, and the file does
+    // not enter the list of recent projects.
     if (load_project(full)) {
+        enter_recent_file(path);
+        RecentFiles_Menue_aufbauen();
         st_.Projekt_geaendert = 0;
         st_.Prog_Pfad.Projekt_Ordner = QFileInfo(full).absolutePath();
         dev_system_list_->setFocus();
