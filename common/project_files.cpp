@@ -23,6 +23,14 @@ QStringList* list_of(ProjectFiles& p, ProjectFileKind kind)
     }
 }
 
+// A path of the folder's entry; a folder written with "\\" works as with "/".
+QString entry_path(const QString& folder, const QString& name)
+{
+    QString f = folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path_join(f, name);
+}
+
 QString note_line(const QString& what, const QStringList& names)
 {
     QStringList shown;
@@ -56,7 +64,7 @@ ProjectFileKind project_file_kind(const QString& folder, const QString& name)
     if (has_control_character(name))
         return ProjectFileKind::BadName;
     struct stat st = {};
-    if (::lstat(QFile::encodeName(path_join(folder, name)).constData(), &st) != 0)
+    if (::lstat(QFile::encodeName(entry_path(folder, name)).constData(), &st) != 0)
         return ProjectFileKind::Missing;
     if (S_ISLNK(st.st_mode))
         return ProjectFileKind::Link;
@@ -87,7 +95,8 @@ ProjectFiles list_project_files(const QString& folder, const QString& patterns)
     if (folder.isEmpty() || filters.isEmpty())
         return {};
     // Name filters of QDir ignore case; System brings FIFOs, devices, sockets and dangling links.
-    QStringList names = QDir(folder).entryList(filters, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = QDir(entry_path(folder, QString()))
+                            .entryList(filters, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     names.sort(Qt::CaseInsensitive);
     ProjectFiles out = sort_project_files(folder, names);
     out.files.removeIf([&](const QString& n) { return project_file_kind(folder, n) == ProjectFileKind::Missing; });
@@ -96,7 +105,7 @@ ProjectFiles list_project_files(const QString& folder, const QString& patterns)
 
 Result<void> open_project_file(QFile& file, const QString& folder, const QString& name, ProjectFileKind* kind)
 {
-    const QString path = path_join(folder, name);
+    const QString path = entry_path(folder, name);
     if (has_control_character(name)) {
         if (kind)
             *kind = ProjectFileKind::BadName;
