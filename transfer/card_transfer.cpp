@@ -10,6 +10,7 @@
 
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
+#include "common/project_files.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "transfer/transfer_files.h"
@@ -137,7 +138,8 @@ bool folder_writable(const QString& folder)
 }
 
 WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
-                         const QString& folder, const std::function<void(qsizetype)>& progress)
+                         const QString& folder, const std::function<void(qsizetype)>& progress,
+                         ProjectFiles* skipped)
 {
     QString last; // the name written last
     bool wrote = false;
@@ -147,11 +149,20 @@ WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStrin
         const QString& name = transfer_files[i];
         if (!is_transfer_file(name))
             continue;
-        last = trim_blanks(name);
-        const QString at = last + QStringLiteral(": ");
-        QFile source(transfer_source_path(project_folder, name));
-        if (!source.open(QIODevice::ReadOnly))
-            return Failure{at + QStringLiteral("nicht lesbar (%1)").arg(source.errorString())};
+        const QString listed = trim_blanks(name);
+        const QString at = printable_name(listed) + QStringLiteral(": ");
+        // A regular file of the project only: a link, a FIFO, a device or a name with a control
+        // character is left out and named.
+        QFile source;
+        ProjectFileKind kind = ProjectFileKind::Regular;
+        if (const Result<void> opened = open_project_file(source, project_folder, listed, &kind); !opened) {
+            if (kind == ProjectFileKind::Regular || kind == ProjectFileKind::Missing)
+                return Failure{at + opened.error()};
+            if (skipped)
+                skipped->skip(listed, kind);
+            continue;
+        }
+        last = listed;
         const QByteArray data = source.readAll();
         if (source.error() != QFileDevice::NoError)
             return Failure{at + QStringLiteral("nicht lesbar (%1)").arg(source.errorString())};

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "common/atomic_file.h"
+#include "common/project_files.h"
 
 namespace kvl {
 
@@ -32,9 +33,11 @@ bool folder_writable(const QString& folder);
 // without the device prefix, in list order; an existing file of the target name is replaced.
 // Every file is on the medium (synced) before the run reports success. Stops at the first
 // failure, whose reason starts with the name it stopped at; `progress(i)` runs before name i
-// (skipped names too).
+// (skipped names too). Only regular files of the project are copied: links, FIFOs, devices and
+// names with control characters are left out and named in `*skipped`.
 WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
-                         const QString& folder, const std::function<void(qsizetype)>& progress = {});
+                         const QString& folder, const std::function<void(qsizetype)>& progress = {},
+                         ProjectFiles* skipped = nullptr);
 
 // Deletes the named files of `folder`; stops at the first failure (those before stay deleted).
 WriteResult delete_card_files(const QString& folder, const QStringList& names,

@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
 #include "common/link_transport.h"
+#include "common/regular_file.h"
 #include "transfer/ftp_names.h"
 
 #include <QFile>
@@ -365,11 +366,13 @@ void FtpSession::FTP_STOR_File(const QString& local_path, const QString& remote_
 {
     if (!begin(Op::Stor, context, std::move(done))) return;
     if (refuse_argument(remote_name)) return finish(make_result(FtpOutcome::InvalidName));
-    source_ = std::make_unique<QFile>(local_path);
-    if (!source_->open(QIODevice::ReadOnly)) {
+    // A regular file only, never through a link: also one that took the file's place after
+    // the caller listed it.
+    source_ = std::make_unique<QFile>();
+    if (const Result<void> opened = open_regular_file(*source_, local_path, LinkRule::Refuse); !opened) {
         FtpResult r;
         r.outcome = FtpOutcome::LocalFileError;
-        r.detail = local_path + QStringLiteral(": nicht lesbar (%1)").arg(source_->errorString());
+        r.detail = opened.error();
         return finish(r);
     }
     source_size_ = source_->size();

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "common/language.h"
+#include "common/project_files.h"
 #include "common/text_utils.h"
 #include "platform/sound.h"
 #include "studio/link/device_link.h"
@@ -60,6 +61,7 @@ void LinkTransfer::TransferStarten()
     check_enabled_ = false;
     files_bar_ = {0, files_.size()};
     file_index_ = 0;
+    skipped_ = {};
     next_file();
     Q_EMIT changed();
 }
@@ -170,10 +172,19 @@ void LinkTransfer::next_file()
             continue;
         }
         // The file is read before its FTP_DEL, so an unreadable file leaves the controller's copy alone.
-        QFile f(transfer_source_path(project_folder_, name));
-        if (!f.open(QIODevice::ReadOnly)) {
-            fail();
-            return;
+        // Only a regular file of the project goes, and no name that would break the line: a link,
+        // a FIFO, a device or a name with a control character is left out and named at the end.
+        QFile f;
+        ProjectFileKind kind = ProjectFileKind::Regular;
+        if (!open_project_file(f, project_folder_, trim_blanks(name), &kind)) {
+            if (kind == ProjectFileKind::Regular || kind == ProjectFileKind::Missing) {
+                fail();
+                return;
+            }
+            skipped_.skip(trim_blanks(name), kind);
+            Q_EMIT changed();
+            ++file_index_;
+            continue;
         }
         data_ = f.readAll();
         if (f.error() != QFileDevice::NoError) {
@@ -239,8 +250,10 @@ void LinkTransfer::finish()
     timer_stop();
     check_enabled_ = true;
     Q_EMIT changed();
-    Q_EMIT notice(text(177, QStringLiteral("Transfer erfolgreich abgeschlossen !")), QString(),
-                  NoticeIcon::Exclamation);
+    QString done = text(177, QStringLiteral("Transfer erfolgreich abgeschlossen !"));
+    if (skipped_.any_skipped())
+        done += QStringLiteral("\r\n\r\n") + skipped_.skipped_note();
+    Q_EMIT notice(done, QString(), NoticeIcon::Exclamation);
     Q_EMIT transfer_succeeded();
 }
 
@@ -254,7 +267,10 @@ void LinkTransfer::fail()
     timer_stop();
     beep();
     Q_EMIT changed();
-    Q_EMIT notice(text(318, QStringLiteral("Transfer fehlerhaft abgebrochen !")), QString(), NoticeIcon::Critical);
+    QString failed = text(318, QStringLiteral("Transfer fehlerhaft abgebrochen !"));
+    if (skipped_.any_skipped())
+        failed += QStringLiteral("\r\n\r\n") + skipped_.skipped_note();
+    Q_EMIT notice(failed, QString(), NoticeIcon::Critical);
     Q_EMIT transfer_failed();
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/project_files.h"
 #include "transfer/link_exchange.h"
 
 namespace kvl {
@@ -55,6 +56,8 @@ public:
     BarValue files_bar() const { return files_bar_; }
     BarValue bytes_bar() const { return bytes_bar_; }
     bool transfer_running() const { return step() == kTransfer; }
+    // The names of the last transfer that were left out (links, devices, control characters).
+    const ProjectFiles& skipped() const { return skipped_; }
 
     // Buttons.
     void Kabel_ok();
@@ -113,6 +116,7 @@ private:
     QList<QByteArray> blocks_;
     qsizetype block_index_ = 0;
     qint64 position_ = 0;
+    ProjectFiles skipped_;
 };
 
 } // namespace kvl

@@ -18,11 +18,6 @@ QString target_file_name(qint16 dev, const QString& listed_name)
     return trim_blanks(listed_name).mid(QString::number(dev).size() + 1);
 }
 
-QString transfer_source_path(const QString& project_folder, const QString& listed_name)
-{
-    return path_join(project_folder, trim_blanks(listed_name));
-}
-
 QList<QByteArray> file_blocks(const QByteArray& data)
 {
     QList<QByteArray> blocks;

@@ -13,9 +13,6 @@ bool is_transfer_file(const QString& listed_name);
 // (device 12: "12_3.out" -> "3.out").
 QString target_file_name(qint16 dev, const QString& listed_name);
 
-// The file in the project folder.
-QString transfer_source_path(const QString& project_folder, const QString& listed_name);
-
 // A file cut into blocks of 100 bytes from its start, the last holding the rest (1..100);
 // no block for an empty file.
 constexpr int kTransferBlockSize = 100;

@@ -11,35 +11,6 @@
 
 namespace kvl {
 
-QStringList upload_file_list(const QString& folder, const QString& patterns, QStringList* skipped_links)
-{
-    QStringList out;
-    QStringList links;
-    for (const QString& raw : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString pattern = trim_blanks(raw);
-        if (pattern.isEmpty())
-            continue;
-        for (const QString& name : list_files_nocase(folder, pattern)) {
-            if (out.contains(name) || links.contains(name))
-                continue;
-            (QFileInfo(path_join(folder, name)).isSymLink() ? links : out) << name;
-        }
-    }
-    const auto by_name = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
-    std::sort(out.begin(), out.end(), by_name);
-    std::sort(links.begin(), links.end(), by_name);
-    if (skipped_links)
-        *skipped_links = links;
-    return out;
-}
-
-QString upload_skipped_note(const QStringList& links)
-{
-    if (links.isEmpty())
-        return {};
-    return QStringLiteral("nicht übertragen (symbolische Verweise): ") + links.join(QStringLiteral(", "));
-}
-
 QString upload_remote_name(const QString& file_name, bool name_option)
 {
     if (!name_option)
@@ -102,7 +73,8 @@ QString AutoUpload::caption() const
 
 void AutoUpload::start()
 {
-    files_ = upload_file_list(trim_blanks(presets_.FTP_local_LWPath), presets_.FTP_File_Pattern, &skipped_links_);
+    listing_ = list_project_files(trim_blanks(presets_.FTP_local_LWPath), presets_.FTP_File_Pattern);
+    files_ = listing_.files;
     step_ = 0;
     timer_->start();
 }
@@ -240,7 +212,7 @@ void AutoUpload::tick()
             break;
         }
         set_status(text(992, QStringLiteral("Übertragung")) + QStringLiteral("...") +
-                   (skipped_links_.isEmpty() ? QString() : QStringLiteral("  ") + upload_skipped_note(skipped_links_)));
+                   (listing_.any_skipped() ? QStringLiteral("  ") + listing_.skipped_note() : QString()));
         Q_EMIT uploading(true);
         step_ = 21;
         start_upload();
@@ -283,11 +255,12 @@ void AutoUpload::start_upload()
     for (int i = 0; i < files_.size(); ++i) {
         const QString path = path_join(folder, files_[i]);
         const QString date = ftp_date_text(QFileInfo(path).lastModified());
-        // A file that became a link since the listing is not sent either.
-        const bool link = QFileInfo(path).isSymLink();
-        if (link && !skipped_links_.contains(files_[i]))
-            skipped_links_ << files_[i];
-        if (link || (!reference.isEmpty() && date < reference)) {
+        // A file that became a link (or anything else) since the listing is not sent either;
+        // one that changes after this look is refused at its open.
+        const ProjectFileKind kind = project_file_kind(folder, files_[i]);
+        listing_.skip(files_[i], kind);
+        const bool skipped = kind != ProjectFileKind::Regular && kind != ProjectFileKind::Missing;
+        if (skipped || (!reference.isEmpty() && date < reference)) {
             const int total = int(files_.size());
             Q_EMIT progress(int(100.0 / total * (i + 1)), i + 1, total);
             continue;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/project_files.h"
 #include "designer/core/transfer_presets.h"
 #include "transfer/ftp_session.h"
 #include "transfer/ftp_upload.h"
@@ -11,12 +12,6 @@ class QTimer;
 
 namespace kvl {
 
-// The files of a folder that match any of the ";"-separated patterns, without regard to case,
-// sorted by name (each once). Regular files only: a symbolic link (it may lead out of the
-// folder) is left out and, when `skipped_links` is given, named there.
-QStringList upload_file_list(const QString& folder, const QString& patterns, QStringList* skipped_links = nullptr);
-// "nicht übertragen (symbolische Verweise): a, b"; empty without links.
-QString upload_skipped_note(const QStringList& links);
 // The server name of a file: with the name option, the part after its first "_".
 QString upload_remote_name(const QString& file_name, bool name_option);
 // The new reference after an upload: the newest date text of the confirmed files that is later
@@ -54,8 +49,9 @@ public:
     bool cancelled() const { return cancelled_; }
     bool finished() const { return step_ == 32 && done_; }
     const QStringList& files() const { return files_; }
-    // The links among the matching names, never sent.
-    const QStringList& skipped_links() const { return skipped_links_; }
+    // The matching names never sent (links, FIFOs, devices, names with control characters).
+    const ProjectFiles& listing() const { return listing_; }
+    QString skipped_note() const { return listing_.skipped_note(); }
     QString caption() const;
     QString status() const { return status_; }
     Lamp lamp() const { return lamp_; }
@@ -90,7 +86,7 @@ private:
     QStringList due_files() const;
 
     FtpUploadPresets presets_;
-    QStringList skipped_links_;
+    ProjectFiles listing_;
     QString user_, password_;
     FtpSession session_;
     FtpBatchUpload batch_;

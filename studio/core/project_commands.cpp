@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
 #include "common/language.h"
+#include "common/project_files.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -68,44 +69,47 @@ QString new_project_folder(const QString& projects_folder, const QString& projec
     return path_join(trim_blanks(projects_folder), trim_blanks(Dateiname_bereinigen(trim_blanks(project_name))));
 }
 
+ProjectFiles export_files(const QString& project_folder)
+{
+    ProjectFiles listed = list_project_files(project_folder, QStringLiteral("*.MAC;*.OUT;*.CML;*DAT;*.IN"));
+    const auto take = [](const QString& f) {
+        const QString up = f.toUpper();
+        return up.endsWith(QLatin1String("OUT")) || up.endsWith(QLatin1String("MAC")) || up.endsWith(QLatin1String("CML")) ||
+               up.endsWith(QLatin1String("DAT")) || up.endsWith(QLatin1String(".IN"));
+    };
+    for (QStringList* l : {&listed.files, &listed.links, &listed.others, &listed.bad_names})
+        l->removeIf([&](const QString& f) { return !take(f); });
+    return listed;
+}
+
 QStringList export_file_names(const QString& project_folder)
 {
-    QSet<QString> seen;
-    QStringList names;
-    for (const QString& pattern : {QStringLiteral("*.MAC"), QStringLiteral("*.OUT"), QStringLiteral("*.CML"),
-                                   QStringLiteral("*DAT"), QStringLiteral("*.IN")}) {
-        for (QString f : list_files_nocase(project_folder, pattern)) {
-            f = QFileInfo(f).fileName();
-            const QString up = f.toUpper();
-            const bool take = up.endsWith(QLatin1String("OUT")) || up.endsWith(QLatin1String("MAC")) || up.endsWith(QLatin1String("CML")) || up.endsWith(QLatin1String("DAT")) || up.endsWith(QLatin1String(".IN"));
-            if (take && !seen.contains(f)) {
-                seen.insert(f);
-                names.append(f);
-            }
-        }
-    }
-    names.sort(Qt::CaseInsensitive);
-    return names;
+    return export_files(project_folder).files;
 }
 
 WriteResult export_project(Projekt_Daten& project, const QString& name, const QString& project_folder,
-                           const QString& target_path)
+                           const QString& target_path, ProjectFiles* skipped)
 {
-    const QStringList files = export_file_names(project_folder);
+    ProjectFiles listed = export_files(project_folder);
     if (WriteResult r = Projekt_speichern(project, target_path, name); !r)
         return r;
     const QString target_folder = QFileInfo(target_path).absolutePath();
     WriteResult result;
-    for (const QString& f : files) {
+    for (const QString& f : listed.files) {
         const QString src = path_join(project_folder, f);
         const QString dst = path_join(target_folder, f);
         const QFileInfo si(src), di(dst);
         if (di.exists() && si.canonicalFilePath() == di.canonicalFilePath())
             continue; // the same file: copying would destroy it
-        QFile in(src);
-        if (!in.open(QIODevice::ReadOnly)) {
-            if (result)
-                result = WriteResult::failure(QStringLiteral("%1: nicht lesbar (%2)").arg(src, in.errorString()));
+        // A regular file of the project only, never through a link (also one that took the
+        // file's place after the listing): such a name is left out and named.
+        QFile in;
+        ProjectFileKind kind = ProjectFileKind::Regular;
+        if (const Result<void> opened = open_project_file(in, project_folder, f, &kind); !opened) {
+            if (kind != ProjectFileKind::Regular && kind != ProjectFileKind::Missing)
+                listed.skip(f, kind);
+            else if (result)
+                result = WriteResult::failure(opened.error());
             continue;
         }
         const QByteArray data = in.readAll();
@@ -125,6 +129,10 @@ WriteResult export_project(Projekt_Daten& project, const QString& name, const QS
                 result = WriteResult::failure(
                     QStringLiteral("%1 stays beside %2: %3").arg(old.fileName(), f, old.errorString()));
         }
+    }
+    if (skipped) {
+        listed.files.clear();
+        *skipped = listed;
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/project_files.h"
 #include "studio/core/korvex_state.h"
 
 namespace kvl {
@@ -26,13 +27,17 @@ QString project_file_name(const QString& project_name);
 // Folder of a new project below the projects folder.
 QString new_project_folder(const QString& projects_folder, const QString& project_name);
 
-// Names of the project folder's files that an export copies (.out, .mac, .cml, *DAT, .in; any case).
+// The project folder's entries an export copies (.out, .mac, .cml, *DAT, .in; any case): regular
+// files, and what is left out (links, FIFOs, devices, names with control characters).
+ProjectFiles export_files(const QString& project_folder);
+// The names of the regular files among them.
 QStringList export_file_names(const QString& project_folder);
 // Writes the project file to target_path and copies the export files beside it. A copy whose source and
 // target are the same file is skipped. Fails (with the first reason) when the project file or a copy
-// could not be written; the other copies are still made.
+// could not be written; the other copies are still made. The names left out are named in `*skipped`
+// (its `files` empty).
 WriteResult export_project(Projekt_Daten& project, const QString& name, const QString& project_folder,
-                           const QString& target_path);
+                           const QString& target_path, ProjectFiles* skipped = nullptr);
 
 // Device number and address of a new system k, from the previous live system.
 qint16 AutoNext_DEVNR_config(const Projekt_Daten& project, int k);

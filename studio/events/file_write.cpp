@@ -1,5 +1,6 @@
 #include "studio/events/file_write.h"
 
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 
 #include <QFile>
@@ -21,10 +22,11 @@ WriteResult remove_file_if_present(const QString& path)
 
 QByteArray file_tail(const QString& path, qint64 keep_from)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() <= keep_from || !f.seek(keep_from))
+    // Only the project's own regular file: the bytes behind a link are never copied into the project.
+    QFile f;
+    if (!open_regular_file(f, path, LinkRule::Refuse) || f.size() <= keep_from || !f.seek(keep_from))
         return QByteArray();
-    return f.readAll();
+    return read_bounded(f, f.size() - keep_from);
 }
 
 } // namespace kvl

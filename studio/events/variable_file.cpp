@@ -1,6 +1,7 @@
 #include "studio/events/variable_file.h"
 
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 
 #include <QFileInfo>
@@ -53,7 +54,9 @@ Result<QStringList> VARI_Datei_laden(const QString& path, int count)
 
 QStringList variable_names_for_editor(const QString& path, int count)
 {
-    QStringList names = read_variable_names(path).mid(0, qMax(count, 0));
+    // What the editor saves back: never names read through a link (they could be any file's bytes).
+    QStringList names = is_regular_file(path, LinkRule::Refuse) ? read_variable_names(path).mid(0, qMax(count, 0))
+                                                                 : QStringList();
     for (int i = int(names.size()) + 1; i <= count; ++i)
         names << default_variable_name(i);
     return names;
@@ -73,7 +76,7 @@ WriteResult VARI_Name_setzen(const QString& path, int count, int r, const QStrin
 {
     if (r < 1)
         return WriteResult::failure(path + QStringLiteral(": keine Variablen-Nummer"));
-    QStringList names = QFileInfo(path).isFile() ? read_variable_names(path) : default_variable_names(count);
+    QStringList names = is_regular_file(path, LinkRule::Refuse) ? read_variable_names(path) : default_variable_names(count);
     while (names.size() < r)
         names << QString();
     names[r - 1] = trim_blanks(name);

@@ -185,3 +185,32 @@ TEST(MaintenanceCardTransfer, VolumesAndFilePattern)
         test::write_file_bytes(dir.filePath(n), "x");
     EXPECT_EQ(card_files(dir.path()), (QStringList{"12_vari.DAT", "a.MAC", "b.out", "c.Cml", "p.KVL"}));
 }
+
+// A received project folder: a link to a file outside it in place of a system file, a name with
+// line ends. Only the regular files go onto the card; the message names the others.
+TEST(HostileCardCopy, LinksAndNamesWithControlCharactersStayOffTheCard)
+{
+    CardFixture f;
+    ASSERT_TRUE(f.pf.ok());
+    QTemporaryDir outside;
+    ASSERT_TRUE(test::write_file_bytes(outside.filePath("id_rsa"), "PRIVATE KEY"));
+    ASSERT_TRUE(QFile::remove(f.project.filePath("12_VARI.DAT")));
+    ASSERT_TRUE(QFile::link(outside.filePath("id_rsa"), f.project.filePath("12_VARI.DAT")));
+    const QString crlf = QStringLiteral("12_a\rREBOOT[12]\r.mac");
+    ASSERT_TRUE(test::write_file_bytes(f.project.filePath(crlf), "mac"));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message("Transfer erfolgreich abgeschlossen !\r\n\r\n"
+                           "nicht übertragen (symbolische Verweise): 12_VARI.DAT\r\n"
+                           "nicht übertragen (Steuerzeichen im Namen): 12_a\\rREBOOT[12]\\r.mac");
+    ScopedResponder guard(script);
+    {
+        KVL_Studio_TransferHDD w(12, f.project.path(), f.list + QStringList{crlf}, f.card_folder, f.pf.ini_file());
+        w.show();
+        QTest::mouseClick(w.TransferStarten(), Qt::LeftButton);
+        EXPECT_TRUE(w.transfer_succeeded());
+        w.reject();
+    }
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    EXPECT_EQ(names_in(f.card.path()), (QStringList{"1.out", "3.in", "START.mac"}));
+    EXPECT_EQ(test::read_file_bytes(outside.filePath("id_rsa")), "PRIVATE KEY");
+}

@@ -2,6 +2,7 @@
 // listings shown through the pane's table model, a server that stops during an upload.
 #include "common/ui/prompt.h"
 #include "transfer/ftp_pane_model.h"
+#include "transfer/ftp_session.h"
 #include "transfer/ftp_window_setup.h"
 #include "transfer/tests/ftp_test_support.h"
 #include "transfer/tests/ftp_window_support.h"
@@ -43,11 +44,11 @@ protected:
     }
 
     // A studio window over the local folder, every file shown, names kept as they are.
-    std::unique_ptr<FTP_MainForm> open(quint16 port)
+    std::unique_ptr<FTP_MainForm> open(quint16 port, const QString& folder = {})
     {
         auto form = std::make_unique<FTP_MainForm>(nullptr, QList<FtpDrive>{{QStringLiteral("/"), QStringLiteral("/")}});
         FtpWindowMembers m = ftp_studio_members(12, QStringLiteral("127.0.0.1"), QStringLiteral("KVLC1"),
-                                                QStringLiteral("2024-01-01/10:00"), local.path());
+                                                QStringLiteral("2024-01-01/10:00"), folder.isEmpty() ? local.path() : folder);
         m.FTP_Remote_PORT = QString::number(port);
         m.FTP_File_Pattern = QStringLiteral("*");
         m.program_folder = program.path();
@@ -292,6 +293,83 @@ TEST_F(FtpWindowFaults, LastPartsColumnsShowWholeCells)
         for (int c = 0; c < 6; ++c) sum += grid->columnWidth(c);
         EXPECT_LE(sum, grid->viewport()->width()) << "pane " << pane;
     }
+}
+
+// A received project folder holds a link to a file outside it and a name with a control
+// character: the upload sends the regular file only and names the others; nothing of the
+// outside file reaches the server.
+TEST_F(FtpWindowFaults, HostileUploadSendsRegularFilesOfTheFolderOnly)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    QTemporaryDir outside;
+    ASSERT_TRUE(write_file_bytes(outside.filePath(QStringLiteral("id_rsa")), "PRIVATE KEY"));
+    ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral("12_1.out")), "mine"));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("id_rsa")), local.filePath(QStringLiteral("12_VARI.DAT"))));
+    const QString tabbed = QStringLiteral("12_a\tb.mac");
+    ASSERT_TRUE(write_file_bytes(local.filePath(tabbed), "tab"));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("nicht übertragen (symbolische Verweise): 12_VARI.DAT\r\n"
+                                          "nicht übertragen (Steuerzeichen im Namen): 12_a\\tb.mac"));
+    ScopedResponder responder(script);
+    auto form = open(server.port());
+    connect_to(*form, server);
+    const QStringList marked{QStringLiteral("12_1.out"), QStringLiteral("12_VARI.DAT"), tabbed};
+    for (const QString& name : marked) {
+        ASSERT_GT(row_of(*form, 1, name), 0) << name.toStdString();
+        form->click_pane(1, row_of(*form, 1, name), true);
+    }
+    ASSERT_EQ(form->pane(1).marked_rows().size(), 3);
+    run(*form, [&] { form->STOR_Button()->click(); });
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("12_1.out")});
+    EXPECT_EQ(read_file_bytes(QDir(server.root()).filePath(QStringLiteral("12_1.out"))), QByteArray("mine"));
+    EXPECT_FALSE(form->txtCommand()->toPlainText().contains(QStringLiteral("STOR 12_VARI.DAT")));
+    EXPECT_TRUE(form->STOR_Button()->isEnabled());
+}
+
+// A file that became a link after the caller listed it is caught at its open: nothing is sent.
+TEST(HostileFtpUpload, AFileReplacedByALinkAfterTheListingIsNotSent)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    QTemporaryDir local, outside;
+    ASSERT_TRUE(write_file_bytes(outside.filePath(QStringLiteral("id_rsa")), "PRIVATE KEY"));
+    const QString path = local.filePath(QStringLiteral("12_VARI.DAT"));
+    ASSERT_TRUE(write_file_bytes(path, "names"));
+    FtpSession session;
+    ASSERT_TRUE(run_op([&](auto cb) {
+                    session.login(QStringLiteral("127.0.0.1"), server.port(), server.user(), server.password(), nullptr, cb);
+                }).ok());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("id_rsa")), path));
+    const FtpResult r = run_op([&](auto cb) { session.FTP_STOR_File(path, QStringLiteral("VARI.DAT"), nullptr, cb); });
+    EXPECT_EQ(r.outcome, FtpOutcome::LocalFileError);
+    EXPECT_TRUE(r.detail.contains(QStringLiteral("symbolischer Verweis"))) << r.detail.toStdString();
+    EXPECT_TRUE(QDir(server.root()).entryList(QDir::Files).isEmpty());
+}
+
+// A download into a local folder that is itself a link would put the files where it leads.
+TEST_F(FtpWindowFaults, HostileDownloadIntoALinkedFolderIsRefused)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(write_file_bytes(QDir(server.root()).filePath(QStringLiteral("DL.TXT")), "from the server"));
+    QTemporaryDir elsewhere;
+    const QString linked = local.filePath(QStringLiteral("cf"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), linked));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(linked + QStringLiteral(": ein symbolischer Verweis auf ") + elsewhere.path());
+    ScopedResponder responder(script);
+    auto form = open(server.port(), linked);
+    ASSERT_EQ(form->local_folder(), linked);
+    connect_to(*form, server);
+    form->click_pane(2, row_of(*form, 2, QStringLiteral("DL.TXT")));
+    form->RETR_Button()->click();
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(form->commands().running());
+    EXPECT_TRUE(form->RETR_Button()->isEnabled());
 }
 
 } // namespace

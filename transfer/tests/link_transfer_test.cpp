@@ -316,3 +316,38 @@ TEST(MaintenanceFaults, LinkTransferGivesUpOnAControllerThatDoesNotAnswerAndMayB
         EXPECT_TRUE(wait_until([&] { return succeeded; })) << c.name;
     }
 }
+
+// A received project folder: a link to a file outside it, a name carrying line ends and a file
+// that became a link after the list was made. None of them sends a line; the notice names them.
+TEST(HostileLinkTransfer, OnlyRegularFilesWithSoundNamesReachTheController)
+{
+    TransferFixture f;
+    ASSERT_TRUE(f.rig.ok());
+    QTemporaryDir outside;
+    ASSERT_TRUE(test::write_file_bytes(outside.filePath("id_rsa"), "PRIVATE KEY"));
+    f.file("12_1.out", "one");
+    ASSERT_TRUE(QFile::link(outside.filePath("id_rsa"), f.project.filePath("12_VARI.DAT")));
+    const QString crlf = QStringLiteral("12_a\rREBOOT[12]\r.mac");
+    f.file(crlf, "mac");
+    f.file("12_2.cml", "listed as a file");
+    LinkTransfer m(f.rig.link(), f.members, f.project.path(), {"12_1.out", "12_VARI.DAT", crlf, "12_2.cml"});
+    ASSERT_TRUE(f.check(m));
+    // Replaced by a link after the list was made.
+    ASSERT_TRUE(QFile::remove(f.project.filePath("12_2.cml")));
+    ASSERT_TRUE(QFile::link(outside.filePath("id_rsa"), f.project.filePath("12_2.cml")));
+    QStringList notices;
+    QObject::connect(&m, &LinkTransfer::notice, [&](const QString& t, const QString&, NoticeIcon) { notices << t; });
+    m.TransferStarten();
+    ASSERT_TRUE(wait_until([&] { return m.step() == 0; }));
+    ASSERT_TRUE(f.rig.settle());
+    EXPECT_EQ(f.rig.far().lines_starting("FTP_DEL"), QList<QByteArray>{"FTP_DEL [12] NAME=/cf/data/1.out"});
+    const QByteArray secret = QByteArray("PRIVATE KEY").toHex().toUpper();
+    for (const QByteArray& sent : f.rig.sent()) {
+        EXPECT_FALSE(sent.contains("REBOOT")) << sent.constData();
+        EXPECT_FALSE(sent.contains(secret)) << sent.constData();
+    }
+    EXPECT_EQ(notices, QStringList{"Transfer erfolgreich abgeschlossen !\r\n\r\n"
+                                   "nicht übertragen (symbolische Verweise): 12_VARI.DAT, 12_2.cml\r\n"
+                                   "nicht übertragen (Steuerzeichen im Namen): 12_a\\rREBOOT[12]\\r.mac"});
+    EXPECT_EQ(m.files_bar(), (BarValue{4, 4}));
+}

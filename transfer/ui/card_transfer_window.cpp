@@ -202,17 +202,22 @@ void KVL_Studio_TransferHDD::refresh_files()
 void KVL_Studio_TransferHDD::transfer()
 {
     show_bar(bar_, {0, transfer_files_.size()});
-    const WriteResult r = copy_to_card(project_folder_, dev_, transfer_files_, folder_, [this](qsizetype i) {
-        show_bar(bar_, {i, transfer_files_.size()});
-        bar_->repaint();
-        if (i > 0)
-            refresh_files();
-    });
+    ProjectFiles skipped;
+    const WriteResult r = copy_to_card(
+        project_folder_, dev_, transfer_files_, folder_,
+        [this](qsizetype i) {
+            show_bar(bar_, {i, transfer_files_.size()});
+            bar_->repaint();
+            if (i > 0)
+                refresh_files();
+        },
+        &skipped);
     refresh_files();
+    const QString note = skipped.any_skipped() ? QStringLiteral("\r\n\r\n") + skipped.skipped_note() : QString();
     if (!r) {
         beep();
         // The reason after a blank line.
-        show_notice(this, with_reason(text(178, QStringLiteral("Transfer fehlerhaft !")) + QLatin1Char('\n'), r),
+        show_notice(this, with_reason(text(178, QStringLiteral("Transfer fehlerhaft !")) + QLatin1Char('\n'), r) + note,
                     QString(), NoticeIcon::Critical);
         start_->setText(text(178, QStringLiteral("Transfer wiederholen")));
         start_->setFocus();
@@ -220,7 +225,7 @@ void KVL_Studio_TransferHDD::transfer()
     }
     beep();
     show_bar(bar_, {transfer_files_.size(), transfer_files_.size()});
-    show_notice(this, text(177, QStringLiteral("Transfer erfolgreich abgeschlossen !")), QString(),
+    show_notice(this, text(177, QStringLiteral("Transfer erfolgreich abgeschlossen !")) + note, QString(),
                 NoticeIcon::Exclamation);
     success_ = 1;
     cancel_->setText(text(100, QStringLiteral("Schließen")));

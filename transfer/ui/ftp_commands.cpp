@@ -1,6 +1,8 @@
 #include "transfer/ui/ftp_commands.h"
 
+#include "common/atomic_file.h"
 #include "common/language.h"
+#include "common/project_files.h"
 #include "common/text_utils.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
@@ -12,6 +14,7 @@
 #include "transfer/ui/ftp_smart_marker_form.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 
 namespace kvl {
@@ -360,13 +363,22 @@ void FtpCommands::upload_marked()
         return host_.set_transfer_buttons_enabled(true);
     }
     if (!begin_command()) return;
+    // Regular files of the folder only: links, FIFOs, devices and names with control
+    // characters are left out and named when the batch ends.
+    QStringList names;
+    for (const FtpMarkedRow& r : rows) names << r.name_cell;
+    const ProjectFiles sorted = sort_project_files(host_.local_folder(), names);
+    upload_skipped_ = sorted.skipped_note();
     QList<FtpUploadItem> items;
+    QList<FtpMarkedRow> sent;
     const bool kvl = host_.kvl_option();
     for (const FtpMarkedRow& r : rows) {
         const QString& name = r.name_cell;
+        if (!sorted.files.contains(name)) continue;
         items.append({path_join(host_.local_folder(), name), FTP_RemoteFileName(name, kvl), r.date_cell});
+        sent.append(r);
     }
-    upload_rows_ = rows;
+    upload_rows_ = sent;
     upload_failures_.clear();
     upload_broken_.clear();
     upload_command_ = command_id_;
@@ -388,6 +400,10 @@ void FtpCommands::upload_finished()
         return end_command();
     }
     FTP_SmartNewRefDataTime = smart_new_reference(FTP_SmartRefDateTime, batch_.confirmed_dates());
+    if (!upload_skipped_.isEmpty())
+        PromptService::message(host_.prompt_parent(),
+                               QDir::toNativeSeparators(host_.local_folder()) + QStringLiteral(":\r\n") + upload_skipped_,
+                               QStringLiteral("FTP"), QMessageBox::Warning);
     report_broken_uploads(upload_broken_);
     if (!upload_failures_.isEmpty())
         PromptService::message(host_.prompt_parent(),
@@ -420,6 +436,13 @@ void FtpCommands::download_marked()
     if (folder) {
         PromptService::message(host_.prompt_parent(), text(598, QStringLiteral("Bitte erst eine Datei auswählen")),
                                QStringLiteral("FTP"), QMessageBox::Warning);
+        return host_.set_transfer_buttons_enabled(true);
+    }
+    // A link would take every downloaded file to where it leads.
+    if (const QString link = symlink_note(host_.local_folder()); !link.isEmpty()) {
+        PromptService::message(host_.prompt_parent(),
+                               QDir::toNativeSeparators(host_.local_folder()) + QStringLiteral(": ") + link,
+                               ftp_error_title(), QMessageBox::Critical);
         return host_.set_transfer_buttons_enabled(true);
     }
     if (!begin_command()) return;

@@ -90,6 +90,7 @@ private:
     QList<FtpMarkedRow> upload_rows_;
     QStringList upload_failures_; // refused files
     QStringList upload_broken_;   // files whose transfer broke off
+    QString upload_skipped_;      // marked names not sent (links, devices, control characters)
     int upload_command_ = -1;
 };
 

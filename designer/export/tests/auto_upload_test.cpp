@@ -264,9 +264,9 @@ TEST_F(HostileUpload, LinksInTheFolderAreNeverSentAndAreNamed)
     EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("start"));
     const QStringList sent = QDir(server.root()).entryList(QDir::Files);
     EXPECT_EQ(sent, QStringList{QStringLiteral("index.htm")});
-    QStringList skipped;
-    EXPECT_EQ(upload_file_list(local.path(), QStringLiteral("*.*"), &skipped), QStringList{QStringLiteral("index.htm")});
-    EXPECT_EQ(skipped, (QStringList{QStringLiteral("a.png"), QStringLiteral("PA9.xml")}));
+    const ProjectFiles listed = list_project_files(local.path(), QStringLiteral("*.*"));
+    EXPECT_EQ(listed.files, QStringList{QStringLiteral("index.htm")});
+    EXPECT_EQ(listed.links, (QStringList{QStringLiteral("a.png"), QStringLiteral("PA9.xml")}));
 }
 
 } // namespace

@@ -160,7 +160,7 @@ QString DesignerFtpWindows::run_with_login(const FtpUploadPresets& presets, cons
     if (on_upload_shown)
         QTimer::singleShot(0, &window, [this, &window] { on_upload_shown(window); });
     window.exec();
-    if (const QString skipped = upload_skipped_note(window.machine().skipped_links()); !skipped.isEmpty())
+    if (const QString skipped = window.machine().skipped_note(); !skipped.isEmpty())
         PromptService::message(parent_, QDir::toNativeSeparators(trim_blanks(presets.FTP_local_LWPath)) +
                                             QStringLiteral(":\r\n") + skipped,
                                QStringLiteral("Auto File-Transport-Protocol"), QMessageBox::Warning);

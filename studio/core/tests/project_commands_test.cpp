@@ -313,6 +313,32 @@ TEST(ProjectCommands, ExportCopiesExactlyTheSystemFiles)
     EXPECT_TRUE(s.prompts->all_used());
 }
 
+// A received project folder: a system file that is a link to a file outside it, one whose
+// name carries line ends. The export copies neither and its message names both.
+TEST(HostileExport, LinksAndNamesWithControlCharactersAreNotCopied)
+{
+    Studio s;
+    s.new_project(QStringLiteral("Quelle"));
+    s.add_system(0);
+    const QString src = s.st.project_folder();
+    QTemporaryDir outside;
+    touch(outside.filePath(QStringLiteral("id_rsa")), "PRIVATE KEY");
+    touch(QDir(src).filePath(QStringLiteral("5_1.out")), "one");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("id_rsa")), QDir(src).filePath(QStringLiteral("5_VARI.DAT"))));
+    touch(QDir(src).filePath(QStringLiteral("5_a\rX.mac")), "mac");
+
+    QTemporaryDir target;
+    s.prompts->expect_file(QStringLiteral("Kavelo Projekt Export speichern unter..."), target.filePath(QStringLiteral("Kopie.KVL")));
+    s.prompts->expect_message(QStringLiteral("Export erfolgreich abgeschlossen !\r\n\r\n"
+                                             "nicht übertragen (symbolische Verweise): 5_VARI.DAT\r\n"
+                                             "nicht übertragen (Steuerzeichen im Namen): 5_a\\rX.mac"));
+    s.w()->on_menu_Projekt_Projekt_Export();
+    EXPECT_TRUE(s.prompts->all_used()) << s.prompts->unused().toStdString();
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("5_1.out"), QStringLiteral("Kopie.KVL")}));
+    EXPECT_EQ(export_file_names(src), QStringList{QStringLiteral("5_1.out")});
+}
+
 TEST(ProjectCommands, RemovingMarkedSystemsDeletesExactlyTheirFiles)
 {
     Studio s;

@@ -209,16 +209,19 @@ void KVL_Studio_Mainform::on_menu_Projekt_Projekt_Export()
         QDir::setCurrent(cwd);
         return;
     }
+    ProjectFiles skipped;
     const WriteResult exported = [&] {
         BusyCursor busy;
-        return export_project(st_.projekt, project_name_->text(), st_.project_folder(), trim_blanks(target));
+        return export_project(st_.projekt, project_name_->text(), st_.project_folder(), trim_blanks(target), &skipped);
     }();
+    // Links, FIFOs, devices and names with control characters are never copied: the message names them.
+    const QString note = skipped.any_skipped() ? QStringLiteral("\r\n\r\n") + skipped.skipped_note() : QString();
     beep();
     if (exported)
-        PromptService::message(this, text(285, QStringLiteral("Export erfolgreich abgeschlossen !")), kTitle,
+        PromptService::message(this, text(285, QStringLiteral("Export erfolgreich abgeschlossen !")) + note, kTitle,
                                QMessageBox::Warning);
     else
-        PromptService::message(this, with_reason(QStringLiteral("Export fehlgeschlagen !"), exported), kTitle,
+        PromptService::message(this, with_reason(QStringLiteral("Export fehlgeschlagen !"), exported) + note, kTitle,
                                QMessageBox::Warning);
     QDir::setCurrent(cwd);
 }

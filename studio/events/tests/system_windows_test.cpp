@@ -586,3 +586,62 @@ TEST_F(SystemWindows, LanguageTextsRelabelTheWindows)
     }
     Sprachdatei_schliessen();
 }
+
+// ---------------------------------------------------------------------------------------------
+// A received project whose variable file is a link to a file outside it
+
+namespace {
+class HostileVariableSave : public SystemWindows {
+protected:
+    // 12_VARI.DAT leads to a file outside the project: three records and a tail.
+    QByteArray link_variable_file()
+    {
+        const QByteArray outside_bytes = QByteArray(60, 'S') + QByteArray(60, 'E') + QByteArray(60, 'C') + "RET TAIL";
+        EXPECT_TRUE(write_file_atomic(outside_.filePath("id_rsa"), outside_bytes).ok());
+        EXPECT_TRUE(QFile::link(outside_.filePath("id_rsa"), project("12_VARI.DAT")));
+        return outside_bytes;
+    }
+    static void expect_no_outside_bytes(const QByteArray& written)
+    {
+        for (const char* piece : {"SSSSS", "EEEEE", "CCCCC", "RET TAIL"})
+            EXPECT_FALSE(written.contains(piece)) << piece;
+    }
+    QTemporaryDir outside_;
+};
+} // namespace
+
+TEST_F(HostileVariableSave, TheEditorNeitherShowsNorSavesWhatTheLinkLeadsTo)
+{
+    const QByteArray outside_bytes = link_variable_file();
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(project("12_VARI.DAT") + QStringLiteral(": ein symbolischer Verweis auf ") + outside_.filePath("id_rsa"));
+    ScopedResponder responder(script);
+    KVL_Studio_VariableName f(ctx_);
+    f.set_VariableCount("2");
+    activate(f);
+    EXPECT_EQ(items(f.name_list()), (QStringList{"Variable-No  1", "Variable-No  2"}));
+    f.select_entry(1);
+    f.edit_field()->setText("Licht");
+    key(f.edit_field(), Qt::Key_Return);
+    f.ok_button()->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    // The project holds its own file now; what the link led to is untouched.
+    EXPECT_FALSE(QFileInfo(project("12_VARI.DAT")).isSymLink());
+    const QByteArray written = read_file_bytes(project("12_VARI.DAT"));
+    EXPECT_EQ(written.size(), 2 * VARI_Satz::kSize);
+    expect_no_outside_bytes(written);
+    EXPECT_EQ(read_variable_names(project("12_VARI.DAT")), (QStringList{"Variable-No  1", "Licht"}));
+    EXPECT_EQ(read_file_bytes(outside_.filePath("id_rsa")), outside_bytes);
+}
+
+TEST_F(HostileVariableSave, NamingOneVariableStartsFromTheDefaults)
+{
+    const QByteArray outside_bytes = link_variable_file();
+    ASSERT_TRUE(VARI_Name_setzen(project("12_VARI.DAT"), 4, 2, "Dimmer").ok());
+    const QByteArray written = read_file_bytes(project("12_VARI.DAT"));
+    expect_no_outside_bytes(written);
+    EXPECT_EQ(read_variable_names(project("12_VARI.DAT")),
+              (QStringList{"Variable-No  1", "Dimmer", "Variable-No  3", "Variable-No  4"}));
+    EXPECT_EQ(read_file_bytes(outside_.filePath("id_rsa")), outside_bytes);
+}

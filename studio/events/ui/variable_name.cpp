@@ -1,5 +1,6 @@
 #include "studio/events/ui/variable_name.h"
 
+#include "common/atomic_file.h"
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/text_utils.h"
@@ -9,6 +10,7 @@
 #include "studio/events/variable_file.h"
 #include "studio/events/ui/event_editor.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +128,12 @@ QString KVL_Studio_VariableName::names_file() const
 
 void KVL_Studio_VariableName::fill()
 {
-    set_names(variable_names_for_editor(names_file(), variable_count()));
+    const QString path = names_file();
+    // The names are not read through a link; OK writes the project's own file in its place.
+    if (const QString link = symlink_note(path); !link.isEmpty())
+        PromptService::message(this, QDir::toNativeSeparators(path) + QStringLiteral(": ") + link, kStudioTitle,
+                               QMessageBox::Warning);
+    set_names(variable_names_for_editor(path, variable_count()));
 }
 
 QString KVL_Studio_VariableName::accepted_text(const QString& typed) const

@@ -1,0 +1,140 @@
+#include "common/project_files.h"
+
+#include "common/regular_file.h"
+#include "common/text_utils.h"
+#include "common/utilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace kvl {
+
+namespace {
+
+QStringList* list_of(ProjectFiles& p, ProjectFileKind kind)
+{
+    switch (kind) {
+    case ProjectFileKind::Link: return &p.links;
+    case ProjectFileKind::Other: return &p.others;
+    case ProjectFileKind::BadName: return &p.bad_names;
+    default: return nullptr;
+    }
+}
+
+// A path of the folder's entry; a folder written with "\\" works as with "/".
+QString entry_path(const QString& folder, const QString& name)
+{
+    QString f = folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path_join(f, name);
+}
+
+QString note_line(const QString& what, const QStringList& names)
+{
+    QStringList shown;
+    for (const QString& n : names)
+        shown << printable_name(n);
+    return QStringLiteral("nicht übertragen (") + what + QStringLiteral("): ") + shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void ProjectFiles::skip(const QString& name, ProjectFileKind kind)
+{
+    if (QStringList* l = list_of(*this, kind); l && !l->contains(name))
+        l->append(name);
+}
+
+QString ProjectFiles::skipped_note() const
+{
+    QStringList lines;
+    if (!links.isEmpty())
+        lines << note_line(QStringLiteral("symbolische Verweise"), links);
+    if (!others.isEmpty())
+        lines << note_line(QStringLiteral("keine gewöhnlichen Dateien"), others);
+    if (!bad_names.isEmpty())
+        lines << note_line(QStringLiteral("Steuerzeichen im Namen"), bad_names);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+ProjectFileKind project_file_kind(const QString& folder, const QString& name)
+{
+    if (has_control_character(name))
+        return ProjectFileKind::BadName;
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(entry_path(folder, name)).constData(), &st) != 0)
+        return ProjectFileKind::Missing;
+    if (S_ISLNK(st.st_mode))
+        return ProjectFileKind::Link;
+    return S_ISREG(st.st_mode) ? ProjectFileKind::Regular : ProjectFileKind::Other;
+}
+
+ProjectFiles sort_project_files(const QString& folder, const QStringList& names)
+{
+    ProjectFiles out;
+    for (const QString& name : names) {
+        const ProjectFileKind kind = project_file_kind(folder, name);
+        if (kind == ProjectFileKind::Regular || kind == ProjectFileKind::Missing)
+            out.files << name;
+        else
+            out.skip(name, kind);
+    }
+    return out;
+}
+
+ProjectFiles list_project_files(const QString& folder, const QString& patterns)
+{
+    QStringList filters;
+    for (const QString& raw : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString p = trim_blanks(raw);
+        if (!p.isEmpty())
+            filters << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+    }
+    if (folder.isEmpty() || filters.isEmpty())
+        return {};
+    // Name filters of QDir ignore case; System brings FIFOs, devices, sockets and dangling links.
+    QStringList names = QDir(entry_path(folder, QString()))
+                            .entryList(filters, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    names.sort(Qt::CaseInsensitive);
+    ProjectFiles out = sort_project_files(folder, names);
+    out.files.removeIf([&](const QString& n) { return project_file_kind(folder, n) == ProjectFileKind::Missing; });
+    return out;
+}
+
+Result<void> open_project_file(QFile& file, const QString& folder, const QString& name, ProjectFileKind* kind)
+{
+    const QString path = entry_path(folder, name);
+    if (has_control_character(name)) {
+        if (kind)
+            *kind = ProjectFileKind::BadName;
+        return file_failure(printable_name(path), QStringLiteral("Steuerzeichen im Namen"));
+    }
+    const Result<void> opened = open_regular_file(file, path, LinkRule::Refuse);
+    if (kind)
+        *kind = opened ? ProjectFileKind::Regular : project_file_kind(folder, name);
+    return opened;
+}
+
+QString printable_name(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default: out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0')); break;
+        }
+    }
+    return out;
+}
+
+} // namespace kvl

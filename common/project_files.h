@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "common/result.h"
+
+class QFile;
+
+namespace kvl {
+
+// What a name of a project folder stands for, to whatever sends, copies or exports it.
+enum class ProjectFileKind {
+    Regular, // a regular file: it may go
+    Link,    // a symbolic link: it may lead anywhere, never followed
+    Other,   // a FIFO, a device, a socket or a folder
+    BadName, // a name with a control character: it must not go into a line to a peer
+    Missing, // nothing of that name
+};
+
+// The files of a received project folder that a command may send, copy or export, and the
+// names it leaves out. Every sender, copier and exporter of project files lists through here.
+struct ProjectFiles {
+    QStringList files;     // regular files with sound names
+    QStringList links;     // left out: symbolic links
+    QStringList others;    // left out: FIFOs, devices, sockets, folders
+    QStringList bad_names; // left out: names with a control character
+
+    bool any_skipped() const { return !links.isEmpty() || !others.isEmpty() || !bad_names.isEmpty(); }
+    // Adds a left-out name under its kind (Regular and Missing are not left out: nothing happens).
+    void skip(const QString& name, ProjectFileKind kind);
+    // One line per kind, "nicht übertragen (symbolische Verweise): a, b" first; "" when nothing
+    // was left out. Control characters are shown as "\r", "\n", "\t" or "\xNN".
+    QString skipped_note() const;
+};
+
+// The kind of the entry `name` of `folder`, without following a link.
+ProjectFileKind project_file_kind(const QString& folder, const QString& name);
+
+// The entries of `folder` whose names match any of the ";"-separated wildcard patterns, without
+// regard to case ("*.*" matches every name), each once, sorted by name without regard to case:
+// regular files in `files`, the rest named in the lists of what is left out.
+ProjectFiles list_project_files(const QString& folder, const QString& patterns);
+
+// The given names of `folder` in their order, sorted the same way. A name that is missing
+// stays in `files`: the open says why it cannot be read.
+ProjectFiles sort_project_files(const QString& folder, const QStringList& names);
+
+// Opens a file of a project folder for reading: only a regular file, never through a link
+// (also one that took the file's place after the listing), never a name with a control
+// character. On failure `*kind` tells whether the name is to be left out (Link, Other,
+// BadName) or could not be read for another reason (Regular, Missing).
+Result<void> open_project_file(QFile& file, const QString& folder, const QString& name,
+                               ProjectFileKind* kind = nullptr);
+
+// A name as it can be shown: control characters written as "\r", "\n", "\t" or "\xNN".
+QString printable_name(const QString& name);
+
+} // namespace kvl
