@@ -289,7 +289,7 @@ TEST_F(PandrelAssembled, TheSimulationExchangesLinesWithTheVirtualServer)
 
 namespace {
 
-class UserMeetsDesigner : public PandrelAssembled {
+class UserMeetsDesignerDialogs : public PandrelAssembled {
 protected:
     // "Projekt exportieren" from the menu: the folder chosen as the responder answers, the copy
     // started, the window closed after it.
@@ -322,7 +322,7 @@ protected:
 
 // "Projekt exportieren" into a typed folder two levels below an existing one makes both
 // levels and writes the copy there, instead of stopping with an error that names nothing.
-TEST_F(UserMeetsDesigner, ProjektExportierenMakesEveryMissingLevel)
+TEST_F(UserMeetsDesignerDialogs, ProjektExportierenMakesEveryMissingLevel)
 {
     const QString panel = copy_demo();
     ASSERT_FALSE(panel.isEmpty());
@@ -350,7 +350,7 @@ TEST_F(UserMeetsDesigner, ProjektExportierenMakesEveryMissingLevel)
 }
 
 // The new-item dialogs label their name fields as the design has them, " :" included.
-TEST_F(UserMeetsDesigner, NewItemDialogsShowTheirLabelsWhole)
+TEST_F(UserMeetsDesignerDialogs, NewItemDialogsShowTheirLabelsWhole)
 {
     const QString panel = copy_demo();
     ASSERT_FALSE(panel.isEmpty());

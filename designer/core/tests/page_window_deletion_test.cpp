@@ -67,8 +67,8 @@ TEST_F(ScalePageWindowDeletion, AWindowCanBeDeletedInAnyState)
         ASSERT_TRUE(w);
         window->mdi_area()->setActiveSubWindow(w);
         w->surface()->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-        ASSERT_TRUE(w->surface()->hasFocus());
+        // The window system activates the window when it gets to it (late on a busy machine).
+        ASSERT_TRUE(wait_until([w] { return w->surface()->hasFocus(); }));
         s.enter(*this, w);
         ASSERT_TRUE(w->surface()->hasFocus());
 
