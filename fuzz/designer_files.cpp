@@ -11,6 +11,7 @@
 #include "designer/link/line_dispatcher.h"
 #include "designer/link/panel_actions.h"
 #include "designer/link/watch_table.h"
+#include "designer/properties/designer_options.h"
 #include "fuzz/fuzz_support.h"
 #include <QDir>
 #include <cstdlib>
@@ -195,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini_forget(fuzz::scratch_file(studio_ini, in.rest()));
         PandrelState st;
         Designer_Initialisierung(st, QDir(fuzz::scratch_dir()).filePath(QStringLiteral("app")));
+        (void)Initial_Options(st); // the options dialog's opening
         break;
     }
     case 4:

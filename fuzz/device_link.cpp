@@ -18,6 +18,8 @@ using kvl::fuzz::check;
 
 namespace {
 
+constexpr int kLargeChunk = 240;
+
 void answer_rules(const QByteArray& answer, qint16 dev, qint16 port)
 {
     const ResponseBlock block = extract_response(answer, dev, port);
@@ -66,11 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     RfCodeReceiver radio;
     while (!in.empty()) {
-        // A few large chunks now and then test the collector caps.
+        // Large chunks test the collector caps: a length byte of 240 or more takes that many
+        // bytes (or what is left) and repeats them past the cap.
         const int len = in.byte();
         QByteArray chunk = in.take(size_t(len));
-        if (len == 255)
-            chunk = chunk.repeated(400);
+        if (len >= kLargeChunk && !chunk.isEmpty())
+            chunk = chunk.repeated(1 + DeviceLink::kCollectorCap / chunk.size());
         last_answer.clear();
         link.distribute_chunk(chunk);
         check(link.Empfang_Zeilenpuffer().size() <= DeviceLink::kCollectorCap);

@@ -13,11 +13,14 @@
 #include "studio/response_eib/rin_file.h"
 #include "designer/core/panel_records.h"
 #include "designer/link/watch_table.h"
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <limits>
 
 using namespace kvl;
 using namespace kvl::test;
@@ -504,6 +507,85 @@ int main(int argc, char** argv)
                     {"file_alone", "FILE="}, {"lower_case", "click=INFO"}};
     for (const auto& c : controls)
         seed("server_project", c.name, sel(0) + c.text);
+    // the server's TCP path: per socket read a head byte (0 the next client; bits 0-6 the
+    // length, bit 7 repeated past the line limit), then how many receive ticks run
+    {
+        const auto read = [](const QByteArray& b, int ticks) { return char(b.size()) + b + char(ticks); };
+        seed("server_tcp", "lines", read("SETVAR [12] VAR=1 VAL=5~", 2) + read("GETVAR [12] VAR=1\n", 1));
+        // A line of 1025 "A" and its tail after two more reads, then the next client.
+        seed("server_tcp", "long_line", QByteArray(1, char(0x81)) + "A" + char(0) + read("SETVAR", 0) +
+                                            read(" [12] VAR=2 VAL=1~", 3) + char(0) + read("GETVAR [12] VAR=2\r\n", 3));
+    }
+
+    // panel pages: mode (bit 0 paint page 1 + (mode >> 1) % 3), the page, button and slider files,
+    // the painted page's popup scale and canvas, then the write-backs (element, operation, values)
+    {
+        SEITE_Typ standard = SEITE_Typ::created(1, QStringLiteral("PA"), QStringLiteral("Start"), 0, 0, 4500, 6000, 0xC0C0C0);
+        standard.Slots[0] = {QStringLiteral("BU"), 1};
+        standard.Slots[1] = {QStringLiteral("LE"), 1};
+        standard.Slots[3] = {QStringLiteral("BU"), 2};
+        SEITE_Typ popup = SEITE_Typ::created(2, QStringLiteral("PP"), QStringLiteral("Popup"), 1500, 1500, 3000, 4500, 255);
+        popup.Slots[0] = {QStringLiteral("BU"), 2};
+        TASTE_Typ b1 = TASTE_Typ::created(1, 1, QStringLiteral("Licht"), 1500, 1515);
+        TASTE_Typ b2 = TASTE_Typ::created(2, 2, QStringLiteral("Aus"), 300, 300);
+        b2.ZOrder = 0;
+        b2.Mode = 2;
+        REGLER_Typ h = REGLER_Typ::created(1, 1, QStringLiteral("H"), QStringLiteral("Regler"), 4500, 300);
+        const QByteArray files = chunk(standard.write() + popup.write()) + chunk(b1.write() + b2.write()) + chunk(h.write());
+        const QByteArray painting = QByteArray("\x00\x00\x00\x00", 4); // at 1/1, on a canvas of its own size
+        seed("panel_pages", "project", char(1) + files + painting);
+        seed("panel_pages", "popup", char(3) + files + QByteArray("\x01\xc8\x00\x96", 4)); // at 1/2 on 200 x 150
+        seed("panel_pages", "write_backs",
+             char(0) + files + QByteArray("\x00\x00\x01\x00" "\x01\x01\x0c\x00" "\x00\x02\x01", 11) +
+                 QByteArray("\x00\x00\xe1\x44\x00\x00\xe1\x44\x00\x00\x75\x44\x00\x80\x4a\x44\x01", 17) +
+                 QByteArray("\x00\x04\x02\x01\x00\x02\x00\x01" "\x01\x05\x00" "\x02\x06", 13));
+        // An erased height (NaN) under a width of less than a pixel, and a button far off the page.
+        SEITE_Typ erased = standard;
+        erased.Width = 10;
+        erased.Height = std::numeric_limits<float>::quiet_NaN();
+        TASTE_Typ far = b1;
+        far.Left = far.Top = -1.7e38f;
+        far.Width = far.Height = 3.4e38f;
+        seed("panel_pages", "erased_geometry", char(1) + chunk(erased.write() + popup.write()) +
+                                                   chunk(far.write() + b2.write()) + chunk(h.write()) + painting);
+    }
+
+    // project pictures: mode (bit 0 BMP target, bit 1 a size past the limit), the base and key
+    // pictures, the conversion's size, then the kit's values
+    {
+        QImage base(40, 24, QImage::Format_RGB32);
+        base.fill(QColor(200, 30, 30));
+        QImage key(12, 12, QImage::Format_RGB32);
+        key.fill(QColor(224, 224, 224));
+        key.setPixel(5, 5, qRgb(0, 0, 255));
+        QByteArray bmp_base, bmp_key;
+        QBuffer b1(&bmp_base), b2(&bmp_key);
+        b1.open(QIODevice::WriteOnly);
+        b2.open(QIODevice::WriteOnly);
+        if (!base.save(&b1, "BMP") || !key.save(&b2, "BMP"))
+            std::exit(1);
+        const QByteArray kit = le16(60) + le16(30) + char(3) + le16(0) + le16(0) + le16(4) + le16(4) + le16(10) + le16(10) +
+                               le16(2) + le16(3);
+        seed("project_pictures", "convert_png", sel(0) + chunk(bmp_base) + chunk(bmp_key) + le16(20) + le16(12) + kit);
+        seed("project_pictures", "convert_bmp", sel(1) + chunk(bmp_base) + chunk(bmp_key) + le16(0) + le16(0) + kit);
+        seed("project_pictures", "too_large", sel(2) + chunk(bmp_base) + chunk(QByteArray("BM", 2)) + kit);
+    }
+
+    // settings: FTP (the studio's INI, then QW_WSFTP.INI) or the instance registry (entries:
+    // count, then per entry held and caption; the refused caption; this instance's caption)
+    seed("settings_readers", "ftp", sel(0) + lit("[FTP_LOGIN]\r\nUser= admin \r\nPassword=\r\n\0") +
+                                        "[FTP]\r\nHost=10.0.0.5\r\nPort=21\r\nUser=zuq\r\nLocalPath=/srv\r\n");
+    seed("settings_readers", "registry", sel(1) + char(3) + char(1) + lit("Ravipad-Designer  [Haus]\0") + char(0) +
+                                             lit("ended\0") + char(1) + lit("Other\0") + lit(" ravipad-designer  [HAUS] \0") +
+                                             lit("Ravipad-Designer\0"));
+    seed("settings_readers", "registry_free", sel(1) + char(1) + char(1) + lit("A\0") + lit("B\0") + lit("B\0"));
+
+    // device link: long lines past the collectors' cap (a length byte of 240 or more)
+    seed("device_link", "large_line", sel(0, 12) + char(1) + char(0xFF) + QByteArray(255, 'A') + char(0x13) +
+                                          QByteArray("[12] VAR=1 VAL=5\r\n\n", 19));
+    seed("device_link", "large_learn", sel(2, 12) + char(3) + QByteArray("\x08LEARN 1\n", 9) + char(0xF0) +
+                                           QByteArray("0123456789ABCDEF"));
+
     std::printf("seeds written to %s\n", qPrintable(out_root));
     return 0;
 }

@@ -25,12 +25,14 @@ run_one() {
   mkdir -p "$out/corpus"
   local inputs=(fuzz/corpus/"$t")
   [ -d fuzz/regressions/"$t" ] && inputs+=(fuzz/regressions/"$t")
+  # The dictionary as the build joined it (the target's own and the shared ones it names).
   local dict=()
-  [ -f fuzz/"$t".dict ] && dict=(-dict=fuzz/"$t".dict)
+  [ -f build-fuzz/fuzz/dicts/"$t".dict ] && dict=(-dict=build-fuzz/fuzz/dicts/"$t".dict)
   local rc=0
-  ASAN_OPTIONS=detect_leaks=0:malloc_context_size=2 QT_QPA_PLATFORM=offscreen \
-    build-fuzz/fuzz/kvl_fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$out/" "${dict[@]}" "$out/corpus" "${inputs[@]}" >"$out/log" 2>&1 || rc=$?
+  ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2 QT_QPA_PLATFORM=offscreen \
+    build-fuzz/fuzz/kvl_fuzz_"$t" -max_total_time="$seconds" -use_value_profile=1 -detect_leaks=1 -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/" "${dict[@]}" "$out/corpus" "${inputs[@]}" \
+      >"$out/log" 2>&1 || rc=$?
   local execs secs
   execs=$(grep -m1 'stat::number_of_executed_units' "$out/log" | awk '{print $2}')
   secs=$(grep -m1 'stat::average_exec_per_sec' "$out/log" | awk '{print $2}')

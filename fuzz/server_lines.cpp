@@ -1,12 +1,10 @@
 // The virtual server's TCP line framing and its command interpreter with conditions, WAITs,
 // timers and macros, on a loaded project. Lines go through the framing or straight to the
 // interpreter; the clock moves between them. The state must stay in its ranges.
-#include "common/records.h"
 #include "fuzz/fuzz_support.h"
-#include "studio/core/project_file.h"
-#include "studio/events/macro_file.h"
+#include "fuzz/server_fixture.h"
 #include "virtual_server/command_interpreter.h"
-#include <QDir>
+#include <QFileInfo>
 #include <cstdlib>
 
 using namespace kvl;
@@ -29,37 +27,6 @@ struct EnglishLocale : SystemServerLocale {
         return QString::fromLatin1(names[(day - 1) % 7]);
     }
 };
-
-// Systems 12 and 20 (and 7 deleted) with macro 1 of system 12, written once.
-QString project_path()
-{
-    static const QString path = [] {
-        const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("server"));
-        QDir().mkpath(folder);
-        PROJEKT_Kopfsatz head;
-        head.Name = QStringLiteral("Fuzz");
-        head.Kennung = QStringLiteral("KVL_");
-        QList<QByteArray> records{head.write()};
-        for (const int dev : {12, 7, 20}) {
-            SYS_Datensatz s;
-            s.Name = QStringLiteral("S%1").arg(dev);
-            s.DevNr = qint16(dev);
-            s.Geloescht = dev == 7 ? 1 : 0;
-            records.append(s.write());
-        }
-        const QString p = QDir(folder).filePath(QStringLiteral("fuzz.KVL"));
-        MAC_Header mac;
-        mac.Name = QStringLiteral("m");
-        mac.Kennung = QStringLiteral("MAC_");
-        if (!write_records_file(p, SYS_Datensatz::kSize, records) ||
-            !write_macro_file(QDir(folder).filePath(QStringLiteral("12_1.MAC")), mac,
-                              {MAC_Zeile::make(QStringLiteral("a"), QStringLiteral("SETVAL++ [12] VAR=1~")),
-                               MAC_Zeile::make(QStringLiteral("b"), QStringLiteral("WAIT 1 [20] SETVAR [20] VAR=2 VAL=3~"))}))
-            std::abort();
-        return p;
-    }();
-    return path;
-}
 
 void check_state(const VServerState& s)
 {
@@ -92,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reply_bytes += r.size();
     });
     interp.set_protocol_sink([](const QByteArray&, int) {});
-    state.Server_Projekt_Datei = project_path();
-    state.Server_Projekt_Pfad = QFileInfo(project_path()).path();
-    if (!interp.Server_Projekt_laden(project_path()))
+    state.Server_Projekt_Datei = fuzz::server_project_path();
+    state.Server_Projekt_Pfad = QFileInfo(fuzz::server_project_path()).path();
+    if (!interp.Server_Projekt_laden(fuzz::server_project_path()))
         std::abort();
 
     Input in(data, size);

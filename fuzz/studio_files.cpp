@@ -93,6 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Result<RinFileContent> load = RIN_Datei_laden(path, n);
         check(!load || int(load->rows.size()) <= n);
         Portdatei_Name_lesen(path, QStringLiteral("RIN_"));
+        if (load) {
+            // What loads saves again (the named rows) and loads back as many rows.
+            int written = 0;
+            const QByteArray again = rin_file_bytes(load->texts, load->rows, &written);
+            const auto back = RIN_Datei_laden(fuzz::scratch_file(QStringLiteral("again.rin"), again), 32767);
+            check(back && int(back->rows.size()) == written);
+        }
         break;
     }
     case 5: {

@@ -1,4 +1,5 @@
-// The studio's settings that become table sizes (KVL_Studio.INI read into the state) and the
+// The studio's settings that become table sizes (KVL_Studio.INI read into the state, and the
+// options dialog's values of them) and the
 // code-table editors' models after a file was loaded into them: IR and RS-232 libraries,
 // response tables (RIN) and EIB tables. Every cell the view may ask for is read.
 #include "common/ini_file.h"
@@ -8,6 +9,7 @@
 #include "studio/code_libraries/rs_table.h"
 #include "studio/code_libraries/rs_table_model.h"
 #include "studio/core/korvex_state.h"
+#include "studio/core/program_options.h"
 #include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/eib_table.h"
 #include "studio/response_eib/eib_table_model.h"
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in(data, size);
     const uint8_t which = in.byte();
     const KorvexState st = settings(in.field());
+    (void)Initial_Options(st); // the options dialog's opening
     const int limit = in.int16(); // the port's row limit, as the port page hands it over
     const QString path = fuzz::scratch_file(QStringLiteral("table.bin"), in.rest());
     switch (which % 4) {

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvl {
@@ -19,12 +20,25 @@ QColor stored_colour(float colour)
     return color_from_vb(quint32(v));
 }
 
+namespace {
+
+// An edge in pixels, held far beyond any page so that the differences of two edges fit an int.
+int edge_pixels(double twips)
+{
+    constexpr double kFar = double(1 << 28) * kTwipsPerPixel;
+    if (std::isnan(twips))
+        return 0;
+    return twips_to_pixels(std::clamp(twips, -kFar, kFar));
+}
+
+} // namespace
+
 QRect scaled_pixels(double left, double top, double width, double height, double scale)
 {
-    const int x1 = twips_to_pixels(left * scale);
-    const int y1 = twips_to_pixels(top * scale);
-    const int x2 = twips_to_pixels((left + width) * scale);
-    const int y2 = twips_to_pixels((top + height) * scale);
+    const int x1 = edge_pixels(left * scale);
+    const int y1 = edge_pixels(top * scale);
+    const int x2 = edge_pixels((left + width) * scale);
+    const int y2 = edge_pixels((top + height) * scale);
     return QRect(x1, y1, x2 - x1, y2 - y1);
 }
 
@@ -98,7 +112,9 @@ QImage ElementPainter::page_surface(const SEITE_Typ& page, double scale, QSize s
 {
     if (size.isEmpty())
         size = scaled_pixels(0, 0, page.Width, page.Height, scale).size();
-    QImage surface(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // Never a picture larger than the largest page.
+    size = size.expandedTo(QSize(1, 1)).boundedTo(QSize(kMaxGeometryPixels, kMaxGeometryPixels));
+    QImage surface(size, QImage::Format_RGB32);
     surface.fill(stored_colour(page.BackColor));
     const QImage picture = load_project_picture(pictures_, page_picture(page.ID));
     if (!picture.isNull()) {

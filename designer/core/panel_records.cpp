@@ -3,6 +3,8 @@
 #include "common/records.h"
 #include "common/text_utils.h"
 
+#include <cmath>
+
 namespace kvl {
 
 namespace {
@@ -20,6 +22,20 @@ void reserve_minus_ones(RecordWriter& w, int offset)
 
 } // namespace
 
+float held_size(float value, float limit)
+{
+    if (!std::isfinite(value) || value < 0)
+        return 0;
+    return value < limit ? value : limit;
+}
+
+float held_position(float value, float limit)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return value < -limit ? -limit : (value > limit ? limit : value);
+}
+
 // ---- project ----
 
 PROJEKT_Typ PROJEKT_Typ::read(const QByteArray& record)
@@ -34,10 +50,10 @@ PROJEKT_Typ PROJEKT_Typ::read(const QByteArray& record)
     p.ServerIP = r.text_trimmed(15);
     p.ServerPort = r.i16();
     p.DefaultStyle = r.i16();
-    p.PageWidth = r.f32();
-    p.PageHeight = r.f32();
-    p.PageLeft = r.f32();
-    p.PageTop = r.f32();
+    p.PageWidth = held_size(r.f32(), kMaxGeometryPixels);
+    p.PageHeight = held_size(r.f32(), kMaxGeometryPixels);
+    p.PageLeft = held_position(r.f32(), kMaxGeometryPixels);
+    p.PageTop = held_position(r.f32(), kMaxGeometryPixels);
     p.MouseVisible = r.i16();
     p.StartPage = r.i32();
     p.StartCommand = r.text_trimmed(kCommandWidth);
@@ -114,10 +130,10 @@ SEITE_Typ SEITE_Typ::read(const QByteArray& record)
     s.ID = r.i16();
     s.Name = r.text_trimmed(kNameWidth);
     s.Kind = r.text_trimmed(2);
-    s.Top = r.f32();
-    s.Left = r.f32();
-    s.Height = r.f32();
-    s.Width = r.f32();
+    s.Top = held_position(r.f32());
+    s.Left = held_position(r.f32());
+    s.Height = held_size(r.f32());
+    s.Width = held_size(r.f32());
     s.BackColor = r.f32();
     r.skip(4);
     s.Bound = r.i16();
@@ -186,10 +202,10 @@ TASTE_Typ TASTE_Typ::read(const QByteArray& record)
     t.ID = r.i16();
     t.Name = r.text_trimmed(kNameWidth);
     t.PageID = r.i32();
-    t.Top = r.f32();
-    t.Left = r.f32();
-    t.Height = r.f32();
-    t.Width = r.f32();
+    t.Top = held_position(r.f32());
+    t.Left = held_position(r.f32());
+    t.Height = held_size(r.f32());
+    t.Width = held_size(r.f32());
     t.ZOrder = r.i16();
     t.Mode = r.i16();
     t.State = r.i16();
@@ -254,10 +270,10 @@ REGLER_Typ REGLER_Typ::read(const QByteArray& record)
     g.ID = r.i16();
     g.Name = r.text_trimmed(kNameWidth);
     g.PageID = r.i16();
-    g.Top = r.f32();
-    g.Left = r.f32();
-    g.Height = r.f32();
-    g.Width = r.f32();
+    g.Top = held_position(r.f32());
+    g.Left = held_position(r.f32());
+    g.Height = held_size(r.f32());
+    g.Width = held_size(r.f32());
     g.ZOrder = r.i16();
     g.Orientation = r.text_trimmed(1);
     g.Active = r.i16();

@@ -4,12 +4,24 @@
 #include <QString>
 #include <array>
 
+#include "common/vb_number.h"
+
 namespace kvl {
+
+// Geometry as the page and element dialogs take it: at most 4 digits of pixels. The readers
+// hold every stored size and position to it: what is not finite reads 0, a size lies in
+// 0..the limit, a position within the limit either way (the editor leaves an element wider
+// than its page a negative left).
+constexpr int kMaxGeometryPixels = 9999;
+constexpr float kMaxGeometryTwips = float(kMaxGeometryPixels * kTwipsPerPixel);
+float held_size(float value, float limit = kMaxGeometryTwips);
+float held_position(float value, float limit = kMaxGeometryTwips);
 
 // The four record types of a panel project. Texts are held trimmed (blanks and NUL
 // padding removed); the writer pads and cuts them. Every record keeps the bytes it was
 // read from: bytes no field covers (reserves) are written back unchanged, and a record
-// made from scratch holds zeros there. Geometry is in twips, colours are &H00BBGGRR.
+// made from scratch holds zeros there. Geometry is in twips, colours are &H00BBGGRR; read
+// geometry is held to what the dialogs take (held_size, held_position).
 
 // RVP_PROJECT.RVP, record 1.
 struct PROJEKT_Typ {

@@ -270,9 +270,9 @@ TEST_F(ExportGuardsScaledCopy, ExtremeTopsInBothExports)
         const char* xml_top; // the page files' pixels
         float copy_top;      // the scaled copy at ratio 1
     } cases[] = {
-        {1e30f, "2147483647", 1e30f},
-        {1.5e19f, "2147483647", 1.5e19f},
-        {-1e30f, "-2147483648", -1e30f},
+        {1e30f, "9999", kMaxGeometryTwips}, // read as far as the dialogs go
+        {1.5e19f, "9999", kMaxGeometryTwips},
+        {-1e30f, "-9999", -kMaxGeometryTwips},
         {std::numeric_limits<float>::quiet_NaN(), "0", 0},
         {std::numeric_limits<float>::infinity(), "0", 0},
     };

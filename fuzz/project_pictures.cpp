@@ -1,0 +1,81 @@
+// Pictures of a panel project folder: the lookup and load of element and page pictures
+// (load_project_picture), the export's conversion of one picture to a scaled PNG or BMP
+// (convert_picture), and the button kit's picture steps on a loaded base and key picture.
+#include "common/utilities.h"
+#include "designer/core/element_pictures.h"
+#include "designer/core/panel_records.h"
+#include "designer/export/export_pictures.h"
+#include "designer/properties/kit_compositing.h"
+#include "fuzz/fuzz_support.h"
+#include <QDir>
+#include <QFileInfo>
+
+using namespace kvl;
+using kvl::fuzz::Input;
+using kvl::fuzz::check;
+
+namespace {
+
+void kit_steps(const QImage& base, const QImage& key, Input& in)
+{
+    ButtonKit kit;
+    kit.set_base(base);
+    check(kit.ScaleBase_Pic.width() <= ButtonKit::kMaxBase && kit.ScaleBase_Pic.height() <= ButtonKit::kMaxBase);
+    if (kit.original_size_allowed())
+        kit.base_original_size();
+    kit.set_base_width(in.int16());
+    kit.set_base_height(in.int16());
+    check(kit.ScaleBase_Pic.width() <= ButtonKit::kMaxBase && kit.ScaleBase_Pic.height() <= ButtonKit::kMaxBase);
+    const uint8_t flags = in.byte();
+    kit.next(flags & 1); // page 1 left: the base taken
+    kit.set_key_picture(key);
+    kit.pick_transparent(QPoint(in.int16(), in.int16()));
+    kit.set_transparent_mode(flags & 2);
+    kit.next(true); // page 2 left: the key picture put on the base
+    kit.set_key_x(in.int16());
+    kit.set_key_y(in.int16());
+    kit.set_key_width(in.int16());
+    kit.set_key_height(in.int16());
+    check(kit.pictDest.size() == kit.Picture1.size());
+    kit.set_text_x(in.int16());
+    kit.set_text_y(in.int16());
+    kit.temp_store();
+    kit.set_base(kit.Temp_Pic);
+    kit.previous();
+    kit.to_start();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::init_qt();
+    Input in(data, size);
+    const uint8_t mode = in.byte();
+    const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("pictures"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    // Names in another case than the program asks for.
+    fuzz::scratch_file(QStringLiteral("pictures/b_0_1.bmp"), in.chunk());
+    fuzz::scratch_file(QStringLiteral("pictures/L_1_2.BMP"), in.chunk());
+    const FolderIndex index(folder);
+    const QImage base = load_project_picture(index, button_picture(1, 0));
+    const QImage key = load_project_picture(index, knob_picture(2));
+    check(load_project_picture(index, page_picture(3)).isNull());
+
+    // The export's conversion, to the format of the target's extension; small sizes (a run stays
+    // short) or one past the limit, which is refused unread.
+    const QSize scaled = mode & 2 ? QSize(kMaxScaledPictureSide + 1, 1) : QSize(in.int16() % 512, in.int16() % 512);
+    const QString target = QDir(folder).filePath(mode & 1 ? QStringLiteral("out.bmp") : QStringLiteral("out.png"));
+    const QString reason = convert_picture(index.find(button_picture(1, 0)), target, scaled);
+    check(reason.isEmpty() == QFileInfo(target).isFile());
+    check(!(mode & 2) || !reason.isEmpty());
+    if (reason.isEmpty()) {
+        QImage back;
+        check(back.load(target));
+        check(scaled.isNull() || back.size() == scaled);
+    }
+
+    kit_steps(base, key, in);
+    return 0;
+}
