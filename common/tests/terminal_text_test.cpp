@@ -80,7 +80,7 @@ TEST(HostileFlood, TheEchoShowsTheEndOfWhatWasReceivedWithItsLineEnds)
     };
     const QByteArray run = pattern(100000, 0).toLatin1();
     const QList<Case> cases = {
-        {"CRs dropped behind the text", Cr::Dropped, {"shown", QByteArray(100000, '\r')}, "shown"},
+        {"CRs dropped behind the text", Cr::Dropped, {QByteArray("shown") + QByteArray(100000, '\r')}, "shown"},
         {"CR LF split, CRs dropped", Cr::Dropped, {"a\r", "\nb\r\n"}, "a\nb\n"},
         {"CR LF split, one line end", Cr::LineEnd, {"a\r", "\nb\r\n"}, "a\nb\n"},
         {"a lone CR ends a line", Cr::LineEnd, {"lone\rCR\r", "x"}, "lone\nCR\nx"},
