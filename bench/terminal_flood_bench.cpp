@@ -1,6 +1,7 @@
 // Each terminal (the studio's and the designer's) on a TCP link whose controller sends letters
 // without line ends as fast as loopback takes them. Reported per run: the longest gap between two
-// handled events of the program's event loop, the peak RSS, and what was received.
+// handled events of the program's event loop, the peak RSS, what was received and the CPU time the
+// loop's thread spent per MB of it.
 // KVL_FLOOD_SECONDS sets the length of a run (default 60). Runs its own offscreen QApplication.
 #include <benchmark/benchmark.h>
 
@@ -220,6 +221,7 @@ struct FloodRun {
     int gaps_over_50ms = 0;
     double peak_mb = 0;
     double seconds = 0;
+    double cpu_seconds = 0; // of the event loop's thread
 };
 
 template <class Connect>
@@ -241,8 +243,10 @@ FloodRun run_flood(Connect&& connect_chunks, int seconds)
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     QElapsedTimer t;
     t.start();
+    const qint64 cpu_start = thread_cpu_ns();
     watch.touch();
     loop.exec();
+    r.cpu_seconds = double(thread_cpu_ns() - cpu_start) / 1e9;
     r.seconds = double(t.elapsed()) / 1000;
     r.max_gap_ms = watch.max_gap_ms();
     r.gaps_over_50ms = watch.gaps_over_50ms();
@@ -262,11 +266,14 @@ void report(benchmark::State& state, const char* name, const FloodRun& r, qint64
     state.counters["largest_chunk_KB"] = double(r.largest_chunk) / 1024;
     state.counters["gaps_over_50ms"] = r.gaps_over_50ms;
     state.counters["max_cpu_gap_ms"] = r.max_cpu_gap_ms;
+    const double mb = double(r.handled) / (1024 * 1024);
+    const double cpu_ms_per_mb = mb > 0 ? r.cpu_seconds * 1000 / mb : 0;
+    state.counters["cpu_ms_per_MB"] = cpu_ms_per_mb;
     std::printf("%s: %d s, longest gap %.1f ms (%d gaps over 50 ms; longest on the CPU %.1f ms), peak RSS %.1f MB, "
-                "%.1f MB received (largest chunk %.0f KB), text holds %lld characters\n",
-                name, int(r.seconds + 0.5), r.max_gap_ms, r.gaps_over_50ms, r.max_cpu_gap_ms, r.peak_mb,
-                double(r.handled) / (1024 * 1024),
-                double(r.largest_chunk) / 1024, static_cast<long long>(text_size));
+                "%.1f MB received (largest chunk %.0f KB), CPU %.1f s (%.3f ms per MB received), "
+                "text holds %lld characters\n",
+                name, int(r.seconds + 0.5), r.max_gap_ms, r.gaps_over_50ms, r.max_cpu_gap_ms, r.peak_mb, mb,
+                double(r.largest_chunk) / 1024, r.cpu_seconds, cpu_ms_per_mb, static_cast<long long>(text_size));
 }
 
 // The same loop with nothing received: what the machine itself makes of the gaps.

@@ -25,6 +25,9 @@ public:
     int take_overflows();
 
 private:
+    // A whole line with its end ("~" or LF) as this framer hands it on.
+    void take_line(QList<QByteArray>& lines, QByteArray& line) const;
+
     QByteArray rest_;
     int max_rest_;
     Ends ends_;

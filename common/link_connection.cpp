@@ -301,6 +301,28 @@ void LinkConnection::report_write_failure(const QString& reason)
     set_status_text(text(306, QStringLiteral("Verbindungs-Fehler")) + QStringLiteral(": ") + reason);
 }
 
+// --- reading ---
+
+const QByteArray& LinkConnection::read_received()
+{
+    QIODevice* device = nullptr;
+    if (params_.Selektion == 1 && serial_->isOpen())
+        device = serial_;
+    else if (params_.Selektion == 2 && tcp_state_ == TcpState::Connected)
+        device = socket_;
+    const qint64 waiting = device ? device->bytesAvailable() : 0;
+    if (!received_.isDetached())
+        received_ = QByteArray(); // a reader kept the last piece: a new buffer, not a copy of that one
+    if (waiting <= 0) {
+        received_.resize(0);
+        return received_;
+    }
+    received_.resize(waiting);
+    const qint64 got = device->read(received_.data(), waiting);
+    received_.resize(got > 0 ? got : 0);
+    return received_;
+}
+
 // --- writing ---
 
 QString LinkConnection::write_now(const QByteArray& line)

@@ -75,6 +75,11 @@ public:
     void open();
     void close_all();
     void close_socket();
+    // What the open port (serial link) or the connected socket (TCP link) holds, read into one
+    // buffer that the next read fills again: a reader that keeps the bytes keeps a copy of its own
+    // (implicit sharing), one that does not leaves the buffer to be reused without a new allocation.
+    // Empty when the link is not open or nothing waits.
+    const QByteArray& read_received();
     // Writes a line to the open port or socket; a null string when it went out, else the reason.
     QString write_now(const QByteArray& line);
     // The indicator's next blink while a connect is pending (false right after the connect began).
@@ -129,6 +134,7 @@ private:
     QString connection_text_;
     QString status_text_;
     QStringList warnings_;
+    QByteArray received_;
     bool dialog_showing_ = false;
     int message_depth_ = 0;
 };

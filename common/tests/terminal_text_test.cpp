@@ -1,4 +1,5 @@
 #include "common/ui/link_dialog_fields.h"
+#include "common/ui/terminal_echo.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -64,4 +65,35 @@ TEST(HostileFlood, AppendingCutsFirstAndShowsWhatInsertingWholeShowed)
         EXPECT_EQ(appended.textCursor().position(), appended.toPlainText().size()) << "after chunk " << i;
     }
     EXPECT_LE(most, 6000);
+}
+
+// Received bytes through the terminals' echo: only the end that can still show is converted, and
+// the line-end rules hold across pieces, whatever a piece's size.
+TEST(HostileFlood, TheEchoShowsTheEndOfWhatWasReceivedWithItsLineEnds)
+{
+    using Cr = TerminalEcho::LoneCr;
+    struct Case {
+        const char* name;
+        Cr lone_cr;
+        QList<QByteArray> pieces;
+        QString shown;
+    };
+    const QByteArray run = pattern(100000, 0).toLatin1();
+    const QList<Case> cases = {
+        {"CRs dropped behind the text", Cr::Dropped, {QByteArray("shown") + QByteArray(100000, '\r')}, "shown"},
+        {"CR LF split, CRs dropped", Cr::Dropped, {"a\r", "\nb\r\n"}, "a\nb\n"},
+        {"CR LF split, one line end", Cr::LineEnd, {"a\r", "\nb\r\n"}, "a\nb\n"},
+        {"a lone CR ends a line", Cr::LineEnd, {"lone\rCR\r", "x"}, "lone\nCR\nx"},
+        {"CP1252 bytes", Cr::LineEnd, {QByteArray("\x80 \xe4\n", 4)}, QString::fromUtf8("€ ä\n")},
+        {"a run without line ends", Cr::LineEnd, {run.left(70000), run.mid(70000)}, QString::fromLatin1(run.right(4000))},
+    };
+    for (const Case& c : cases) {
+        QPlainTextEdit pane;
+        TerminalEcho echo(&pane, 6000, 4000, c.lone_cr, 0, nullptr);
+        for (const QByteArray& piece : c.pieces)
+            echo.add(piece);
+        EXPECT_EQ(pane.toPlainText(), c.shown) << c.name;
+        EXPECT_EQ(pane.textCursor().position(), pane.toPlainText().size()) << c.name;
+        EXPECT_LE(echo.pending().size(), 1) << c.name; // at most a CR waits for what follows it
+    }
 }

@@ -93,6 +93,8 @@ bool LinkDialogFields::eventFilter(QObject* watched, QEvent* event)
 
 bool cut_terminal_text(QPlainTextEdit* pane, int limit, int keep)
 {
+    if (pane->document()->characterCount() - 1 <= limit) // the plain text's length, without making it
+        return false;
     const QString t = pane->toPlainText();
     if (t.size() <= limit)
         return false;

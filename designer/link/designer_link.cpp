@@ -293,11 +293,8 @@ void DesignerLink::receive_tick()
 
 void DesignerLink::Empfangsdaten_lesen()
 {
-    QByteArray chunk;
-    if (params_.Selektion == 1 && conn_->serial_open())
-        chunk = conn_->serial()->readAll();
-    else if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Connected)
-        chunk = conn_->socket()->readAll();
+    // A copy that shares the link's buffer: a read nested in what follows fills a new one.
+    const QByteArray chunk = conn_->read_received();
     if (chunk.isEmpty())
         return;
     Q_EMIT chunk_received(chunk);

@@ -223,11 +223,7 @@ void DeviceLink::receive_tick()
 
 void DeviceLink::Daten_empfangen()
 {
-    QByteArray chunk;
-    if (params_.Selektion == 1 && conn_->serial_open())
-        chunk = conn_->serial()->readAll();
-    else if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Connected)
-        chunk = conn_->socket()->readAll();
+    const QByteArray chunk = conn_->read_received(); // shares the buffer, see there
     distribute_chunk(chunk);
 }
 

@@ -391,6 +391,53 @@ TEST_F(HostileController, RepeatedScanAnswersListEachSystemOnce)
     EXPECT_EQ(terminal->SystemListe()->item(0)->text(), QStringLiteral("[12]..IP=10.0.0.5/Kitchen"));
 }
 
+// Answers that arrive in pieces, a CR LF split between two reads among them, show as they were sent:
+// each line end once, a lone CR as a line end, CP1252 bytes as their characters.
+TEST_F(HostileController, TextReceivedInPiecesShowsWhole)
+{
+    terminal->show_tab(0);
+    qsizetype received = 0;
+    QObject::connect(&links->link(), &DesignerLink::chunk_received, terminal,
+                     [&](const QByteArray& chunk) { received += chunk.size(); });
+    const QList<QByteArray> pieces = {"[0] CLOCK=", "12:00\r", "\n[0] DATE=", QByteArray("14.12.\x80\r\n\r", 10),
+                                      "\nlone\rCR\r\n"};
+    qsizetype sent = 0;
+    for (const QByteArray& piece : pieces) {
+        peer->write(piece);
+        sent += piece.size();
+        ASSERT_TRUE(wait_until([&] { return received == sent; })) << piece.constData();
+    }
+    const QString whole = QString::fromUtf8("[0] CLOCK=12:00\n[0] DATE=14.12.€\n\nlone\nCR\n");
+    ASSERT_TRUE(wait_until([&] { return terminal->Terminal_Text()->toPlainText() == whole; }))
+        << terminal->Terminal_Text()->toPlainText().toStdString();
+}
+
+// Many pieces in a row are laid out together, not one by one, and the pane shows the end of what
+// came, never more than its limit.
+TEST_F(HostileController, AFloodOfPiecesIsLaidOutTogetherAndStaysBounded)
+{
+    terminal->show_tab(0);
+    QTextDocument* doc = terminal->Terminal_Text()->document();
+    int changes = 0;
+    qsizetype most = 0;
+    QObject::connect(doc, &QTextDocument::contentsChange, [&] {
+        ++changes;
+        most = qMax(most, qsizetype(doc->characterCount() - 1));
+    });
+    QByteArray stream;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray piece = QByteArray::number(i).rightJustified(8, '.') + char('A' + i % 26);
+        stream += piece;
+        terminal->append_received(piece);
+    }
+    ASSERT_TRUE(wait_until([&] { return terminal->Terminal_Text()->toPlainText().endsWith(stream.right(9)); }));
+    const QString shown = terminal->Terminal_Text()->toPlainText();
+    EXPECT_GE(shown.size(), pandrel::KVL_Studio_Terminal::kTextKeep);
+    EXPECT_TRUE(stream.endsWith(shown.toLatin1()));
+    EXPECT_LE(most, pandrel::KVL_Studio_Terminal::kTextLimit);
+    EXPECT_LT(changes, 20) << "pieces laid out one by one";
+}
+
 // ---------------------------------------------------------------- against the virtual server
 
 class LinkWithServer : public LinkWindows {

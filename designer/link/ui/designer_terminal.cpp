@@ -32,6 +32,7 @@
 #include "common/ui/link_dialog_fields.h"
 #include "common/ui/prompt.h"
 #include "common/ui/status_fields.h"
+#include "common/ui/terminal_echo.h"
 #include "common/vb_number.h"
 #include "designer/link/designer_link.h"
 #include "studio/events/variable_file.h"
@@ -176,6 +177,8 @@ void KVL_Studio_Terminal::build_terminal_page(QWidget* page)
         cut_terminal_text(text_, kTextLimit, kTextKeep);
         trimming_ = false;
     });
+    echo_ = new TerminalEcho(text_, kTextLimit, kTextKeep, TerminalEcho::LoneCr::LineEnd, kEchoRefreshMs,
+                             this);
     v->addWidget(text_, 1);
 }
 
@@ -492,7 +495,7 @@ void KVL_Studio_Terminal::append_received(const QByteArray& chunk)
 {
     if (!isVisible() || pages_->currentIndex() != 0)
         return;
-    append_terminal_text(text_, from_cp1252(chunk), kTextLimit, kTextKeep);
+    echo_->add(chunk);
 }
 
 void KVL_Studio_Terminal::line_received(const QByteArray& line)

@@ -25,6 +25,7 @@ class QToolButton;
 namespace kvl {
 
 class DesignerLink;
+class TerminalEcho;
 
 namespace pandrel {
 
@@ -39,6 +40,8 @@ public:
     static constexpr int kWatchTickMs = 200;
     static constexpr int kTextLimit = 6000;
     static constexpr int kTextKeep = 4000;
+    // Received text is shown at most this often (a piece after a quiet spell at once).
+    static constexpr int kEchoRefreshMs = 50;
     static constexpr int kWatchLinesPerTick = 256; // answers taken per tick at most
     static constexpr qsizetype kWatchReceiveCap = 64 * 1024;
 
@@ -132,6 +135,7 @@ private:
     QStackedWidget* pages_ = nullptr;
     QFrame* command_area_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
+    TerminalEcho* echo_ = nullptr;
     QComboBox* command_ = nullptr;
     QPushButton* sys_[9] = {};
     QFrame* watch_panel_ = nullptr;

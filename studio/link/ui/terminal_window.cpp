@@ -1,6 +1,7 @@
 #include "studio/link/ui/terminal_window.h"
 
 #include "common/ui/link_dialog_fields.h"
+#include "common/ui/terminal_echo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -128,6 +129,8 @@ KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_to
     text_->installEventFilter(this);
     text_->viewport()->installEventFilter(this);
     connect(text_, &QPlainTextEdit::textChanged, this, &KVL_Studio_Terminal::on_text_changed);
+    // CR LF shows as a line end, a lone CR not at all; each piece at once.
+    echo_ = new TerminalEcho(text_, kTextLimit, kTextKeep, TerminalEcho::LoneCr::Dropped, 0, this);
     top->addWidget(text_, 1);
 
     connect(&link_, &DeviceLink::terminal_echo, this, &KVL_Studio_Terminal::append_received);
@@ -185,9 +188,7 @@ void KVL_Studio_Terminal::send_command()
 
 void KVL_Studio_Terminal::append_received(const QByteArray& chunk)
 {
-    QString t = from_cp1252(chunk);
-    t.remove(QLatin1Char('\r')); // CR LF shows as a line end, a lone CR not at all
-    append_terminal_text(text_, t, kTextLimit, kTextKeep);
+    echo_->add(chunk);
 }
 
 void KVL_Studio_Terminal::on_text_changed()

@@ -14,6 +14,7 @@ class QFrame;
 namespace kvl {
 
 class DeviceLink;
+class TerminalEcho;
 
 // "Kavelo Terminal-Programm": shows what the controller sends and sends typed
 // lines, the command box's text and the eight standard queries through the link.
@@ -53,6 +54,7 @@ private:
     QFrame* command_frame_ = nullptr;
     QLabel* command_label_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
+    TerminalEcho* echo_ = nullptr;
     QComboBox* command_ = nullptr;
     QPushButton* buttons_[9] = {};
     QString typed_;
