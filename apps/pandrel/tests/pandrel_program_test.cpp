@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "apps/pandrel/pandrel_program.h"
+#include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/vb_number.h"
@@ -37,119 +37,10 @@ using kvl::test::wait_until;
 
 namespace {
 
-// Copies a folder tree; false when a file cannot be copied.
-bool copy_tree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
-
-class PandrelAssembled : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static int n = 0;
-        qputenv("KVL_INSTANCE_SCOPE",
-                QStringLiteral("pap-%1-%2").arg(QCoreApplication::applicationPid()).arg(++n).toUtf8());
-        ASSERT_TRUE(folder.ok());
-        old_port = qgetenv("TOLVANE_PORT");
-    }
-    void TearDown() override
-    {
-        program.reset();
-        Sprachdatei_schliessen();
-        if (old_port.isNull())
-            qunsetenv("TOLVANE_PORT");
-        else
-            qputenv("TOLVANE_PORT", old_port);
-    }
-    // The demo studio and panel projects of the build in this program folder, the panel's
-    // reference pointing at the copied studio project; returns the panel project file.
-    QString copy_demo()
-    {
-        const QString built = QDir(test::program_dir()).filePath(QStringLiteral("Projekte"));
-        const QString projects = folder.projects_folder();
-        for (const char* name : {"Demo", "Demo -RVP-"})
-            EXPECT_TRUE(copy_tree(QDir(built).filePath(QLatin1String(name)), QDir(projects).filePath(QLatin1String(name))))
-                << name;
-        const QString panel = QDir(projects).filePath(QStringLiteral("Demo -RVP-/RVP_PROJECT.RVP"));
-        Result<PROJEKT_Typ> record = read_project_record(panel);
-        EXPECT_TRUE(record);
-        if (!record)
-            return {};
-        record->StudioRef = QDir(projects).filePath(QStringLiteral("Demo/Demo.KVL"));
-        EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
-        return panel;
-    }
-    bool start(const QStringList& args)
-    {
-        program = std::make_unique<PandrelProgram>();
-        pandrel::MDIForm1::LoadOptions o;
-        o.app_path = folder.path();
-        o.arguments = args;
-        o.single_instance = false;
-        return program->start(o);
-    }
-    // A direct command from the terminal's command box, sent once the link is free.
-    void type_command(const QString& line)
-    {
-        pandrel::KVL_Studio_Terminal* t = program->link()->open_terminal();
-        ASSERT_TRUE(wait_until([&] { return program->link()->link().Direktkommando_Flag() == 0; }));
-        t->show_tab(0);
-        t->EingabeKommando()->setEditText(line);
-        t->Sys_Command(8)->click();
-    }
-    // Asks the server for a variable until the terminal shows `answer`; the queries leave the
-    // link's queue time to send.
-    bool server_shows(const QString& query, const QString& answer)
-    {
-        pandrel::KVL_Studio_Terminal* t = program->link()->open_terminal();
-        t->Terminal_Text()->clear();
-        QElapsedTimer since_asked;
-        return wait_until(
-            [&] {
-                if (program->link()->link().Direktkommando_Flag() == 0
-                    && (!since_asked.isValid() || since_asked.elapsed() > 400)) {
-                    type_command(query);
-                    since_asked.start();
-                }
-                return t->Terminal_Text()->toPlainText().contains(answer);
-            },
-            8000);
-    }
-
-    test::ProgramFolder folder;
-    std::unique_ptr<PandrelProgram> program;
-    QByteArray old_port;
-};
-
 // The designer as a user meets it at the edges: a simulation without a start page, the
 // floating toolbox across a simulation, the end of the program with a project open.
 class PandrelLastParts : public PandrelAssembled {
 protected:
-    // The demo opened at start-up, its toolbox shown by the main window's timer.
-    Design_Toolbox* start_demo(qint32 start_page = -1)
-    {
-        const QString panel = copy_demo();
-        if (panel.isEmpty())
-            return nullptr;
-        if (start_page >= 0) {
-            Result<PROJEKT_Typ> record = read_project_record(panel);
-            EXPECT_TRUE(record);
-            record->StartPage = start_page;
-            EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
-        }
-        if (!start({panel}) || !program->state().project_open())
-            return nullptr;
-        Design_Toolbox* tb = program->frame().toolbox();
-        return tb && wait_until([tb] { return tb->isVisible() && tb->isFloating(); }) ? tb : nullptr;
-    }
     QString ini(const char* key) const
     {
         return INI_lesen(program->state().INI_Datei, QStringLiteral("RVP_OPTIONS"), QLatin1String(key));
