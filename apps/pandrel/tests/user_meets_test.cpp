@@ -76,6 +76,17 @@ protected:
         t->EingabeKommando()->setEditText(QStringLiteral("GetClock"));
         QTest::mouseClick(t->Sys_Command(8), Qt::LeftButton); // "Senden"
     }
+    // The server ends while the link is idle; the next command from the terminal meets the lost
+    // link: its message, then the connection dialog again, which `answer` fills in.
+    void lose_server(pandrel::KVL_Studio_Terminal* t, std::function<void(pandrel::RS_EINGABE*)> answer)
+    {
+        ASSERT_TRUE(wait_until([&] { return link().Direktkommando_Flag() == 0; }));
+        server.stop();
+        ASSERT_TRUE(wait_until([&] { return link().tcp_state() == TcpState::Closing; }, 8000));
+        dialog_parent = nullptr;
+        send_from_terminal(t, answer);
+    }
+    static void cancel(pandrel::RS_EINGABE* d) { d->cancel_button()->click(); }
     static std::function<void(pandrel::RS_EINGABE*)> tcp_to(quint16 port)
     {
         return [port](pandrel::RS_EINGABE* d) {
@@ -122,7 +133,7 @@ TEST_F(UserMeetsDesigner, RestoredAfterMinimisingTheMainWindowAndItsToolboxStayS
 }
 
 // From the terminal: the connection dialog, the successful connect and the server's loss keep
-// the terminal in front: the dialog and the message are the terminal's, and it is the active
+// the terminal in front: the dialogs and the message are the terminal's, and it is the active
 // window after each.
 TEST_F(UserMeetsDesignerLink, TheTerminalStaysInFrontThroughConnectAndServerLoss)
 {
@@ -137,16 +148,17 @@ TEST_F(UserMeetsDesignerLink, TheTerminalStaysInFrontThroughConnectAndServerLoss
     EXPECT_EQ(dialog_parent.data(), t);
     EXPECT_TRUE(wait_until([&] { return active() == t; }));
 
-    server.stop();
-    ASSERT_TRUE(wait_until([&] { return !script->seen().isEmpty(); }, 8000));
+    lose_server(t, cancel);
+    ASSERT_TRUE(wait_until([&] { return !script->seen().isEmpty() && dialog_parent; }, 8000));
     EXPECT_EQ(script->seen_parents().value(0).data(), t);
+    EXPECT_EQ(dialog_parent.data(), t);
     EXPECT_TRUE(wait_until([&] { return active() == t; }));
     EXPECT_TRUE(t->isVisible());
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
 }
 
-// The link to the server is lost with no project open: the next connection dialog offers the
-// address and port just used, not 8010.
+// The link to the server is lost with no project open: the connection dialog that comes back
+// offers the address and port just used, not 8010.
 TEST_F(UserMeetsDesignerLink, AfterALostLinkTheDialogOffersTheAddressAndPortJustUsed)
 {
     ASSERT_NE(server.port(), 8010);
@@ -157,17 +169,19 @@ TEST_F(UserMeetsDesignerLink, AfterALostLinkTheDialogOffersTheAddressAndPortJust
     ScopedResponder guard(script);
     send_from_terminal(t, tcp_to(server.port()));
     ASSERT_TRUE(wait_until([&] { return link().tcp_state() == TcpState::Connected; }, 8000));
-    server.stop();
-    ASSERT_TRUE(wait_until([&] { return link().tcp_state() == TcpState::Closed && script->all_used(); }, 8000));
+    EXPECT_EQ(offered_port, QStringLiteral("8010")); // the first time: the settings' port
 
-    // Menu "Verbindung" of the main window.
+    lose_server(t, cancel);
+    ASSERT_TRUE(wait_until([&] { return dialog_parent; }, 8000));
+    EXPECT_EQ(offered_host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(offered_port, QString::number(server.port()));
+
+    // Menu "Verbindung" of the main window offers the same.
     test::on_next_modal<pandrel::RS_EINGABE>([&](pandrel::RS_EINGABE* d) {
-        offered_host = d->editHostName()->text();
         offered_port = d->editPortNr()->text();
         d->cancel_button()->click();
     });
     program->frame().run(DesignerCommand::Verbindung);
-    EXPECT_EQ(offered_host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(offered_port, QString::number(server.port()));
 }
 
