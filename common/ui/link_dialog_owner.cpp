@@ -49,6 +49,12 @@ void LinkDialogOwner::give_back(QWidget* owner)
         owner->activateWindow();
 }
 
+void LinkDialogOwner::tcp_state_changed(TcpState s)
+{
+    if (s == TcpState::Connected || s == TcpState::Closed)
+        attempt_owner_ = nullptr;
+}
+
 void LinkDialogOwner::dialog_closed(QWidget* over, bool connecting)
 {
     attempt_owner_ = connecting ? over : nullptr;

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "common/link_transport.h"
+
 class QWindow;
 
 namespace kvl {
@@ -29,8 +31,8 @@ public:
     // The connection dialog over `over` closed; `connecting` when its OK started a connection that
     // is still under way: that attempt's messages (refused, timed out) go over the same window.
     void dialog_closed(QWidget* over, bool connecting);
-    // The attempt is over (the link is up or closed again).
-    void attempt_over() { attempt_owner_ = nullptr; }
+    // The link's TCP state: the attempt is over when the link is up or closed again.
+    void tcp_state_changed(kvl::TcpState s);
 
 private:
     void window_activated(QWindow* window);

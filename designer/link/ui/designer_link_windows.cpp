@@ -51,11 +51,7 @@ DesignerLinkWindows::DesignerLinkWindows(PandrelState& st, pandrel::MDIForm1& ma
             label->setText(t);
         link_status_ = t;
     });
-    // The attempt ends when the link is up or closed again.
-    connect(l, &DesignerLink::tcp_state_changed, this, [this](TcpState s) {
-        if (s == TcpState::Connected || s == TcpState::Closed)
-            owner_.attempt_over();
-    });
+    connect(l, &DesignerLink::tcp_state_changed, &owner_, &LinkDialogOwner::tcp_state_changed);
     connect(l, &DesignerLink::connection_text_changed, this, [this](const QString& t) {
         if (QLabel* label = main_.Verbindung_Daten())
             label->setText(t);

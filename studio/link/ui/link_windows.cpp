@@ -23,11 +23,7 @@ LinkWindows::LinkWindows(DeviceLink& link)
     connect(&link_, &DeviceLink::connection_dialog_requested, this, [this] { show_connection_dialog(); });
     connect(&link_, &DeviceLink::message_requested, this, &LinkWindows::show_message);
     connect(&link_, &DeviceLink::busy_changed, this, &LinkWindows::set_busy);
-    // The attempt ends when the link is up or closed again.
-    connect(&link_, &DeviceLink::tcp_state_changed, this, [this](TcpState s) {
-        if (s == TcpState::Connected || s == TcpState::Closed)
-            owner_.attempt_over();
-    });
+    connect(&link_, &DeviceLink::tcp_state_changed, &owner_, &LinkDialogOwner::tcp_state_changed);
 }
 
 LinkWindows::~LinkWindows()
