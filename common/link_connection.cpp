@@ -24,6 +24,9 @@ LinkConnection::LinkConnection(Schnittstellen_Parameter& params, const QString& 
         connect_timer_->stop();
         set_tcp_state(TcpState::Connected);
         set_tcp_led(LedState::Green);
+        // An earlier attempt's error no longer describes the link.
+        if (error_status_)
+            set_status_text(QString());
     });
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
         if (closing_ourselves_ || tcp_state_ != TcpState::Connected)
@@ -95,6 +98,7 @@ void LinkConnection::set_tcp_state(TcpState s)
 
 void LinkConnection::set_status_text(const QString& t)
 {
+    error_status_ = false;
     status_text_ = t;
     Q_EMIT status_text_changed(t);
 }
@@ -250,6 +254,7 @@ void LinkConnection::socket_error_event(int number, const QString& description)
     const QString what =
         policy_.numbered_error_text ? text(306, QStringLiteral("Verbindungs-Fehler")) : QStringLiteral("Error");
     set_status_text(what + QStringLiteral(": ") + num + QStringLiteral("; ") + description);
+    error_status_ = true;
     if (number == 10060 || (number == 10061 && policy_.refused_is_impossible)) {
         const QString v = text(18, QStringLiteral("Verbindung"));
         show_message(v + QStringLiteral(" - ") + tcp_peer_text() + ' ' + text(443, QStringLiteral("- nicht möglich !")),
@@ -258,6 +263,13 @@ void LinkConnection::socket_error_event(int number, const QString& description)
         set_tcp_led(LedState::Red);
         if (policy_.timed_out)
             policy_.timed_out();
+        // The link never came up: this one message says it all. What waits goes as it would
+        // with the lost link's message, and the socket is closed (no "ist unterbrochen" after it).
+        if (tcp_state_ == TcpState::Error) {
+            if (policy_.drop_pending)
+                policy_.drop_pending();
+            close_socket();
+        }
     }
 }
 

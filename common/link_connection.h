@@ -133,6 +133,7 @@ private:
     LedState tcp_led_ = LedState::Red;
     QString connection_text_;
     QString status_text_;
+    bool error_status_ = false; // status_text_ is a socket error's
     QStringList warnings_;
     QByteArray received_;
     bool dialog_showing_ = false;

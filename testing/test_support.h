@@ -112,6 +112,24 @@ void on_next_modal(std::function<void(T*)> act, bool* seen = nullptr)
     });
 }
 
+// Answers the modal dialog of type T that a timer of the program opens later (a send tick):
+// `act` runs on it once it shows.
+template <typename T>
+void answer_when_shown(std::function<void(T*)> act)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(d);
+    });
+    poll->start();
+}
+
 // A free TCP port on 127.0.0.1 (free when asked; bind it soon).
 quint16 free_tcp_port();
 

@@ -346,9 +346,10 @@ ScriptedResponder& ScriptedResponder::expect_font(const std::optional<QFont>& an
     return *this;
 }
 
-PromptAnswer ScriptedResponder::respond(QWidget*, const PromptRequest& r)
+PromptAnswer ScriptedResponder::respond(QWidget* parent, const PromptRequest& r)
 {
     seen_.append(r);
+    seen_parents_.append(parent);
     if (next_ >= expected_.size()) {
         report_prompt_failure(QStringLiteral("no prompt expected, got %1").arg(describe(r)));
         return refusal(r);

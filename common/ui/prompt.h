@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -87,6 +88,8 @@ public:
     PromptAnswer respond(QWidget* parent, const PromptRequest& request) override;
     // Prompts shown so far (for assertions) and whether every expectation was used.
     const QList<PromptRequest>& seen() const { return seen_; }
+    // The window each prompt of seen() was shown over (null when it is gone).
+    const QList<QPointer<QWidget>>& seen_parents() const { return seen_parents_; }
     bool all_used() const { return next_ == expected_.size(); }
     // The expectations not met yet, for failure messages ("" when all were used).
     QString unused() const;
@@ -100,6 +103,7 @@ private:
     QList<Expected> expected_;
     qsizetype next_ = 0;
     QList<PromptRequest> seen_;
+    QList<QPointer<QWidget>> seen_parents_;
 };
 
 // The one way every window asks the user something.

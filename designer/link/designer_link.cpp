@@ -187,6 +187,7 @@ LinkEndpoints DesignerLink::endpoints() const
 
 void DesignerLink::Verbindung_herstellen()
 {
+    opened_once_ = true;
     conn_->open();
 }
 

@@ -77,6 +77,9 @@ public:
 
     // Closes port and socket and opens the link Verbindungs_Param describes.
     void Verbindung_herstellen();
+    // The link was opened (or tried) since the program started: Verbindungs_Param holds the
+    // address and port last used.
+    bool opened_once() const { return opened_once_; }
     void close_all();
     // The virtual server's address: 127.0.0.1 and 8010, or TOLVANE_PORT when set.
     static quint16 virtual_server_port();
@@ -129,6 +132,7 @@ private:
     QTimer* popup_timer_ = nullptr;
     bool in_transmit_tick_ = false;
     bool rx_busy_ = false;
+    bool opened_once_ = false;
 };
 
 // Received-line helpers of the terminal's watch and system list.

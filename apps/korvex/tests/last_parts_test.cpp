@@ -38,6 +38,7 @@
 #include "studio/response_eib/ui/eib_main_form.h"
 
 using namespace kvl;
+using test::answer_when_shown;
 using test::on_next_modal;
 using test::wait_until;
 
@@ -135,23 +136,6 @@ protected:
 bool shown(QWidget* w)
 {
     return w && !w->isHidden() && w->isEnabled();
-}
-
-// Answers the modal dialog of type T that a timer of the program opens later (the send tick).
-template <typename T>
-void answer_when_shown(std::function<void(T*)> act)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(d);
-    });
-    poll->start();
 }
 
 // The program's end called QCoreApplication::exit(): every later modal exec would return at
@@ -428,8 +412,7 @@ TEST_F(KorvexLastParts, OneAbbrechenEndsTheAttempt)
 }
 
 // Extras > Terminal, a command sent with the link closed, OK on a port nobody listens on: the
-// connection dialog and both messages ("nicht möglich", then "ist unterbrochen") are shown over
-// the terminal, and the terminal is the active window afterwards. The same dialog opened from the
+// connection dialog and its one message ("nicht möglich") are shown over the terminal, and the terminal is the active window afterwards. The same dialog opened from the
 // main window stays the main window's.
 TEST_F(KorvexLastParts, TheTerminalStaysInFrontAfterAFailedConnection)
 {
@@ -455,12 +438,12 @@ TEST_F(KorvexLastParts, TheTerminalStaysInFrontAfterAFailedConnection)
     });
     terminal->EingabeKommando()->setEditText(QStringLiteral("GetClock"));
     QTest::mouseClick(terminal->Sys_Command(8), Qt::LeftButton); // "Senden"
-    ASSERT_TRUE(wait_until([&] { return recorder->seen.size() >= 2; }, 10000)) << recorder->texts().join('|').toStdString();
+    ASSERT_TRUE(wait_until([&] { return recorder->seen.size() >= 1; }, 10000)) << recorder->texts().join('|').toStdString();
     EXPECT_EQ(dialog_parent.data(), terminal);
     EXPECT_TRUE(recorder->seen[0].request.text.endsWith(QStringLiteral("- nicht möglich !")))
         << recorder->seen[0].request.text.toStdString();
-    EXPECT_TRUE(recorder->seen[1].request.text.endsWith(QStringLiteral("- ist unterbrochen !")))
-        << recorder->seen[1].request.text.toStdString();
+    link.send_tick();
+    EXPECT_EQ(recorder->seen.size(), 1) << recorder->texts().join('|').toStdString();
     for (const auto& s : recorder->seen)
         EXPECT_EQ(s.parent.data(), terminal) << s.request.text.toStdString();
     EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == terminal; }));

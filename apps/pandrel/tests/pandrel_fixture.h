@@ -11,11 +11,13 @@
 #include <QPlainTextEdit>
 #include <QTcpSocket>
 #include <QTest>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "apps/pandrel/pandrel_program.h"
 #include "common/language.h"
+#include "designer/core/ui/design_toolbox.h"
 #include "designer/core/panel_files.h"
 #include "designer/link/ui/designer_link_windows.h"
 #include "designer/link/ui/designer_terminal.h"
@@ -72,6 +74,23 @@ protected:
         record->StudioRef = QDir(projects).filePath(QStringLiteral("Demo/Demo.KVL"));
         EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
         return panel;
+    }
+    // The demo opened at start-up, its toolbox shown by the main window's timer.
+    Design_Toolbox* start_demo(qint32 start_page = -1)
+    {
+        const QString panel = copy_demo();
+        if (panel.isEmpty())
+            return nullptr;
+        if (start_page >= 0) {
+            Result<PROJEKT_Typ> record = read_project_record(panel);
+            EXPECT_TRUE(record);
+            record->StartPage = start_page;
+            EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
+        }
+        if (!start({panel}) || !program->state().project_open())
+            return nullptr;
+        Design_Toolbox* tb = program->frame().toolbox();
+        return tb && wait_until([tb] { return tb->isVisible() && tb->isFloating(); }) ? tb : nullptr;
     }
     // The panel transfer's FTP port (21) on this machine is closed.
     static bool ftp_port_closed()

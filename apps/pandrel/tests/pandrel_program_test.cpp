@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "apps/pandrel/pandrel_program.h"
+#include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/vb_number.h"
@@ -47,23 +47,6 @@ namespace {
 // floating toolbox across a simulation, the end of the program with a project open.
 class PandrelLastParts : public PandrelAssembled {
 protected:
-    // The demo opened at start-up, its toolbox shown by the main window's timer.
-    Design_Toolbox* start_demo(qint32 start_page = -1)
-    {
-        const QString panel = copy_demo();
-        if (panel.isEmpty())
-            return nullptr;
-        if (start_page >= 0) {
-            Result<PROJEKT_Typ> record = read_project_record(panel);
-            EXPECT_TRUE(record);
-            record->StartPage = start_page;
-            EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
-        }
-        if (!start({panel}) || !program->state().project_open())
-            return nullptr;
-        Design_Toolbox* tb = program->frame().toolbox();
-        return tb && wait_until([tb] { return tb->isVisible() && tb->isFloating(); }) ? tb : nullptr;
-    }
     QString ini(const char* key) const
     {
         return INI_lesen(program->state().INI_Datei, QStringLiteral("RVP_OPTIONS"), QLatin1String(key));

@@ -376,6 +376,16 @@ void Design_Toolbox::resizeEvent(QResizeEvent* e)
     remember_floating_place();
 }
 
+void Design_Toolbox::setVisible(bool visible)
+{
+    // A window manager minimises the floating toolbox together with the main window and it keeps
+    // that state while hidden: shown minimised, the window manager would minimise the main
+    // window with it again.
+    if (visible && isWindow() && (windowState() & Qt::WindowMinimized))
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    QDockWidget::setVisible(visible);
+}
+
 void Design_Toolbox::closeEvent(QCloseEvent* e)
 {
     // The toolbox has no close box; it goes with the main window.

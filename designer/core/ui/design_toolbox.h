@@ -54,6 +54,7 @@ public:
     // Writes Toolbox_Top and Toolbox_Left while floating in the normal state.
     void save_position();
     void Sprachtexte_setzen() { texts_.apply(); }
+    void setVisible(bool visible) override;
 
 Q_SIGNALS:
     // The status text of the chosen function (for Design_Progr_InfoLabel).

@@ -132,44 +132,44 @@ TEST(DesignerLinkTransmit, AClosedLinkAsksForOneDialogAndKeepsTheText)
 
 TEST(DesignerLinkTransmit, ALostPeerEmptiesTheQueueWithOneMessage)
 {
-    const struct {
-        const char* name;
-        bool refuse; // nobody listens (error) instead of a peer that closes
-        const char* at_once; // said when the connection fails ("" none)
-        const char* text;
-    } cases[] = {{"peer closes", false, "", "wurde durch Server getrennt"},
-                 {"connection refused", true, "nicht möglich", "ist unterbrochen"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LinkFixture f;
-        test::LoopbackPeer peer;
-        if (c.refuse) {
-            f.params.TCP_Port = test::free_tcp_port();
-        } else {
-            ASSERT_TRUE(peer.listen());
-            f.params.TCP_Port = peer.port();
-        }
-        f.link->Verbindung_herstellen();
-        if (!c.refuse) {
-            ASSERT_TRUE(wait_until([&] { return peer.connected(); }));
-            peer.peer()->close();
-        }
-        const TcpState lost = c.refuse ? TcpState::Error : TcpState::Closing;
-        ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == lost; }));
-        const qsizetype before = *c.at_once ? 1 : 0;
-        ASSERT_EQ(f.messages.size(), before);
-        if (before)
-            EXPECT_TRUE(f.messages[0].contains(QString::fromUtf8(c.at_once))) << f.messages[0].toStdString();
-        f.link->TX_Puffer_schreiben(QStringLiteral("PAGE=1~PAGE=2~"));
-        f.link->transmit_tick();
-        ASSERT_EQ(f.messages.size(), before + 1);
-        EXPECT_TRUE(f.messages.last().contains(QString::fromLatin1(c.text))) << f.messages.last().toStdString();
-        EXPECT_TRUE(f.link->transmit_queue().empty());
-        EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
-        EXPECT_EQ(f.link->tcp_led(), LedState::Red);
-        f.link->transmit_tick();
-        EXPECT_EQ(f.messages.size(), before + 1);
-    }
+    LinkFixture f;
+    test::LoopbackPeer peer;
+    ASSERT_TRUE(peer.listen());
+    f.params.TCP_Port = peer.port();
+    f.link->Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return peer.connected(); }));
+    peer.peer()->close();
+    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Closing; }));
+    EXPECT_TRUE(f.messages.isEmpty());
+    f.link->TX_Puffer_schreiben(QStringLiteral("PAGE=1~PAGE=2~"));
+    f.link->transmit_tick();
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages.last().contains(QStringLiteral("wurde durch Server getrennt"))) << f.messages.last().toStdString();
+    EXPECT_TRUE(f.link->transmit_queue().empty());
+    EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
+    EXPECT_EQ(f.link->tcp_led(), LedState::Red);
+    f.link->transmit_tick();
+    EXPECT_EQ(f.messages.size(), 1);
+}
+
+// Nobody listens: "nicht möglich" once, the link closed and the queue emptied with it; no
+// "ist unterbrochen" for a link that never came up.
+TEST(DesignerLinkTransmit, ARefusedConnectIsSaidOnceAndEmptiesTheQueue)
+{
+    LinkFixture f;
+    f.params.TCP_Port = test::free_tcp_port();
+    f.link->TX_Puffer_schreiben(QStringLiteral("PAGE=1~PAGE=2~"));
+    f.link->Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return !f.messages.isEmpty(); }));
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].contains(QStringLiteral("nicht möglich"))) << f.messages[0].toStdString();
+    EXPECT_TRUE(f.link->transmit_queue().empty());
+    EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
+    EXPECT_EQ(f.link->tcp_led(), LedState::Red);
+    f.link->transmit_tick();
+    f.link->transmit_tick();
+    EXPECT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.dialog_requests, 0);
 }
 
 TEST(DesignerLinkTransmit, ABlankedDirectCommandNoLongerHoldsTheQueue)

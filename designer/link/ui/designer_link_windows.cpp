@@ -21,6 +21,7 @@ DesignerLinkWindows::DesignerLinkWindows(PandrelState& st, pandrel::MDIForm1& ma
                                          QObject* parent)
     : QObject(parent), st_(st), main_(main), panel_(&panel)
 {
+    owner_.set_frame(&main_);
     link_ = std::make_unique<DesignerLink>(st_.Verbindungs_Param, st_.INI_Datei);
     dispatcher_ = std::make_unique<LineDispatcher>(st_, *panel_, *link_);
     dispatcher_->set_endpoints([this] { return link_->endpoints(); });
@@ -44,9 +45,13 @@ DesignerLinkWindows::DesignerLinkWindows(PandrelState& st, pandrel::MDIForm1& ma
             busy_.pop_back();
     });
     connect(l, &DesignerLink::status_text_changed, this, [this](const QString& t) {
-        if (QLabel* label = main_.Design_Progr_InfoLabel())
+        QLabel* label = main_.Design_Progr_InfoLabel();
+        // The link takes back only its own text: the toolbox may have written since.
+        if (label && (!t.isEmpty() || label->text() == link_status_))
             label->setText(t);
+        link_status_ = t;
     });
+    connect(l, &DesignerLink::tcp_state_changed, &owner_, &LinkDialogOwner::tcp_state_changed);
     connect(l, &DesignerLink::connection_text_changed, this, [this](const QString& t) {
         if (QLabel* label = main_.Verbindung_Daten())
             label->setText(t);
@@ -107,7 +112,9 @@ void DesignerLinkWindows::show_message(const QString& t, const QString& title, b
 {
     if (do_beep)
         beep();
-    PromptService::message(&main_, t, title, QMessageBox::Information);
+    const QPointer<QWidget> over = owner_.owner();
+    PromptService::message(over, t, title, QMessageBox::Information);
+    owner_.give_back(over);
 }
 
 int DesignerLinkWindows::show_connection_dialog()
@@ -115,8 +122,9 @@ int DesignerLinkWindows::show_connection_dialog()
     if (dialog_ || link_->connection_dialog_showing())
         return -1;
     const bool reference = main_.PROJEKT_StudioRef() && !trim_blanks(main_.PROJEKT_StudioRef()->text()).isEmpty();
+    const QPointer<QWidget> over = owner_.owner();
     pandrel::RS_EINGABE dialog(
-        st_, *link_, reference, [this] { return dde_client(true); }, &main_);
+        st_, *link_, reference, [this] { return dde_client(true); }, over);
     connect(&dialog, &pandrel::RS_EINGABE::watch_stop_requested, this, [this] {
         if (terminal_)
             terminal_->stop_watch();
@@ -124,13 +132,16 @@ int DesignerLinkWindows::show_connection_dialog()
     dialog_ = &dialog;
     const int r = dialog.exec();
     dialog_ = nullptr;
+    owner_.dialog_closed(over, r == QDialog::Accepted && link_->tcp_state() == TcpState::Connecting);
     return r;
 }
 
 pandrel::KVL_Studio_Terminal* DesignerLinkWindows::open_terminal()
 {
-    if (!terminal_)
+    if (!terminal_) {
         terminal_ = new pandrel::KVL_Studio_Terminal(*link_, st_.Fenster_Opt.TerminalOnTop, &main_);
+        owner_.set_terminal(terminal_);
+    }
     // The reference project may have changed since the terminal was made.
     terminal_->Terminal_Watchdog_DataPath = Pfad_aus_Dateipfad(st_.studio_reference());
     terminal_->show();

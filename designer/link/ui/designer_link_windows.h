@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ui/editor_support.h"
+#include "common/ui/link_dialog_owner.h"
 #include "designer/link/designer_link.h"
 #include "designer/link/line_dispatcher.h"
 
@@ -47,6 +48,9 @@ public:
     // Opens (or shows again) the terminal.
     pandrel::KVL_Studio_Terminal* open_terminal();
     pandrel::KVL_Studio_Terminal* terminal() const;
+    // The window the link's dialogs and messages go over: the terminal when the user last worked
+    // in it (or started the attempt under way from it), else the main window.
+    QWidget* owner() const { return owner_.owner(); }
     // The control client, loaded on first use; null when not loaded and !load.
     DDE_Client_form* dde_client(bool load);
 
@@ -59,6 +63,8 @@ private:
     PandrelState& st_;
     pandrel::MDIForm1& main_;
     PanelActions* panel_;
+    LinkDialogOwner owner_;
+    QString link_status_; // the link's last text on the status line
     std::vector<BusyCursor> busy_; // one per open() under way (opens nest through the dialog)
     std::unique_ptr<DesignerLink> link_;
     std::unique_ptr<LineDispatcher> dispatcher_;

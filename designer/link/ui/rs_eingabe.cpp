@@ -98,10 +98,17 @@ void RS_EINGABE::load_values()
     fill(Parity(), parity_entries(), parity);
     fill(Handshake(), {QStringLiteral("(none)   ")}, p.Handshake == 0 ? 0 : -1);
 
-    c_.port->setText(st_.PROJEKT_Daten.ServerPort != 0 ? QString::number(st_.PROJEKT_Daten.ServerPort)
-                                                     : QStringLiteral("8010"));
-    const QString server_ip = trim_blanks(st_.PROJEKT_Daten.ServerIP);
-    c_.host->setText(server_ip.isEmpty() ? trim_blanks(p.IP_Addr) : server_ip);
+    // Once the link was used, the address and port last used; before, the project's server
+    // (port 8010 when it has none, the settings' address).
+    if (link_.opened_once() && p.TCP_Port > 0) {
+        c_.port->setText(QString::number(p.TCP_Port));
+        c_.host->setText(trim_blanks(p.IP_Addr));
+    } else {
+        c_.port->setText(st_.PROJEKT_Daten.ServerPort != 0 ? QString::number(st_.PROJEKT_Daten.ServerPort)
+                                                         : QStringLiteral("8010"));
+        const QString server_ip = trim_blanks(st_.PROJEKT_Daten.ServerIP);
+        c_.host->setText(server_ip.isEmpty() ? trim_blanks(p.IP_Addr) : server_ip);
+    }
     select_option(p.Selektion);
 }
 

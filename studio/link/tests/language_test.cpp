@@ -118,14 +118,13 @@ TEST(LinkLanguage, LinkMessagesTakeTheirNumbers)
     EXPECT_EQ(messages[1], QStringLiteral("T18 - 127.0.0.1 : %1 T444").arg(f.params.TCP_Port));
     EXPECT_EQ(titles[1], "T18");
 
-    // A refused connect: status 306 and 443, then 445 on the next tick.
+    // A refused connect: status 306 and 443, and nothing more on the next tick.
     f.params.TCP_Port = kvl::test::free_tcp_port();
     f.link->Verbindung_herstellen();
-    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Error; }));
+    ASSERT_TRUE(wait_until([&] { return messages.size() >= 3; }));
     EXPECT_TRUE(f.link->RS_Progr_InfoLabel().startsWith("T306:  ")) << f.link->RS_Progr_InfoLabel().toStdString();
     ASSERT_EQ(messages.size(), 3);
     EXPECT_EQ(messages[2], QStringLiteral("T18 - 127.0.0.1 : %1 T443").arg(f.params.TCP_Port));
     f.link->send_tick();
-    ASSERT_EQ(messages.size(), 4);
-    EXPECT_EQ(messages[3], QStringLiteral("T18 - 127.0.0.1 : %1 T445").arg(f.params.TCP_Port));
+    EXPECT_EQ(messages.size(), 3);
 }

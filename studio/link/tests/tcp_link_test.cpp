@@ -150,28 +150,30 @@ TEST(TcpLinkHardening, AWriteToAResetPeerFailsAtOnceAndBreaksTheLink)
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
-// A refused connect is said as a timed-out one: "nicht möglich" at once, then the tick's
-// "ist unterbrochen", once.
-TEST(TcpLink, RefusedConnectShowsNotPossibleThenInterruptedOnce)
+// A refused connect is said as a timed-out one: "nicht möglich" once, and the link is closed
+// with it; the link never came up, so no "ist unterbrochen" follows.
+TEST(TcpLink, RefusedConnectShowsNotPossibleOnce)
 {
     TcpFixture f;
     f.params.TCP_Port = kvl::test::free_tcp_port();
+    f.link->put_line("x\r\n");
     f.link->Verbindung_herstellen();
-    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Error; }));
+    ASSERT_TRUE(wait_until([&] { return !f.messages.isEmpty(); }));
     EXPECT_TRUE(f.link->RS_Progr_InfoLabel().startsWith("Verbindungs-Fehler:  10061; "))
         << f.link->RS_Progr_InfoLabel().toStdString();
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_EQ(f.messages[0].text, "Verbindung - " + f.peer_text() + " - nicht möglich !");
     EXPECT_TRUE(f.link->Verbindung_Daten().isEmpty());
-    f.link->send_tick();
-    f.link->send_tick();
-    ASSERT_EQ(f.messages.size(), 2);
-    EXPECT_EQ(f.messages[1].text, "Verbindung - " + f.peer_text() + " - ist unterbrochen !");
     EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
     EXPECT_EQ(f.link->tcp_led(), LedState::Red);
+    EXPECT_TRUE(f.link->Sende_Puffer().isEmpty());
+    f.link->send_tick();
+    f.link->send_tick();
+    EXPECT_EQ(f.messages.size(), 1);
+    EXPECT_EQ(f.dialog_requests, 0);
 }
 
-TEST(TcpLink, ConnectTimeoutShowsNotPossibleThenInterrupted)
+TEST(TcpLink, ConnectTimeoutShowsNotPossibleOnce)
 {
     TcpFixture f;
     // A peer whose accept queue is full: further connection attempts hang.
@@ -200,15 +202,15 @@ TEST(TcpLink, ConnectTimeoutShowsNotPossibleThenInterrupted)
     f.link->send_tick();
     f.link->send_tick();
     EXPECT_EQ(f.link->Sende_Puffer(), "x\r\n");
-    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Error; }, 3000));
+    ASSERT_TRUE(wait_until([&] { return !f.messages.isEmpty(); }, 3000));
     EXPECT_TRUE(f.link->RS_Progr_InfoLabel().startsWith("Verbindungs-Fehler:  10060; "));
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_EQ(f.messages[0].text, "Verbindung - " + f.peer_text() + " - nicht möglich !");
     EXPECT_TRUE(f.link->Verbindung_Daten().isEmpty());
-    f.link->send_tick();
-    ASSERT_EQ(f.messages.size(), 2);
-    EXPECT_EQ(f.messages[1].text, "Verbindung - " + f.peer_text() + " - ist unterbrochen !");
+    EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
     EXPECT_TRUE(f.link->Sende_Puffer().isEmpty());
+    f.link->send_tick();
+    EXPECT_EQ(f.messages.size(), 1);
     // leds: the first blink is red (already red: no change), then green, then red again.
     ASSERT_GE(leds.size(), 2);
     EXPECT_EQ(leds[0], LedState::Green);

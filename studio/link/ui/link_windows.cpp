@@ -1,10 +1,7 @@
 #include "studio/link/ui/link_windows.h"
 
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QWindow>
 
 #include "common/ui/prompt.h"
 #include "platform/sound.h"
@@ -26,12 +23,7 @@ LinkWindows::LinkWindows(DeviceLink& link)
     connect(&link_, &DeviceLink::connection_dialog_requested, this, [this] { show_connection_dialog(); });
     connect(&link_, &DeviceLink::message_requested, this, &LinkWindows::show_message);
     connect(&link_, &DeviceLink::busy_changed, this, &LinkWindows::set_busy);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &LinkWindows::window_activated);
-    // The attempt ends when the link is up or closed again.
-    connect(&link_, &DeviceLink::tcp_state_changed, this, [this](TcpState s) {
-        if (s == TcpState::Connected || s == TcpState::Closed)
-            attempt_owner_ = nullptr;
-    });
+    connect(&link_, &DeviceLink::tcp_state_changed, &owner_, &LinkDialogOwner::tcp_state_changed);
 }
 
 LinkWindows::~LinkWindows()
@@ -47,43 +39,8 @@ LinkWindows::~LinkWindows()
 
 void LinkWindows::set_frame(QWidget* frame, QMdiArea* mdi)
 {
-    frame_ = frame;
+    owner_.set_frame(frame);
     mdi_ = mdi;
-}
-
-void LinkWindows::window_activated(QWindow* window)
-{
-    if (!window)
-        return;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowHandle() != window)
-            continue;
-        // The link's own dialogs and messages do not count as the user's window.
-        if (qobject_cast<RS_EINGABE*>(w) || qobject_cast<QMessageBox*>(w))
-            return;
-        terminal_last_ = w == terminal_.data();
-        return;
-    }
-}
-
-QWidget* LinkWindows::owner() const
-{
-    auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
-    if (usable(attempt_owner_))
-        return attempt_owner_;
-    if (terminal_last_ && usable(terminal_))
-        return terminal_;
-    return frame_;
-}
-
-void LinkWindows::give_back(QWidget* owner)
-{
-    if (!owner || owner != terminal_.data() || !owner->isVisible())
-        return;
-    terminal_last_ = true;
-    owner->raise();
-    if (!owner->testAttribute(Qt::WA_ShowWithoutActivating))
-        owner->activateWindow();
 }
 
 void LinkWindows::show_message(const QString& text, const QString& title, bool with_beep)
@@ -92,7 +49,7 @@ void LinkWindows::show_message(const QString& text, const QString& title, bool w
         beep();
     const QPointer<QWidget> over = owner();
     PromptService::message(over, text, title, QMessageBox::Information);
-    give_back(over);
+    owner_.give_back(over);
 }
 
 void LinkWindows::set_busy(bool busy)
@@ -115,9 +72,7 @@ int LinkWindows::show_connection_dialog(bool* dropped)
     const int r = dialog.exec();
     if (dropped)
         *dropped = dialog.line_dropped();
-    // The attempt's messages (refused, timed out) go over the same window.
-    attempt_owner_ = r == QDialog::Accepted && link_.tcp_state() == TcpState::Connecting ? over : nullptr;
-    give_back(over);
+    owner_.dialog_closed(over, r == QDialog::Accepted && link_.tcp_state() == TcpState::Connecting);
     return r;
 }
 
@@ -135,7 +90,8 @@ KVL_Studio_Terminal* LinkWindows::open_terminal(qint16 terminal_on_top)
     }
     // A window of its own, centred on the screen: inside the MDI area it would take
     // over the maximised main window.
-    terminal_ = new KVL_Studio_Terminal(link_, terminal_on_top, frame_);
+    terminal_ = new KVL_Studio_Terminal(link_, terminal_on_top, owner_.frame());
+    owner_.set_terminal(terminal_);
     terminal_->show();
     return terminal_;
 }

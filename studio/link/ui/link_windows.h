@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "common/ui/editor_support.h"
+#include "common/ui/link_dialog_owner.h"
 
 #include "studio/link/device_link.h"
 #include "studio/link/ui/terminal_window.h"
 
 class QMdiArea;
-class QWindow;
 
 namespace kvl {
 
@@ -26,7 +26,7 @@ public:
     // The frame that owns the dialogs and the terminal (its MDI area is kept, the
     // terminal is not put into it).
     void set_frame(QWidget* frame, QMdiArea* mdi = nullptr);
-    QWidget* frame() const { return frame_; }
+    QWidget* frame() const { return owner_.frame(); }
 
     // RS_EINGABE modally; nothing (returns -1) while one is already showing. `dropped` (when
     // given) tells whether the dialog emptied the send slot ("Abbrechen", close box).
@@ -37,22 +37,17 @@ public:
 
     // The window the link's dialogs and messages go over: the terminal when the user last
     // worked in it (or started the attempt under way from it), else the frame.
-    QWidget* owner() const;
+    QWidget* owner() const { return owner_.owner(); }
 
 private:
     explicit LinkWindows(DeviceLink& link);
     void show_message(const QString& text, const QString& title, bool beep);
     void set_busy(bool busy);
-    void window_activated(QWindow* window);
-    // After a dialog or message: the terminal that owned it is in front and active again.
-    void give_back(QWidget* owner);
 
     DeviceLink& link_;
-    QPointer<QWidget> frame_;
+    LinkDialogOwner owner_;
     QPointer<QMdiArea> mdi_;
     QPointer<KVL_Studio_Terminal> terminal_;
-    bool terminal_last_ = false;       // the terminal was the last window the user worked in
-    QPointer<QWidget> attempt_owner_;   // owner of the connection attempt under way
     std::vector<BusyCursor> busy_; // one per open() under way (opens nest through the dialog)
 };
 
