@@ -135,10 +135,13 @@ struct Window {
         form->show();
         server.listing = listing_of(1);
         bool done = false;
-        QObject::connect(&form->commands(), &kvl::FtpCommands::command_finished, [&done] { done = true; });
+        const auto c =
+            QObject::connect(&form->commands(), &kvl::FtpCommands::command_finished, [&done] { done = true; });
         form->commands().connect_to_server(QStringLiteral("127.0.0.1"), QString::number(server.port()),
                                            QStringLiteral("u"), QStringLiteral("p"));
-        if (!wait_for([&] { return done; }, 20000) || !form->commands().session().logged_in()) {
+        const bool finished = wait_for([&] { return done; }, 20000);
+        QObject::disconnect(c); // `done` ends with this constructor; the window lives on
+        if (!finished || !form->commands().session().logged_in()) {
             std::fprintf(stderr, "the window did not log in\n");
             std::exit(2);
         }

@@ -133,6 +133,23 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms)
     return true;
 }
 
+bool ask_until_answered(const std::function<void()>& ask, const std::function<bool()>& answered,
+                        const std::function<void()>& mark, const std::function<bool()>& marked,
+                        int timeout_ms, int gap_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    const bool ok = wait_until(
+        [&] {
+            ask();
+            return wait_until(answered, int(qMin<qint64>(gap_ms, deadline.remainingTime())));
+        },
+        timeout_ms);
+    if (!ok)
+        return false;
+    mark();
+    return wait_until(marked, int(qMax<qint64>(deadline.remainingTime(), 2000)));
+}
+
 void close_modal(QWidget* w)
 {
     if (auto* d = qobject_cast<QDialog*>(w))

@@ -86,6 +86,27 @@ private:
 // Runs the event loop until `condition` holds or `timeout_ms` passed; returns the condition.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 
+// Polls a peer that answers lines in order until it answers: `ask()` sends a probe while
+// `answered()` is false, one probe per `gap_ms`. Answers to earlier probes may still be on their
+// way then, so `mark()` sends a line the peer echoes and the wait goes on until `marked()`:
+// after that echo no answer to a probe is left to come. False when either wait runs out.
+bool ask_until_answered(const std::function<void()>& ask, const std::function<bool()>& answered,
+                        const std::function<void()>& mark, const std::function<bool()>& marked,
+                        int timeout_ms = 5000, int gap_ms = 300);
+
+// A connection that ends with the scope holding it: for a lambda that captures locals by
+// reference and listens to an object that outlives them. Declare it after those locals.
+class ScopedConnection {
+public:
+    ScopedConnection(QMetaObject::Connection c) : c_(std::move(c)) {}
+    ~ScopedConnection() { QObject::disconnect(c_); }
+    ScopedConnection(const ScopedConnection&) = delete;
+    ScopedConnection& operator=(const ScopedConnection&) = delete;
+
+private:
+    QMetaObject::Connection c_;
+};
+
 // Closes the modal dialog that is open (rejects it when it is a QDialog), so a test that met
 // the wrong dialog goes on instead of waiting inside its exec().
 void close_modal(QWidget* w);

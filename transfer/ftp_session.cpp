@@ -362,14 +362,17 @@ void FtpSession::rename(const QString& from, const QString& to, QObject* context
     send_command("RNFR", from);
 }
 
-void FtpSession::FTP_STOR_File(const QString& local_path, const QString& remote_name, QObject* context, Callback done)
+void FtpSession::FTP_STOR_File(const QString& local_path, const QString& remote_name, QObject* context, Callback done,
+                               LinkRule links)
 {
     if (!begin(Op::Stor, context, std::move(done))) return;
     if (refuse_argument(remote_name)) return finish(make_result(FtpOutcome::InvalidName));
-    // A regular file only, never through a link: also one that took the file's place after
-    // the caller listed it.
+    // A regular file only; by default never through a link, also one that took the file's
+    // place after the caller listed it.
     source_ = std::make_unique<QFile>();
-    if (const Result<void> opened = open_regular_file(*source_, local_path, LinkRule::Refuse); !opened) {
+    source_path_ = local_path;
+    if (const Result<void> opened = open_regular_file(*source_, local_path, links); !opened) {
+        source_.reset();
         FtpResult r;
         r.outcome = FtpOutcome::LocalFileError;
         r.detail = opened.error();
@@ -705,7 +708,9 @@ void FtpSession::feed_upload()
     while (handed_ < source_size_ && data_->bytesToWrite() < kUploadWindow) {
         const qint64 n = source_->read(io_buffer_.data(), qMin(kUploadChunk, source_size_ - handed_));
         if (n <= 0) {
-            fail_transfer(FtpOutcome::LocalFileError, source_->fileName() + QStringLiteral(": nicht lesbar (%1)").arg(source_->errorString()));
+            // Nothing more to read before the size taken at the start: the file got shorter.
+            const QString why = n == 0 ? QStringLiteral("die Datei ist kürzer geworden") : source_->errorString();
+            fail_transfer(FtpOutcome::LocalFileError, source_path_ + QStringLiteral(": nicht lesbar (%1)").arg(why));
             return;
         }
         const qint64 queued = data_->bytesToWrite();

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/regular_file.h"
 #include "transfer/ftp_reply.h"
 
 #include <QAbstractSocket>
@@ -92,8 +93,10 @@ public:
     // RNFR, and RNTO only when the server accepted RNFR (350).
     void rename(const QString& from, const QString& to, QObject* context, Callback done);
     // Uploads a local file as remote_name: TYPE I, PASV, STOR; done when the server
-    // confirms the whole file. The local file is opened before anything is sent.
-    void FTP_STOR_File(const QString& local_path, const QString& remote_name, QObject* context, Callback done);
+    // confirms the whole file. The local file is opened before anything is sent, a regular
+    // file only; a link standing in its place is refused unless `links` is Follow.
+    void FTP_STOR_File(const QString& local_path, const QString& remote_name, QObject* context, Callback done,
+                       LinkRule links = LinkRule::Refuse);
     // Downloads remote_name into local_path (written atomically when the data
     // connection has closed and the server confirmed; a refused or cut transfer
     // leaves the local file as it was). listed_size is only the progress maximum.
@@ -206,6 +209,7 @@ private:
     // transfer under way
     QByteArray listing_;
     std::unique_ptr<QFile> source_;
+    QString source_path_; // source_ is opened on a descriptor: it keeps no name
     qint64 source_size_ = 0;
     qint64 handed_ = 0;
     qint64 moved_ = 0;

@@ -84,7 +84,7 @@ void FtpBatchUpload::next()
             default:
                 next();
             }
-        });
+        }, item.links);
         return;
     }
 }

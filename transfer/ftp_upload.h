@@ -14,6 +14,8 @@ struct FtpUploadItem {
     QString local_path;
     QString remote_name;
     QString date_text;
+    // Files of a received folder: a link that took the file's place is refused when it is sent.
+    LinkRule links = LinkRule::Refuse;
 };
 
 // Uploads files in order over a logged-in session, one result per file. A file

@@ -227,3 +227,27 @@ TEST(RecordFiles, AMissingRecordSaysWhichFileAndWhy)
     ASSERT_TRUE(second.ok()) << second.error().toStdString();
     EXPECT_EQ(*second, "bbbb");
 }
+
+// A record the file-size limit lets through only in part is not saved: the write says so, and
+// the records before it stay as they were. Without the limit the same write goes through.
+TEST(RecordWriteGuards, ARecordWrittenInPartIsNotReportedSaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("12_1.dat"));
+    const QByteArray first(100, 'a'), second(100, 'b'), third(100, 'c');
+    ASSERT_TRUE(write_record(path, 100, 1, first).ok());
+    ASSERT_TRUE(write_record(path, 100, 2, second).ok());
+    WriteResult r;
+    {
+        test::FileSizeLimit limit(250); // half of the third record fits
+        ASSERT_TRUE(limit.ok());
+        r = write_record(path, 100, 3, third);
+    }
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().contains(QStringLiteral("Schreiben fehlgeschlagen"))) << r.error().toStdString();
+    EXPECT_EQ(read_record(path, 100, 1).value(), first);
+    EXPECT_EQ(read_record(path, 100, 2).value(), second);
+    EXPECT_EQ(record_count(path, 100), 2);
+    ASSERT_TRUE(write_record(path, 100, 3, third).ok());
+    EXPECT_EQ(read_record(path, 100, 3).value(), third);
+}

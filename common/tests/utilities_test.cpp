@@ -264,6 +264,31 @@ TEST(ScaleFolderIndex, FindsWhatFindFileNocaseFindsFromOneListing)
     EXPECT_EQ(index.path_for(QStringLiteral("B_0_7.BMP")), QDir(d).filePath(QStringLiteral("B_0_7.BMP")));
 }
 
+// Letters fold at both ends of the alphabet and nothing else does: a name on disk with A, Z, a or
+// z is found by its other spelling; @ [ ` { (their ASCII neighbours) stand for themselves.
+TEST(FolderIndexGuards, EveryLetterFoldsAndItsNeighboursDoNot)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path();
+    for (const char* n : {"A_1.bmp", "Z_2.bmp", "a_3.BMP", "z_4.BMP", "AZaz.dat", "@x.bmp", "[y.bmp", "`x.bmp", "{y.bmp"})
+        put_bytes(QDir(d).filePath(QString::fromLatin1(n)), "x");
+    const struct {
+        const char* asked;
+        const char* found; // "" = none
+    } cases[] = {
+        {"a_1.BMP", "A_1.bmp"}, {"z_2.BMP", "Z_2.bmp"}, {"A_3.bmp", "a_3.BMP"}, {"Z_4.bmp", "z_4.BMP"},
+        {"azAZ.DAT", "AZaz.dat"}, {"@X.BMP", "@x.bmp"}, {"[Y.BMP", "[y.bmp"}, {"`X.BMP", "`x.bmp"},
+        {"{Y.BMP", "{y.bmp"}, {"B_1.bmp", ""}, {"y_4.bmp", ""},
+    };
+    const FolderIndex index(d);
+    for (const auto& c : cases) {
+        const QString asked = QString::fromLatin1(c.asked);
+        const QString want = *c.found ? QDir(d).filePath(QString::fromLatin1(c.found)) : QString();
+        EXPECT_EQ(find_file_nocase(d, asked), want) << c.asked;
+        EXPECT_EQ(index.find(asked), want) << c.asked;
+    }
+}
+
 // Files the program writes or removes while the index lives are found, or not, afterwards in any case;
 // without a note a listed name stays until the index lists again.
 TEST(ScaleFolderIndex, StaysCurrentWithTheProgramsWritesAndRemovals)

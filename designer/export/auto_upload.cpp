@@ -265,7 +265,7 @@ void AutoUpload::start_upload()
             Q_EMIT progress(int(100.0 / total * (i + 1)), i + 1, total);
             continue;
         }
-        items.append({path, upload_remote_name(files_[i], presets_.FTP_KVL_Option == -1), date});
+        items.append({path, upload_remote_name(files_[i], presets_.FTP_KVL_Option == -1), date, LinkRule::Refuse});
         sent_index_.append(i);
     }
     pending_ = true;

@@ -107,6 +107,31 @@ TEST(HostileRuntimeFolder, TheFolderTakenFirstIsNamed)
     EXPECT_FALSE(runtime_folder_problem().has_value());
 }
 
+// A link planted as runtime-<user> is no folder of ours, wherever it leads: it is named as what
+// stands there, not as the folder behind it.
+TEST(RuntimeFolderGuards, APlantedLinkIsNamedAsNoFolder)
+{
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    // Where it leads: another user's folder (root can hand one over), else the root folder.
+    QString target = QStringLiteral("/");
+    if (::geteuid() == 0) {
+        target = shared.filePath(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkdir(target));
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kOtherUser, kOtherUser), 0);
+    }
+    const QString runtime = shared.filePath(QStringLiteral("runtime-") + user_name());
+    ASSERT_TRUE(QFile::link(target, runtime));
+    const QByteArray tmp = QFile::encodeName(shared.path());
+    EnvScope env{{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", tmp.constData()}};
+    ASSERT_EQ(QDir::tempPath(), shared.path());
+    const auto problem = runtime_folder_problem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->folder, runtime);
+    EXPECT_EQ(problem->why, RuntimeFolderProblem::Why::NotAFolder);
+    EXPECT_EQ(describe(*problem), runtime + QStringLiteral(" is not a folder"));
+}
+
 TEST(PlatformFaults, SocketAndLockLiveInThePrivateRuntimeFolder)
 {
     QTemporaryDir runtime;

@@ -3,9 +3,12 @@
 #include "transfer/ftp_upload.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 using namespace kvl;
 using namespace kvl::test;
@@ -575,6 +578,87 @@ TEST_F(FtpGuardsHostile, UploadTheServerCutShortIsALostConnection)
         EXPECT_EQ(r.detail, QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war"));
         EXPECT_LT(r.bytes, bytes.size());
     }
+}
+
+// A listing that does not end is cut at the session's limit: the listing fails as too long, its
+// bytes are dropped and the session serves the next command.
+TEST_F(FtpGuardsHostile, AListingWithoutEndStopsAtTheLimitAndTheSessionGoesOn)
+{
+    // Half as much again as the limit, then the connection stays open without a final reply.
+    const qint64 stream = FtpSession::kMaxListing * 3 / 2;
+    QByteArray block;
+    while (block.size() < 64 * 1024)
+        block += "-rw-r--r-- 1 u g 5 Jan 05 12:30 a.dat\r\n";
+    // Shared with the data connection, which the stand-in keeps past this test's locals.
+    const auto written = std::make_shared<qint64>(0);
+    server.on_line = [block, written, stream](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (line == "PWD") s.reply("257 \"/\"\r\n");
+        if (line != "LIST") return;
+        s.reply("150 here it comes\r\n");
+        s.when_data([&s, block, written, stream](QTcpSocket* d) {
+            const auto more = [d, block, written, stream] {
+                while (*written < stream && d->state() == QAbstractSocket::ConnectedState && d->bytesToWrite() < 1024 * 1024)
+                    *written += d->write(block);
+            };
+            QObject::connect(d, &QTcpSocket::bytesWritten, d, more);
+            QObject::connect(d, &QTcpSocket::disconnected, &s, [&s] { s.reply("426 transfer aborted\r\n"); });
+            more();
+        });
+    };
+    ASSERT_TRUE(login().ok());
+    const FtpResult r = op([&](auto cb) { session.list(nullptr, cb); }, 20000);
+    EXPECT_EQ(r.outcome, FtpOutcome::Refused) << ftp_result_text(r).toStdString();
+    EXPECT_EQ(r.detail, QStringLiteral("das Verzeichnis ist zu lang"));
+    EXPECT_LT(*written, stream) << "the session read on past its limit";
+    EXPECT_TRUE(session.logged_in());
+    const FtpResult pwd = op([&](auto cb) { session.pwd(nullptr, cb); });
+    EXPECT_TRUE(pwd.ok()) << ftp_result_text(pwd).toStdString();
+    EXPECT_EQ(pwd.path, QStringLiteral("/"));
+}
+
+// A file that loses its tail while it is uploaded ends the upload as a local file error; the
+// session does not wait for bytes the file no longer has, and goes on.
+TEST_F(FtpGuardsHostile, AFileThatShrinksDuringItsUploadIsALocalFileError)
+{
+    const qint64 room = loopback_socket_room(local_file(QStringLiteral("probe"), QByteArray(32 << 20, 'p')));
+    ASSERT_GT(room, 0);
+    const QString file = local_file(QStringLiteral("shrinks"), QByteArray(room + 4 * 1024 * 1024, 's'));
+    server.on_line = [](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (line == "PWD") s.reply("257 \"/\"\r\n");
+        if (!line.startsWith("STOR")) return;
+        s.reply("150 send it\r\n");
+        s.when_data([&s](QTcpSocket* d) {
+            read_nothing(d); // the sockets fill while the file shrinks
+            QObject::connect(d, &QTcpSocket::disconnected, &s, [&s] { s.reply("426 transfer aborted\r\n"); });
+        });
+    };
+    ASSERT_TRUE(login().ok());
+    qint64 sent = 0;
+    QElapsedTimer still;
+    still.start();
+    const ScopedConnection progress =
+        QObject::connect(&session, &FtpSession::transfer_progress, [&](qint64 done, qint64) {
+            sent = done;
+            still.restart();
+        });
+    std::optional<FtpResult> result;
+    session.FTP_STOR_File(file, QStringLiteral("shrinks"), nullptr, [&](const FtpResult& r) { result = r; });
+    ASSERT_TRUE(wait_until([&] { return sent > 0 && still.elapsed() > 300; }, 10000));
+    ASSERT_FALSE(result.has_value());
+    ASSERT_TRUE(QFile::resize(file, 1024));
+    // The server reads again: the session hands over the next piece, which is no longer there.
+    QTcpSocket* d = server.data();
+    ASSERT_NE(d, nullptr);
+    d->setReadBufferSize(0);
+    QObject::connect(d, &QTcpSocket::readyRead, d, [d] { d->readAll(); });
+    d->readAll();
+    ASSERT_TRUE(wait_until([&] { return result.has_value(); }, 20000)) << "the upload did not end";
+    EXPECT_EQ(result->outcome, FtpOutcome::LocalFileError) << ftp_result_text(*result).toStdString();
+    EXPECT_EQ(result->detail, file + QStringLiteral(": nicht lesbar (die Datei ist kürzer geworden)"));
+    const FtpResult pwd = op([&](auto cb) { session.pwd(nullptr, cb); });
+    EXPECT_TRUE(pwd.ok()) << ftp_result_text(pwd).toStdString();
 }
 
 // A reply line beyond the limit ends the session, however it arrives.

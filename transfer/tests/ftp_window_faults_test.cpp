@@ -82,10 +82,10 @@ protected:
         auto script = std::make_shared<ScriptedResponder>();
         script->expect_message(QStringLiteral("Dateiübertragung fehlgeschlagen"));
         ScopedResponder responder(script);
-        QObject::connect(&form.commands().session(), &FtpSession::transfer_progress, &form.commands(),
-                         [&server](qint64 done, qint64) {
-                             if (done > 0 && server.running()) server.stop();
-                         });
+        const ScopedConnection stopping = QObject::connect(
+            &form.commands().session(), &FtpSession::transfer_progress, &form.commands(), [&server](qint64 done, qint64) {
+                if (done > 0 && server.running()) server.stop();
+            });
         form.click_pane(pane, row_of(form, pane, QStringLiteral("big.bin")));
         form.click_pane(pane, row_of(form, pane, QStringLiteral("next.bin")), true);
         EXPECT_EQ(form.pane(pane).marked_rows().size(), 2);

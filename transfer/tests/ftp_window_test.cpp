@@ -313,6 +313,36 @@ TEST(FtpGuards, LocalRenameOntoADanglingLinkIsRefused)
     EXPECT_EQ(read_file_bytes(dir.filePath(QStringLiteral("a.txt"))), QByteArray("a"));
 }
 
+// The columns are sized for the longest text without its blanks: a size ends in two, a cell may
+// be padded or indented; the blanks around a text never make it the longest.
+TEST(FtpGuards, LongestTextIsMeasuredWithoutTheBlanksAroundIt)
+{
+    const struct {
+        int column;
+        QStringList cells;
+        QString longest;
+    } cases[] = {
+        {1, {QStringLiteral("      ab"), QStringLiteral("abc"), QStringLiteral("x     ")}, QStringLiteral("abc")},
+        {2, {QStringLiteral("2024-01-01/10:00"), QStringLiteral(" 1.1.24                ")}, QStringLiteral("2024-01-01/10:00")},
+        {3, {QStringLiteral("1234  "), QStringLiteral("12345  "), QStringLiteral("7          ")}, QStringLiteral("12345")},
+        {5, {QStringLiteral("HTM"), QStringLiteral("X     "), QStringLiteral("  MAC")}, QStringLiteral("HTM")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        QList<FtpPaneRow> rows;
+        for (const QString& cell : c.cells) {
+            FtpPaneRow r;
+            r.icon = FileIcon::Other;
+            r.info = QString();
+            (c.column == 1 ? r.name : c.column == 2 ? r.date : c.column == 3 ? r.size : r.type) = cell;
+            rows.append(r);
+        }
+        FtpPaneModel m;
+        m.set_rows(rows);
+        EXPECT_EQ(m.longest_text(c.column), c.longest);
+    }
+}
+
 // ---- the window ----
 
 class FtpWindowTest : public ::testing::Test {

@@ -57,13 +57,12 @@ TEST(MaintenanceTolvane, TheVirtualServerFailsTheConnectionChecks)
     QObject::connect(&link, &DeviceLink::line_sent, [&](const QByteArray& l) { sent << l; });
     link.Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return link.tcp_state() == TcpState::Connected; }));
-    // The server answers once its project is loaded.
-    bool answered = false;
-    for (int i = 0; i < 20 && !answered; ++i) {
-        link.put_line("HALLO\r\n");
-        answered = wait_until([&] { return !link.Empfang_Antwort().isEmpty(); }, 500);
-    }
-    ASSERT_TRUE(answered);
+    // The server answers once its project is loaded; the checks start once every probe is answered.
+    ASSERT_TRUE(test::ask_until_answered([&] { link.put_line("HALLO\r\n"); },
+                                         [&] { return !link.Empfang_Antwort().isEmpty(); },
+                                         [&] { link.put_line("S_C PROBED\r\n"); },
+                                         [&] { return link.Empfang_Antwort().contains("S_C PROBED"); }, 10000, 500));
+    link.clear_Empfang_Antwort();
     sent.clear();
 
     // The link transfer: two HALLOs, no panel, nothing else sent.

@@ -150,12 +150,9 @@ TEST_F(TolvaneE2E, ControlLinkLoadsProjectAndEndsTheProgram)
 
     EXPECT_TRUE(link.execute(QStringLiteral("CHECK=PROTOCOLON")));
     EXPECT_TRUE(link.execute(QStringLiteral("FILE=") + project_));
-    EXPECT_TRUE(wait_until([&] {
-        c.send("GETVAR[40]VAR=1\r\n");
-        return c.wait_lines(1, 200);
-    },
-                           3000));
-    EXPECT_EQ(c.lines()[0], QByteArray("[40] VAR=1 VALUE=0"));
+    QByteArray answer;
+    EXPECT_TRUE(c.probe("GETVAR[40]VAR=1\r\n", &answer, 3000));
+    EXPECT_EQ(answer, QByteArray("[40] VAR=1 VALUE=0"));
 
     EXPECT_TRUE(link.execute(QStringLiteral("WINCOM=Progend")));
     ASSERT_TRUE(server_.process().waitForFinished(5000));

@@ -73,6 +73,20 @@ public:
         }
         return false;
     }
+    // Sends `probe` until a line comes back (the project is loaded, say) and waits until the
+    // answers to every probe sent are in (see ask_until_answered); `answer` gets the first line.
+    // The lines start empty afterwards, so what comes next answers what is sent next.
+    bool probe(const QByteArray& probe, QByteArray* answer = nullptr, int timeout_ms = 5000, int gap_ms = 300)
+    {
+        const QByteArray marker = "S_C PROBED " + QByteArray::number(++probes_);
+        const bool ok = ask_until_answered([&] { send(probe); }, [&] { return !lines_.isEmpty(); },
+                                           [&] { send(marker + "\r\n"); }, [&] { return lines_.contains(marker); },
+                                           timeout_ms, gap_ms);
+        if (answer)
+            *answer = lines_.value(0);
+        clear();
+        return ok;
+    }
     void send(const QByteArray& data)
     {
         socket_.write(data);
@@ -111,6 +125,7 @@ private:
     QByteArray rest_;
     QList<QByteArray> lines_;
     QList<qint64> times_;
+    int probes_ = 0;
 };
 
 // A started server with a fixture project of `systems` systems (device numbers from 12).
@@ -129,18 +144,11 @@ protected:
     {
         LineClient probe;
         if (!probe.connect_to(server_.port())) return false;
-        const bool ok = wait_until([&] {
-            probe.send("HALLO\r\n");
-            return probe.wait_lines(1, 300);
-        },
-                                   5000);
-        // Lines are answered in order: once the echo of this marker is back, no late answer to an
-        // earlier greeting is on its way. (Test clients connect with connect_served, which waits
-        // until the server has seen this probe leave.)
-        probe.send("S_C READY\r\n");
-        const bool drained = wait_until([&] { return probe.lines().contains("S_C READY"); }, 5000);
+        // Test clients connect with connect_served, which waits until the server has seen this
+        // probe leave.
+        const bool ok = probe.probe("HALLO\r\n");
         probe.socket().abort();
-        return ok && drained;
+        return ok;
     }
 
     QTemporaryDir dir_;

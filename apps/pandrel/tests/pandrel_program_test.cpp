@@ -226,7 +226,8 @@ TEST_F(PandrelAssembled, TheSimulationExchangesLinesWithTheVirtualServer)
     // The link hands the server the reference project: its systems answer.
     ASSERT_TRUE(server_shows(QStringLiteral("GETVAR[2]VAR=1"), QStringLiteral("[2] VAR=1 VALUE=0")));
     QList<QByteArray> sent;
-    QObject::connect(&link, &DesignerLink::line_sent, [&](const QByteArray& l) { sent << l; });
+    const test::ScopedConnection listening =
+        QObject::connect(&link, &DesignerLink::line_sent, [&](const QByteArray& l) { sent << l; });
 
     // Tool 5, then the start page's button and slider.
     QTest::mouseClick(program->frame().toolbox()->Design_Action(5), Qt::LeftButton);

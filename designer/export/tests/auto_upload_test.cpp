@@ -271,3 +271,62 @@ TEST_F(HostileUpload, LinksInTheFolderAreNeverSentAndAreNamed)
 
 } // namespace
 } // namespace kvl::test
+
+namespace kvl::test {
+namespace {
+
+// A file that becomes a link after the listing is not sent either, whenever it changes: while
+// the login runs it is named with the links, while an earlier file goes it is a file that did not
+// arrive. What the link leads to never reaches the server.
+class ExportGuardsUpload : public AutoUploadTest {};
+
+TEST_F(ExportGuardsUpload, AFileReplacedByALinkAfterTheListingIsNotSent)
+{
+    enum class When { Login, FirstFile };
+    const struct {
+        const char* what;
+        When when;
+    } cases[] = {{"during the login", When::Login}, {"while the first file goes", When::FirstFile}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir root(server.root());
+        for (const QString& n : root.entryList(QDir::Files))
+            root.remove(n);
+        QTemporaryDir outside;
+        const QByteArray secret("outside the folder");
+        make_file(outside.path(), QStringLiteral("secret.txt"), secret);
+        QTemporaryDir folder;
+        make_file(folder.path(), QStringLiteral("index.htm"), "start");
+        make_file(folder.path(), QStringLiteral("late.png"), "picture");
+        AutoUpload up(presets(folder.path(), QStringLiteral("*.htm;*.png")), server.user(), server.password());
+        bool replaced = false;
+        const auto replace = [&] {
+            if (replaced)
+                return;
+            replaced = QFile::remove(folder.filePath(QStringLiteral("late.png"))) &&
+                       QFile::link(outside.filePath(QStringLiteral("secret.txt")), folder.filePath(QStringLiteral("late.png")));
+        };
+        const ScopedConnection swap =
+            c.when == When::Login
+                ? QObject::connect(&up.session(), &FtpSession::control_connected, &up, replace)
+                : QObject::connect(&up.batch(), &FtpBatchUpload::file_started, &up, [&](int index) {
+                      if (index == 0)
+                          replace();
+                  });
+        ASSERT_TRUE(run(up));
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(up.files(), (QStringList{QStringLiteral("index.htm"), QStringLiteral("late.png")}));
+        EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("start"));
+        EXPECT_EQ(root.entryList(QDir::Files), QStringList{QStringLiteral("index.htm")});
+        if (c.when == When::Login) {
+            EXPECT_EQ(up.skipped_links(), QStringList{QStringLiteral("late.png")});
+            EXPECT_FALSE(up.failed()) << up.failure_text().toStdString();
+        } else {
+            EXPECT_TRUE(up.failed());
+            EXPECT_EQ(up.unsent_files(), QStringList{QStringLiteral("late.png")});
+        }
+    }
+}
+
+} // namespace
+} // namespace kvl::test

@@ -219,3 +219,46 @@ TEST(HostilePictures, PicturesConvertedAtOnceStayWithinTheMemoryBudget)
 
 } // namespace
 } // namespace kvl::test
+
+namespace kvl::test {
+namespace {
+
+// The side limit holds for the height as for the width: a picture that only becomes too tall is
+// refused unread as well, and one just within the limit either way is written.
+TEST(ExportGuardsPictures, TheSideLimitHoldsForEitherSide)
+{
+    const struct {
+        const char* what;
+        int w, h;
+        QSize written; // empty: refused
+    } cases[] = {
+        {"too wide", 11000, 8, {}},
+        {"too tall", 8, 11000, {}},
+        {"just wide enough", 10922, 10, {16383, 15}},
+        {"just tall enough", 10, 10922, {15, 16383}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir src;
+        QTemporaryDir dst;
+        write_bmp(src.filePath(QStringLiteral("P_1.BMP")), c.w, c.h);
+        PictureRunInput in;
+        in.source = src.path();
+        in.destination = dst.path();
+        in.ratio_h = in.ratio_v = 1.5;
+        const PictureRunResult r = convert_all_pictures(in);
+        if (c.written.isEmpty()) {
+            ASSERT_EQ(r.refused.size(), 1);
+            const QString size = QStringLiteral("%1 x %2 Pixel").arg(c.w * 3 / 2).arg(c.h * 3 / 2);
+            EXPECT_TRUE(r.refused[0].startsWith(QStringLiteral("P_1.BMP: Bild zu groß: ") + size)) << r.refused[0].toStdString();
+            EXPECT_FALSE(QFileInfo::exists(dst.filePath(QStringLiteral("P1.png"))));
+            EXPECT_EQ(r.converted, 0);
+        } else {
+            EXPECT_TRUE(r.refused.isEmpty()) << r.refused.join('\n').toStdString();
+            EXPECT_EQ(QImageReader(dst.filePath(QStringLiteral("P1.png"))).size(), c.written);
+        }
+    }
+}
+
+} // namespace
+} // namespace kvl::test

@@ -521,7 +521,8 @@ TEST_F(LinkWithServer, ARunningServerIsLinkedLoadedDrivenAndEnded)
     type_command(t, "SETVAR[12]VAR=7VAL=4");
     ASSERT_TRUE(wait_until([&] { return link.Direktkommando_Flag() == 0; }));
     QList<QByteArray> sent;
-    QObject::connect(&link, &DesignerLink::line_sent, [&](const QByteArray& l) { sent << l; });
+    const test::ScopedConnection listening =
+        QObject::connect(&link, &DesignerLink::line_sent, [&](const QByteArray& l) { sent << l; });
     type_command(t, "S_C[128]PAGE_VV=7 DEV=12~");
     ASSERT_TRUE(wait_until([&] { return editor->window_of("PA4") != nullptr; }));
     EXPECT_TRUE(sent.contains("GETVAR[12]VAR=7~"));

@@ -425,7 +425,8 @@ TEST_F(IrLearnTest, VirtualServerRefusesToLearn)
     to_learning(d.get());
     tick(d.get(), 3);
     QList<QByteArray> sent;
-    QObject::connect(link.get(), &DeviceLink::line_sent, [&](const QByteArray& l) { sent.append(l); });
+    const test::ScopedConnection listening =
+        QObject::connect(link.get(), &DeviceLink::line_sent, [&](const QByteArray& l) { sent.append(l); });
     for (int i = 1; i <= IrLearnSequencer::kMaxTries; ++i) {
         tick(d.get());
         link->send_tick();

@@ -21,7 +21,7 @@ Port_Zeile data_row(const QString& name, const QByteArray& bytes)
     return test::code_row(name, bytes, 0, 0);
 }
 
-// The Part's example: maker Acme, model AV 1, no protocol, category TV, Power = 0D 0A.
+// A small library: maker Acme, model AV 1, no protocol, category TV, Power = 0D 0A.
 const PortHeaderTexts kExample{QStringLiteral("Acme"), QString(), QStringLiteral("AV 1"), QStringLiteral("Info"), QStringLiteral("TV")};
 
 // Rows as "name=HEX/len" for comparisons.

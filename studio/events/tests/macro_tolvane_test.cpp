@@ -37,14 +37,10 @@ TEST_F(MacroInTolvane, SavedMacroRunsAndSetsItsVariables)
     LineClient c;
     ASSERT_TRUE(c.connect_to(server.port()));
     // The project is loaded on the server's next step: ask until an addressed line is answered.
-    ASSERT_TRUE(wait_until([&] {
-        c.send("GETVAR[12]VAR=6\r\n");
-        return c.wait_lines(1, 300);
-    }));
-    c.clear();
+    ASSERT_TRUE(c.probe("GETVAR[12]VAR=6\r\n"));
     c.send("MACRO [12] 3~");
     ASSERT_TRUE(c.wait_lines(1));
-    EXPECT_EQ(c.lines()[0], QByteArray("O"));
+    EXPECT_EQ(c.lines()[0], QByteArray("O")) << c.lines().join(" | ").toStdString();
     const auto answered = [&](const QByteArray& want) {
         return wait_until([&] {
             c.send("GETVAR[12]VAR=5\r\nGETVAR[12]VAR=6\r\n");

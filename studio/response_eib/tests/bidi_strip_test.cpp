@@ -276,7 +276,8 @@ TEST_F(BidiStrip, SendAndMonitorThroughTheLink)
 
     // A response block shows byte for byte, zero and high bytes included, once the strip is open.
     int answers = 0;
-    QObject::connect(link_.get(), &DeviceLink::answer_received, [&] { ++answers; });
+    const test::ScopedConnection counting =
+        QObject::connect(link_.get(), &DeviceLink::answer_received, [&] { ++answers; });
     controller.peer()->write(block("[12:3]", QByteArray("\x00\xFF\x41\x06", 4)));
     ASSERT_TRUE(test::wait_until([&] { return answers == 1; }));
     w->RIN_Blink_Timer_tick();
