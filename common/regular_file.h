@@ -27,6 +27,10 @@ Result<QByteArray> read_regular_file(const QString& path, qint64 max_bytes, Link
 // Stops at the end of the file or at the limit; `*failed` tells whether a read failed.
 QByteArray read_bounded(QFile& file, qint64 max_bytes, bool* failed = nullptr);
 
+// What a file of the mode st_mode is when it is no regular file ("eine benannte Pipe, keine
+// Datei"), for refusals; "" for a regular file.
+QString not_regular_note(unsigned mode);
+
 // True when path is a regular file (through a link when `links` is Follow). A FIFO or a
 // device is no regular file: QFileInfo::exists is true for them, this is not.
 bool is_regular_file(const QString& path, LinkRule links = LinkRule::Follow);

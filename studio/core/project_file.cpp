@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 
 #include <QFile>
@@ -120,15 +121,19 @@ bool project_too_big(qint64 size)
 
 ProjectFileContent read_project_file(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    QFile f;
+    if (auto opened = open_regular_file(f, path); !opened) {
+        ProjectFileContent c;
+        c.error = opened.error();
+        return c;
+    }
     if (project_too_big(f.size())) {
         ProjectFileContent c;
         c.status = ProjectLoadStatus::TooBig;
         return c;
     }
-    return parse_project_file(f.readAll());
+    // One record past the limit at most: a file that grew meanwhile is still found too big.
+    return parse_project_file(read_bounded(f, (kMaxRecords + 2) * SYS_Datensatz::kSize));
 }
 
 ProjectFileContent parse_project_file(const QByteArray& data)
@@ -158,9 +163,11 @@ ProjectFileContent parse_project_file(const QByteArray& data)
     return c;
 }
 
-ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path)
+ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path, QString* why)
 {
     ProjectFileContent c = read_project_file(path);
+    if (why)
+        *why = c.error;
     if (!project_loaded(c.status))
         return c.status;
     project.PROJEKT_Kopfpuffer = c.header;

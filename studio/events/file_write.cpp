@@ -1,5 +1,7 @@
 #include "studio/events/file_write.h"
 
+#include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 
 #include <QFile>
@@ -21,10 +23,12 @@ WriteResult remove_file_if_present(const QString& path)
 
 QByteArray file_tail(const QString& path, qint64 keep_from)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() <= keep_from || !f.seek(keep_from))
+    QFile f;
+    if (!open_regular_file(f, path) || f.size() <= keep_from || !f.seek(keep_from))
         return QByteArray();
-    return f.readAll();
+    // No further than the largest record file of these formats holds (273-byte records).
+    constexpr qint64 kLargest = (kMaxRecords + 1) * 273;
+    return read_bounded(f, qMin(f.size(), kLargest) - keep_from);
 }
 
 } // namespace kvl

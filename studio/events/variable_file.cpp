@@ -1,6 +1,7 @@
 #include "studio/events/variable_file.h"
 
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 
 #include <QFileInfo>
@@ -51,8 +52,13 @@ Result<QStringList> VARI_Datei_laden(const QString& path, int count)
     return names;
 }
 
-QStringList variable_names_for_editor(const QString& path, int count)
+QStringList variable_names_for_editor(const QString& path, int count, QString* why)
 {
+    if (why) {
+        QFile f;
+        const auto opened = open_regular_file(f, path);
+        *why = !opened && QFileInfo::exists(path) ? opened.error() : QString();
+    }
     QStringList names = read_variable_names(path).mid(0, qMax(count, 0));
     for (int i = int(names.size()) + 1; i <= count; ++i)
         names << default_variable_name(i);

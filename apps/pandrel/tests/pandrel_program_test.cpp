@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/pandrel/pandrel_program.h"
+#include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/vb_number.h"
@@ -50,20 +51,16 @@ bool copy_tree(const QString& from, const QString& to)
     return true;
 }
 
-class PandrelAssembled : public ::testing::Test {
+class PandrelAssembled : public PandrelFixture {
 protected:
     void SetUp() override
     {
-        static int n = 0;
-        qputenv("KVL_INSTANCE_SCOPE",
-                QStringLiteral("pap-%1-%2").arg(QCoreApplication::applicationPid()).arg(++n).toUtf8());
-        ASSERT_TRUE(folder.ok());
+        PandrelFixture::SetUp();
         old_port = qgetenv("TOLVANE_PORT");
     }
     void TearDown() override
     {
-        program.reset();
-        Sprachdatei_schliessen();
+        PandrelFixture::TearDown();
         if (old_port.isNull())
             qunsetenv("TOLVANE_PORT");
         else
@@ -86,15 +83,6 @@ protected:
         record->StudioRef = QDir(projects).filePath(QStringLiteral("Demo/Demo.KVL"));
         EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
         return panel;
-    }
-    bool start(const QStringList& args)
-    {
-        program = std::make_unique<PandrelProgram>();
-        pandrel::MDIForm1::LoadOptions o;
-        o.app_path = folder.path();
-        o.arguments = args;
-        o.single_instance = false;
-        return program->start(o);
     }
     // A direct command from the terminal's command box, sent once the link is free.
     void type_command(const QString& line)
@@ -124,8 +112,6 @@ protected:
             8000);
     }
 
-    test::ProgramFolder folder;
-    std::unique_ptr<PandrelProgram> program;
     QByteArray old_port;
 };
 

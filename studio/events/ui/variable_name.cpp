@@ -126,7 +126,11 @@ QString KVL_Studio_VariableName::names_file() const
 
 void KVL_Studio_VariableName::fill()
 {
-    set_names(variable_names_for_editor(names_file(), variable_count()));
+    QString why;
+    set_names(variable_names_for_editor(names_file(), variable_count(), &why));
+    if (!why.isEmpty())
+        PromptService::message(this, with_reason(QStringLiteral(" Variablen-Datei fehlerhaft !!"), why), kStudioTitle,
+                               QMessageBox::Warning);
 }
 
 QString KVL_Studio_VariableName::accepted_text(const QString& typed) const
