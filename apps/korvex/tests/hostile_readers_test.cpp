@@ -76,7 +76,7 @@ TEST_F(HostileKorvexReaders, TheStartMacroEditorRefusesAFileThatIsNoFile)
         r->expect_message(QFileInfo(macro).fileName());
         ScopedResponder guard(r);
         bool editor = false;
-        test::on_next_modal<MAC_MainForm>([](MAC_MainForm* f) { f->reject(); }, &editor);
+        test::on_next_modal<MAC_MainForm>([](MAC_MainForm* f) { f->close(); }, &editor);
         {
             test::Watchdog watchdog("start macro editor on a " + test::hostile_name(kind));
             ASSERT_TRUE(shown_and_enabled(w()->PROPERTY_StartMacro(0)));
@@ -106,7 +106,7 @@ TEST_F(HostileKorvexReaders, TheVariableEditorRefusesAFileThatIsNoFile)
         test::on_next_modal<KVL_Studio_VariableName>(
             [&](KVL_Studio_VariableName* f) {
                 first = f->names().value(0);
-                f->reject();
+                f->close();
             },
             &editor);
         {
