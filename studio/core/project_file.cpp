@@ -6,6 +6,7 @@
 #include "common/text_utils.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kvl {
 
@@ -124,7 +125,9 @@ ProjectFileContent read_project_file(const QString& path)
     QFile f;
     if (auto opened = open_regular_file(f, path); !opened) {
         ProjectFileContent c;
-        c.error = opened.error();
+        // A missing file keeps the plain message; one that is there says why it was not read.
+        if (QFileInfo::exists(path))
+            c.error = opened.error();
         return c;
     }
     if (project_too_big(f.size())) {
