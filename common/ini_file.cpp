@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/cp1252.h"
+#include "common/regular_file.h"
 #include "common/vb_number.h"
 
 #include <QDir>
@@ -168,15 +169,21 @@ const IniDoc* load(const QString& file)
     auto it = g_cache.find(key);
     if (it != g_cache.end() && it->sig == sig_of(st)) return &*it;
 
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!open_regular_file(f, file) || f.size() > kMaxIniBytes) {
         g_cache.remove(key);
         return nullptr;
     }
     struct stat fst;
     const bool have_fst = ::fstat(f.handle(), &fst) == 0;
+    bool failed = false;
+    const QByteArray text = read_bounded(f, kMaxIniBytes + 1, &failed);
+    if (failed || text.size() > kMaxIniBytes) {
+        g_cache.remove(key);
+        return nullptr;
+    }
     IniDoc d;
-    parse_text(d, f.readAll());
+    parse_text(d, text);
     d.sig = sig_of(have_fst ? fst : st);
     return &*g_cache.insert(key, std::move(d));
 }

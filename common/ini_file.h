@@ -7,6 +7,10 @@
 
 namespace kvl {
 
+// The largest settings or catalogue file read (a larger one, a FIFO or a device reads as
+// unreadable; a write into it is refused).
+constexpr qint64 kMaxIniBytes = 64 * 1024 * 1024;
+
 // Private-profile INI access. Sections and keys compare without case; values are
 // kept verbatim (commas, backslashes, quotes). A missing file, section or key reads "".
 // Reads return at most 254 characters. Files are CP1252.

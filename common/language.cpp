@@ -1,6 +1,7 @@
 #include "common/language.h"
 
 #include "common/cp1252.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 
@@ -63,8 +64,8 @@ bool Sprachdatei_oeffnen(const QString& path)
     // The file as found, also when its name differs in case from the settings.
     QString found = QString(p).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!QFileInfo(found).isFile()) found = find_file_nocase(Pfad_aus_Dateipfad(p), Dateiname_aus_Pfad(p));
-    auto f = std::make_unique<QFile>(found);
-    if (!f->open(QIODevice::ReadOnly)) return false;
+    auto f = std::make_unique<QFile>();
+    if (!open_regular_file(*f, found)) return false;
     return accept_locked(s, std::move(f));
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 
@@ -33,10 +34,8 @@ QString ensure_ini_file(const QString& app_path, WriteResult* made)
     if (!existing.isEmpty()) return existing;
     const QString templ = find_file_nocase(app_path, QStringLiteral("Default.INI"));
     if (!templ.isEmpty()) {
-        QFile f(templ);
-        const WriteResult r = f.open(QIODevice::ReadOnly)
-                                  ? write_file_atomic(wanted, f.readAll(), NewFileMode::OwnerOnly)
-                                  : WriteResult::failure(QStringLiteral("%1: nicht lesbar (%2)").arg(templ, f.errorString()));
+        const Result<QByteArray> bytes = read_regular_file(templ, kMaxIniBytes);
+        const WriteResult r = bytes ? write_file_atomic(wanted, *bytes, NewFileMode::OwnerOnly) : WriteResult(Failure{bytes.error()});
         if (made) *made = r;
     }
     return wanted;

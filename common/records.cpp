@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/cp1252.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvl {
@@ -210,16 +212,74 @@ QString record_file_too_big(qint64 size, int record_size, qint64 extra)
     return QStringLiteral("die Datei ist zu groß (%1 Bytes; höchstens %2 Datensätze)").arg(size).arg(kMaxRecords);
 }
 
+namespace {
+// Replaces a file that shares its bytes with other names (a hard link) by a copy of its own,
+// written beside it and renamed over it: what is then written in place stays in this folder.
+WriteResult make_private_copy(int fd, const struct stat& st, const QString& path)
+{
+    // Past every record format's limit (32,767 records of at most 2,837 bytes): never copied.
+    constexpr qint64 kMaxCopy = 128 * 1024 * 1024;
+    if (st.st_size > kMaxCopy)
+        return WriteResult::failure(QStringLiteral("die Datei ist zu groß (%1 Bytes)").arg(qint64(st.st_size)));
+    AtomicFileWriter copy(path);
+    if (!copy.open())
+        return WriteResult::failure(copy.error());
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, piece.data(), size_t(piece.size()), at);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return WriteResult::failure(qt_error_string(errno));
+        }
+        if (n == 0)
+            break;
+        if (!copy.write(piece.left(qsizetype(n))))
+            return WriteResult::failure(copy.error());
+        at += n;
+    }
+    if (!copy.commit())
+        return WriteResult::failure(copy.error());
+    return {};
+}
+} // namespace
+
 WriteResult open_record_file(QFile& file, const QString& path, bool create)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-    if (fd < 0) {
-        const int err = errno;
-        if (const QString link = err == ELOOP ? symlink_note(path) : QString(); !link.isEmpty())
-            return WriteResult::failure(link);
-        return WriteResult::failure(qt_error_string(err));
+    // Non-blocking, so a FIFO in the file's place is found instead of waited on.
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        fd = ::open(name.constData(), flags, 0666);
+        if (fd < 0) {
+            const int err = errno;
+            if (const QString link = err == ELOOP ? symlink_note(path) : QString(); !link.isEmpty())
+                return WriteResult::failure(link);
+            return WriteResult::failure(qt_error_string(err));
+        }
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return WriteResult::failure(qt_error_string(err));
+        }
+        if (const QString kind = not_regular_note(st.st_mode); !kind.isEmpty()) {
+            ::close(fd);
+            return WriteResult::failure(kind);
+        }
+        if (st.st_nlink <= 1)
+            break;
+        // A hard link: neither a write nor a repair may reach the other names of these bytes.
+        const WriteResult copied = attempt == 0 ? make_private_copy(fd, st, path)
+                                                : WriteResult::failure(QStringLiteral("sie hat noch immer weitere Namen"));
+        ::close(fd);
+        if (!copied)
+            return WriteResult::failure(QStringLiteral("die Datei hat weitere Namen (fester Verweis), eine eigene Kopie "
+                                                       "ließ sich nicht anlegen: ") +
+                                        copied.error());
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.setFileName(path);
     // Unbuffered: a write that fails leaves nothing in a buffer that the next seek would write
     // after all (a record reported as not written must not land later).
@@ -232,17 +292,16 @@ WriteResult open_record_file(QFile& file, const QString& path, bool create)
 
 qint64 record_count(const QString& path, int record_size)
 {
-    if (record_size <= 0) return 0;
-    QFile f(path);
-    if (!f.exists()) return 0;
-    return f.size() / record_size;
+    // A FIFO or a device holds no records (its size says nothing).
+    if (record_size <= 0 || !is_regular_file(path)) return 0;
+    return QFileInfo(path).size() / record_size;
 }
 
 Failure missing_record(const QString& path, int record_size, qint64 n)
 {
     if (record_size <= 0 || n < 1) return file_failure(path, QStringLiteral("kein Datensatz %1").arg(n));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return file_failure(path, QStringLiteral("nicht lesbar"), f.errorString());
+    QFile f;
+    if (auto opened = open_regular_file(f, path); !opened) return Failure{opened.error()};
     if (f.size() / record_size < n)
         return file_failure(path, QStringLiteral("zu kurz für Datensatz %1 (%2 Bytes)").arg(n).arg(f.size()));
     return file_failure(path, QStringLiteral("Datensatz %1 nicht lesbar").arg(n), f.errorString());
@@ -251,8 +310,8 @@ Failure missing_record(const QString& path, int record_size, qint64 n)
 Result<QByteArray> read_record(const QString& path, int record_size, qint64 n)
 {
     if (record_size <= 0 || n < 1) return missing_record(path, record_size, n);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() / record_size < n || !f.seek((n - 1) * record_size))
+    QFile f;
+    if (!open_regular_file(f, path) || f.size() / record_size < n || !f.seek((n - 1) * record_size))
         return missing_record(path, record_size, n);
     QByteArray b = f.read(record_size);
     if (b.size() != record_size) return missing_record(path, record_size, n);
@@ -263,9 +322,10 @@ QList<QByteArray> read_all_records(const QString& path, int record_size)
 {
     QList<QByteArray> out;
     if (record_size <= 0) return out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    const QByteArray all = f.read(kMaxRecords * record_size);
+    QFile f;
+    if (!open_regular_file(f, path)) return out;
+    // No more than the file holds: a read of the limit would reserve it whole.
+    const QByteArray all = read_bounded(f, qMin(f.size(), kMaxRecords * record_size));
     const qsizetype n = all.size() / record_size;
     out.reserve(n);
     for (qsizetype i = 0; i < n; ++i) out.append(all.mid(i * record_size, record_size));

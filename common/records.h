@@ -63,8 +63,10 @@ QString record_file_too_big(qint64 size, int record_size, qint64 extra = 0);
 
 // Opens a record file for reading and writing without following a symbolic link in its
 // place: a link is refused, so neither a write nor a repair reaches a file outside the
-// folder. `create` makes a missing file (empty). Unbuffered: each write reaches the file at
-// once. A failure gives the reason.
+// folder. Only a regular file is taken (a FIFO or a device is refused, nothing waits), and a
+// file with further names (a hard link) is first replaced by a copy of its own beside it, so
+// what is written stays in this folder. `create` makes a missing file (empty). Unbuffered:
+// each write reaches the file at once. A failure gives the reason.
 WriteResult open_record_file(QFile& file, const QString& path, bool create);
 
 // Record files: record n is 1-based. A short last record does not count.

@@ -10,9 +10,10 @@
 
 namespace kvl {
 
-namespace {
-QString kind_of(mode_t mode)
+QString not_regular_note(unsigned mode)
 {
+    if (S_ISREG(mode))
+        return {};
     if (S_ISDIR(mode))
         return QStringLiteral("ein Ordner, keine Datei");
     if (S_ISFIFO(mode))
@@ -23,7 +24,6 @@ QString kind_of(mode_t mode)
         return QStringLiteral("ein Socket, keine Datei");
     return QStringLiteral("keine gewöhnliche Datei");
 }
-} // namespace
 
 Result<void> open_regular_file(QFile& file, const QString& path, LinkRule links)
 {
@@ -47,7 +47,7 @@ Result<void> open_regular_file(QFile& file, const QString& path, LinkRule links)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return file_failure(path, QStringLiteral("nicht lesbar: ") + kind_of(st.st_mode));
+        return file_failure(path, QStringLiteral("nicht lesbar: ") + not_regular_note(st.st_mode));
     }
     // A regular file never blocks; reads go on as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -16,6 +16,7 @@ enum class LinkRule { Follow, Refuse };
 // device, a socket or a folder is refused at once (nothing blocks in open()), and so is a
 // link when `links` is Refuse, also one that took the file's place after a listing (the check
 // is made on the opened descriptor). On failure the result names the file and says why.
+// The file is open on that descriptor, so its fileName() is empty: messages use `path`.
 Result<void> open_regular_file(QFile& file, const QString& path, LinkRule links = LinkRule::Follow);
 
 // The whole of a regular file opened as above, at most max_bytes: a longer file is refused
@@ -26,6 +27,10 @@ Result<QByteArray> read_regular_file(const QString& path, qint64 max_bytes, Link
 // At most max_bytes of an open file, in pieces (a read of n bytes would reserve n at once).
 // Stops at the end of the file or at the limit; `*failed` tells whether a read failed.
 QByteArray read_bounded(QFile& file, qint64 max_bytes, bool* failed = nullptr);
+
+// What a file of the mode st_mode is when it is no regular file ("eine benannte Pipe, keine
+// Datei"), for refusals; "" for a regular file.
+QString not_regular_note(unsigned mode);
 
 // True when path is a regular file (through a link when `links` is Follow). A FIFO or a
 // device is no regular file: QFileInfo::exists is true for them, this is not.

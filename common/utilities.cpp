@@ -1,6 +1,7 @@
 #include "common/utilities.h"
 
 #include "common/cp1252.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/vb_number.h"
 
@@ -139,9 +140,9 @@ quint64 raw_key(QByteArrayView raw)
 
 QByteArray head_of(const QString& path, int n)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    QByteArray b = f.read(n);
+    QFile f;
+    if (!open_regular_file(f, path)) return QByteArray();
+    QByteArray b = read_bounded(f, n);
     if (b.isEmpty()) return QByteArray();
     if (b.size() < n) b.append(QByteArray(n - b.size(), '\0'));
     return b;

@@ -1,6 +1,7 @@
 #include "common/ui/program_info.h"
 
 #include "common/atomic_file.h"
+#include "common/regular_file.h"
 #include "common/vb_number.h"
 
 #include <QDateTime>
@@ -48,10 +49,10 @@ QByteArray banner_header(int w, int h)
 
 QPixmap banner_picture(const QString& file, int w, int h, const QString& line)
 {
-    QFile f(file);
+    QFile f;
     const QByteArray header = banner_header(w, h);
     const qint64 pixels = qint64(w) * h * 4;
-    if (!file.isEmpty() && f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && f.size() == header.size() + pixels &&
+    if (!file.isEmpty() && open_regular_file(f, file) && f.size() == header.size() + pixels &&
         f.read(header.size()) == header) {
         // Read straight into the picture, which the pixmap then takes over: no copies.
         QImage image(w, h, QImage::Format_RGB32);

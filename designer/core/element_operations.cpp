@@ -2,7 +2,9 @@
 
 #include "common/atomic_file.h"
 #include "common/language.h"
+#include "common/picture_file.h"
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "designer/core/element_pictures.h"
@@ -38,10 +40,7 @@ QByteArray read_picture(const FolderIndex& folder, const QString& name)
     const QString path = folder.find(name);
     if (path.isEmpty())
         return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    return read_regular_file(path, kMaxPictureFileBytes).value_or(QByteArray());
 }
 
 ElementResult failed(const WriteResult& r)
@@ -108,10 +107,10 @@ QString copy_picture(FolderIndex& folder, const QString& from, const QString& to
     const QString source = folder.find(from);
     if (source.isEmpty())
         return remove_picture(folder, to);
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), f.errorString());
-    return put_picture(folder, to, f.readAll());
+    const Result<QByteArray> bytes = read_regular_file(source, kMaxPictureFileBytes);
+    if (!bytes)
+        return bytes.error();
+    return put_picture(folder, to, *bytes);
 }
 
 // ---- pages ----

@@ -1,4 +1,5 @@
 #include "designer/core/element_pictures.h"
+#include "common/picture_file.h"
 
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -123,10 +124,7 @@ QImage load_project_picture(const FolderIndex& folder, const QString& name)
     const QString path = folder.find(name);
     if (path.isEmpty())
         return {};
-    QImage img;
-    if (!img.load(path))
-        return {};
-    return img;
+    return read_picture_file(path);
 }
 
 void draw_stretched(QPainter& p, const QRectF& target, const QImage& picture)

@@ -78,6 +78,7 @@ StudioReference read_studio_reference(const QString& path)
     switch (c.status) {
     case ProjectLoadStatus::NotProjectFile:
         r.status = StudioReference::Status::NotProject;
+        r.error = c.error;
         return r;
     case ProjectLoadStatus::NoSystems:
         r.status = StudioReference::Status::NoSystems;

@@ -45,6 +45,7 @@ struct StudioReference {
                         TooBig };    // more systems than the format holds
     Status status = Status::Ignored;
     QString name;                                                       // trimmed project name
+    QString error; // NotProject: why the file could not be read, naming it ("" for a wrong tag)
     std::vector<SYS_Datensatz> systems = std::vector<SYS_Datensatz>(1); // 1..n, marks 0
 };
 StudioReference read_studio_reference(const QString& path);

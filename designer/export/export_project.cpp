@@ -1,5 +1,6 @@
 #include "designer/export/export_project.h"
 
+#include "common/regular_file.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
 #include "designer/core/panel_files.h"
@@ -19,10 +20,11 @@ QByteArray read_whole(const QString& folder, const QString& name, int record_siz
     const QString found = find_file_nocase(folder, name);
     if (found.isEmpty())
         return {};
-    QFile f(found);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!open_regular_file(f, found))
         return {};
-    return f.read(kMaxRecords * record_size);
+    // No more than the file holds: a read of the limit would reserve it whole.
+    return read_bounded(f, qMin(f.size(), kMaxRecords * record_size));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "studio/code_libraries/ir_import.h"
 
 #include "common/cp1252.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/vb_number.h"
 #include "studio/core/korvex_state.h"
@@ -375,16 +376,13 @@ IrImport ir_import_file(const QString& path, const KorvexState& st)
     if (kind == IrImportKind::IrTrans) return IR_IRTransDatei_importieren(p);
     IrImport out;
     if (kind == IrImportKind::None) return out;
-    QFile f(p);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Regular files only, and no more than a code list of the format's size can take.
+    const Result<QByteArray> read = read_regular_file(p, kMaxImportBytes);
+    if (!read) {
         out.IR_Import_Fehler = kIrImportUnreadable;
         return out;
     }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        out.IR_Import_Fehler = kIrImportUnreadable;
-        return out;
-    }
+    const QByteArray& bytes = *read;
     if (kind == IrImportKind::Amx) return IR_AMXDatei_importieren(bytes, st.ir.AMX_Array_Size, st.ir.AMX_Continuous_Repeating);
     return IR_CrestronDatei_importieren(bytes, st.ir.CRESTRON_Array_Size, st.ir.CRESTRON_Continuous_Repeating);
 }

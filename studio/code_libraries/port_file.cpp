@@ -4,6 +4,7 @@
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 
@@ -109,9 +110,8 @@ int rows_with_data(const std::vector<Port_Zeile>& rows)
 class RecordStream {
 public:
     explicit RecordStream(const QString& path)
-        : file_(path)
     {
-        if (file_.open(QIODevice::ReadOnly)) count_ = file_.size() / kPortRecordSize;
+        if (open_regular_file(file_, path)) count_ = file_.size() / kPortRecordSize;
     }
     // Whole records in the file (a short last piece does not count).
     qint64 count() const { return count_; }

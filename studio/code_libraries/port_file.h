@@ -15,6 +15,9 @@ namespace kvl {
 // response-table editors read and write them through here.
 
 constexpr int kPortRecordSize = 273;
+// The most a code-list import (IR or RS-232 text files) reads: a list of a table's 32,767
+// rows, each a line far wider than a row; a longer file is refused unread.
+constexpr qint64 kMaxImportBytes = 32 * 1024 * 1024;
 inline const QByteArray kIrcTag = QByteArrayLiteral("IRC_");
 inline const QByteArray kRscTag = QByteArrayLiteral("RSC_");
 

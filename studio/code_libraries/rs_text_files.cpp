@@ -2,6 +2,7 @@
 #include "studio/code_libraries/port_file.h"
 
 #include "common/cp1252.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -133,10 +134,9 @@ Result<int> RS_RSCDatei_exportieren(const QString& path, const PortHeaderTexts& 
 Result<RscImport> RS_RSCDatei_importieren(const QString& path, int max_entries)
 {
     const QString p = trim_blanks(path);
-    QFile f(p);
-    if (!f.open(QIODevice::ReadOnly)) return file_failure(p, QStringLiteral("nicht lesbar"), f.errorString());
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return file_failure(p, QStringLiteral("nicht lesbar"), f.errorString());
+    const Result<QByteArray> read = read_regular_file(p, kMaxImportBytes);
+    if (!read) return Failure{read.error()};
+    const QByteArray& bytes = *read;
     RscImport out;
     out.rows.emplace_back();
 
@@ -194,12 +194,12 @@ Result<RscImport> RS_RSCDatei_importieren(const QString& path, int max_entries)
 WriteResult RS_RSCDatei_begrenzt_kopieren(const QString& source, const QString& target, int n)
 {
     const Failure bad_file{port_file_bad_text(source, kRscTag)};
-    QFile in(trim_blanks(source));
-    if (!in.open(QIODevice::ReadOnly)) return bad_file;
-    QByteArray header = in.read(kPortRecordSize);
+    QFile in;
+    if (!open_regular_file(in, trim_blanks(source))) return bad_file;
+    QByteArray header = read_bounded(in, kPortRecordSize);
     if (header.size() < kPortRecordSize || RSC_Header::read(header).port.Kennung != kRscTag) return bad_file;
     const int wanted = qMax(n, 0);
-    QByteArray body = in.read(qint64(wanted) * kPortRecordSize);
+    QByteArray body = read_bounded(in, qint64(wanted) * kPortRecordSize);
     if (in.error() != QFileDevice::NoError) return bad_file;
     in.close();
     body.truncate(body.size() / kPortRecordSize * kPortRecordSize);

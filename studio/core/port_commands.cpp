@@ -5,6 +5,8 @@
 
 #include "common/language.h"
 #include "common/program_folders.h"
+#include "common/records.h"
+#include "common/regular_file.h"
 #include "studio/core/korvex_state.h"
 
 namespace kvl {
@@ -78,14 +80,11 @@ bool same_file(const QString& a, const QString& b)
 
 WriteResult copy_file_atomic(const QString& source, const QString& target)
 {
-    QFile in(source);
-    const auto unreadable = [&] { return WriteResult::failure(source + QStringLiteral(": nicht lesbar (%1)").arg(in.errorString())); };
-    if (!in.open(QIODevice::ReadOnly))
-        return unreadable();
-    const QByteArray data = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return unreadable();
-    return write_file_atomic(target, data);
+    // A port file holds a header and at most kMaxRecords rows of 273 bytes.
+    const Result<QByteArray> data = read_regular_file(source, (kMaxRecords + 1) * qint64(273));
+    if (!data)
+        return Failure{data.error()};
+    return write_file_atomic(target, *data);
 }
 
 qint16 catalogue_count(const KorvexState& st, int katalog_nr, const QString& key, int index)

@@ -2,9 +2,11 @@
 
 #include "common/atomic_file.h"
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kvl {
 
@@ -120,15 +122,21 @@ bool project_too_big(qint64 size)
 
 ProjectFileContent read_project_file(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    QFile f;
+    if (auto opened = open_regular_file(f, path); !opened) {
+        ProjectFileContent c;
+        // A missing file keeps the plain message; one that is there says why it was not read.
+        if (QFileInfo::exists(path))
+            c.error = opened.error();
+        return c;
+    }
     if (project_too_big(f.size())) {
         ProjectFileContent c;
         c.status = ProjectLoadStatus::TooBig;
         return c;
     }
-    return parse_project_file(f.readAll());
+    // One record past the limit at most: a file that grew meanwhile is still found too big.
+    return parse_project_file(read_bounded(f, (kMaxRecords + 2) * SYS_Datensatz::kSize));
 }
 
 ProjectFileContent parse_project_file(const QByteArray& data)
@@ -158,9 +166,11 @@ ProjectFileContent parse_project_file(const QByteArray& data)
     return c;
 }
 
-ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path)
+ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path, QString* why)
 {
     ProjectFileContent c = read_project_file(path);
+    if (why)
+        *why = c.error;
     if (!project_loaded(c.status))
         return c.status;
     project.PROJEKT_Kopfpuffer = c.header;

@@ -89,18 +89,20 @@ struct ProjectFileContent {
     ProjectLoadStatus status = ProjectLoadStatus::NotProjectFile;
     PROJEKT_Kopfsatz header;
     std::vector<SYS_Datensatz> systems = std::vector<SYS_Datensatz>(1); // index 1..n, element 0 empty
+    QString error; // why the file could not be read (NotProjectFile): names the file
 };
 
 // Reads a project file without touching any state (also used by the designer and the virtual server).
 // Markiert of every system read is 0. A file past the header and kMaxRecords systems is
-// TooBig, and nothing of it is read.
+// TooBig, and nothing of it is read. Only a regular file is read (a FIFO or a device is
+// NotProjectFile with the reason in `error`, and nothing waits on it).
 ProjectFileContent read_project_file(const QString& path);
 // The same for the bytes of a project file.
 ProjectFileContent parse_project_file(const QByteArray& data);
 
 // Loads path into project. A refused file (NotProjectFile) changes nothing.
 // On success SYS_Daten, PROJEKT_Kopfpuffer and Projekt_Name (the trimmed header name) are replaced.
-ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path);
+ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path, QString* why = nullptr);
 inline bool project_loaded(ProjectLoadStatus s)
 {
     return s == ProjectLoadStatus::Loaded || s == ProjectLoadStatus::NoSystems;

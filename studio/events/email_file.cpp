@@ -1,5 +1,6 @@
 #include "studio/events/email_file.h"
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 
 #include <QFile>
@@ -55,10 +56,10 @@ bool email_file_valid(const QString& path)
 
 Result<CML_Satz> read_email_name_record(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return missing_record(path, CML_Satz::kSize, kInfoRecord);
-    const QByteArray head = file.read(qint64(kInfoRecord) * CML_Satz::kSize);
+    QFile file;
+    if (auto opened = open_regular_file(file, path); !opened)
+        return Failure{opened.error()};
+    const QByteArray head = read_bounded(file, qint64(kInfoRecord) * CML_Satz::kSize);
     if (head.size() < kInfoRecord * CML_Satz::kSize)
         return missing_record(path, CML_Satz::kSize, kInfoRecord);
     if (!info_record_valid(head.mid((kInfoRecord - 1) * CML_Satz::kSize)))

@@ -1,5 +1,6 @@
 #include "studio/events/file_write.h"
 
+#include "common/records.h"
 #include "common/regular_file.h"
 #include "common/text_utils.h"
 
@@ -22,11 +23,13 @@ WriteResult remove_file_if_present(const QString& path)
 
 QByteArray file_tail(const QString& path, qint64 keep_from)
 {
-    // Only the project's own regular file: the bytes behind a link are never copied into the project.
+    // Only the project's own regular file: the bytes behind a link are never copied into the
+    // project, and no further than the largest record file of these formats holds (273-byte records).
     QFile f;
     if (!open_regular_file(f, path, LinkRule::Refuse) || f.size() <= keep_from || !f.seek(keep_from))
         return QByteArray();
-    return read_bounded(f, f.size() - keep_from);
+    constexpr qint64 kLargest = (kMaxRecords + 1) * 273;
+    return read_bounded(f, qMin(f.size(), kLargest) - keep_from);
 }
 
 } // namespace kvl

@@ -1,6 +1,7 @@
 #include "studio/events/macro_file.h"
 #include "common/record_damage.h"
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/vb_number.h"
 
@@ -68,12 +69,11 @@ QByteArray MAC_Zeile::write() const
 
 Result<MacroFileContent> read_macro_file(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return file_failure(path, QStringLiteral("nicht lesbar"), f.errorString());
-    const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return file_failure(path, QStringLiteral("nicht lesbar"), f.errorString());
+    // The header, at most kMaxRecords rows and a cut piece of one.
+    const Result<QByteArray> read = read_regular_file(path, (kMaxRecords + 2) * qint64(MAC_Zeile::kSize) - 1);
+    if (!read)
+        return Failure{read.error()};
+    const QByteArray& all = *read;
     if (all.size() < MAC_Header::kSize)
         return missing_record(path, MAC_Header::kSize, 1);
     MacroFileContent content;

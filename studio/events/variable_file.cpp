@@ -52,8 +52,13 @@ Result<QStringList> VARI_Datei_laden(const QString& path, int count)
     return names;
 }
 
-QStringList variable_names_for_editor(const QString& path, int count)
+QStringList variable_names_for_editor(const QString& path, int count, QString* why)
 {
+    if (why) {
+        QFile f;
+        const auto opened = open_regular_file(f, path, LinkRule::Refuse);
+        *why = !opened && QFileInfo::exists(path) ? opened.error() : QString();
+    }
     // What the editor saves back: never names read through a link (they could be any file's bytes).
     QStringList names = is_regular_file(path, LinkRule::Refuse) ? read_variable_names(path).mid(0, qMax(count, 0))
                                                                  : QStringList();

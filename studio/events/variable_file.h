@@ -29,7 +29,8 @@ QStringList read_variable_names(const QString& path);
 Result<QStringList> VARI_Datei_laden(const QString& path, int count);
 // What the editor shows: the file's names up to `count`, the defaults for the variables the
 // file has no record for.
-QStringList variable_names_for_editor(const QString& path, int count);
+// `why` says why a file that is there could not be read (a FIFO, a device), naming it.
+QStringList variable_names_for_editor(const QString& path, int count, QString* why = nullptr);
 
 // Writes the names as records 1..n over the file (atomically); the records behind them stay.
 WriteResult VARI_Datei_speichern(const QString& path, const QStringList& names);

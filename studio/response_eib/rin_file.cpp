@@ -4,6 +4,7 @@
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/records.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -245,10 +246,10 @@ Result<int> RIN_Datei_speichern(const QString& path, const PortHeaderTexts& text
 Result<RinFileContent> RIN_Datei_laden(const QString& path, int limit)
 {
     const QString p = trim_blanks(path);
-    QFile f(p);
-    if (!f.open(QIODevice::ReadOnly))
-        return missing_record(p, RIN_Header::kSize, 1);
-    const RIN_Header h = RIN_Header::read(f.read(RIN_Header::kSize));
+    QFile f;
+    if (auto opened = open_regular_file(f, p); !opened)
+        return Failure{opened.error()};
+    const RIN_Header h = RIN_Header::read(read_bounded(f, RIN_Header::kSize));
     if (h.port.Kennung != kRinTag)
         return f.size() < RIN_Header::kSize ? missing_record(p, RIN_Header::kSize, 1)
                                             : file_failure(p, QStringLiteral("keine RIN-Datei"));
@@ -263,7 +264,7 @@ Result<RinFileContent> RIN_Datei_laden(const QString& path, int limit)
     if (take == 0)
         return out;
     f.seek(RIN_Zeile::kSize);
-    const QByteArray data = f.read(take * RIN_Zeile::kSize);
+    const QByteArray data = read_bounded(f, take * RIN_Zeile::kSize);
     const qint64 got = data.size() / RIN_Zeile::kSize;
     out.rows.reserve(size_t(got));
     for (qint64 k = 0; k < got; ++k)

@@ -113,6 +113,7 @@ protected:
     }
     bool start(const QStringList& args)
     {
+        program.reset(); // the designer before ends first
         program = std::make_unique<PandrelProgram>();
         pandrel::MDIForm1::LoadOptions o;
         o.app_path = folder.path();

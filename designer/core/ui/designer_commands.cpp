@@ -287,7 +287,7 @@ void MDIForm1::StudioReferenz_laden(const QString& path)
     switch (ref.status) {
     case StudioReference::Status::Ignored: return;
     case StudioReference::Status::NotProject:
-        message(file_text() + QStringLiteral(":   ") + shown + QStringLiteral("   ") + text(567, QStringLiteral("ist keine Kavelo Projektdatei !!")),
+        message(with_reason(file_text() + QStringLiteral(":   ") + shown + QStringLiteral("   ") + text(567, QStringLiteral("ist keine Kavelo Projektdatei !!")), ref.error),
                 QMessageBox::Critical);
         return;
     case StudioReference::Status::NoSystems:

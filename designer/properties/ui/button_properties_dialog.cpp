@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include "common/picture_file.h"
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ QImage load_picture(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    return QImageReader(path).read();
+    return read_picture_file(path);
 }
 
 QStringList write_element_pictures(const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include "common/picture_file.h"
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -225,7 +226,7 @@ void Design_Page_Eigenschaften::load()
     // 7. the picture.
     bild_pfad_ = kPictureCancelled;
     const QString file = find_file_nocase(st.Pfad_Projekt, page_picture(id_));
-    const QImage stored = file.isEmpty() ? QImage() : QImageReader(file).read();
+    const QImage stored = file.isEmpty() ? QImage() : read_picture_file(file);
     show_picture(stored);
     delete_->setEnabled(!file.isEmpty());
 }
@@ -241,7 +242,7 @@ void Design_Page_Eigenschaften::choose_picture()
     const QString result = run_picture_search(ctx_.st, this);
     if (!picture_picked(result))
         return;
-    const QImage picture = QImageReader(result).read();
+    const QImage picture = read_picture_file(result);
     bild_pfad_ = result;
     show_picture(picture);
     delete_->setEnabled(true);

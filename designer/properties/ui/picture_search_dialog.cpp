@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include "common/regular_file.h"
 #include <QImageReader>
 #include <QFontMetrics>
 #include <QLabel>
@@ -341,7 +342,8 @@ void Design_Picture_Search_Select::Create_Picture_Lib(int first)
             continue;
         }
         const Thumbnail& t = shown[i];
-        QImageReader reader(t.path);
+        // A FIFO or a device in the folder is never opened (the reader would wait on it).
+        QImageReader reader(is_regular_file(t.path) ? t.path : QString());
         const QSize own = reader.size();
         if (own.isValid())
             reader.setScaledSize(own.scaled(thumb, Qt::IgnoreAspectRatio));
@@ -383,7 +385,7 @@ void Design_Picture_Search_Select::pick(int i)
     if (const auto format = picture_format(label))
         data_format_->setText(*format);
     const QString path = trim_blanks(paths_[size_t(i - 1)]);
-    QImageReader reader(path);
+    QImageReader reader(is_regular_file(path) ? path : QString());
     const QSize size = reader.size();
     if (size.isValid())
         data_size_->setText(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));

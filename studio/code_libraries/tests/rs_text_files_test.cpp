@@ -134,7 +134,7 @@ TEST(RsImport, UnreadableFilesSayWhichAndWhy)
     ASSERT_TRUE(QDir().mkpath(folder));
     test::expect_file_reasons({
         {"missing", RS_RSCDatei_importieren(none, 0).error(), none, "nicht lesbar ("},
-        {"a folder", RS_RSCDatei_importieren(folder, 0).error(), folder, "nicht lesbar ("},
+        {"a folder", RS_RSCDatei_importieren(folder, 0).error(), folder, "nicht lesbar: ein Ordner"},
     });
 }
 

@@ -1,6 +1,7 @@
 #include "studio/code_libraries/ui/ir_importierung.h"
 
 #include "common/language.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/ui/forms.h"
 #include "common/ui/prompt.h"
@@ -150,10 +151,10 @@ void IR_Importierung::file_clicked(int row)
     if (row < 0 || row >= files_->count()) return;
     clear_preview();
     file_label_->setText(trim_blanks(files_->item(row)->text()));
-    QFile f(path_join(trim_blanks(folder_label_->text()), file_label_->text()));
-    // An unreadable file shows nothing.
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const IrImportPreview p = ir_import_preview(kKinds[qBound(0, kinds_->currentIndex(), 1)].kind, f.read(kPreviewBytes));
+    QFile f;
+    // An unreadable file (also a FIFO or a device) shows nothing.
+    if (!open_regular_file(f, path_join(trim_blanks(folder_label_->text()), file_label_->text()))) return;
+    const IrImportPreview p = ir_import_preview(kKinds[qBound(0, kinds_->currentIndex(), 1)].kind, read_bounded(f, kPreviewBytes));
     preview_[0]->setText(p.Hersteller);
     preview_[1]->setText(p.Fernbedienung);
     preview_[2]->setText(p.Modell);

@@ -2,6 +2,7 @@
 
 #include "common/ini_file.h"
 #include "common/language.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
@@ -1195,8 +1196,9 @@ void KVL_Studio_Mainform::show_system_view(const SystemViewModel& m)
         if (!name->hasFocus())
             name->setCursorPosition(0); // a long name shows its beginning
         sys_collection_pic_[size_t(s)]->clear();
+        // Regular files only (a FIFO would hold the window); the pixmap cache keeps what was read.
         QPixmap pm;
-        if (!v.picture.isEmpty() && pm.load(v.picture))
+        if (is_regular_file(v.picture) && pm.load(v.picture))
             sys_collection_pic_[size_t(s)]->setPixmap(pm.scaled(80, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     updating_names_ = false;
@@ -1322,12 +1324,13 @@ void KVL_Studio_Mainform::set_project_open(bool open)
 
 bool KVL_Studio_Mainform::load_project(const QString& path)
 {
-    const ProjectLoadStatus r = Projekt_laden(st_.projekt, path);
+    QString why;
+    const ProjectLoadStatus r = Projekt_laden(st_.projekt, path, &why);
     if (project_loaded(r))
         forget_chosen_systems(); // before any message: timers run while it shows
     const QString file_text = text(3, QStringLiteral("Datei")) + QStringLiteral(":   ") + trim_blanks(path) + QStringLiteral("   ");
     if (r == ProjectLoadStatus::NotProjectFile) {
-        PromptService::message(this, file_text + text(567, QStringLiteral("ist keine Kavelo Projektdatei !!")),
+        PromptService::message(this, with_reason(file_text + text(567, QStringLiteral("ist keine Kavelo Projektdatei !!")), why),
                                QStringLiteral("Kavelo Studio"), QMessageBox::Critical);
         return false;
     }

@@ -1,6 +1,7 @@
 // Project and system list commands of the main window.
 #include "common/ini_file.h"
 #include "common/language.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
@@ -254,8 +255,9 @@ void KVL_Studio_Mainform::on_DEV_SYSTEM_List_selected()
     if (!c.pic_bmp.isEmpty()) {
         QString pic = c.pic_bmp;
         pic.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString file = path_join(st_.App_Pfad, pic);
         QPixmap pm;
-        if (pm.load(path_join(st_.App_Pfad, pic)))
+        if (is_regular_file(file) && pm.load(file))
             sys_dev_image_->setPixmap(pm.scaled(sys_dev_image_->size() - QSize(4, 4), Qt::KeepAspectRatio,
                                                 Qt::SmoothTransformation));
     }

@@ -1,6 +1,7 @@
 #include "studio/events/ui/event_openers.h"
 
 #include "common/language.h"
+#include "common/regular_file.h"
 #include "platform/sound.h"
 #include "common/text_utils.h"
 #include "common/ui/prompt.h"
@@ -278,8 +279,8 @@ bool edit_system_macro(EventsContext& ctx, QWidget* parent, qint16 dev, SystemMa
         }
     }
     open_macro_editor(ctx, parent, path);
-    const QFileInfo after(path);
-    if (after.exists() && after.size() < kHeaderOnlyLimit)
+    // Only a file of ours: a FIFO or a device in its place is left as it is.
+    if (is_regular_file(path) && QFileInfo(path).size() < kHeaderOnlyLimit)
         QFile::remove(path);
     return true;
 }

@@ -129,11 +129,15 @@ QString KVL_Studio_VariableName::names_file() const
 void KVL_Studio_VariableName::fill()
 {
     const QString path = names_file();
+    QString why;
+    set_names(variable_names_for_editor(path, variable_count(), &why));
     // The names are not read through a link; OK writes the project's own file in its place.
     if (const QString link = symlink_note(path); !link.isEmpty())
         PromptService::message(this, QDir::toNativeSeparators(path) + QStringLiteral(": ") + link, kStudioTitle,
                                QMessageBox::Warning);
-    set_names(variable_names_for_editor(path, variable_count()));
+    else if (!why.isEmpty())
+        PromptService::message(this, with_reason(QStringLiteral(" Variablen-Datei fehlerhaft !!"), why), kStudioTitle,
+                               QMessageBox::Warning);
 }
 
 QString KVL_Studio_VariableName::accepted_text(const QString& typed) const

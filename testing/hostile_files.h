@@ -1,0 +1,40 @@
+#pragma once
+// Hostile stand-ins for the files of a received folder, and a watchdog for the tests that
+// meet them.
+#include <QString>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace kvl::test {
+
+// What a received folder can hold in a file's place: a FIFO, or a symbolic link to /dev/zero.
+enum class Hostile { Fifo, Zero };
+inline constexpr Hostile kHostileKinds[] = {Hostile::Fifo, Hostile::Zero};
+// Puts one in path's place (a file there is removed first); false when it cannot be made.
+bool make_hostile(const QString& path, Hostile kind);
+// A second name for a file (a hard link), and how many names a file has (-1 when missing).
+bool hard_link(const QString& existing, const QString& new_name);
+qint64 link_count(const QString& path);
+// For traces ("FIFO", "/dev/zero") and what a refusal of it says ("benannte Pipe", "Gerät").
+std::string hostile_name(Hostile kind);
+QString hostile_note(Hostile kind);
+
+// Ends the test program when the scope is still running after `seconds`: a reader that waits
+// on a FIFO or reads a device without end fails the run instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(const std::string& what, int seconds = 15);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+} // namespace kvl::test
