@@ -47,6 +47,16 @@ void ProjectFiles::skip(const QString& name, ProjectFileKind kind)
         l->append(name);
 }
 
+void ProjectFiles::skip_all(const ProjectFiles& other)
+{
+    for (const QString& n : other.links)
+        skip(n, ProjectFileKind::Link);
+    for (const QString& n : other.others)
+        skip(n, ProjectFileKind::Other);
+    for (const QString& n : other.bad_names)
+        skip(n, ProjectFileKind::BadName);
+}
+
 QString ProjectFiles::skipped_note() const
 {
     QStringList lines;

@@ -28,6 +28,8 @@ struct ProjectFiles {
     bool any_skipped() const { return !links.isEmpty() || !others.isEmpty() || !bad_names.isEmpty(); }
     // Adds a left-out name under its kind (Regular and Missing are not left out: nothing happens).
     void skip(const QString& name, ProjectFileKind kind);
+    // Adds every name `other` left out, under its kind.
+    void skip_all(const ProjectFiles& other);
     // One line per kind, "nicht übertragen (symbolische Verweise): a, b" first; "" when nothing
     // was left out. Control characters are shown as "\r", "\n", "\t" or "\xNN".
     QString skipped_note() const;

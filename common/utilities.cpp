@@ -468,18 +468,20 @@ quint32 vb_from_color(const QColor& c)
     return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
 }
 
+QSize BMP_Groesse(const QByteArray& head)
+{
+    if (head.size() < 54 || head[0] != 'B' || head[1] != 'M') return {0, 0};
+    return {qFromLittleEndian<qint32>(head.constData() + 18), qFromLittleEndian<qint32>(head.constData() + 22)};
+}
+
 qint32 BMP_Breite_lesen(const QString& path)
 {
-    const QByteArray b = head_of(path, 54);
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return 0;
-    return qFromLittleEndian<qint32>(b.constData() + 18);
+    return BMP_Groesse(head_of(path, 54)).width();
 }
 
 qint32 BMP_Hoehe_lesen(const QString& path)
 {
-    const QByteArray b = head_of(path, 54);
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return 0;
-    return qFromLittleEndian<qint32>(b.constData() + 22);
+    return BMP_Groesse(head_of(path, 54)).height();
 }
 
 int GIF_Breite_lesen(const QString& path)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSize>
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
@@ -109,6 +110,8 @@ quint32 vb_from_color(const QColor& c);
 // Picture sizes from the file headers; 0 when unreadable. GIF sizes are unsigned 16-bit.
 qint32 BMP_Breite_lesen(const QString& path);
 qint32 BMP_Hoehe_lesen(const QString& path);
+// Width and height from the first 54 bytes of a BMP as stored (0 x 0 when not a BMP header).
+QSize BMP_Groesse(const QByteArray& head);
 int GIF_Breite_lesen(const QString& path);
 int GIF_Hoehe_lesen(const QString& path);
 int ICO_Breite_lesen(const QString& path);

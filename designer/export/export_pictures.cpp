@@ -129,6 +129,14 @@ bool picture_writer_available(PictureTarget target)
 
 QString convert_picture(const QString& source_path, const QString& target_path, QSize size, const QString& replaced)
 {
+    QFile source(source_path);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("Bild nicht lesbar (%1)").arg(source.errorString());
+    return convert_picture(source, target_path, size, replaced);
+}
+
+QString convert_picture(QIODevice& source, const QString& target_path, QSize size, const QString& replaced)
+{
     if (file_is_read_only(target_path))
         return target_path + QStringLiteral(": read-only");
     if (!replaced.isEmpty() && file_is_read_only(replaced))
@@ -138,7 +146,7 @@ QString convert_picture(const QString& source_path, const QString& target_path, 
             .arg(size.width())
             .arg(size.height())
             .arg(kMaxScaledPictureSide);
-    QImageReader reader(source_path);
+    QImageReader reader(&source);
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())
@@ -165,7 +173,6 @@ QString convert_picture(const QString& source_path, const QString& target_path, 
 struct PictureConversion::Shared {
     struct Job {
         QString name;        // source name
-        QString source_path;
         QString target_name; // exactly as the pages refer to it
         QString target_path;
         QString replaced;    // the target's name in other case, found in the destination
@@ -176,6 +183,7 @@ struct PictureConversion::Shared {
         bool done = false;
         bool skipped = false;
         QString refused;
+        ProjectFileKind left_out = ProjectFileKind::Regular; // a link (or the like) found at the open
     };
 
     PictureRunInput in;
@@ -217,7 +225,7 @@ struct PictureConversion::Shared {
         qint64 bytes;
     };
 
-    QString convert(const Job& job, bool& written)
+    QString convert(const Job& job, bool& written, ProjectFileKind& left_out)
     {
         if (job.same_file)
             return {};
@@ -229,11 +237,21 @@ struct PictureConversion::Shared {
             written = true;
             return {};
         }
-        const QSize bmp_size(BMP_Breite_lesen(job.source_path), BMP_Hoehe_lesen(job.source_path));
+        // Never through a link, also not one that took the picture's place after the listing.
+        QFile source;
+        ProjectFileKind kind = ProjectFileKind::Regular;
+        if (const Result<void> opened = open_project_file(source, in.source, job.name, &kind); !opened) {
+            if (kind != ProjectFileKind::Regular && kind != ProjectFileKind::Missing) {
+                left_out = kind;
+                return {};
+            }
+            return QStringLiteral("Bild nicht lesbar (%1)").arg(opened.error());
+        }
+        const QSize bmp_size = BMP_Groesse(source.peek(54));
         const QSize size = picture_export_size(bmp_size, in.ratio_h, in.ratio_v);
         const bool refused_unread = size.width() > kMaxScaledPictureSide || size.height() > kMaxScaledPictureSide;
         const MemoryHold hold(*this, refused_unread ? 0 : picture_memory(bmp_size, size));
-        const QString refused = convert_picture(job.source_path, job.target_path, size, written ? QString() : job.replaced);
+        const QString refused = convert_picture(source, job.target_path, size, written ? QString() : job.replaced);
         if (refused.isEmpty())
             written = true;
         return refused;
@@ -255,7 +273,7 @@ struct PictureConversion::Shared {
             if (stop.load())
                 o.skipped = true;
             else
-                o.refused = convert(jobs[size_t(i)], written);
+                o.refused = convert(jobs[size_t(i)], written, o.left_out);
             {
                 std::lock_guard lock(mutex);
                 outcomes[size_t(i)] = o;
@@ -320,7 +338,11 @@ void PictureConversion::start(const PictureRunInput& in)
         result_.result = 1;
         s->all_done = true;
     } else {
-        const QStringList files = list_files_nocase(in.source, QStringLiteral("*.bmp"));
+        // Regular files only: a link, FIFO or device is named, never read.
+        ProjectFiles listed = list_project_files(in.source, QStringLiteral("*.bmp"));
+        const QStringList files = listed.files;
+        listed.files.clear();
+        result_.skipped = listed;
         // One listing of the destination: every name lookup below is a hash lookup.
         const QHash<QString, QString> present = files_by_folded_name(in.destination);
         const QString source_dir = QFileInfo(in.source).canonicalFilePath();
@@ -329,7 +351,6 @@ void PictureConversion::start(const PictureRunInput& in)
         for (const QString& name : files) {
             Shared::Job job;
             job.name = name;
-            job.source_path = path_join(in.source, name);
             job.target_name = picture_export_name(name, in.target);
             job.target_path = path_join(in.destination, job.target_name);
             const QString folded = job.target_name.toCaseFolded();
@@ -387,6 +408,10 @@ void PictureConversion::deliver()
         const Shared::Job& job = s->jobs[size_t(i)];
         if (o.skipped) {
             result_.cancelled = true;
+            continue;
+        }
+        if (o.left_out != ProjectFileKind::Regular) {
+            result_.skipped.skip(job.name, o.left_out);
             continue;
         }
         Q_EMIT file_started(job.target_name);

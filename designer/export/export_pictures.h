@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "common/project_files.h"
+
+class QIODevice;
+
 namespace kvl {
 
 // The picture step of both exports: every BMP of the project folder becomes a picture of the
@@ -50,6 +54,9 @@ struct PictureRunResult {
     int converted = 0;
     bool cancelled = false; // stopped before every picture was done
     qint64 peak_memory = 0;  // the most that pictures converted at once took together (estimated)
+    // Pictures left out (links, FIFOs, devices, names with control characters), also those
+    // that became such after the listing; `files` stays empty.
+    ProjectFiles skipped;
 };
 
 // One picture: loads, scales and writes it in the format the target name's extension names,
@@ -58,11 +65,14 @@ struct PictureRunResult {
 // written, else the reason. A size past kMaxScaledPictureSide is refused unread.
 QString convert_picture(const QString& source_path, const QString& target_path, QSize size,
                         const QString& replaced = {});
+// The same from an opened picture.
+QString convert_picture(QIODevice& source, const QString& target_path, QSize size, const QString& replaced = {});
 
 // Whether Qt can write the target's formats (the step's result 1 when not).
 bool picture_writer_available(PictureTarget target);
 
-// RVPtoJava_allBMP2PNG and RVPExport_allBMP2BMP: the one loop. The pictures are converted on a
+// RVPtoJava_allBMP2PNG and RVPExport_allBMP2BMP: the one loop. Only the regular files of the
+// project folder are read, each through the project-file open. The pictures are converted on a
 // pool of threads; the messages come on the thread that owns the run, in the order and with
 // the texts of a one-thread loop: file_started(name) then progress(percent) for each picture
 // that was written, and finished() after the last one. The destination's file system is synced

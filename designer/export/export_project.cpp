@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSize>
 
 namespace kvl {
@@ -15,14 +16,19 @@ namespace kvl {
 namespace {
 // The records of a file, read no further than the format holds (a sparse file past it is
 // refused when the project opens).
-QByteArray read_whole(const QString& folder, const QString& name, int record_size)
+QByteArray read_whole(const QString& folder, const QString& name, int record_size, ProjectFiles& skipped)
 {
     const QString found = find_file_nocase(folder, name);
     if (found.isEmpty())
         return {};
+    // A regular file of the folder only, never through a link.
     QFile f;
-    if (!open_regular_file(f, found))
+    const QString found_name = QFileInfo(found).fileName();
+    ProjectFileKind kind = ProjectFileKind::Regular;
+    if (!open_project_file(f, folder, found_name, &kind)) {
+        skipped.skip(found_name, kind);
         return {};
+    }
     // No more than the file holds: a read of the limit would reserve it whole.
     return read_bounded(f, qMin(f.size(), kMaxRecords * record_size));
 }
@@ -31,16 +37,17 @@ QByteArray read_whole(const QString& folder, const QString& name, int record_siz
 ExportProject::ExportProject(const QString& folder)
     : folder_(folder)
 {
-    const QByteArray project = read_whole(folder, PanelFiles::kProjectFile, PROJEKT_Typ::kSize);
+    const QByteArray project = read_whole(folder, PanelFiles::kProjectFile, PROJEKT_Typ::kSize, skipped_);
     if (project.size() >= PROJEKT_Typ::kSize) {
         project_ = PROJEKT_Typ::read(project.left(PROJEKT_Typ::kSize));
         has_project_ = true;
     }
-    pages_ = read_whole(folder, PanelFiles::kPageFile, SEITE_Typ::kSize);
-    buttons_ = read_whole(folder, PanelFiles::kButtonFile, TASTE_Typ::kSize);
-    sliders_ = read_whole(folder, PanelFiles::kSliderFile, REGLER_Typ::kSize);
-    const auto names = files_by_folded_name(folder);
-    pictures_ = QSet<QString>(names.keyBegin(), names.keyEnd());
+    pages_ = read_whole(folder, PanelFiles::kPageFile, SEITE_Typ::kSize, skipped_);
+    buttons_ = read_whole(folder, PanelFiles::kButtonFile, TASTE_Typ::kSize, skipped_);
+    sliders_ = read_whole(folder, PanelFiles::kSliderFile, REGLER_Typ::kSize, skipped_);
+    // A linked picture is not exported: the pages do not refer to it.
+    for (const QString& name : list_project_files(folder, QStringLiteral("*")).files)
+        pictures_.insert(name.toCaseFolded());
 }
 
 QByteArray ExportProject::record(const QByteArray& file, int size, qint64 id)

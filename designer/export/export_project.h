@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/atomic_file.h"
+#include "common/project_files.h"
 #include "designer/core/panel_records.h"
 
 namespace kvl {
@@ -16,7 +17,7 @@ namespace kvl {
 class ExportProject {
 public:
     // Reads RVP_PROJECT.RVP and the three element files of folder (names without case);
-    // missing files read as empty.
+    // missing files read as empty, and so do links and other non-regular files (named in skipped()).
     explicit ExportProject(const QString& folder);
 
     const QString& folder() const { return folder_; }
@@ -34,8 +35,10 @@ public:
     QByteArray button_bytes(qint64 id) const { return record(buttons_, TASTE_Typ::kSize, id); }
     QByteArray slider_bytes(qint64 id) const { return record(sliders_, REGLER_Typ::kSize, id); }
 
-    // Whether the folder holds the picture (name without case).
+    // Whether the folder holds the picture as a regular file (name without case).
     bool has_picture(const QString& name) const;
+    // Record files left out: links, FIFOs, devices (read as missing).
+    const ProjectFiles& skipped() const { return skipped_; }
 
 private:
     static QByteArray record(const QByteArray& file, int size, qint64 id);
@@ -43,7 +46,8 @@ private:
     PROJEKT_Typ project_;
     bool has_project_ = false;
     QByteArray pages_, buttons_, sliders_;
-    QSet<QString> pictures_; // case-folded names of the folder's files
+    QSet<QString> pictures_; // case-folded names of the folder's regular files
+    ProjectFiles skipped_;
 };
 
 // Source page size in pixels for the size fields: the start page's size (twips / 15, whole

@@ -42,6 +42,7 @@ ExportRun::~ExportRun() = default;
 void ExportRun::start_steps()
 {
     pictures_ = {};
+    skipped_ = {};
     failure_ = Failure::None;
     failure_detail_.clear();
     step_ = 0;
@@ -85,6 +86,7 @@ bool ExportRun::convert_pictures(const PictureRunInput& in)
 void ExportRun::pictures_done()
 {
     pictures_ = pictures_run_.result();
+    skipped_.skip_all(pictures_.skipped);
     if (pictures_.result == 1) {
         fail(Failure::NoConverter);
         return;

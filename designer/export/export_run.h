@@ -44,6 +44,8 @@ public:
     QString failure_detail() const { return failure_detail_; }
     int picture_result() const { return pictures_.result; }
     const QStringList& refused_pictures() const { return pictures_.refused; }
+    // The project's names the run left out (links, FIFOs, devices, names with control characters).
+    const ProjectFiles& skipped() const { return skipped_; }
 
 Q_SIGNALS:
     void file_started(const QString& name);
@@ -63,6 +65,7 @@ protected:
     bool ended_cleanly() const { return step_ < 0 && failure_ == Failure::None && pictures_.result == 0; }
 
     int step_ = -1;
+    ProjectFiles skipped_; // what the steps left out
 
 private:
     void tick();

@@ -1,6 +1,7 @@
 #include "designer/export/html_export.h"
 
 #include "common/atomic_file.h"
+#include "common/project_files.h"
 #include "common/utilities.h"
 #include "designer/export/export_project.h"
 
@@ -57,6 +58,7 @@ bool HtmlExportRun::step()
             return false;
         }
         project_ = std::make_unique<ExportProject>(settings_.source);
+        skipped_.skip_all(project_->skipped());
         step_ = 1;
         return true;
     }
@@ -85,10 +87,18 @@ bool HtmlExportRun::step()
             fail(Failure::AppletFiles, settings_.applet_folder);
             return false;
         }
-        for (const QString& name : applet.entryList(QDir::Files)) {
-            QFile f(applet.filePath(name));
-            if (!f.open(QIODevice::ReadOnly)) {
-                fail(Failure::AppletFiles, f.fileName() + QStringLiteral(": nicht lesbar (%1)").arg(f.errorString()));
+        // Regular files only, never through a link: the others are named, not copied.
+        ProjectFiles listed = list_project_files(settings_.applet_folder, QStringLiteral("*"));
+        listed.others.removeIf([&](const QString& name) { return QFileInfo(applet.filePath(name)).isDir(); });
+        for (const QString& name : listed.files) {
+            QFile f;
+            ProjectFileKind kind = ProjectFileKind::Regular;
+            if (const Result<void> opened = open_project_file(f, settings_.applet_folder, name, &kind); !opened) {
+                if (kind != ProjectFileKind::Regular && kind != ProjectFileKind::Missing) {
+                    listed.skip(name, kind);
+                    continue;
+                }
+                fail(Failure::AppletFiles, opened.error());
                 return false;
             }
             Q_EMIT file_started(name);
@@ -98,6 +108,7 @@ bool HtmlExportRun::step()
                 return false;
             }
         }
+        skipped_.skip_all(listed);
         Q_EMIT progress(0);
         step_ = 4;
         page_ = 0;

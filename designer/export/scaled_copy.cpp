@@ -140,6 +140,7 @@ bool ScaledCopyRun::step()
             return false;
         }
         project_ = std::make_unique<ExportProject>(settings_.source);
+        skipped_.skip_all(project_->skipped());
         step_ = 1;
         return true;
     case 1:

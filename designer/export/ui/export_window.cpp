@@ -162,6 +162,11 @@ void ExportWindow::error_message(const QString& detail)
     PromptService::message(this, fehler + QStringLiteral("\r\n") + detail + QStringLiteral("!"), fehler, QMessageBox::Critical);
 }
 
+QString ExportWindow::skipped_note(const ExportRun& run)
+{
+    return run.skipped().any_skipped() ? QStringLiteral("\r\n\r\n") + run.skipped().skipped_note() : QString();
+}
+
 void ExportWindow::reject()
 {
     if (run_)

@@ -70,6 +70,8 @@ protected:
     // The messages for the failures both runs share; false for the others.
     bool shared_failure_message(ExportFailure failure, const QString& detail);
     void error_message(const QString& detail);
+    // "\r\n\r\n" and the names the run left out (links and the like), "" when none.
+    static QString skipped_note(const ExportRun& run);
 
     const PandrelState& st_;
     TextRegistry texts_;

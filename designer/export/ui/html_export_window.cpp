@@ -200,13 +200,16 @@ void RVPtoJava_Mainform::run_finished()
         start_page_->setText(run_.start_page_name());
         start_page_->setEnabled(true);
     }
+    // Links, FIFOs, devices and names with control characters are never copied: the messages name them.
+    const QString note = skipped_note(run_);
     switch (run_.failure()) {
     case HtmlExportRun::Failure::StartPage:
         error_message(QStringLiteral("index.htm ") + text(927, QStringLiteral("Fehler")) + QStringLiteral("\r\n") +
-                      run_.failure_detail());
+                      run_.failure_detail() + note);
         break;
     case HtmlExportRun::Failure::AppletFiles:
-        error_message(text(1011, QStringLiteral("Dateikopierungs-Fehler")) + QStringLiteral("\r\n") + run_.failure_detail());
+        error_message(text(1011, QStringLiteral("Dateikopierungs-Fehler")) + QStringLiteral("\r\n") + run_.failure_detail() +
+                      note);
         break;
     default: shared_failure_message(run_.failure(), run_.failure_detail()); break;
     }
@@ -216,13 +219,16 @@ void RVPtoJava_Mainform::run_finished()
         start_page_->setEnabled(false);
         ftp_transfer_->setEnabled(true);
         ftp_transfer_->setFocus();
+        if (!note.isEmpty())
+            PromptService::message(this, text(285, QStringLiteral("Export erfolgreich abgeschlossen !")) + note,
+                                   text(959, QStringLiteral("HTML/Java Export")), QMessageBox::Warning);
     } else {
         // Refused pictures and page files that could not be written are named.
         QStringList lines = run_.refused_pictures();
         lines += run_.unwritten_pages();
         PromptService::message(this,
                                QStringLiteral("Der Export ist nicht vollständig; nicht geschrieben:\r\n") +
-                                   lines.join(QStringLiteral("\r\n")),
+                                   lines.join(QStringLiteral("\r\n")) + note,
                                text(959, QStringLiteral("HTML/Java Export")), QMessageBox::Warning);
         cancel_->setFocus();
     }

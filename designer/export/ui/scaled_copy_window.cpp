@@ -114,16 +114,19 @@ void RVPExport_Mainform::convert()
 
 void RVPExport_Mainform::run_finished()
 {
+    // Links, FIFOs, devices and names with control characters are never copied: the messages name them.
+    const QString note = skipped_note(run_);
     switch (run_.failure()) {
-    case ScaledCopyRun::Failure::ProjectFiles: error_message(run_.failure_detail()); break;
+    case ScaledCopyRun::Failure::ProjectFiles: error_message(run_.failure_detail() + note); break;
     case ScaledCopyRun::Failure::None:
         if (run_.complete())
-            PromptService::message(this, text(285, QStringLiteral("Export erfolgreich abgeschlossen !")),
-                                   text(15, QStringLiteral("Projekt exportieren")), QMessageBox::Information);
+            PromptService::message(this, text(285, QStringLiteral("Export erfolgreich abgeschlossen !")) + note,
+                                   text(15, QStringLiteral("Projekt exportieren")),
+                                   note.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
         else
             PromptService::message(this,
                                    QStringLiteral("Der Export ist nicht vollständig; nicht geschrieben:\r\n") +
-                                       run_.refused_pictures().join(QStringLiteral("\r\n")),
+                                       run_.refused_pictures().join(QStringLiteral("\r\n")) + note,
                                    text(15, QStringLiteral("Projekt exportieren")), QMessageBox::Warning);
         break;
     default: shared_failure_message(run_.failure(), run_.failure_detail()); break;
