@@ -319,7 +319,7 @@ TEST_F(ExportGuardsUpload, AFileReplacedByALinkAfterTheListingIsNotSent)
         EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("start"));
         EXPECT_EQ(root.entryList(QDir::Files), QStringList{QStringLiteral("index.htm")});
         if (c.when == When::Login) {
-            EXPECT_EQ(up.skipped_links(), QStringList{QStringLiteral("late.png")});
+            EXPECT_EQ(up.listing().links, QStringList{QStringLiteral("late.png")});
             EXPECT_FALSE(up.failed()) << up.failure_text().toStdString();
         } else {
             EXPECT_TRUE(up.failed());
