@@ -13,17 +13,20 @@
 #include "studio/response_eib/rin_file.h"
 #include "designer/core/panel_records.h"
 #include "designer/link/watch_table.h"
+#include "fuzz/studio_readers.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
 using namespace kvl;
 using namespace kvl::test;
+using R = kvl::fuzz::StudioReader;
 
 namespace {
 
@@ -38,6 +41,18 @@ void seed(const char* target, const char* name, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write %s/%s\n", target, name);
         std::exit(1);
+    }
+}
+
+// A studio reader's seed, for studio_files and each record target that runs the reader.
+void studio_seed(fuzz::StudioReader reader, int n, const char* name, const QByteArray& file)
+{
+    for (const fuzz::StudioTarget& t : fuzz::kStudioTargets) {
+        const auto at = std::find(t.readers.begin(), t.readers.end(), reader);
+        if (at == t.readers.end())
+            continue;
+        const QByteArray choice = t.readers.size() == 1 ? QByteArray() : QByteArray(1, char(at - t.readers.begin()));
+        seed(t.name, name, choice + char(n) + file);
     }
 }
 
@@ -223,34 +238,34 @@ int main(int argc, char** argv)
     seed("common_readers", "ico", sel(5) + QByteArray("\0\0\1\0\1\0\x20\x20\0\0\1\0\x20\0", 14));
 
     // studio files
-    seed("studio_files", "project", sel(0, 0) + project);
-    seed("studio_files", "catalogue", sel(1, 1) + catalogue);
-    seed("studio_files", "irc", sel(2, 5) + irc_file());
-    seed("studio_files", "rsc", sel(3, 5) + rsc_file());
-    seed("studio_files", "rin", sel(4, 10) + rin_file());
-    seed("studio_files", "macro", sel(5, 0) + macro_file());
-    seed("studio_files", "email", sel(6, 0) + email_file());
-    seed("studio_files", "port_file", sel(7, 1) + irc_file());
+    studio_seed(R::Project, 0, "project", project);
+    studio_seed(R::Catalogue, 1, "catalogue", catalogue);
+    studio_seed(R::Irc, 5, "irc", irc_file());
+    studio_seed(R::Rsc, 5, "rsc", rsc_file());
+    studio_seed(R::Rin, 10, "rin", rin_file());
+    studio_seed(R::Macro, 0, "macro", macro_file());
+    studio_seed(R::Email, 0, "email", email_file());
+    studio_seed(R::PortFile, 1, "port_file", irc_file());
     QByteArray vari;
     for (int i = 1; i <= 512; ++i)
         vari += QByteArray("Var ").append(QByteArray::number(i)).leftJustified(60, ' ');
-    seed("studio_files", "variables", sel(8, 1) + vari);
-    seed("studio_files", "macro_list", sel(8, 0) + macro_file());
-    seed("studio_files", "email_list", sel(9, 0) + email_file());
-    seed("studio_files", "fwq", sel(10, 0) + "[INFOS]\r\nKENNUNG=Kavelo-Firmware-File\r\nFILE_NAME=fw.bin\r\nDEST_NAME=/fw.bin\r\n"
+    studio_seed(R::NamesInFolder, 1, "variables", vari);
+    studio_seed(R::NamesInFolder, 0, "macro_list", macro_file());
+    studio_seed(R::EmailList, 0, "email_list", email_file());
+    studio_seed(R::Fwq, 0, "fwq", "[INFOS]\r\nKENNUNG=Kavelo-Firmware-File\r\nFILE_NAME=fw.bin\r\nDEST_NAME=/fw.bin\r\n"
                                              "DESCRIPTION=Test\r\n[PROG_SUB_PATH]\r\nFWQ=<App_Path>\\Firmware\r\n"
                                              "[RecentFiles]\r\nFile1=C:\\a.KVL\r\n");
 
     if (!write_relay_names(temp("rel.out"), {QStringLiteral("Door"), QStringLiteral("Gate")}, false))
         std::exit(1);
-    seed("studio_files", "relay", sel(11, 4) + file_bytes(temp("rel.out")));
-    seed("studio_files", "variable_file", sel(12, 3) + vari.left(3 * 60));
+    studio_seed(R::Relay, 4, "relay", file_bytes(temp("rel.out")));
+    studio_seed(R::VariableFile, 3, "variable_file", vari.left(3 * 60));
     EventRows rows(16);
     rows.set_line(1, QStringLiteral("SETVAR [12] VAR=1 VAL=1"));
     rows.set_line(9, QStringLiteral("MACRO [12] 1"));
     if (!IMAC_Datei_speichern(temp("12_INPUT.mac"), rows))
         std::exit(1);
-    seed("studio_files", "input_events", sel(13, 16) + file_bytes(temp("12_INPUT.mac")));
+    studio_seed(R::InputEvents, 16, "input_events", file_bytes(temp("12_INPUT.mac")));
 
     EibHeaderTexts eib;
     eib.name = QStringLiteral("House");
@@ -260,7 +275,7 @@ int main(int argc, char** argv)
     eib_rows[0] = eib_row_from_record(EIB_Zeile{});
     if (!EIB_Datei_speichern(temp("12_1.out"), eib, eib_rows).ok())
         std::exit(1);
-    seed("studio_files", "eib", sel(14, 0) + file_bytes(temp("12_1.out")));
+    studio_seed(R::Eib, 0, "eib", file_bytes(temp("12_1.out")));
 
     // imports
     const QByteArray amx = amx_file("Acme", "RC 9", "TV 5", "Info",

@@ -1,0 +1,7 @@
+// The EIB table reader alone: the first byte is unused, the rest the file.
+#include "fuzz/studio_readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return kvl::fuzz::run_studio_readers(kvl::fuzz::kEibReaders, data, size);
+}
