@@ -52,12 +52,12 @@ protected:
 };
 
 // The one message the step shows: it names the file and says what stands in its place.
-void expect_refusal(const ScriptedResponder& r, const QString& file, Hostile kind)
+void expect_refusal(const ScriptedResponder& r, const QString& file, Hostile kind, const QString& note = {})
 {
     ASSERT_EQ(r.seen().size(), 1) << r.unused().toStdString();
     const QString said = r.seen().first().text;
     EXPECT_TRUE(said.contains(file)) << said.toStdString();
-    EXPECT_TRUE(said.contains(test::hostile_note(kind))) << said.toStdString();
+    EXPECT_TRUE(said.contains(note.isEmpty() ? test::hostile_note(kind) : note)) << said.toStdString();
 }
 
 } // namespace
@@ -116,7 +116,9 @@ TEST_F(HostileKorvexReaders, TheVariableEditorRefusesAFileThatIsNoFile)
         }
         EXPECT_TRUE(editor);
         EXPECT_EQ(first, default_variable_name(1));
-        expect_refusal(*r, QFileInfo(names).fileName(), kind);
+        // The names are never read through a link: the link is what the message names.
+        expect_refusal(*r, QFileInfo(names).fileName(), kind,
+                       kind == Hostile::Zero ? QStringLiteral("symbolischer Verweis auf /dev/zero") : QString());
     }
 }
 
