@@ -65,6 +65,8 @@ TEST_F(ScalePageWindowDeletion, AWindowCanBeDeletedInAnyState)
         SCOPED_TRACE(s.name);
         RVPForm* w = open(p);
         ASSERT_TRUE(w);
+        // The main window may have lost activation to another top-level window of an earlier round.
+        QApplication::setActiveWindow(window.get());
         window->mdi_area()->setActiveSubWindow(w);
         w->surface()->setFocus(Qt::MouseFocusReason);
         // The window system activates the window when it gets to it (late on a busy machine).
