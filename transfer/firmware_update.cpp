@@ -1,5 +1,7 @@
 #include "transfer/firmware_update.h"
 
+#include "common/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -427,11 +429,11 @@ void FirmwareUpdate::begin_update()
 {
     // The firmware is read before anything is sent: an unreadable or empty file leaves the
     // controller's firmware alone.
-    QFile f(info_.firmware_path);
-    data_.clear();
-    if (f.open(QIODevice::ReadOnly))
-        data_ = f.readAll();
-    if (data_.isEmpty() || f.error() != QFileDevice::NoError) {
+    // A regular file only (a FIFO would wait, a device never end), no larger than a firmware.
+    constexpr qint64 kMaxFirmwareBytes = 256 * 1024 * 1024;
+    const Result<QByteArray> read = read_regular_file(info_.firmware_path, kMaxFirmwareBytes);
+    data_ = read.value_or(QByteArray());
+    if (data_.isEmpty()) {
         upload_enabled_ = false;
         set_step(kIdle);
         timer_stop();

@@ -13,6 +13,7 @@
 #include "transfer/firmware_update.h"
 #include "transfer/tests/controller_stand_in.h"
 #include "transfer/ui/firmware_update_window.h"
+#include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
 using namespace kvl;
@@ -242,6 +243,28 @@ TEST(MaintenanceFirmware, EmptyFirmwareIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(f.m->Update_TransferActive(), 0);
     ASSERT_TRUE(f.rig.settle());
     EXPECT_TRUE(f.rig.far().lines_starting("FTP_").isEmpty());
+}
+
+// A firmware that became a FIFO or a link to a device after the check: refused at once,
+// nothing sent, no endless read.
+TEST(HostileFirmware, AFirmwareThatIsNoFileIsRefusedBeforeAnythingIsSent)
+{
+    for (const test::Hostile kind : test::kHostileKinds) {
+        SCOPED_TRACE(test::hostile_name(kind));
+        FirmwareFixture f;
+        ASSERT_TRUE(f.rig.ok());
+        ASSERT_TRUE(f.check());
+        ASSERT_TRUE(f.m->upload_enabled());
+        ASSERT_TRUE(test::make_hostile(f.folder.filePath("kvc1.bin"), kind));
+        {
+            test::Watchdog watchdog("firmware on a " + test::hostile_name(kind));
+            f.m->Upload_Start();
+        }
+        EXPECT_EQ(f.notices, QStringList{"Update-Datei:   kvc1.bin   fehlt oder ist fehlerhaft!"});
+        EXPECT_EQ(f.m->step(), 0);
+        ASSERT_TRUE(f.rig.settle());
+        EXPECT_TRUE(f.rig.far().lines_starting("FTP_").isEmpty());
+    }
 }
 
 TEST(MaintenanceFirmware, ANewNumberNeedsANewCheck)
