@@ -20,7 +20,9 @@ LinkConnection::LinkConnection(Schnittstellen_Parameter& params, const QString& 
     connect_timer_->setSingleShot(true);
     connect(connect_timer_, &QTimer::timeout, this, &LinkConnection::on_connect_timeout);
     connect(socket_, &QTcpSocket::connected, this, [this] {
-        tcp_used_ = false;
+        tcp_heard_ = false;
+        turned_away_ = false;
+        connected_since_.start();
         connect_timer_->stop();
         set_tcp_state(TcpState::Connected);
         set_tcp_led(LedState::Green);
@@ -29,14 +31,12 @@ LinkConnection::LinkConnection(Schnittstellen_Parameter& params, const QString& 
             set_status_text(QString());
     });
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
-        if (closing_ourselves_ || tcp_state_ != TcpState::Connected)
-            return;
-        set_tcp_state(TcpState::Closing);
-        set_tcp_led(LedState::Red);
+        if (!closing_ourselves_)
+            peer_closed();
     });
     connect(socket_, &QTcpSocket::errorOccurred, this, &LinkConnection::on_socket_error);
     connect(socket_, &QTcpSocket::readyRead, this, [this] {
-        tcp_used_ = true;
+        tcp_heard_ = true;
         if (params_.Selektion == 2)
             Q_EMIT socket_data();
     });
@@ -226,15 +226,22 @@ void LinkConnection::on_socket_error(QAbstractSocket::SocketError e)
         return;
     if (e == QAbstractSocket::RemoteHostClosedError) {
         // The peer's close: the disconnect event reports it.
-        if (tcp_state_ == TcpState::Connected) {
-            set_tcp_state(TcpState::Closing);
-            set_tcp_led(LedState::Red);
-        }
+        peer_closed();
         return;
     }
     connect_timer_->stop();
     set_tcp_state(TcpState::Error);
     socket_error_event(socket_error_number(e), socket_->errorString());
+}
+
+void LinkConnection::peer_closed()
+{
+    if (tcp_state_ != TcpState::Connected)
+        return;
+    // Bytes that came with the close count as heard.
+    turned_away_ = !tcp_heard_ && socket_->bytesAvailable() == 0 && connected_since_.elapsed() <= kTurnedAwayMs;
+    set_tcp_state(TcpState::Closing);
+    set_tcp_led(LedState::Red);
 }
 
 void LinkConnection::on_connect_timeout()
@@ -350,7 +357,6 @@ QString LinkConnection::write_now(const QByteArray& line)
             return serial_->errorString();
         return {};
     }
-    tcp_used_ = true;
     if (socket_->write(line) != line.size())
         return socket_->errorString();
     socket_->flush();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,7 @@ public:
     // What the socket holds unread at most: a faster peer waits (TCP flow control), so one read
     // never hands a link more than this.
     static constexpr qint64 kSocketReadBuffer = 1024 * 1024;
+    static constexpr int kTurnedAwayMs = 2000;
 
     // `params` is the settings record the link works on; it must outlive the connection.
     LinkConnection(Schnittstellen_Parameter& params, const QString& ini_file, Policy policy, QObject* parent);
@@ -54,8 +56,9 @@ public:
     // Serial and port open, or TCP and connected.
     bool is_open() const;
     TcpState tcp_state() const { return tcp_state_; }
-    // Something passed on the TCP connection since it came up.
-    bool tcp_used() const { return tcp_used_; }
+    // The peer closed the TCP connection within kTurnedAwayMs of its coming up, before a byte
+    // came from it: a server that serves one client at a time turns a second one away so.
+    bool turned_away() const { return turned_away_; }
     LedState serial_led() const { return serial_led_; }
     LedState tcp_led() const { return tcp_led_; }
     const QString& connection_text() const { return connection_text_; }
@@ -115,6 +118,8 @@ private:
     void on_socket_error(QAbstractSocket::SocketError e);
     void on_connect_timeout();
     void socket_error_event(int number, const QString& description);
+    // The peer closed a connected socket.
+    void peer_closed();
     SerialOpenError open_serial(QString* detail);
     SerialOpenError start_tcp();
 
@@ -127,7 +132,9 @@ private:
     TcpState tcp_state_ = TcpState::Closed;
     bool closing_ourselves_ = false;
     bool blink_ = false;
-    bool tcp_used_ = false;
+    bool tcp_heard_ = false;   // a byte came since the connection came up
+    bool turned_away_ = false;
+    QElapsedTimer connected_since_;
     int connect_timeout_ms_ = kLinkConnectTimeoutMs;
     LedState serial_led_ = LedState::Red;
     LedState tcp_led_ = LedState::Red;

@@ -34,6 +34,12 @@ QString ltrim_blanks(const QString& s)
     return s.mid(b);
 }
 
+QString menu_text(const QString& name)
+{
+    QString t = name;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString fixed_width(const QString& s, int width)
 {
     if (width <= 0) return QString();

@@ -10,6 +10,9 @@ QString trim_blanks(const QString& s);
 QString rtrim_blanks(const QString& s);
 QString ltrim_blanks(const QString& s);
 
+// A name as a menu entry's text: "&" doubled, so that it shows and marks no shortcut key.
+QString menu_text(const QString& name);
+
 // Left-aligned into a field of width characters: blank-padded, cut when longer.
 QString fixed_width(const QString& s, int width);
 

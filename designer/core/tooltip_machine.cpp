@@ -104,4 +104,11 @@ void ToolTipMachine::leave_tick()
     }
 }
 
+QPoint tip_clear_of(const QRect& tip, const QRect& keep)
+{
+    if (!tip.intersects(keep))
+        return tip.topLeft();
+    return QPoint(tip.left(), keep.top() - tip.height());
+}
+
 } // namespace kvl

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -71,5 +72,10 @@ private:
     const QObject* control_ = nullptr; // ToolTip_Control
     QPoint last_shown_{0, 0};          // Letzte_Anzeige_Position
 };
+
+// Where a second tip (an element's own one-line tool tip) goes so as not to cover the command
+// tooltip `keep`: its top-left unchanged when the two do not meet, else moved up until its
+// bottom edge lies just above `keep`.
+QPoint tip_clear_of(const QRect& tip, const QRect& keep);
 
 } // namespace kvl

@@ -208,10 +208,14 @@ void DesignerLink::transmit_tick()
         ~Leave() { flag = false; }
     } leave{in_transmit_tick_};
 
-    // A server that closes the connection before anything passed on it turned it away (its one client
-    // slot is taken): said at once, not only when text waits.
-    if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Closing && !conn_->tcp_used()) {
-        conn_->report_peer_loss(text(444, QStringLiteral("- wurde durch Server getrennt !")));
+    // A lost connection is said at once, not only when text waits.
+    if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Closing) {
+        conn_->report_peer_loss(conn_->turned_away() ? kServesAnotherClient
+                                                     : text(444, QStringLiteral("- wurde durch Server getrennt !")));
+        return;
+    }
+    if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Error) {
+        conn_->report_peer_loss(text(445, QStringLiteral("- ist unterbrochen !")));
         return;
     }
 
@@ -255,12 +259,6 @@ void DesignerLink::transmit_tick()
             break;
         case TcpState::Connecting:
             conn_->set_tcp_led(conn_->toggle_blink() ? LedState::Green : LedState::Red);
-            break;
-        case TcpState::Closing:
-            conn_->report_peer_loss(text(444, QStringLiteral("- wurde durch Server getrennt !")));
-            break;
-        case TcpState::Error:
-            conn_->report_peer_loss(text(445, QStringLiteral("- ist unterbrochen !")));
             break;
         default:
             break;

@@ -437,6 +437,12 @@ QAction* FTP_MainForm::server_action(MenuEntry e) const
 void FTP_MainForm::Sprachtexte_setzen()
 {
     texts_.apply();
+    // Each button under the local pane takes a third of its width: the pane is kept wide enough
+    // for three of the widest, so that a narrowed window cuts none of their texts.
+    int widest = 0;
+    for (QPushButton* b : {sel_all_, smart_, sel_none_})
+        widest = std::max(widest, b->sizeHint().width());
+    grid1_->setMinimumWidth(3 * widest);
 }
 
 // ---- load ----

@@ -77,13 +77,15 @@ protected:
         t->EingabeKommando()->setEditText(QStringLiteral("GetClock"));
         QTest::mouseClick(t->Sys_Command(8), Qt::LeftButton); // "Senden"
     }
-    // The server ends while the link is idle; the next command from the terminal meets the lost
-    // link: its message, then the connection dialog again, which `answer` fills in.
+    // The server ends while the link is idle: its message; the next command from the terminal
+    // meets the closed link and the connection dialog again, which `answer` fills in.
     void lose_server(pandrel::KVL_Studio_Terminal* t, std::function<void(pandrel::RS_EINGABE*)> answer)
     {
+        // Served: the server has answered (a server that closes the link before a word turns it away).
+        ASSERT_TRUE(server_shows(QStringLiteral("HALLO"), QStringLiteral("HALLO.BACK")));
         ASSERT_TRUE(wait_until([&] { return link().Direktkommando_Flag() == 0; }));
         server.stop();
-        ASSERT_TRUE(wait_until([&] { return link().tcp_state() == TcpState::Closing; }, 8000));
+        ASSERT_TRUE(wait_until([&] { return link().tcp_state() == TcpState::Closed; }, 8000));
         dialog_parent = nullptr;
         send_from_terminal(t, answer);
     }

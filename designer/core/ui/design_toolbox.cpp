@@ -320,13 +320,9 @@ void Design_Toolbox::dock_button_clicked()
 
 void Design_Toolbox::docking_changed()
 {
-    // Floating, the toolbox stays in front of the other windows.
-    if (isFloating() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
-        const bool was_hidden = isHidden();
-        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-        if (!was_hidden)
-            show();
-    }
+    // Floating, the toolbox is a tool window of the main window: it stays in front of the main
+    // window and its page windows, but not in front of a dialog (no stay-on-top), which would
+    // cover the dialog's buttons.
     if (applying_ || isHidden())
         return;
     // Dragged by its title: the side it ends on is the new setting.

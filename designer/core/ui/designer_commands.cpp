@@ -254,7 +254,7 @@ void MDIForm1::RecentFiles_Menue_laden()
         QAction* a = recent_[size_t(i)];
         const QString path = list.value(i - 1);
         a->setVisible(!path.isEmpty());
-        a->setText(path.isEmpty() ? QString() : recent_caption(i, path));
+        a->setText(path.isEmpty() ? QString() : menu_text(recent_caption(i, path)));
         a->setData(path);
         any = any || !path.isEmpty();
     }

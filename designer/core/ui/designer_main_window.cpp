@@ -123,6 +123,22 @@ QLabel* status_label(QWidget* parent, const QString& t, int width_twips, Qt::Ali
     return l;
 }
 
+// A one-line label that gives way to its neighbours: where its text does not fit, the text ends in
+// "…" instead of being cut off in the middle of a character.
+class EllipsisLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -274,7 +290,7 @@ void MDIForm1::build_menus()
         for (QMdiSubWindow* w : mdi_->subWindowList()) {
             if (!w->isVisible())
                 continue;
-            QAction* a = menu_window_->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+            QAction* a = menu_window_->addAction(QStringLiteral("&%1 ").arg(++n) + menu_text(w->windowTitle()));
             a->setCheckable(true);
             a->setChecked(w == mdi_->activeSubWindow());
             connect(a, &QAction::triggered, w, [this, w] { mdi_->setActiveSubWindow(w); });
@@ -364,7 +380,7 @@ void MDIForm1::build_top_buttons(QHBoxLayout* row)
     studio_start_->setToolTip(QStringLiteral("Kavelo-Studio"));
     connect(studio_start_, &QToolButton::clicked, this, [this] { run(DesignerCommand::StudioStarten); });
     sammel->addWidget(studio_start_);
-    mouse_pos_ = new QLabel(QStringLiteral("Position  X= / Y=  [=] "), top_buttons_);
+    mouse_pos_ = new EllipsisLabel(QStringLiteral("Position  X= / Y=  [=] "), top_buttons_);
     mouse_pos_->setMinimumWidth(1); // gives way first when the window narrows
     sammel->addWidget(mouse_pos_, 1);
     top_buttons_->hide();

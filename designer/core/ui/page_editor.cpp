@@ -70,9 +70,14 @@ PageEditor::~PageEditor()
 
 ToolTipMachine& PageEditor::tooltip()
 {
+    return floating_tooltip().machine();
+}
+
+FloatingToolTip& PageEditor::floating_tooltip()
+{
     if (!tooltip_)
         tooltip_ = std::make_unique<FloatingToolTip>();
-    return tooltip_->machine();
+    return *tooltip_;
 }
 
 // ---- windows ----

@@ -88,6 +88,7 @@ public:
     PandrelState& state() { return st_; }
     pandrel::MDIForm1& main() { return main_; }
     ToolTipMachine& tooltip();
+    FloatingToolTip& floating_tooltip();
     void set_element_hook(PageElementHook* hook) { hook_ = hook; }
     PageElementHook* element_hook() const { return hook_; }
     void show_mouse_position(const QString& text);

@@ -12,6 +12,7 @@
 #include "designer/core/ui/design_toolbox.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/page_editor.h"
+#include "designer/core/ui/tooltip_window.h"
 #include "designer/core/tooltip_machine.h"
 
 #include <QFontMetrics>
@@ -122,8 +123,10 @@ void EditorOperating::hover(RVPForm& w, int element, QPointF)
         no_tooltips(w, element);
         return;
     }
-    if (QWidget* body = w.element_widget(element))
+    if (QWidget* body = w.element_widget(element)) {
         body->setToolTip(st.Optionen.ED_ToolTips == 1 ? QStringLiteral("ID=") + QString::number(e.id) : QString());
+        editor_.floating_tooltip().watch_element_tip(body);
+    }
     const QString protocol = st.Optionen.ED_ToolTipProtocol;
     const int which = e.is_button() ? 0 : 1;
     if (protocol.mid(which, 1) != QLatin1String("1")) {

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QHelpEvent>
 #include <QMdiSubWindow>
+#include <QToolTip>
 
 namespace kvl {
 
@@ -52,6 +54,25 @@ void frmToolTip::show_tip(const QString& text, QPoint top_left)
     setGeometry(QRect(top_left, QSize(label_->width() + 4, label_->height() + 2)));
     raise();
     show();
+    keep_element_tip_clear();
+}
+
+QWidget* frmToolTip::element_tip()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void frmToolTip::keep_element_tip_clear() const
+{
+    QWidget* tip = element_tip();
+    if (!tip || !isVisible())
+        return;
+    const QPoint at = tip_clear_of(tip->geometry(), geometry());
+    if (at != tip->geometry().topLeft())
+        tip->move(tip->pos() + at - tip->geometry().topLeft()); // pos() is the frame's
 }
 
 QPoint ScreenProbe::cursor() const
@@ -87,5 +108,23 @@ FloatingToolTip::FloatingToolTip()
 }
 
 FloatingToolTip::~FloatingToolTip() = default;
+
+void FloatingToolTip::watch_element_tip(QWidget* element)
+{
+    element->installEventFilter(this); // once: a filter installed again replaces itself
+}
+
+bool FloatingToolTip::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::ToolTip || !watched->isWidgetType())
+        return false;
+    auto* element = static_cast<QWidget*>(watched);
+    if (element->toolTip().isEmpty())
+        return false;
+    QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), element->toolTip(), element);
+    window_->keep_element_tip_clear();
+
+    return true;
+}
 
 } // namespace kvl

@@ -19,6 +19,11 @@ public:
     void hide_tip() override { hide(); }
     bool tip_visible() const override { return isVisible(); }
 
+    // The element's own tool tip (Qt's, "ID=") where it is shown, else null.
+    static QWidget* element_tip();
+    // Moves the element's tool tip off this tooltip where the two meet.
+    void keep_element_tip_clear() const;
+
 private:
     QLabel* label_ = nullptr;
 };
@@ -35,12 +40,18 @@ public:
 };
 
 // ToolTip_anzeigen with the real screen and window; the window is made on first use.
-class FloatingToolTip {
+class FloatingToolTip : public QObject {
 public:
     FloatingToolTip();
-    ~FloatingToolTip();
+    ~FloatingToolTip() override;
     ToolTipMachine& machine() { return *machine_; }
     frmToolTip& window() { return *window_; }
+    // The tool tip of `element` (Qt places it below the cursor by the cursor's height, over the
+    // command tooltip's first lines) is shown clear of the command tooltip.
+    void watch_element_tip(QWidget* element);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     ScreenProbe probe_;

@@ -91,6 +91,8 @@ FTP_Dummy::FTP_Dummy(const FtpUploadPresets& presets, const QString& user, const
     connect(machine_.get(), &AutoUpload::done, this, &FTP_Dummy::finish);
     machine_->start();
     setWindowTitle(machine_->caption());
+    // The files to send are known from the start: the counter says how many.
+    counter_->setText(QStringLiteral("0 / ") + QString::number(machine_->files().size()));
 }
 
 FTP_Dummy::~FTP_Dummy() = default;

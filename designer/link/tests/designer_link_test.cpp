@@ -130,26 +130,47 @@ TEST(DesignerLinkTransmit, AClosedLinkAsksForOneDialogAndKeepsTheText)
     }
 }
 
+// A peer that answered and then closed lost the link; one that closed as the link came up, before
+// a word, turned it away (its one client slot is taken). Either is said once at the next tick,
+// whether text waits or not, and what waits is dropped.
 TEST(DesignerLinkTransmit, ALostPeerEmptiesTheQueueWithOneMessage)
 {
-    LinkFixture f;
-    test::LoopbackPeer peer;
-    ASSERT_TRUE(peer.listen());
-    f.params.TCP_Port = peer.port();
-    f.link->Verbindung_herstellen();
-    ASSERT_TRUE(wait_until([&] { return peer.connected(); }));
-    peer.peer()->close();
-    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Closing; }));
-    EXPECT_TRUE(f.messages.isEmpty());
-    f.link->TX_Puffer_schreiben(QStringLiteral("PAGE=1~PAGE=2~"));
-    f.link->transmit_tick();
-    ASSERT_EQ(f.messages.size(), 1);
-    EXPECT_TRUE(f.messages.last().contains(QStringLiteral("wurde durch Server getrennt"))) << f.messages.last().toStdString();
-    EXPECT_TRUE(f.link->transmit_queue().empty());
-    EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
-    EXPECT_EQ(f.link->tcp_led(), LedState::Red);
-    f.link->transmit_tick();
-    EXPECT_EQ(f.messages.size(), 1);
+    const struct {
+        bool answered;
+        bool text_waits;
+        const char* said;
+    } cases[] = {{true, true, "127.0.0.1 : %1 - wurde durch Server getrennt !"},
+                 {true, false, "127.0.0.1 : %1 - wurde durch Server getrennt !"},
+                 {false, true, "127.0.0.1 : %1 - Server bedient bereits einen anderen Client !"},
+                 {false, false, "127.0.0.1 : %1 - Server bedient bereits einen anderen Client !"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answered << c.text_waits);
+        LinkFixture f;
+        test::LoopbackPeer peer;
+        ASSERT_TRUE(peer.listen());
+        f.params.TCP_Port = peer.port();
+        f.link->Verbindung_herstellen();
+        ASSERT_TRUE(wait_until([&] { return peer.connected() && f.link->tcp_state() == TcpState::Connected; }));
+        if (c.answered) {
+            peer.peer()->write("[12] CLOCK=12:00\r\n");
+            ASSERT_TRUE(wait_until([&] { return !f.link->receive_queue().empty(); }));
+        }
+        peer.peer()->close();
+        ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Closing; }));
+        EXPECT_TRUE(f.messages.isEmpty());
+        if (c.text_waits)
+            f.link->TX_Puffer_schreiben(QStringLiteral("PAGE=1~PAGE=2~"));
+        f.link->transmit_tick();
+        ASSERT_EQ(f.messages.size(), 1);
+        EXPECT_TRUE(f.messages.last().endsWith(QString::fromUtf8(c.said).arg(peer.port())))
+            << f.messages.last().toStdString();
+        EXPECT_TRUE(f.link->transmit_queue().empty());
+        EXPECT_EQ(f.link->tcp_state(), TcpState::Closed);
+        EXPECT_EQ(f.link->tcp_led(), LedState::Red);
+        f.link->transmit_tick();
+        EXPECT_EQ(f.messages.size(), 1);
+        EXPECT_EQ(f.dialog_requests, 0);
+    }
 }
 
 // Nobody listens: "nicht möglich" once, the link closed and the queue emptied with it; no

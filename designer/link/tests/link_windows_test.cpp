@@ -599,6 +599,10 @@ TEST_F(LinkWithServer, AServerEndedWhileTextWaitsIsReportedOnceAndTheQueueEmptie
     link.set_timers_running(false);
     link.Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return link.tcp_state() == TcpState::Connected; }));
+    // Served: the server answers before it ends.
+    link.set_Direktkommando(QStringLiteral("HALLO\r\n"));
+    link.transmit_tick();
+    ASSERT_TRUE(wait_until([&] { return !link.receive_queue().empty(); }));
     server.stop();
     ASSERT_TRUE(wait_until([&] { return link.tcp_state() == TcpState::Closing; }));
     link.TX_Puffer_schreiben("PAGE=1~PAGE=2~");
@@ -642,7 +646,7 @@ TEST_F(LinkWithServerDesktop, ATakenClientSlotAndARefusedLinkAreSaid)
     st.Verbindungs_Param.TCP_Port = server.port();
     DesignerLink& link = links->link();
     auto responder = std::make_shared<ScriptedResponder>();
-    responder->expect_message(QStringLiteral("127.0.0.1 : %1 - wurde durch Server getrennt !").arg(server.port()));
+    responder->expect_message(QStringLiteral("127.0.0.1 : %1 - Server bedient bereits einen anderen Client !").arg(server.port()));
     const quint16 nobody = test::free_tcp_port();
     responder->expect_message(QStringLiteral("127.0.0.1 : %1 - nicht möglich !").arg(nobody));
     ScopedResponder r(responder);

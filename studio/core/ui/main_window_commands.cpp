@@ -171,7 +171,7 @@ void KVL_Studio_Mainform::RecentFiles_Menue_aufbauen()
             a->setVisible(false);
             continue;
         }
-        a->setText(recent_caption(i, p));
+        a->setText(menu_text(recent_caption(i, p)));
         a->setData(p);
         a->setVisible(true);
     }

@@ -610,7 +610,7 @@ void BIDI_MainForm::RSC_Sendedatei_laden(const QString& path)
     if (list->count() > 0)
         list->setCurrentIndex(0);
     strip_->send_button()->setEnabled(list->count() > 0);
-    send_name_menu_->setTitle(Dateiname_aus_Pfad(trim_blanks(path)));
+    send_name_menu_->setTitle(menu_text(Dateiname_aus_Pfad(trim_blanks(path))));
     send_name_menu_->menuAction()->setVisible(true);
 }
 
