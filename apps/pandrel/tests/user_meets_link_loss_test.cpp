@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/ui/prompt.h"
@@ -96,13 +97,17 @@ TEST_F(UserMeetsLinkLoss, AServerServingAnotherClientIsSaidSo)
     ASSERT_TRUE(connect_from_terminal());
     ASSERT_TRUE(wait_until([&] { return !script->seen().isEmpty(); }, 8000)) << "the refusal was not said";
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
-    // The command still waits: the connection dialog comes back, and is cancelled.
-    auto cancelled = std::make_shared<bool>(false);
-    test::answer_when_shown<pandrel::RS_EINGABE>([cancelled](pandrel::RS_EINGABE* d) {
-        *cancelled = true;
-        d->cancel_button()->click();
+    // Where the command had not gone out before the close, it still waits and the connection
+    // dialog comes back: it is cancelled.
+    QTimer cancel;
+    cancel.setInterval(10);
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        auto* d = qobject_cast<pandrel::RS_EINGABE*>(QApplication::activeModalWidget());
+        if (d && d->isVisible())
+            d->cancel_button()->click();
     });
-    ASSERT_TRUE(wait_until([&] { return *cancelled; }, 5000));
+    cancel.start();
+    ASSERT_TRUE(wait_until([&] { return link().Direktkommando_Flag() == 0 && !QApplication::activeModalWidget(); }, 5000));
     EXPECT_EQ(link().tcp_state(), TcpState::Closed);
     for (int i = 0; i < 4; ++i)
         link().transmit_tick();

@@ -48,7 +48,10 @@ protected:
     void SetUp() override
     {
         PandrelAssembled::SetUp();
-        ASSERT_TRUE(server.start({})) << server.error_output().toStdString();
+        // The server with the demo's studio project, so that it answers; the designer opens none.
+        ASSERT_FALSE(copy_demo().isEmpty());
+        const QString studio = QDir(folder.projects_folder()).filePath(QStringLiteral("Demo/Demo.KVL"));
+        ASSERT_TRUE(server.start({studio})) << server.error_output().toStdString();
         ASSERT_TRUE(start({}));
     }
     DesignerLink& link() { return program->link()->link(); }
