@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextDocument>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QToolButton>
 #include <signal.h>
@@ -599,10 +600,18 @@ TEST_F(LinkWithServer, AServerEndedWhileTextWaitsIsReportedOnceAndTheQueueEmptie
     link.set_timers_running(false);
     link.Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return link.tcp_state() == TcpState::Connected; }));
-    // Served: the server answers before it ends.
-    link.set_Direktkommando(QStringLiteral("HALLO\r\n"));
-    link.transmit_tick();
-    ASSERT_TRUE(wait_until([&] { return !link.receive_queue().empty(); }));
+    // Served: the server answers (once its project is loaded) before it ends.
+    QElapsedTimer since_asked;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            if (!since_asked.isValid() || since_asked.elapsed() > 400) {
+                link.set_Direktkommando(QStringLiteral("HALLO\r\n"));
+                link.transmit_tick();
+                since_asked.start();
+            }
+            return !link.receive_queue().empty();
+        },
+        8000));
     server.stop();
     ASSERT_TRUE(wait_until([&] { return link.tcp_state() == TcpState::Closing; }));
     link.TX_Puffer_schreiben("PAGE=1~PAGE=2~");
