@@ -135,6 +135,35 @@ private:
     qsizetype next_ = 0;
 };
 
+// Runs the event loop until done(); every wait ends within limit_ms. The server advances once
+// both sides are quiet: a few turns of the event loop in a row that found nothing to do (loopback
+// bytes are readable as soon as they are written). A clock would make every step wait for it.
+void serve_until(ScriptedServer& server, const std::function<bool()>& done, qint64 limit_ms)
+{
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    QElapsedTimer clock;
+    clock.start();
+    int seen = server.activity;
+    int idle_turns = 0;
+    while (!done()) {
+        check(clock.elapsed() < limit_ms);
+        const bool busy = events->processEvents(QEventLoop::AllEvents);
+        if (busy || server.activity != seen) {
+            seen = server.activity;
+            idle_turns = 0;
+        } else if (++idle_turns >= kQuietTurns) {
+            idle_turns = 0;
+            // A server with nothing more to say leaves the client to its own timers.
+            if (!server.advance() && !done()) {
+                QTimer wake; // the wait ends in any case
+                wake.setSingleShot(true);
+                wake.start(5);
+                events->processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        }
+    }
+}
+
 // Runs one operation: exactly one result, within the time limit.
 FtpResult run(const std::function<void(QObject*, FtpSession::Callback)>& start, FtpSession& session, ScriptedServer& server,
               bool cancel_early)
@@ -150,31 +179,7 @@ FtpResult run(const std::function<void(QObject*, FtpSession::Callback)>& start, 
         QCoreApplication::processEvents();
     if (cancel_early)
         session.cancel();
-    // The server advances once both sides are quiet: a few turns of the event loop in a row that
-    // found nothing to do (loopback bytes are readable as soon as they are written). A clock
-    // would make every step wait for it.
-    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
-    QElapsedTimer clock;
-    clock.start();
-    int seen = server.activity;
-    int idle_turns = 0;
-    while (results == 0) {
-        check(clock.elapsed() < 20 * kIdleMs + 5000); // every wait ends
-        const bool busy = events->processEvents(QEventLoop::AllEvents);
-        if (busy || server.activity != seen) {
-            seen = server.activity;
-            idle_turns = 0;
-        } else if (++idle_turns >= kQuietTurns) {
-            idle_turns = 0;
-            // A server with nothing more to say leaves the client to its own timers.
-            if (!server.advance() && results == 0) {
-                QTimer wake; // the wait ends in any case
-                wake.setSingleShot(true);
-                wake.start(5);
-                events->processEvents(QEventLoop::WaitForMoreEvents);
-            }
-        }
-    }
+    serve_until(server, [&] { return results > 0; }, 20 * kIdleMs + 5000);
     QCoreApplication::processEvents();
     check(results == 1);
     check(!session.busy());
@@ -212,26 +217,7 @@ void batch_upload(FtpSession& session, ScriptedServer& server, const QString& up
     batch.start(items);
     if (op & 0x80)
         QCoreApplication::processEvents(), batch.cancel();
-    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
-    QElapsedTimer clock;
-    clock.start();
-    int seen = server.activity, idle_turns = 0;
-    while (finished == 0) {
-        check(clock.elapsed() < 20 * kIdleMs * items.size() + 5000);
-        const bool busy = events->processEvents(QEventLoop::AllEvents);
-        if (busy || server.activity != seen) {
-            seen = server.activity;
-            idle_turns = 0;
-        } else if (++idle_turns >= kQuietTurns) {
-            idle_turns = 0;
-            if (!server.advance() && finished == 0) {
-                QTimer wake;
-                wake.setSingleShot(true);
-                wake.start(5);
-                events->processEvents(QEventLoop::WaitForMoreEvents);
-            }
-        }
-    }
+    serve_until(server, [&] { return finished > 0; }, 20 * kIdleMs * int(items.size()) + 5000);
     server.upload = false;
     QCoreApplication::processEvents();
     check(finished == 1 && batch.end() != FtpBatchUpload::End::Running);
