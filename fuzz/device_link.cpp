@@ -19,6 +19,7 @@ using kvl::fuzz::check;
 namespace {
 
 constexpr int kLargeChunk = 240;
+constexpr int kHexShown = 2 * kResponseColumns + 1; // odd: a last digit alone
 
 void answer_rules(const QByteArray& answer, qint16 dev, qint16 port)
 {
@@ -32,7 +33,9 @@ void answer_rules(const QByteArray& answer, qint16 dev, qint16 port)
     Device_ID_pruefen(text);
     Device_VER_pruefen(text);
     check(manual_cells(text).size() <= kResponseColumns);
-    HEX_to_ASC(text);
+    // The program converts a row of cells or the dialog's field, never a whole collector: the
+    // conversion of 64 KB took most of a run.
+    HEX_to_ASC(text.left(kHexShown));
     const int code = rf_button_code(answer);
     check(code >= 0 && code <= 65535);
     if (const auto key = radio_key_of_code(code))

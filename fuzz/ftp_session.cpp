@@ -5,6 +5,8 @@
 // as it was, an upload that is done arrived whole, a refused name sends nothing.
 #include "fuzz/fuzz_support.h"
 #include "transfer/ftp_session.h"
+#include "transfer/ftp_upload.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstdlib>
 
 using namespace kvl;
@@ -23,6 +26,7 @@ using kvl::fuzz::check;
 namespace {
 
 constexpr int kIdleMs = 60;
+constexpr int kQuietTurns = 3;
 
 // One reply of the script: its bytes ("%P" becomes the data listener's address) and whether it
 // goes out at once after the reply before it instead of after the next command line.
@@ -79,7 +83,14 @@ public:
     int activity = 0;
     // The client waits and so does the server: the next reply goes out unasked (or the
     // connection closes), as a late server would do, before the client's time limit.
-    void advance() { send_next(); }
+    // False when the server has nothing more to do.
+    bool advance()
+    {
+        if (!control_ || control_->state() != QAbstractSocket::ConnectedState)
+            return false;
+        send_next();
+        return true;
+    }
 
 private:
     void on_control_read()
@@ -124,6 +135,35 @@ private:
     qsizetype next_ = 0;
 };
 
+// Runs the event loop until done(); every wait ends within limit_ms. The server advances once
+// both sides are quiet: a few turns of the event loop in a row that found nothing to do (loopback
+// bytes are readable as soon as they are written). A clock would make every step wait for it.
+void serve_until(ScriptedServer& server, const std::function<bool()>& done, qint64 limit_ms)
+{
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    QElapsedTimer clock;
+    clock.start();
+    int seen = server.activity;
+    int idle_turns = 0;
+    while (!done()) {
+        check(clock.elapsed() < limit_ms);
+        const bool busy = events->processEvents(QEventLoop::AllEvents);
+        if (busy || server.activity != seen) {
+            seen = server.activity;
+            idle_turns = 0;
+        } else if (++idle_turns >= kQuietTurns) {
+            idle_turns = 0;
+            // A server with nothing more to say leaves the client to its own timers.
+            if (!server.advance() && !done()) {
+                QTimer wake; // the wait ends in any case
+                wake.setSingleShot(true);
+                wake.start(5);
+                events->processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        }
+    }
+}
+
 // Runs one operation: exactly one result, within the time limit.
 FtpResult run(const std::function<void(QObject*, FtpSession::Callback)>& start, FtpSession& session, ScriptedServer& server,
               bool cancel_early)
@@ -139,21 +179,7 @@ FtpResult run(const std::function<void(QObject*, FtpSession::Callback)>& start, 
         QCoreApplication::processEvents();
     if (cancel_early)
         session.cancel();
-    QElapsedTimer clock, quiet;
-    clock.start();
-    quiet.start();
-    int seen = server.activity;
-    while (results == 0) {
-        check(clock.elapsed() < 20 * kIdleMs + 5000); // every wait ends
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
-        if (server.activity != seen) {
-            seen = server.activity;
-            quiet.restart();
-        } else if (quiet.elapsed() > 4) {
-            server.advance();
-            quiet.restart();
-        }
-    }
+    serve_until(server, [&] { return results > 0; }, 20 * kIdleMs + 5000);
     QCoreApplication::processEvents();
     check(results == 1);
     check(!session.busy());
@@ -165,6 +191,51 @@ FtpResult run(const std::function<void(QObject*, FtpSession::Callback)>& start, 
 
 const QString kNames[] = {QStringLiteral("a.txt"), QStringLiteral("dir"), QStringLiteral("x\rDELE y"),
                           QStringLiteral("../up"), QStringLiteral("b\nc"), QString()};
+
+// The upload of several files as the FTP window and the designer's unattended upload run it:
+// the local file, a missing one and a link in a file's place; names of the list above, one of
+// them twice. One result per file tried; a completed batch tried every file.
+void batch_upload(FtpSession& session, ScriptedServer& server, const QString& upload, uint8_t op)
+{
+    const QString folder = QFileInfo(upload).path();
+    const QString link = QDir(folder).filePath(QStringLiteral("link.bin"));
+    static const bool linked = QFile::link(upload, link);
+    check(linked);
+    QList<FtpUploadItem> items;
+    for (int i = 0; i < 1 + (op >> 4) % 4; ++i) {
+        FtpUploadItem item;
+        item.local_path = i == 1 ? QDir(folder).filePath(QStringLiteral("missing.bin")) : i == 2 ? link : upload;
+        item.remote_name = kNames[(op + i) % std::size(kNames)];
+        item.date_text = QStringLiteral("01.02.2024");
+        items.append(item);
+    }
+    items.append(items.first()); // a server name the batch already took
+    FtpBatchUpload batch(session);
+    int finished = 0;
+    QObject::connect(&batch, &FtpBatchUpload::finished, [&] { ++finished; });
+    server.upload = true;
+    batch.start(items);
+    if (op & 0x80)
+        QCoreApplication::processEvents(), batch.cancel();
+    serve_until(server, [&] { return finished > 0; }, 20 * kIdleMs * int(items.size()) + 5000);
+    server.upload = false;
+    QCoreApplication::processEvents();
+    check(finished == 1 && batch.end() != FtpBatchUpload::End::Running);
+    check(batch.results().size() <= items.size());
+    if (batch.end() == FtpBatchUpload::End::Completed)
+        check(batch.results().size() == items.size());
+    int ok = 0;
+    for (const FtpResult& r : batch.results())
+        ok += r.ok() ? 1 : 0;
+    check(batch.confirmed_dates().size() <= ok);
+    // The missing file and the link are never sent as done; the name taken twice neither.
+    if (batch.results().size() > 1)
+        check(!batch.results()[1].ok());
+    if (batch.results().size() > 2 && items.size() > 3)
+        check(!batch.results()[2].ok());
+    if (batch.results().size() == items.size() && batch.results().first().ok())
+        check(batch.results().last().outcome == FtpOutcome::NameClash);
+}
 
 } // namespace
 
@@ -236,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 8: r = run([&](QObject* c, FtpSession::Callback cb) { session.rmd(name, c, cb); }, session, server, cancel_early); break;
+        case 10: batch_upload(session, server, upload, op); break;
         default: r = run([&](QObject* c, FtpSession::Callback cb) { session.quit(c, cb); }, session, server, false); break;
         }
     }

@@ -29,7 +29,7 @@ run_one() {
   local dict=()
   [ -f build-fuzz/fuzz/dicts/"$t".dict ] && dict=(-dict=build-fuzz/fuzz/dicts/"$t".dict)
   local rc=0
-  ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2 QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:max_malloc_fill_size=0:quarantine_size_mb=16 QT_QPA_PLATFORM=offscreen \
     build-fuzz/fuzz/kvl_fuzz_"$t" -max_total_time="$seconds" -use_value_profile=1 -detect_leaks=1 -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/" "${dict[@]}" "$out/corpus" "${inputs[@]}" \
       >"$out/log" 2>&1 || rc=$?

@@ -64,7 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::init_qt();
     Input in(data, size);
     const uint8_t which = in.byte();
-    const KorvexState st = settings(in.field());
+    // The settings of the run before when the input kept them: reading them took a fifth of a run.
+    static QByteArray last_ini;
+    static KorvexState last_st;
+    static bool have_last = false;
+    const QByteArray ini_text = in.field();
+    if (!have_last || ini_text != last_ini) {
+        last_st = settings(ini_text);
+        last_ini = ini_text;
+        have_last = true;
+    }
+    const KorvexState& st = last_st;
     (void)Initial_Options(st); // the options dialog's opening
     const int limit = in.int16(); // the port's row limit, as the port page hands it over
     const QString path = fuzz::scratch_file(QStringLiteral("table.bin"), in.rest());
