@@ -4,6 +4,8 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
@@ -133,6 +135,15 @@ DecodedPicture load_project_picture(const FolderIndex& folder, const QString& na
         return {};
     request.links = LinkRule::Refuse;
     return decode_picture_file(path, request);
+}
+
+QString picture_path(const FolderIndex& folder, const QString& name)
+{
+    const QString found = folder.find(name);
+    if (!found.isEmpty() || name.isEmpty())
+        return found;
+    const QFileInfo there(QDir(folder.folder()).filePath(name));
+    return there.exists() || there.isSymLink() ? there.filePath() : QString();
 }
 
 QString left_out_text(const QString& page_name, const QStringList& left_out)

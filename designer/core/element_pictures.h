@@ -38,6 +38,11 @@ QImage load_project_picture(const FolderIndex& folder, const QString& name);
 // missing file.
 DecodedPicture load_project_picture(const FolderIndex& folder, const QString& name, PictureRequest request);
 
+// The path of a picture of the project folder for a window to show: the file the folder's index
+// finds (name matched without case), else whatever else stands under that very name (a FIFO, a
+// link to a device), so that decoding it refuses it by name; "" when there is nothing.
+QString picture_path(const FolderIndex& folder, const QString& name);
+
 // The status line for the pictures of a page that were left out (each "file: why"): the page,
 // how many, the first three with why; the rest are counted.
 QString left_out_text(const QString& page_name, const QStringList& left_out);

@@ -243,7 +243,7 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
     w->set_page(*page, QImage());
     // Every element first with its template, then the pictures: decoded within the page's
     // budget, the large ones while the window goes on.
-    w->want_background(folder.find(page_picture(page_id)));
+    w->want_background(picture_path(folder, page_picture(page_id)));
     for (const Element_Slot_Typ& slot : page->Slots) {
         if (slot.ID <= 0)
             continue;
@@ -257,7 +257,7 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
             e.geometry = record_geometry(t->Left, t->Top, t->Width, t->Height);
             const int i = w->add_element(e, {}, {}, t->ZOrder == 0 ? 0 : 1);
             if (t->State == 0 || t->State == 1)
-                w->want_picture(i, false, folder.find(button_picture(slot.ID, t->State)));
+                w->want_picture(i, false, picture_path(folder, button_picture(slot.ID, t->State)));
         } else if (slot.Kind == QLatin1String("LE")) {
             const auto g = files.read_slider(slot.ID);
             if (!g || g->Deleted != 0 || !(g->horizontal() || g->vertical()))
@@ -269,8 +269,8 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
             e.knob = knob_geometry(e.geometry, g->vertical(), g->Value);
             // A slider's z-order is not applied: it lies where it was loaded.
             const int i = w->add_element(e, {}, {}, -1);
-            w->want_picture(i, false, folder.find(track_picture(slot.ID)));
-            w->want_picture(i, true, folder.find(knob_picture(slot.ID)));
+            w->want_picture(i, false, picture_path(folder, track_picture(slot.ID)));
+            w->want_picture(i, true, picture_path(folder, knob_picture(slot.ID)));
         }
     }
     const QPointer<pandrel::MDIForm1> main(&main_);

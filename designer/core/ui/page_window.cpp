@@ -209,7 +209,7 @@ RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
     pictures_ = std::make_unique<PagePictures>(this, [this](int key, const QImage& picture, QSize own) {
         if (key == kBackgroundKey) {
-            background_ = picture.convertToFormat(QImage::Format_RGB32);
+            background_ = picture; // held as decoded: the budget counts it so
             background_own_ = own;
             surface_->update();
         } else if (key % 2 == 0 && element_widget(key / 2)) {

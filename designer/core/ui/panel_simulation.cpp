@@ -409,7 +409,7 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
     }
     const FolderIndex folder(st_.Pfad_Projekt);
     if (trim_blanks(page->NoPicture) != QLatin1String("NO"))
-        w->want_background(folder.find(page_picture(page_id)));
+        w->want_background(picture_path(folder, page_picture(page_id)));
     for (const Element_Slot_Typ& slot : page->Slots) {
         if (slot.ID <= 0)
             continue;
@@ -423,7 +423,7 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
             e.geometry = record_geometry(t->Left, t->Top, t->Width, t->Height);
             const int i = w->add_element(e, {}, {}, t->ZOrder == 0 ? 0 : 1);
             if (t->State == 0 || t->State == 1)
-                w->want_picture(i, false, folder.find(button_picture(slot.ID, t->State)));
+                w->want_picture(i, false, picture_path(folder, button_picture(slot.ID, t->State)));
         } else if (slot.Kind == QLatin1String("LE")) {
             const auto g = files.read_slider(slot.ID);
             if (!g || g->Deleted == 1 || !(g->horizontal() || g->vertical()))
@@ -434,8 +434,8 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
             e.geometry = record_geometry(g->Left, g->Top, g->Width, g->Height);
             e.knob = knob_geometry(e.geometry, g->vertical(), g->Value);
             const int i = w->add_element(e, {}, {}, -1);
-            w->want_picture(i, false, folder.find(track_picture(slot.ID)));
-            w->want_picture(i, true, folder.find(knob_picture(slot.ID)));
+            w->want_picture(i, false, picture_path(folder, track_picture(slot.ID)));
+            w->want_picture(i, true, picture_path(folder, knob_picture(slot.ID)));
         }
     }
     const QPointer<pandrel::MDIForm1> main(&main_);
