@@ -194,6 +194,8 @@ int main(int argc, char** argv)
             std::printf("decoded pictures held %lld KB (budget %lld KB)\n", w->pictures().budget().held() / 1024,
                         w->pictures().budget().limit() / 1024);
 #endif
+        if (w && w->page().count() > 0)
+            std::printf("first picture held at %d x %d\n", w->shown_picture(0).width(), w->shown_picture(0).height());
         std::printf("load average at the end: %s\n", loadavg().c_str());
         designer.reset();
     }
