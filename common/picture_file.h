@@ -1,14 +1,91 @@
 #pragma once
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "common/regular_file.h"
+
+class QObject;
 
 namespace kvl {
 
 // The most bytes a picture file of a project may have: Qt decodes no picture past 256 MB.
 constexpr qint64 kMaxPictureFileBytes = 256 * 1024 * 1024;
+// The largest page a panel project holds is 9999 x 9999 pixels: no picture has more pixels.
+constexpr int kMaxPictureSide = 9999;
+constexpr qint64 kMaxPicturePixels = qint64(kMaxPictureSide) * kMaxPictureSide;
+// Bytes of a decoded pixel, as the budgets count them.
+constexpr qint64 kPictureBytesPerPixel = 4;
 
-// A picture file of a received folder, decoded: only a regular file is read (a FIFO or a
-// device gives a null picture at once, nothing waits). `why` says why there is none.
+// How a picture is decoded.
+struct PictureRequest {
+    QSize shown;                       // stretched over this many pixels: decoded no larger; empty: its own size
+    qint64 max_bytes = 0;              // decoded smaller (keeping its shape) to fit; 0: no such limit
+    LinkRule links = LinkRule::Follow; // Refuse: a link in the file's place is left out
+    qint64 max_pixels = kMaxPicturePixels;
+    // A picture of more pixels than this is not decoded here: `deferred` says so (0: always decoded).
+    qint64 defer_above_pixels = 0;
+};
+
+struct DecodedPicture {
+    QImage image;          // null: none (missing file or left out)
+    QSize own_size;        // the picture's own size, once its header was read
+    QString why;           // why it was left out; "" when decoded or when the file is missing
+    bool deferred = false; // larger than defer_above_pixels: not decoded yet
+};
+
+// A picture file of a received folder, decoded as asked: only a regular file is read (a FIFO
+// or a device is left out at once, nothing waits), no picture of more than max_pixels, and no
+// larger than it is shown: a large picture is decoded scaled, never at full size first.
+DecodedPicture decode_picture_file(const QString& path, const PictureRequest& request);
+
+// The same at the picture's own size; `why` says why there is none.
 QImage read_picture_file(const QString& path, QString* why = nullptr);
+
+// The size a picture of `own` pixels is decoded at for a request (empty when it has no size).
+QSize decoded_size(QSize own, const PictureRequest& request);
+
+// Decodes a picture on a worker thread and hands the result to `done` on `owner`'s thread, unless
+// the returned ticket was destroyed or the owner is gone by then (nothing is called then, and a
+// decode not yet begun is skipped). The decode is the only work off the window thread: it touches
+// no object of the program. Destroy the ticket before its owner.
+class PictureTicket {
+public:
+    PictureTicket();
+    ~PictureTicket();
+    PictureTicket(const PictureTicket&) = delete;
+    PictureTicket& operator=(const PictureTicket&) = delete;
+    struct State;
+    std::shared_ptr<State> state_;
+};
+std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
+                                                    std::function<void(const DecodedPicture&)> done);
+
+// Waits until no picture is decoding on a worker (tests; the end of the program).
+void wait_for_picture_decodes();
+
+// The decoded pictures one window holds, counted in bytes against a fixed limit. Each picture is
+// held under a key; a new picture under a key replaces the old one's bytes.
+class PictureBudget {
+public:
+    explicit PictureBudget(qint64 limit)
+        : limit_(limit) { }
+    qint64 limit() const { return limit_; }
+    qint64 held() const { return held_; }
+    // The bytes a picture held under `key` may take, the key's present picture given back.
+    qint64 room_for(int key) const;
+    qint64 bytes_of(int key) const;
+    void hold(int key, qint64 bytes);
+    void hold(int key, const QImage& image) { hold(key, image.isNull() ? 0 : qint64(image.sizeInBytes())); }
+    void drop(int key) { hold(key, 0); }
+
+private:
+    qint64 limit_;
+    qint64 held_ = 0;
+    std::map<int, qint64> bytes_;
+};
 
 } // namespace kvl

@@ -1,6 +1,7 @@
 #pragma once
 // Hostile stand-ins for the files of a received folder, and a watchdog for the tests that
 // meet them.
+#include <QByteArray>
 #include <QString>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +21,10 @@ qint64 link_count(const QString& path);
 // For traces ("FIFO", "/dev/zero") and what a refusal of it says ("benannte Pipe", "Gerät").
 std::string hostile_name(Hostile kind);
 QString hostile_note(Hostile kind);
+
+// A PNG whose header claims w x h pixels, its one row of data far too short for them: a reader
+// that believes the header before decoding meets it.
+QByteArray png_claiming(quint32 w, quint32 h);
 
 // Ends the test program when the scope is still running after `seconds`: a reader that waits
 // on a FIFO or reads a device without end fails the run instead of hanging it.

@@ -148,6 +148,17 @@ WriteResult reset_all_elements(PanelFiles& files)
     return buttons ? sliders : buttons;
 }
 
+void OperatedWindow::show_project_picture(int i, const QString& path)
+{
+    if (path.isEmpty() || i < 0 || i >= elements().count())
+        return;
+    const QRectF g = elements().at(i).geometry;
+    PictureRequest r;
+    r.links = LinkRule::Refuse;
+    r.shown = QSize(twips_to_pixels(g.width()), twips_to_pixels(g.height())).expandedTo(QSize(1, 1));
+    show_picture(i, decode_picture_file(path, r).image);
+}
+
 // ---- buttons ----
 
 void ElementOperating::button_press(OperatedWindow& w, int i)
@@ -156,7 +167,7 @@ void ElementOperating::button_press(OperatedWindow& w, int i)
     PanelFiles& files = st_.Dateien;
     if (st_.EDIT_Modus.ControlsActive == 1) {
         if (auto t = files.read_button(e.id); t && t->Mode > 0) {
-            w.show_picture(i, load_project_picture(FolderIndex(st_.Pfad_Projekt), button_picture(e.id, 1)));
+            w.show_project_picture(i, FolderIndex(st_.Pfad_Projekt).find(button_picture(e.id, 1)));
             t->State = 1;
             (void)files.write_button(*t); // a failed write is announced by the files
         }
@@ -174,7 +185,7 @@ void ElementOperating::button_release(OperatedWindow& w, int i)
     if (st_.EDIT_Modus.ControlsActive == 1) {
         if (auto t = files.read_button(e.id)) {
             if (t->Mode == 1) {
-                w.show_picture(i, load_project_picture(FolderIndex(st_.Pfad_Projekt), button_picture(e.id, 0)));
+                w.show_project_picture(i, FolderIndex(st_.Pfad_Projekt).find(button_picture(e.id, 0)));
                 t->State = 0;
                 (void)files.write_button(*t);
             } else if (t->Mode == 2) {
@@ -207,7 +218,7 @@ void ElementOperating::SET_Verriegelung_Action(OperatedWindow& w, qint32 id, con
             continue;
         // A missing picture leaves the image as it is; the state is written all the same.
         if (release_latching(st_.Dateien, e.id))
-            w.show_picture(k, load_project_picture(pictures, button_picture(e.id, 0)));
+            w.show_project_picture(k, pictures.find(button_picture(e.id, 0)));
     }
 }
 

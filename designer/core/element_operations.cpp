@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace kvl {
 
 namespace {
@@ -35,12 +37,19 @@ QString picture_name(bool button, qint32 id, int which)
     return button ? button_picture(id, which) : (which == 0 ? track_picture(id) : knob_picture(id));
 }
 
-QByteArray read_picture(const FolderIndex& folder, const QString& name)
+// A picture file of the project folder as it is copied: a regular file of the folder only, no
+// link (its target may lie outside). A missing file gives empty bytes and no problem.
+QByteArray read_picture(const FolderIndex& folder, const QString& name, QString* problem)
 {
     const QString path = folder.find(name);
     if (path.isEmpty())
         return {};
-    return read_regular_file(path, kMaxPictureFileBytes).value_or(QByteArray());
+    Result<QByteArray> bytes = read_regular_file(path, kMaxPictureFileBytes, LinkRule::Refuse);
+    if (!bytes) {
+        *problem = QStringLiteral("nicht kopiert: ") + bytes.error();
+        return {};
+    }
+    return *bytes;
 }
 
 ElementResult failed(const WriteResult& r)
@@ -104,13 +113,14 @@ QString put_picture(FolderIndex& folder, const QString& name, const QByteArray& 
 
 QString copy_picture(FolderIndex& folder, const QString& from, const QString& to)
 {
-    const QString source = folder.find(from);
-    if (source.isEmpty())
-        return remove_picture(folder, to);
-    const Result<QByteArray> bytes = read_regular_file(source, kMaxPictureFileBytes);
-    if (!bytes)
-        return bytes.error();
-    return put_picture(folder, to, *bytes);
+    QString problem;
+    const QByteArray bytes = read_picture(folder, from, &problem);
+    if (!problem.isEmpty()) {
+        // Not copied: the copy shows no stale picture of that name either.
+        const QString removed = remove_picture(folder, to);
+        return removed.isEmpty() ? problem : problem + QStringLiteral("\r\n") + removed;
+    }
+    return put_picture(folder, to, bytes);
 }
 
 // ---- pages ----
@@ -215,8 +225,11 @@ Kopie_Eintrag copy_entry(const FolderIndex& folder, const EditorElement& e, bool
     k.ID = e.id;
     if (keep_pictures) {
         k.kept_pictures = true;
-        k.picture0 = read_picture(folder, picture_name(e.is_button(), e.id, 0));
-        k.picture1 = read_picture(folder, picture_name(e.is_button(), e.id, 1));
+        QString problem;
+        k.picture0 = read_picture(folder, picture_name(e.is_button(), e.id, 0), &problem);
+        note(k.kept_problems, std::exchange(problem, QString()));
+        k.picture1 = read_picture(folder, picture_name(e.is_button(), e.id, 1), &problem);
+        note(k.kept_problems, problem);
     }
     return k;
 }
@@ -290,6 +303,7 @@ ElementResult paste_element(PandrelState& st, const Kopie_Eintrag& entry, qint32
             out.element.knob = QRectF(g.Left + 2.0 * t.x, g.Top + 2.0 * t.y, g.Width / 6.1, g.Height);
         out.name = g.Name;
     }
+    out.picture_problems << entry.kept_problems;
     for (int which = 0; which < 2; ++which) {
         const QString to = picture_name(button, out.element.id, which);
         if (entry.kept_pictures)

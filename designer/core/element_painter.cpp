@@ -3,7 +3,6 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -47,12 +46,28 @@ ElementPainter::ElementPainter(PanelFiles& files, QString folder)
 {
 }
 
+namespace {
+
+// A picture of the project as it is drawn over `target`: decoded no larger (nor a picture past
+// the largest page), a null image when there is none.
+QImage picture_over(const FolderIndex& folder, const QString& name, const QRect& target)
+{
+    if (target.isEmpty())
+        return {};
+    PictureRequest r;
+    r.shown = target.size().boundedTo(QSize(kMaxGeometryPixels, kMaxGeometryPixels));
+    return load_project_picture(folder, name, r).image;
+}
+
+} // namespace
+
 void ElementPainter::draw_button(QPainter& p, const TASTE_Typ& b, double scale) const
 {
-    QImage picture = load_project_picture(pictures_, button_picture(b.ID, b.State == 1 ? 1 : 0));
+    const QRect target = scaled_pixels(b.Left, b.Top, b.Width, b.Height, scale);
+    QImage picture = picture_over(pictures_, button_picture(b.ID, b.State == 1 ? 1 : 0), target);
     if (picture.isNull())
         picture = default_picture(DefaultPicture::Button);
-    draw_stretched(p, scaled_pixels(b.Left, b.Top, b.Width, b.Height, scale), picture);
+    draw_stretched(p, target, picture);
 }
 
 void ElementPainter::draw_slider(QPainter& p, const REGLER_Typ& s, double scale) const
@@ -60,17 +75,19 @@ void ElementPainter::draw_slider(QPainter& p, const REGLER_Typ& s, double scale)
     if (!s.horizontal() && !s.vertical())
         return;
     const bool vertical = s.vertical();
-    QImage track = load_project_picture(pictures_, track_picture(s.ID));
+    const QRect track_at = scaled_pixels(s.Left, s.Top, s.Width, s.Height, scale);
+    QImage track = picture_over(pictures_, track_picture(s.ID), track_at);
     if (track.isNull())
         track = default_picture(vertical ? DefaultPicture::VerticalTrack : DefaultPicture::HorizontalTrack);
-    draw_stretched(p, scaled_pixels(s.Left, s.Top, s.Width, s.Height, scale), track);
+    draw_stretched(p, track_at, track);
 
-    QImage knob = load_project_picture(pictures_, knob_picture(s.ID));
-    if (knob.isNull())
-        knob = default_picture(vertical ? DefaultPicture::VerticalKnob : DefaultPicture::HorizontalKnob);
     const double width = vertical ? s.Width : s.Width / 6.1;
     const double height = vertical ? s.Height / 6.1 : s.Height;
-    draw_stretched(p, scaled_pixels(s.Left, s.Top, width, height, scale), knob);
+    const QRect knob_at = scaled_pixels(s.Left, s.Top, width, height, scale);
+    QImage knob = picture_over(pictures_, knob_picture(s.ID), knob_at);
+    if (knob.isNull())
+        knob = default_picture(vertical ? DefaultPicture::VerticalKnob : DefaultPicture::HorizontalKnob);
+    draw_stretched(p, knob_at, knob);
 }
 
 // pass 0: every element; pass 1: sliders and buttons of ZOrder >= 1; pass 2: buttons of ZOrder 0.
@@ -116,15 +133,18 @@ QImage ElementPainter::page_surface(const SEITE_Typ& page, double scale, QSize s
     size = size.expandedTo(QSize(1, 1)).boundedTo(QSize(kMaxGeometryPixels, kMaxGeometryPixels));
     QImage surface(size, QImage::Format_RGB32);
     surface.fill(stored_colour(page.BackColor));
-    const QImage picture = load_project_picture(pictures_, page_picture(page.ID));
-    if (!picture.isNull()) {
+    // The page picture at its own size times the scale, held to as many pixels as the surface.
+    PictureRequest r;
+    r.max_bytes = qint64(size.width()) * size.height() * kPictureBytesPerPixel;
+    const DecodedPicture picture = load_project_picture(pictures_, page_picture(page.ID), r);
+    if (!picture.image.isNull()) {
         QPainter p(&surface);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize own = scale == 1.0 ? picture.size()
-                                       : scaled_pixels(0, 0, pixels_to_twips(picture.width()),
-                                                       pixels_to_twips(picture.height()), scale)
+        const QSize own = scale == 1.0 ? picture.own_size
+                                       : scaled_pixels(0, 0, pixels_to_twips(picture.own_size.width()),
+                                                       pixels_to_twips(picture.own_size.height()), scale)
                                              .size();
-        draw_stretched(p, QRect(QPoint(0, 0), own), picture);
+        draw_stretched(p, QRect(QPoint(0, 0), own), picture.image);
     }
     return surface;
 }

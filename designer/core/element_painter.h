@@ -20,7 +20,8 @@ QColor stored_colour(float colour);
 QRect scaled_pixels(double left, double top, double width, double height, double scale);
 
 // Draws pages and their elements from the records and pictures of an open project. Every call
-// reads the records from the element files and loads every picture from disk again; the names
+// reads the records from the element files and loads every picture from disk again, decoded no
+// larger than it is drawn (links in the folder refused); the names
 // of the folder's files are listed once for the painter (reread_folder lists them again for a
 // new operation). An element that cannot be read or drawn is skipped.
 class ElementPainter {

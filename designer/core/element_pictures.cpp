@@ -4,9 +4,13 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace kvl {
 
@@ -121,10 +125,151 @@ QImage default_picture(DefaultPicture which)
 
 QImage load_project_picture(const FolderIndex& folder, const QString& name)
 {
+    return load_project_picture(folder, name, PictureRequest{}).image;
+}
+
+DecodedPicture load_project_picture(const FolderIndex& folder, const QString& name, PictureRequest request)
+{
     const QString path = folder.find(name);
     if (path.isEmpty())
         return {};
-    return read_picture_file(path);
+    request.links = LinkRule::Refuse;
+    return decode_picture_file(path, request);
+}
+
+QString picture_path(const FolderIndex& folder, const QString& name)
+{
+    const QString found = folder.find(name);
+    if (!found.isEmpty() || name.isEmpty())
+        return found;
+    const QFileInfo there(QDir(folder.folder()).filePath(name));
+    return there.exists() || there.isSymLink() ? there.filePath() : QString();
+}
+
+QString left_out_text(const QString& page_name, const QStringList& left_out)
+{
+    constexpr int kNamed = 3;
+    QString line = QStringLiteral("Seite \"%1\": %2 nicht gezeigt, an ihrer Stelle die Vorgabe: ")
+                       .arg(page_name, left_out.size() == 1 ? QStringLiteral("1 Bild")
+                                                             : QStringLiteral("%1 Bilder").arg(left_out.size()));
+    line += left_out.mid(0, kNamed).join(QStringLiteral("; "));
+    if (left_out.size() > kNamed)
+        line += QStringLiteral("; und %1 weitere").arg(left_out.size() - kNamed);
+    return line;
+}
+
+// ---- the pictures of a page window ----
+
+PagePictures::PagePictures(QObject* owner, Show show, qint64 budget)
+    : owner_(owner), show_(std::move(show)), budget_(budget)
+{
+}
+
+PagePictures::~PagePictures() = default; // the tickets go first: nothing arrives afterwards
+
+void PagePictures::want(int key, const QString& path, QSize shown, qint64 area)
+{
+    if (path.isEmpty())
+        return;
+    PictureRequest r;
+    r.links = LinkRule::Refuse;
+    r.shown = shown;
+    const qint64 pixels = shown.isEmpty() ? area : qint64(shown.width()) * shown.height();
+    const qint64 bytes = std::clamp<qint64>(pixels, 1, kMaxPicturePixels) * kPictureBytesPerPixel;
+    wanted_.push_back(Wanted{key, path, r, bytes});
+}
+
+void PagePictures::finish(Finished finished)
+{
+    finished_ = std::move(finished);
+    left_out_.clear();
+    qint64 total = 0;
+    for (const Wanted& w : wanted_)
+        total += w.bytes;
+    qint64 room = budget_.limit() - budget_.held();
+    for (const Wanted& w : wanted_)
+        room += budget_.bytes_of(w.key); // what the key gives back
+    const double share = total > room ? double(std::max<qint64>(room, 0)) / double(total) : 1.0;
+    std::vector<Wanted> all;
+    all.swap(wanted_);
+    for (Wanted& w : all) {
+        w.request.max_bytes = std::max<qint64>(qint64(double(w.bytes) * share), 1);
+        opening_.insert(w.key);
+    }
+    for (const Wanted& w : all)
+        decode(w.key, w.path, w.request, true);
+    if (opening_.empty() && finished_)
+        std::exchange(finished_, nullptr)(left_out_);
+}
+
+void PagePictures::load(int key, const QString& path, QSize shown)
+{
+    if (path.isEmpty())
+        return;
+    tickets_.erase(key);
+    opening_done(key);
+    PictureRequest r;
+    r.links = LinkRule::Refuse;
+    r.shown = shown;
+    r.max_bytes = std::max<qint64>(budget_.room_for(key), 1);
+    decode(key, path, r, false);
+}
+
+void PagePictures::decode(int key, const QString& path, const PictureRequest& request, bool opening)
+{
+    PictureRequest r = request;
+    r.defer_above_pixels = kDecodeAtOncePixels;
+    const qint64 before = budget_.bytes_of(key);
+    DecodedPicture d = decode_picture_file(path, r);
+    if (!d.deferred) {
+        arrived(key, d, opening, before);
+        if (opening)
+            opening_done(key);
+        return;
+    }
+    budget_.hold(key, r.max_bytes); // kept for it while it decodes
+    tickets_[key] = decode_picture_later(owner_, path, r, [this, key, opening, before](const DecodedPicture& later) {
+        const auto it = tickets_.find(key);
+        const std::unique_ptr<PictureTicket> done = it == tickets_.end() ? nullptr : std::move(it->second);
+        tickets_.erase(key);
+        arrived(key, later, opening, before);
+        opening_done(key);
+    });
+}
+
+void PagePictures::arrived(int key, const DecodedPicture& d, bool opening, qint64 before)
+{
+    if (d.image.isNull()) {
+        budget_.hold(key, before); // what the key showed stays
+        left_out(d.why, opening);
+        return;
+    }
+    budget_.hold(key, d.image);
+    show_(key, d.image, d.own_size);
+}
+
+void PagePictures::left_out(const QString& why, bool opening)
+{
+    if (opening && !why.isEmpty())
+        left_out_.append(why);
+}
+
+void PagePictures::opening_done(int key)
+{
+    if (opening_.erase(key) && opening_.empty() && finished_)
+        std::exchange(finished_, nullptr)(left_out_);
+}
+
+void PagePictures::hold(int key, const QImage& picture)
+{
+    tickets_.erase(key);
+    opening_done(key);
+    budget_.hold(key, picture);
+}
+
+void PagePictures::drop(int key)
+{
+    hold(key, QImage());
 }
 
 void draw_stretched(QPainter& p, const QRectF& target, const QImage& picture)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "common/settings_records.h"
@@ -33,6 +34,7 @@ struct Kopie_Eintrag {
     // delete after the copy removes the files.
     bool kept_pictures = false;
     QByteArray picture0, picture1;
+    QStringList kept_problems; // pictures a cut could not keep (a link, no regular file), with why
 };
 
 // What the page editor windows share across windows.

@@ -1,4 +1,5 @@
 #include "designer/core/ui/designer_main_window.h"
+#include "designer/core/element_pictures.h"
 
 #include "common/ini_file.h"
 #include "common/program_folders.h"
@@ -595,7 +596,16 @@ QMdiSubWindow* MDIForm1::active_page_window() const
 void MDIForm1::status(const QString& text)
 {
     info_label_->setText(text);
+    info_label_->setToolTip(QString());
     info_label_->repaint();
+}
+
+void MDIForm1::pictures_left_out(const QString& page_name, const QStringList& left_out)
+{
+    if (left_out.isEmpty())
+        return;
+    status(left_out_text(page_name, left_out));
+    info_label_->setToolTip(left_out.join(QLatin1Char('\n')));
 }
 
 void MDIForm1::set_caption(const QString& name)

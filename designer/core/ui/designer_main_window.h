@@ -119,6 +119,9 @@ public:
     QMdiSubWindow* active_page_window() const;
     // Sets the status line at once.
     void status(const QString& text);
+    // The pictures of a page just opened that were left out: one status line naming them, the
+    // whole list in its tool tip.
+    void pictures_left_out(const QString& page_name, const QStringList& left_out);
     // Projektdatei_Vorgabe: a project file to open without a dialog.
     QString Projektdatei_Vorgabe;
     // The next project properties put the start page list first in the tab order (a simulation

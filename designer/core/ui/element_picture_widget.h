@@ -1,13 +1,13 @@
 #pragma once
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QWidget>
 
 namespace kvl {
 
 // A button, a track or a knob on a page window: its picture stretched over it. The editor and
-// the simulation windows derive their element views from it and forward the mouse.
+// the simulation windows derive their element views from it and forward the mouse. The picture
+// is held once, as decoded (no larger than shown); its own size is kept beside it.
 class ElementPictureWidget : public QWidget {
 public:
     explicit ElementPictureWidget(QWidget* parent)
@@ -15,24 +15,26 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void set_picture(const QImage& picture)
+    void set_picture(const QImage& picture, QSize own_size = {})
     {
         picture_ = picture;
-        pixmap_ = QPixmap::fromImage(picture);
+        own_size_ = own_size.isValid() ? own_size : picture.size();
         update();
     }
     const QImage& picture() const { return picture_; }
+    // The picture file's own size (the template's size for a template).
+    QSize own_size() const { return own_size_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.drawPixmap(rect(), pixmap_);
+        p.drawImage(rect(), picture_);
     }
 
 private:
     QImage picture_;
-    QPixmap pixmap_;
+    QSize own_size_;
 };
 
 } // namespace kvl

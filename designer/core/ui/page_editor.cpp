@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 
 namespace kvl {
 
@@ -244,7 +245,10 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
     auto* w = new RVPForm(*this);
     main_.mdi_area()->addSubWindow(w);
     w->setWindowIcon(main_.windowIcon()); // a sub-window shows Qt's logo unless given one
-    w->set_page(*page, load_project_picture(folder, page_picture(page_id)));
+    w->set_page(*page, QImage());
+    // Every element first with its template, then the pictures: decoded within the page's
+    // budget, the large ones while the window goes on.
+    w->want_background(picture_path(folder, page_picture(page_id)));
     for (const Element_Slot_Typ& slot : page->Slots) {
         if (slot.ID <= 0)
             continue;
@@ -256,10 +260,9 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
             e.kind = ElementKind::Button;
             e.id = slot.ID;
             e.geometry = record_geometry(t->Left, t->Top, t->Width, t->Height);
-            QImage picture;
+            const int i = w->add_element(e, {}, {}, t->ZOrder == 0 ? 0 : 1);
             if (t->State == 0 || t->State == 1)
-                picture = load_project_picture(folder, button_picture(slot.ID, t->State));
-            w->add_element(e, picture, {}, t->ZOrder == 0 ? 0 : 1);
+                w->want_picture(i, false, picture_path(folder, button_picture(slot.ID, t->State)));
         } else if (slot.Kind == QLatin1String("LE")) {
             const auto g = files.read_slider(slot.ID);
             if (!g || g->Deleted != 0 || !(g->horizontal() || g->vertical()))
@@ -270,10 +273,17 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
             e.geometry = record_geometry(g->Left, g->Top, g->Width, g->Height);
             e.knob = knob_geometry(e.geometry, g->vertical(), g->Value);
             // A slider's z-order is not applied: it lies where it was loaded.
-            w->add_element(e, load_project_picture(folder, track_picture(slot.ID)),
-                           load_project_picture(folder, knob_picture(slot.ID)), -1);
+            const int i = w->add_element(e, {}, {}, -1);
+            w->want_picture(i, false, picture_path(folder, track_picture(slot.ID)));
+            w->want_picture(i, true, picture_path(folder, knob_picture(slot.ID)));
         }
     }
+    const QPointer<pandrel::MDIForm1> main(&main_);
+    const QString name = trim_blanks(page->Name);
+    w->pictures().finish([main, name](const QStringList& left_out) {
+        if (main)
+            main->pictures_left_out(name, left_out);
+    });
     if (st_.EDIT_Modus.Action != 5) {
         const QSize area = main_.mdi_area()->viewport()->size();
         const QSize outer = w->size();
@@ -304,7 +314,7 @@ void PageEditor::Editor_Taste_Status_setzen(qint32 id, qint16 state)
                 continue;
             if (state == 1 && has_interlock(t.Interlock))
                 Editor_Verriegelung_aufloesen(*w, id, t.Interlock, folder);
-            w->set_picture(i, load_project_picture(folder, button_picture(id, state)));
+            w->load_picture(i, false, folder.find(button_picture(id, state)));
         }
     }
 }
@@ -322,7 +332,7 @@ void PageEditor::Editor_Verriegelung_aufloesen(RVPForm& w, qint32 id, const QStr
         if (!e.visible || !e.is_button() || e.id == id || !group.contains(e.id))
             continue;
         if (release_latching(st_.Dateien, e.id))
-            w.set_picture(i, load_project_picture(pictures, button_picture(e.id, 0)));
+            w.load_picture(i, false, pictures.find(button_picture(e.id, 0)));
     }
 }
 
@@ -445,11 +455,14 @@ void PageEditor::create_element(const QString& page_key, QPointF at, ElementKind
 int PageEditor::show_new_element(const QString& page_key, const PlacedElement& r, RVPForm* w, qint16 z_order,
                                  const FolderIndex& pictures)
 {
-    const QImage picture = element_picture(pictures, r.element, 0);
-    const QImage knob = r.element.is_slider() ? knob_picture_of(pictures, r.element.id) : QImage();
+    const QString picture = pictures.find(r.element.is_button() ? button_picture(r.element.id, 0) : track_picture(r.element.id));
+    const QString knob = r.element.is_slider() ? pictures.find(knob_picture(r.element.id)) : QString();
     int index = -1;
     for (RVPForm* each : windows_of(page_key)) {
-        const int i = each->add_element(r.element, picture, knob, z_order);
+        const int i = each->add_element(r.element, {}, {}, z_order);
+        each->load_picture(i, false, picture);
+        if (r.element.is_slider())
+            each->load_picture(i, true, knob);
         if (each == w)
             index = i;
     }
@@ -715,7 +728,7 @@ void PageEditor::natural_size()
             PanelFiles& files = st_.Dateien;
             if (!(e.is_button() ? files.Datei_Tasten() : files.Datei_Regler()).valid_id(e.id))
                 continue;
-            const QSize natural = w->shown_picture(i).size();
+            const QSize natural = w->natural_picture_size(i);
             QRectF g(e.geometry.topLeft(), QSizeF(pixels_to_twips(natural.width()), pixels_to_twips(natural.height())));
             const WriteResult one = set_element_size(files, e, g.size());
             if (r && !one)

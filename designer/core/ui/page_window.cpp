@@ -105,7 +105,7 @@ protected:
         QPainter p(this);
         p.fillRect(e->rect(), form_.back_color());
         if (!form_.background().isNull())
-            p.drawImage(QPoint(0, 0), form_.background());
+            p.drawImage(QRect(QPoint(0, 0), form_.background_size()), form_.background());
     }
     void mousePressEvent(QMouseEvent* e) override { form_.surface_press(e); }
     void mouseMoveEvent(QMouseEvent* e) override { form_.surface_move(e); }
@@ -207,6 +207,17 @@ RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
     sizer_->raise();
     set_page_window_inner_size(this, QSize(twips_to_pixels(4665), twips_to_pixels(3990)));
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
+    pictures_ = std::make_unique<PagePictures>(this, [this](int key, const QImage& picture, QSize own) {
+        if (key == kBackgroundKey) {
+            background_ = picture; // held as decoded: the budget counts it so
+            background_own_ = own;
+            surface_->update();
+        } else if (key % 2 == 0 && element_widget(key / 2)) {
+            views_[size_t(key / 2)].body->set_picture(picture, own);
+        } else if (key % 2 == 1 && knob_widget(key / 2)) {
+            views_[size_t(key / 2)].knob->set_picture(picture, own);
+        }
+    });
 }
 
 RVPForm::~RVPForm()
@@ -216,6 +227,7 @@ RVPForm::~RVPForm()
     // focused surface whose window has already been taken apart. The editor may be gone by now
     // (the main window deletes what is left open): it is not called.
     closing_ = true;
+    pictures_.reset(); // nothing decoded arrives any more
     views_.clear();
     cursor_owner_ = nullptr;
     layer_ = nullptr;
@@ -237,6 +249,8 @@ void RVPForm::set_page(const SEITE_Typ& page, const QImage& background)
     setWindowTitle(page.Name + QStringLiteral(" (ID=") + QString::number(page.ID) + QLatin1Char(')'));
     back_ = color_from_vb(quint32(qint64(round_half_even(page.BackColor)) & 0xFFFFFF));
     background_ = background.isNull() ? QImage() : background.convertToFormat(QImage::Format_RGB32);
+    background_own_ = background_.size();
+    pictures_->hold(kBackgroundKey, background_);
     set_inner_size(QSize(std::max(0, twips_to_pixels(page.Width)), std::max(0, twips_to_pixels(page.Height))));
 }
 
@@ -248,6 +262,10 @@ void RVPForm::apply_page_change(const PageWindowChange& change)
         background_ = change.image.isNull() ? QImage() : change.image.convertToFormat(QImage::Format_RGB32);
     else if (change.picture == PageWindowChange::Picture::Clear)
         background_ = QImage();
+    if (change.picture != PageWindowChange::Picture::Keep) {
+        background_own_ = background_.size();
+        pictures_->hold(kBackgroundKey, background_);
+    }
     set_inner_size(change.inner);
 }
 
@@ -306,6 +324,9 @@ int RVPForm::add_element(const EditorElement& e, const QImage& picture, const QI
         v.knob->setGeometry(pixels(e.knob));
     }
     views_.push_back(v);
+    pictures_->hold(body_key(i), picture);
+    if (v.knob)
+        pictures_->hold(knob_key(i), knob_picture);
     v.body->setVisible(e.visible);
     if (z_order == 0)
         v.body->raise();
@@ -324,6 +345,7 @@ void RVPForm::set_picture(int i, const QImage& picture)
 {
     if (picture.isNull() || !element_widget(i))
         return;
+    pictures_->hold(body_key(i), picture);
     views_[size_t(i)].body->set_picture(picture);
 }
 
@@ -331,7 +353,31 @@ void RVPForm::set_knob_picture(int i, const QImage& picture)
 {
     if (picture.isNull() || !knob_widget(i))
         return;
+    pictures_->hold(knob_key(i), picture);
     views_[size_t(i)].knob->set_picture(picture);
+}
+
+void RVPForm::want_background(const QString& path)
+{
+    const QSize page = model_.page_size();
+    pictures_->want(kBackgroundKey, path, QSize(), qint64(std::max(1, page.width())) * std::max(1, page.height()));
+}
+
+void RVPForm::want_picture(int i, bool knob, const QString& path)
+{
+    if (QWidget* view = knob ? knob_widget(i) : element_widget(i))
+        pictures_->want(knob ? knob_key(i) : body_key(i), path, view->size().expandedTo(QSize(1, 1)));
+}
+
+void RVPForm::load_picture(int i, bool knob, const QString& path)
+{
+    if (QWidget* view = knob ? knob_widget(i) : element_widget(i))
+        pictures_->load(knob ? knob_key(i) : body_key(i), path, view->size().expandedTo(QSize(1, 1)));
+}
+
+QSize RVPForm::natural_picture_size(int i) const
+{
+    return element_widget(i) ? views_[size_t(i)].body->own_size() : QSize();
 }
 
 QImage RVPForm::shown_picture(int i) const
@@ -376,6 +422,8 @@ void RVPForm::hide_element(int i)
     if (i < 0 || i >= model_.count())
         return;
     model_.at(i).visible = false;
+    pictures_->drop(body_key(i));
+    pictures_->drop(knob_key(i));
     views_[size_t(i)].body->hide();
     if (views_[size_t(i)].knob)
         views_[size_t(i)].knob->hide();
@@ -510,10 +558,16 @@ QImage RVPForm::page_region(const QRect& px) const
         return {};
     QImage img(px.size(), QImage::Format_RGB32);
     img.fill(back_);
-    const QRect source = px.intersected(background_.rect());
-    if (!source.isEmpty()) {
+    const QRect shown(QPoint(0, 0), background_own_);
+    if (!background_.isNull() && px.intersects(shown)) {
         QPainter p(&img);
-        p.drawImage(source.topLeft() - px.topLeft(), background_, source);
+        if (background_own_ == background_.size()) {
+            const QRect source = px.intersected(shown);
+            p.drawImage(source.topLeft() - px.topLeft(), background_, source);
+        } else {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(shown.translated(-px.topLeft()), background_);
+        }
     }
     return img;
 }
@@ -522,7 +576,7 @@ QImage RVPForm::page_picture() const
 {
     // The picture box takes the picture's size; without a picture, the page's.
     if (!background_.isNull())
-        return page_region(background_.rect());
+        return page_region(QRect(QPoint(0, 0), background_own_));
     const QSize client = model_.page_size();
     return page_region(QRect(QPoint(0, 0), client));
 }

@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "designer/core/editor_page.h"
+#include "designer/core/element_pictures.h"
 #include "designer/core/panel_records.h"
 
 class QLabel;
@@ -58,6 +60,8 @@ public:
     qint32 page_id() const;
     QColor back_color() const { return back_; }
     const QImage& background() const { return background_; }
+    // The size the page picture is shown at: its own (it may be held smaller).
+    QSize background_size() const { return background_own_; }
     // Adds an element with its pictures (null: the template's) in front of (z 0) or behind (z 1)
     // the others, or where it is made (any other z); a knob always in front. Returns its place
     // in control order.
@@ -68,6 +72,22 @@ public:
     // The picture shown (the template's when the element has none of its own).
     QImage shown_picture(int i) const;
     QImage shown_knob_picture(int i) const;
+    // The own size of the picture shown (its file's, or the template's).
+    QSize natural_picture_size(int i) const;
+
+    // The project pictures the window holds, within the page's budget. Keys: the page picture,
+    // an element's body and its knob.
+    PagePictures& pictures() { return *pictures_; }
+    const PagePictures& pictures() const { return *pictures_; }
+    // Opening: the page picture and the elements' pictures (paths in the project folder) join the
+    // pictures that share the budget; then finish() with what to do with those left out.
+    void want_background(const QString& path);
+    void want_picture(int i, bool knob, const QString& path);
+    // One picture in place of an element's, at the size it is shown.
+    void load_picture(int i, bool knob, const QString& path);
+    static constexpr int kBackgroundKey = -1;
+    static int body_key(int i) { return 2 * i; }
+    static int knob_key(int i) { return 2 * i + 1; }
     // Geometry from outside (other windows of the page, the setters): element and knob.
     void set_geometry(int i, const QRectF& twips);
     void set_knob(int i, const QRectF& twips);
@@ -162,6 +182,8 @@ private:
     QString key_;
     QColor back_;
     QImage background_;
+    QSize background_own_;
+    std::unique_ptr<PagePictures> pictures_;
     bool layer_on_top_ = true;
     bool busy_ = false; // a move handler is running
     bool closing_ = false;

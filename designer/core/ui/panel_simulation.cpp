@@ -46,6 +46,7 @@ public:
         : w_(w) { }
     EditorPage& elements() override { return w_.page(); }
     void show_picture(int i, const QImage& picture) override { w_.set_picture(i, picture); }
+    void show_project_picture(int i, const QString& path) override { w_.load_picture(i, false, path); }
     void show_knob(int i, const QRectF& twips) override { w_.set_knob(i, twips); }
 
 private:
@@ -411,7 +412,7 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
     }
     const FolderIndex folder(st_.Pfad_Projekt);
     if (trim_blanks(page->NoPicture) != QLatin1String("NO"))
-        w->set_background(load_project_picture(folder, page_picture(page_id)));
+        w->want_background(picture_path(folder, page_picture(page_id)));
     for (const Element_Slot_Typ& slot : page->Slots) {
         if (slot.ID <= 0)
             continue;
@@ -423,10 +424,9 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
             e.kind = ElementKind::Button;
             e.id = slot.ID;
             e.geometry = record_geometry(t->Left, t->Top, t->Width, t->Height);
-            QImage picture;
+            const int i = w->add_element(e, {}, {}, t->ZOrder == 0 ? 0 : 1);
             if (t->State == 0 || t->State == 1)
-                picture = load_project_picture(folder, button_picture(slot.ID, t->State));
-            w->add_element(e, picture, {}, t->ZOrder == 0 ? 0 : 1);
+                w->want_picture(i, false, picture_path(folder, button_picture(slot.ID, t->State)));
         } else if (slot.Kind == QLatin1String("LE")) {
             const auto g = files.read_slider(slot.ID);
             if (!g || g->Deleted == 1 || !(g->horizontal() || g->vertical()))
@@ -436,10 +436,17 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
             e.id = slot.ID;
             e.geometry = record_geometry(g->Left, g->Top, g->Width, g->Height);
             e.knob = knob_geometry(e.geometry, g->vertical(), g->Value);
-            w->add_element(e, load_project_picture(folder, track_picture(slot.ID)),
-                           load_project_picture(folder, knob_picture(slot.ID)), -1);
+            const int i = w->add_element(e, {}, {}, -1);
+            w->want_picture(i, false, picture_path(folder, track_picture(slot.ID)));
+            w->want_picture(i, true, picture_path(folder, knob_picture(slot.ID)));
         }
     }
+    const QPointer<pandrel::MDIForm1> main(&main_);
+    const QString name = trim_blanks(page->Name);
+    w->pictures().finish([main, name](const QStringList& left_out) {
+        if (main)
+            main->pictures_left_out(name, left_out);
+    });
     return w;
 }
 
@@ -458,11 +465,11 @@ void PanelSimulation::Simulation_Taste_Status_setzen(qint32 id, qint16 state)
             if (!e.visible || !e.is_button() || e.id != id)
                 continue;
             if (state == 0) {
-                w->show_picture(i, load_project_picture(folder, button_picture(id, 0)));
+                w->show_project_picture(i, folder.find(button_picture(id, 0)));
             } else if (state == 1) {
                 if (has_interlock(list))
                     operating_.SET_Verriegelung_Action(*w, id, list, folder);
-                w->show_picture(i, load_project_picture(folder, button_picture(id, 1)));
+                w->show_project_picture(i, folder.find(button_picture(id, 1)));
             }
         }
     }

@@ -57,7 +57,7 @@ protected:
         QPainter p(this);
         p.fillRect(e->rect(), form_.back_);
         if (!form_.background_.isNull())
-            p.drawImage(QPoint(0, 0), form_.background_);
+            p.drawImage(QRect(QPoint(0, 0), form_.background_own_), form_.background_);
     }
     void mouseReleaseEvent(QMouseEvent* e) override { form_.surface_release(e); }
 
@@ -98,9 +98,24 @@ RVPForm2::RVPForm2(PanelSimulation& sim, QWidget* owner)
     surface_ = new Surface(*this, this);
     key_label_ = new QLabel(this);
     key_label_->hide();
+    // Keys: the page picture -1, an element's body 2i, its knob 2i + 1.
+    pictures_ = std::make_unique<PagePictures>(this, [this](int key, const QImage& picture, QSize own) {
+        if (key < 0) {
+            background_ = picture;
+            background_own_ = own;
+            surface_->update();
+        } else if (key % 2 == 0 && element_widget(key / 2)) {
+            views_[size_t(key / 2)].body->set_picture(picture, own);
+        } else if (key % 2 == 1 && knob_widget(key / 2)) {
+            views_[size_t(key / 2)].knob->set_picture(picture, own);
+        }
+    });
 }
 
-RVPForm2::~RVPForm2() = default;
+RVPForm2::~RVPForm2()
+{
+    pictures_.reset(); // nothing decoded arrives any more
+}
 
 void RVPForm2::set_page(const SEITE_Typ& page)
 {
@@ -126,7 +141,26 @@ void RVPForm2::set_page(const SEITE_Typ& page)
 void RVPForm2::set_background(const QImage& picture)
 {
     background_ = picture;
+    background_own_ = picture.size();
+    pictures_->hold(-1, picture);
     surface_->update();
+}
+
+void RVPForm2::want_background(const QString& path)
+{
+    pictures_->want(-1, path, QSize(), qint64(std::max(1, surface_->width())) * std::max(1, surface_->height()));
+}
+
+void RVPForm2::want_picture(int i, bool knob, const QString& path)
+{
+    if (QWidget* view = knob ? knob_widget(i) : element_widget(i))
+        pictures_->want(2 * i + (knob ? 1 : 0), path, view->size().expandedTo(QSize(1, 1)));
+}
+
+void RVPForm2::show_project_picture(int i, const QString& path)
+{
+    if (QWidget* view = element_widget(i))
+        pictures_->load(2 * i, path, view->size().expandedTo(QSize(1, 1)));
 }
 
 int RVPForm2::add_element(const EditorElement& in, const QImage& picture, const QImage& knob_picture, qint16 z_order)
@@ -140,6 +174,9 @@ int RVPForm2::add_element(const EditorElement& in, const QImage& picture, const 
         v.knob->set_picture(knob_picture.isNull() ? default_picture(template_of(in.kind, true)) : knob_picture);
     }
     views_.push_back(v);
+    pictures_->hold(2 * i, picture);
+    if (v.knob)
+        pictures_->hold(2 * i + 1, knob_picture);
     place(i);
     v.body->show();
     if (z_order == 0)
@@ -166,6 +203,7 @@ void RVPForm2::show_picture(int i, const QImage& picture)
 {
     if (picture.isNull() || i < 0 || i >= int(views_.size()))
         return;
+    pictures_->hold(2 * i, picture);
     views_[size_t(i)].body->set_picture(picture);
 }
 

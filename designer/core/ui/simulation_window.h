@@ -2,10 +2,12 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "designer/core/editor_page.h"
 #include "designer/core/element_operating.h"
+#include "designer/core/element_pictures.h"
 #include "designer/core/panel_records.h"
 
 class QLabel;
@@ -37,6 +39,14 @@ public:
     // Adds an element (pictures: null keeps the template's) in front (z 0) or behind (z 1);
     // a knob lies in front of its track. Returns its place in control order.
     int add_element(const EditorElement& e, const QImage& picture, const QImage& knob_picture, qint16 z_order);
+    // Opening: the page picture and the elements' pictures (paths in the project folder) share
+    // the page's budget (see PagePictures); then pictures().finish().
+    void want_background(const QString& path);
+    void want_picture(int i, bool knob, const QString& path);
+    PagePictures& pictures() { return *pictures_; }
+    const PagePictures& pictures() const { return *pictures_; }
+    const QImage& background() const { return background_; }
+    QSize background_size() const { return background_own_; }
 
     QString page_key() const { return key_; }
     qint32 page_id() const { return page_id_of_key(key_); }
@@ -51,6 +61,7 @@ public:
     // --- OperatedWindow ---
     EditorPage& elements() override { return model_; }
     void show_picture(int i, const QImage& picture) override;
+    void show_project_picture(int i, const QString& path) override;
     void show_knob(int i, const QRectF& twips) override;
     void SET_POPUP_Timer_reset() override;
 
@@ -87,6 +98,8 @@ private:
     QString key_;
     QColor back_{0xE7, 0xE7, 0xE7};
     QImage background_;
+    QSize background_own_;
+    std::unique_ptr<PagePictures> pictures_;
     bool closing_ = false;
 };
 

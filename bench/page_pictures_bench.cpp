@@ -1,0 +1,203 @@
+// A page of large pictures opened in the designer as the program puts it together: 255 buttons,
+// each with a picture of 5600 x 5600 pixels (a PNG of about 100 KB), shown at 65 x 54 pixels.
+// Prints the peak memory of the process (VmHWM), the longest gap of the event loop (a 10 ms
+// timer records the largest interval between its ticks), the time until the page window is shown
+// and the time until every picture is on it, and the machine's load. Arguments: --elements=N
+// (default 255; the old designer needs about 250 MB per picture, so measure it with a few).
+// The picture is drawn by a child process (--draw=PATH), so that drawing it counts nowhere.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "apps/pandrel/pandrel_program.h"
+#include "common/ui/prompt.h"
+#include "designer/core/element_pictures.h"
+#include "designer/core/panel_files.h"
+#include "designer/core/ui/page_editor.h"
+
+namespace {
+
+long status_kb(const char* key)
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::string(key).size() + 1));
+    return -1;
+}
+
+std::string loadavg()
+{
+    std::ifstream f("/proc/loadavg");
+    std::string line;
+    std::getline(f, line);
+    return line;
+}
+
+int draw_picture(const QString& path)
+{
+    QImage img(5600, 5600, QImage::Format_RGB32);
+    img.fill(QColor(0x30, 0x60, 0xA0));
+    for (int y = 0; y < img.height(); y += 700)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(0xFF, 0xFF, 0xFF));
+    return img.save(path, "PNG") ? 0 : 1;
+}
+
+// Everything the page still decodes (the designer before this measure decoded while opening).
+int pending(kvl::RVPForm* w)
+{
+#ifdef KVL_BENCH_BEFORE
+    (void)w;
+    return 0;
+#else
+    return w ? w->pictures().pending() : 0;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int elements = 255;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1String("--draw=")))
+            return draw_picture(a.mid(7));
+        if (a.startsWith(QLatin1String("--elements=")))
+            elements = std::clamp(a.mid(11).toInt(), 1, 255);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir tmp;
+    const QString picture = QDir(tmp.path()).filePath(QStringLiteral("big.png"));
+    if (QProcess::execute(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--draw=") + picture}) != 0) {
+        std::fprintf(stderr, "cannot draw the picture\n");
+        return 1;
+    }
+
+    // A program folder with the shipped settings, a project of one page beside it.
+    const QString program = QDir(tmp.path()).filePath(QStringLiteral("Programm"));
+    QDir().mkpath(program);
+    if (!QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/data/Default.INI"), QDir(program).filePath(QStringLiteral("KVL_Studio.INI")))) {
+        std::fprintf(stderr, "no settings file\n");
+        return 1;
+    }
+    const QString project = QDir(tmp.path()).filePath(QStringLiteral("Bilder -RVP-"));
+    QDir().mkpath(project);
+    qint32 page_id = 0;
+    {
+        kvl::PROJEKT_Typ p;
+        p.Name = QStringLiteral("Bilder");
+        p.Tag = QStringLiteral("RVP_");
+        p.blank_reserve();
+        if (!kvl::PROJEKT_Datei_schreiben(QDir(project).filePath(kvl::PanelFiles::kProjectFile), p)) {
+            std::fprintf(stderr, "cannot write the project\n");
+            return 1;
+        }
+        kvl::PanelFiles files;
+        files.open(project);
+        kvl::SEITE_Typ page = kvl::SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Bilder"), 0, 0,
+                                                      960 * 15, 1260 * 15, 0xE0E0E0);
+        (void)files.append_page(page);
+        page_id = page.ID;
+        for (int i = 0; i < elements; ++i) {
+            kvl::TASTE_Typ t = kvl::TASTE_Typ::created(0, page.ID, QStringLiteral("T%1").arg(i),
+                                                       float((5 + (i / 18) * 64) * 15), float((5 + (i % 18) * 70) * 15));
+            (void)files.append_button(t);
+            if (!QFile::copy(picture, QDir(project).filePath(kvl::button_picture(t.ID, 0)))) {
+                std::fprintf(stderr, "cannot copy the picture\n");
+                return 1;
+            }
+        }
+    }
+    std::printf("page of %d buttons, each picture %lld bytes of 5600 x 5600 pixels\n", elements,
+                qint64(QFile(picture).size()));
+
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
+        kvl::set_prompt_failure_handler([](const QString& what) {
+            std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
+            std::exit(1);
+        });
+        qputenv("KVL_INSTANCE_SCOPE", QByteArray("page-pictures-bench-") + QByteArray::number(QCoreApplication::applicationPid()));
+        auto designer = std::make_unique<kvl::PandrelProgram>();
+        kvl::pandrel::MDIForm1::LoadOptions o;
+        o.app_path = program;
+        o.arguments = {QDir(project).filePath(kvl::PanelFiles::kProjectFile)};
+        o.single_instance = false;
+        if (!designer->start(o) || !designer->state().project_open()) {
+            std::fprintf(stderr, "the designer did not open the project\n");
+            return 1;
+        }
+        designer->frame().resize(1400, 1000);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const long before_kb = status_kb("VmRSS:");
+
+        QElapsedTimer clock;
+        qint64 last_tick = -1, longest_gap = 0, opened_at = -1, shown_ms = -1, done_ms = -1;
+        kvl::RVPForm* w = nullptr;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            if (last_tick >= 0)
+                longest_gap = std::max(longest_gap, now - last_tick);
+            last_tick = now;
+            if (w && done_ms < 0 && pending(w) == 0) {
+                done_ms = now - opened_at;
+                QTimer::singleShot(200, &app, &QCoreApplication::quit);
+            }
+        });
+        QTimer::singleShot(50, [&] {
+            opened_at = clock.elapsed();
+            w = designer->pages().Seite_im_Editor_oeffnen(page_id);
+            if (w && w->isVisible())
+                shown_ms = clock.elapsed() - opened_at;
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            std::fprintf(stderr, "pictures still decoding after 15 minutes\n");
+            code = 2;
+            app.quit();
+        });
+        watchdog.start(15 * 60 * 1000);
+        clock.start();
+        ticker.start();
+        app.exec();
+        ticker.stop();
+
+        const long peak_kb = status_kb("VmHWM:");
+        std::printf("resident before the page %ld MB, peak %ld MB\n", before_kb / 1024, peak_kb / 1024);
+        std::printf("longest event-loop gap %lld ms\n", longest_gap);
+        std::printf("page window shown after %lld ms, every picture on it after %lld ms\n", shown_ms,
+                    done_ms);
+#ifndef KVL_BENCH_BEFORE
+        if (w)
+            std::printf("decoded pictures held %lld KB (budget %lld KB)\n", w->pictures().budget().held() / 1024,
+                        w->pictures().budget().limit() / 1024);
+#endif
+        if (w && w->page().count() > 0)
+            std::printf("first picture held at %d x %d\n", w->shown_picture(0).width(), w->shown_picture(0).height());
+        std::printf("load average at the end: %s\n", loadavg().c_str());
+        designer.reset();
+    }
+    return code;
+}
