@@ -26,7 +26,7 @@ PICTURE_TYPES = r"(?:QPixmap|QImage|QBitmap)"
 # A first argument that is a file name: a string, or a name that says it is a path.
 PATH_ARG = (r"\s*(?:\"|u\"|QString\b|QStringLiteral\b|QLatin1String\b|"
             r"path_join\s*\(|[\w.]*\.(?:filePath|absoluteFilePath)\s*\(|"
-            r"[\w.>\[\]-]*(?i:path|file|pfad|datei|name)\w*\s*(?:\(\s*\))?\s*[,)])")
+            r"[\w.>\[\]-]*(?i:path|file|pfad|datei|name|picture|bild)\w*\s*(?:\(\s*\))?\s*[,)])")
 
 # The exit status when calls were found (1 is Python's own for a crash).
 FOUND = 3
@@ -142,13 +142,14 @@ def main():
     flagged = []  # (file, line, rule, text)
     checked = 0
     for folder, dirs, names in os.walk(args.root):
-        dirs.sort()
+        # Skipped folders are not walked at all (a build folder holds thousands of files).
+        dirs[:] = sorted(d for d in dirs if not SKIPPED.search(d + "/"))
         for name in sorted(names):
             if not name.endswith((".cpp", ".h")):
                 continue
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, args.root).replace(os.sep, "/")
-            if SKIPPED.search(rel) or LAYER.search(rel):
+            if LAYER.search(rel):
                 continue
             checked += 1
             with open(path, encoding="utf-8", errors="replace") as f:

@@ -235,8 +235,8 @@ function(_kvl_file_doors_tests)
             designer/ui/pictures.cpp:image-reader designer/ui/pictures.cpp:picture-from-path
             designer/ui/pictures.cpp:picture-from-path studio/copy.cpp:file-copy studio/copy.cpp:file-copy
             studio/copy.cpp:read-open studio/copy.cpp:read-open studio/copy.cpp:picture-from-path
-            studio/copy.cpp:listing transfer/list.cpp:listing transfer/list.cpp:listing
-            transfer/list.cpp:listing allow:3 allow:4)
+            studio/copy.cpp:picture-from-path studio/copy.cpp:listing transfer/list.cpp:listing
+            transfer/list.cpp:listing transfer/list.cpp:listing allow:3 allow:4)
   # Status 3 is "calls found"; a crash of the check does not pass for it.
   add_test(NAME Layering.FileDoorsSampleFails
     COMMAND sh -c "\"$0\" \"$1\" \"$2\" --allow \"$2/allowed.txt\"; test $? -eq 3" ${KVL_PYTHON3} ${check} ${sample})

@@ -19,6 +19,12 @@ QPixmap spread(const QString& picture_path)
         picture_path);
 }
 
+bool shown(const Entry& entry)
+{
+    const QImage pic(entry.picture);
+    return !pic.isNull();
+}
+
 QStringList listed(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files);
