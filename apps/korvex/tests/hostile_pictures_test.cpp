@@ -3,6 +3,7 @@
 // blanks and umlauts in its name and in a program folder reached through a link.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -34,15 +35,24 @@ protected:
     }
 };
 
+QImage picture(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    return img;
+}
+
 } // namespace
 
 TEST_F(HostileKorvexPictures, ACataloguePictureThatIsNoFileIsLeftOutAndANormalOneShows)
 {
     const QString pictures = folder.file(QStringLiteral("Geraetebilder"));
-    // Type 1: a normal picture under a name with blanks and umlauts.
-    ASSERT_TRUE(QFile::rename(QDir(pictures).filePath(QStringLiteral("KVLC1.bmp")),
-                              QDir(pictures).filePath(QStringLiteral("Zentrale Ä ö.bmp"))));
+    // Type 1: a wide picture under a name with blanks and umlauts; type 2: a tall one.
+    const QSize wide(400, 40), tall(30, 300);
+    ASSERT_TRUE(QFile::remove(QDir(pictures).filePath(QStringLiteral("KVLC1.bmp"))));
+    ASSERT_TRUE(picture(wide).save(QDir(pictures).filePath(QStringLiteral("Zentrale Ä ö.bmp")), "BMP"));
     set_picture(1, QStringLiteral("Geraetebilder/Zentrale Ä ö.bmp"));
+    ASSERT_TRUE(picture(tall).save(QDir(pictures).filePath(QStringLiteral("KVLC1B.bmp")), "BMP"));
     // Types 3 and 4: a FIFO and a link to a device in the pictures' place.
     ASSERT_TRUE(test::make_hostile(QDir(pictures).filePath(QStringLiteral("KVLNETBOX.bmp")), test::Hostile::Fifo));
     ASSERT_TRUE(test::make_hostile(QDir(pictures).filePath(QStringLiteral("KVLEIB1.bmp")), test::Hostile::Zero));
@@ -58,15 +68,23 @@ TEST_F(HostileKorvexPictures, ACataloguePictureThatIsNoFileIsLeftOutAndANormalOn
     ASSERT_TRUE(start_at(linked, project));
     w()->Project_Steps_Click(2);
     w()->refresh_system_view();
-    EXPECT_FALSE(w()->SYS_Collection_Pic(1)->pixmap().isNull());
+    // Shown within the slot's 80 x 56, keeping its proportions.
+    EXPECT_EQ(w()->SYS_Collection_Pic(1)->pixmap().size(), wide.scaled(80, 56, Qt::KeepAspectRatio));
     EXPECT_TRUE(w()->SYS_Collection_Pic(2)->pixmap().isNull());
     EXPECT_TRUE(w()->SYS_Collection_Pic(3)->pixmap().isNull());
     // The catalogue list: its picture beside the descriptions.
     QListWidget* list = w()->DEV_SYSTEM_List();
-    for (const int row : {2, 3, 0}) {
+    for (const int row : {2, 3}) {
         SCOPED_TRACE(row);
         list->setCurrentRow(row);
-        EXPECT_EQ(w()->SYS_DEV_Image()->pixmap().isNull(), row != 0);
+        EXPECT_TRUE(w()->SYS_DEV_Image()->pixmap().isNull());
         EXPECT_FALSE(w()->SYS_DEV_Descript1()->text().isEmpty());
+    }
+    // A normal picture fills the box less a margin of 4 pixels, keeping its proportions.
+    const QSize box = w()->SYS_DEV_Image()->size() - QSize(4, 4);
+    for (const auto& [row, size] : {std::pair{0, wide}, std::pair{1, tall}}) {
+        SCOPED_TRACE(row);
+        list->setCurrentRow(row);
+        EXPECT_EQ(w()->SYS_DEV_Image()->pixmap().size(), size.scaled(box, Qt::KeepAspectRatio));
     }
 }
