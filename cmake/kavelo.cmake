@@ -212,4 +212,34 @@ function(kvl_layering_test)
             -DWIDGETS_DIR=${widgets_dir} "-DGUI_DIRS=${qt_root}/QtGui|${qt_root}/QtCore"
             -P ${CMAKE_SOURCE_DIR}/cmake/check_layering.cmake)
   set_tests_properties(Layering.ModelSourcesIncludeNoWindows PROPERTIES LABELS "layering")
+  _kvl_file_doors_tests()
+endfunction()
+
+# The file doors: product code outside common/ reads, copies, decodes and lists files through
+# common/ only; the exceptions stand in cmake/file_doors_allowed.txt with their reasons. The
+# check runs on the tree (passes), on its sample (finds exactly the sample's calls) and plainly
+# on the sample (fails, as it does on a new call in the tree).
+function(_kvl_file_doors_tests)
+  find_program(KVL_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(KVL_PYTHON3 python3)
+  if(NOT KVL_PYTHON3)
+    message(FATAL_ERROR "python3 not found (the file-door check needs it)")
+  endif()
+  set(check ${CMAKE_SOURCE_DIR}/cmake/check_file_doors.py)
+  set(sample ${CMAKE_SOURCE_DIR}/cmake/tests/file_doors_sample)
+  add_test(NAME Layering.FileDoors
+    COMMAND ${KVL_PYTHON3} ${check} ${CMAKE_SOURCE_DIR} --allow ${CMAKE_SOURCE_DIR}/cmake/file_doors_allowed.txt)
+  add_test(NAME Layering.FileDoorsSample
+    COMMAND ${KVL_PYTHON3} ${check} ${sample} --allow ${sample}/allowed.txt --expect
+            designer/ui/pictures.cpp:picture-load designer/ui/pictures.cpp:image-reader
+            designer/ui/pictures.cpp:image-reader designer/ui/pictures.cpp:picture-from-path
+            designer/ui/pictures.cpp:picture-from-path studio/copy.cpp:file-copy studio/copy.cpp:file-copy
+            studio/copy.cpp:read-open studio/copy.cpp:read-open studio/copy.cpp:picture-from-path
+            studio/copy.cpp:picture-from-path studio/copy.cpp:listing transfer/list.cpp:listing
+            transfer/list.cpp:listing transfer/list.cpp:listing allow:3 allow:4)
+  # Status 3 is "calls found"; a crash of the check does not pass for it.
+  add_test(NAME Layering.FileDoorsSampleFails
+    COMMAND sh -c "\"$0\" \"$1\" \"$2\" --allow \"$2/allowed.txt\"; test $? -eq 3" ${KVL_PYTHON3} ${check} ${sample})
+  set_tests_properties(Layering.FileDoors Layering.FileDoorsSample Layering.FileDoorsSampleFails
+    PROPERTIES LABELS "layering;hostile")
 endfunction()

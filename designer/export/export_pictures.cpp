@@ -1,6 +1,7 @@
 #include "designer/export/export_pictures.h"
 
 #include "common/atomic_file.h"
+#include "common/regular_file.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
 
@@ -129,9 +130,10 @@ bool picture_writer_available(PictureTarget target)
 
 QString convert_picture(const QString& source_path, const QString& target_path, QSize size, const QString& replaced)
 {
-    QFile source(source_path);
-    if (!source.open(QIODevice::ReadOnly))
-        return QStringLiteral("Bild nicht lesbar (%1)").arg(source.errorString());
+    // A regular file only: a FIFO would hold the export, a device would feed it without end.
+    QFile source;
+    if (const Result<void> opened = open_regular_file(source, source_path); !opened)
+        return QStringLiteral("Bild nicht lesbar (%1)").arg(opened.error());
     return convert_picture(source, target_path, size, replaced);
 }
 

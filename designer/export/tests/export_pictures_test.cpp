@@ -3,6 +3,7 @@
 #include "designer/export/export_pictures.h"
 #include "designer/export/html_export.h"
 #include "export_fixture.h"
+#include "testing/hostile_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,6 +216,34 @@ TEST(HostilePictures, PicturesConvertedAtOnceStayWithinTheMemoryBudget)
         EXPECT_GE(r.peak_memory, one);
         EXPECT_LE(r.peak_memory, std::max(budget, one));
     }
+}
+
+// One picture by its path: a FIFO (which would hold the export) or a link to a device is
+// refused at once, naming the file and what stands there, and nothing is written. A normal
+// picture with blanks and umlauts, in a folder reached through a link, is converted.
+TEST(HostilePictures, APictureByItsPathIsReadFromARegularFileOnly)
+{
+    QTemporaryDir root;
+    const QString real = root.filePath(QStringLiteral("Bilder Ä ö"));
+    const QString linked = root.filePath(QStringLiteral("Verweis ü"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, linked));
+    const QString target = root.filePath(QStringLiteral("Ziel.png"));
+    for (const Hostile kind : kHostileKinds) {
+        SCOPED_TRACE(hostile_name(kind));
+        const QString source = QDir(linked).filePath(QStringLiteral("Bild ä.bmp"));
+        ASSERT_TRUE(make_hostile(source, kind));
+        Watchdog watchdog("convert_picture on " + hostile_name(kind));
+        const QString refused = convert_picture(source, target, {0, 0});
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("Bild nicht lesbar ("))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(source)) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(hostile_note(kind))) << refused.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    const QString source = QDir(linked).filePath(QStringLiteral("Bild ä ü.bmp"));
+    write_bmp(source, 30, 20);
+    EXPECT_EQ(convert_picture(source, target, {60, 40}), QString());
+    EXPECT_EQ(QImageReader(target).size(), QSize(60, 40));
 }
 
 } // namespace

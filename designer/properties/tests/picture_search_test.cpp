@@ -3,6 +3,7 @@
 #include "designer/core/pandrel_state.h"
 #include "designer/properties/ui/picture_search_dialog.h"
 #include "platform/shell.h"
+#include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
 #include <QComboBox>
@@ -253,4 +254,44 @@ TEST_F(PictureCaptions, LongNamesKeepTheirEndsAndThePickTheWholeName)
     EXPECT_EQ(d->PicData_Name()->text(), QStringLiteral("HintergrundAbendstimmungBlau"));
     d->ok_button()->click();
     EXPECT_EQ(st.Eigenschaften.Design_SelPicture_LWPathFile, QDir(folder).filePath(shortened));
+}
+
+// The pictures of the folder are read by the picture reader of received folders: a FIFO or a
+// link to /dev/zero shows an empty thumbnail and an empty preview at once; the normal pictures
+// of a folder with blanks and umlauts, reached through a link, show as before.
+class HostilePictureSearch : public PictureSearch {};
+
+TEST_F(HostilePictureSearch, APictureThatIsNoFileShowsEmptyAndTheOthersShow)
+{
+    const QString real = QDir(root.path()).filePath(QStringLiteral("Bilder Ä ö"));
+    const QString linked = QDir(root.path()).filePath(QStringLiteral("Verweis ü"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, linked));
+    bitmap(real, QStringLiteral("a Bild ä.bmp"), QSize(40, 20), Qt::red);
+    ASSERT_TRUE(test::make_hostile(QDir(real).filePath(QStringLiteral("b Pipe.bmp")), test::Hostile::Fifo));
+    ASSERT_TRUE(test::make_hostile(QDir(real).filePath(QStringLiteral("c Null.bmp")), test::Hostile::Zero));
+    bitmap(real, QStringLiteral("d Bild ü.jpg"), QSize(20, 40), Qt::blue);
+    st.Pfad_Bilder_temp = linked;
+    st.Eigenschaften.Design_LWPath_SearchMode = 1;
+
+    test::Watchdog watchdog("picture search on a FIFO and a device");
+    auto d = open();
+    ASSERT_EQ(shown(*d), (QStringList{"a Bild ä.bmp", "b Pipe.bmp", "c Null.bmp", "d Bild ü.jpg"}));
+    EXPECT_EQ(d->last_fill_loads(), 4);
+    EXPECT_FALSE(d->PicImage(1)->pixmap().isNull());
+    EXPECT_TRUE(d->PicImage(2)->pixmap().isNull());
+    EXPECT_TRUE(d->PicImage(3)->pixmap().isNull());
+    EXPECT_FALSE(d->PicImage(4)->pixmap().isNull());
+    d->pick(1);
+    EXPECT_EQ(d->PicData_Size()->text(), "40 x 20");
+    EXPECT_FALSE(d->PicData_Preview()->pixmap().isNull());
+    for (const int i : {2, 3}) {
+        d->pick(i);
+        EXPECT_TRUE(d->PicData_Preview()->pixmap().isNull()) << i;
+        EXPECT_EQ(d->PicData_Size()->text(), "40 x 20") << i; // left as it was
+    }
+    d->pick(4);
+    EXPECT_EQ(d->PicData_Size()->text(), "20 x 40");
+    EXPECT_EQ(d->PicData_Preview()->size(), QSize(61, 107)); // 915 x 1605 twips
+    EXPECT_FALSE(d->PicData_Preview()->pixmap().isNull());
 }

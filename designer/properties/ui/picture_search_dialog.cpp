@@ -2,6 +2,7 @@
 
 #include "common/ui/editor_support.h"
 #include "common/language.h"
+#include "common/picture_file.h"
 #include "common/text_utils.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/prompt.h"
@@ -17,8 +18,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include "common/regular_file.h"
-#include <QImageReader>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -342,16 +341,12 @@ void Design_Picture_Search_Select::Create_Picture_Lib(int first)
             continue;
         }
         const Thumbnail& t = shown[i];
-        // A FIFO or a device in the folder is never opened (the reader would wait on it).
-        QImageReader reader(is_regular_file(t.path) ? t.path : QString());
-        const QSize own = reader.size();
-        if (own.isValid())
-            reader.setScaledSize(own.scaled(thumb, Qt::IgnoreAspectRatio));
-        const QImage img = reader.read();
+        // Regular files only: a FIFO or a device in the folder is never read.
+        const QImage img = read_picture_file(t.path);
         ++loads_;
         ++last_loads_;
         if (!img.isNull())
-            images_[size_t(i)]->setPixmap(QPixmap::fromImage(img));
+            images_[size_t(i)]->setPixmap(QPixmap::fromImage(img.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         paths_[size_t(i)] = t.path;
         numbers_[size_t(i)] = t.index + 1;
         captions_[size_t(i)] = trim_blanks(t.name);
@@ -385,20 +380,19 @@ void Design_Picture_Search_Select::pick(int i)
     if (const auto format = picture_format(label))
         data_format_->setText(*format);
     const QString path = trim_blanks(paths_[size_t(i - 1)]);
-    QImageReader reader(is_regular_file(path) ? path : QString());
-    const QSize size = reader.size();
-    if (size.isValid())
+    const QImage img = read_picture_file(path);
+    const QSize size = img.isNull() ? QSize() : img.size();
+    if (!img.isNull())
         data_size_->setText(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
     picked_path_ = path;
     colour_frames();
     data_bytes_->setText(QString::number(QFileInfo(path).size()));
     const QSizeF fit = preview_size(size.width(), size.height());
     preview_->resize(twips_to_pixels(fit.width()), twips_to_pixels(fit.height()));
-    const QImage img = reader.read();
     if (img.isNull())
         preview_->clear();
     else
-        preview_->setPixmap(QPixmap::fromImage(img));
+        preview_->setPixmap(QPixmap::fromImage(img.scaled(preview_->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void Design_Picture_Search_Select::open_file(int i)

@@ -2,7 +2,7 @@
 
 #include "common/ini_file.h"
 #include "common/language.h"
-#include "common/regular_file.h"
+#include "common/picture_file.h"
 #include "common/text_utils.h"
 #include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
@@ -1196,10 +1196,10 @@ void KVL_Studio_Mainform::show_system_view(const SystemViewModel& m)
         if (!name->hasFocus())
             name->setCursorPosition(0); // a long name shows its beginning
         sys_collection_pic_[size_t(s)]->clear();
-        // Regular files only (a FIFO would hold the window); the pixmap cache keeps what was read.
-        QPixmap pm;
-        if (is_regular_file(v.picture) && pm.load(v.picture))
-            sys_collection_pic_[size_t(s)]->setPixmap(pm.scaled(80, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // A catalogue picture: a regular file only (a FIFO would hold the window).
+        if (const QImage pic = read_picture_file(v.picture); !pic.isNull())
+            sys_collection_pic_[size_t(s)]->setPixmap(
+                QPixmap::fromImage(pic.scaled(80, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     updating_names_ = false;
     if (m.refreshed) {

@@ -1,7 +1,7 @@
 // Project and system list commands of the main window.
 #include "common/ini_file.h"
 #include "common/language.h"
-#include "common/regular_file.h"
+#include "common/picture_file.h"
 #include "common/text_utils.h"
 #include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
@@ -256,10 +256,10 @@ void KVL_Studio_Mainform::on_DEV_SYSTEM_List_selected()
         QString pic = c.pic_bmp;
         pic.replace(QLatin1Char('\\'), QLatin1Char('/'));
         const QString file = path_join(st_.App_Pfad, pic);
-        QPixmap pm;
-        if (is_regular_file(file) && pm.load(file))
-            sys_dev_image_->setPixmap(pm.scaled(sys_dev_image_->size() - QSize(4, 4), Qt::KeepAspectRatio,
-                                                Qt::SmoothTransformation));
+        // A catalogue picture: a regular file only (a FIFO would hold the window).
+        if (const QImage pic = read_picture_file(file); !pic.isNull())
+            sys_dev_image_->setPixmap(QPixmap::fromImage(
+                pic.scaled(sys_dev_image_->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     sys_dev_descript1_->setText(c.descript1);
     sys_dev_descript2_->setText(c.descript2);
