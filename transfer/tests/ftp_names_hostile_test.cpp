@@ -110,3 +110,57 @@ TEST_F(HostileFtpNames, TheLongestNameAFolderTakesDownloads)
 }
 
 } // namespace
+
+namespace {
+
+// Listing bytes at the edges of UTF-8: what is valid reads as UTF-8, every other byte as its
+// stand-in, and each goes back to the server as it came.
+TEST(HostileFtpNameBytes, ValidUtf8IsTextAndEveryOtherByteGoesBackAsItCame)
+{
+    const struct {
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"plain name.dat", true},
+        {"\xc2\x80\xdf\xbf", true},                  // first and last of two bytes
+        {"\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf", true}, // three bytes around the surrogates
+        {"\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", true},  // first and last of four bytes
+        {"\xf0\x90\x82\x80", true},                  // U+10080: its low half looks like a stand-in
+        {"\xc0\x80", false},                         // overlong
+        {"\xc1\xbf", false},
+        {"\xe0\x9f\xbf", false},                     // overlong three bytes
+        {"\xed\xa0\x80", false},                     // a surrogate
+        {"\xf0\x8f\xbf\xbf", false},                 // overlong four bytes
+        {"\xf4\x90\x80\x80", false},                 // past U+10FFFF
+        {"\xf5\x80\x80\x80", false},
+        {"\xe2\x82", false},                         // cut off at the end
+        {"\xe2\x82x", false},
+        {"\xf0\x90\x80", false},
+        {"\x80", false},
+        {"\xff", false},
+    };
+    for (const auto& c : cases) {
+        const std::string trace = c.bytes.toHex(' ').toStdString();
+        const QString text = ftp_text_from_bytes(c.bytes);
+        if (c.valid) {
+            EXPECT_EQ(text, QString::fromUtf8(c.bytes)) << trace;
+        } else {
+            EXPECT_NE(text, QString::fromUtf8(c.bytes)) << trace;
+            EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << trace;
+        }
+        EXPECT_EQ(ftp_bytes_from_text(text), c.bytes) << trace;
+        // Between other text too, and after a four-byte character.
+        const QByteArray around = "a\xf0\x90\x82\x80" + c.bytes + "\xe4z";
+        EXPECT_EQ(ftp_bytes_from_text(ftp_text_from_bytes(around)), around) << trace;
+    }
+    // Each byte that is no UTF-8 stands alone: "\xe2\x82x" is two stand-ins and "x".
+    EXPECT_EQ(ftp_text_from_bytes("\xe2\x82x").size(), 3);
+    EXPECT_EQ(ftp_text_from_bytes("\xf0\x90\x80").size(), 3);
+    // A name typed by the user goes out as UTF-8.
+    EXPECT_EQ(ftp_bytes_from_text(QStringLiteral("Grüße \U0001F600")), QStringLiteral("Grüße \U0001F600").toUtf8());
+    // A local file name shows each stand-in as U+FFFD.
+    EXPECT_EQ(ftp_download_path(QStringLiteral("/x"), QStringLiteral("12_"), ftp_text_from_bytes("a\xe4" "b\xf0\x90\x82\x80")),
+              QStringLiteral("/x/12_a\uFFFDb\U00010080"));
+}
+
+} // namespace
