@@ -361,25 +361,32 @@ TEST_F(FtpWindowFaults, HostileDownloadIntoALinkInsideTheFolderIsRefused)
     ASSERT_TRUE(QDir(elsewhere.path()).mkpath(QStringLiteral("inner")));
     const QString linked = local.filePath(QStringLiteral("cf"));
     ASSERT_TRUE(QFile::link(elsewhere.path(), linked));
+    const QString sub = local.filePath(QStringLiteral("Unterordner"));
+    ASSERT_TRUE(QDir().mkpath(sub));
     const struct {
-        QStringList down;
-        QString folder; // where the download would go
+        QString opened;
+        QStringList rows; // double-clicked in turn
+        QString at;       // the pane's folder then
+        QString folder;   // where the download would go
     } cases[] = {
-        {{QStringLiteral("cf")}, elsewhere.path()},
-        {{QStringLiteral("cf"), QStringLiteral("inner")}, elsewhere.filePath(QStringLiteral("inner"))},
+        {local.path(), {QStringLiteral("[cf]")}, linked, elsewhere.path()},
+        {local.path(), {QStringLiteral("[cf]"), QStringLiteral("[inner]")}, linked + QStringLiteral("/inner"),
+         elsewhere.filePath(QStringLiteral("inner"))},
+        // Up from the folder opened, then down: the folder gone up to is the one below which no link counts.
+        {sub, {QStringLiteral(" .."), QStringLiteral("[cf]")}, linked, elsewhere.path()},
     };
     for (const auto& c : cases) {
-        const std::string trace = c.down.join(QLatin1Char('/')).toStdString();
+        const std::string trace = c.rows.join(QLatin1Char('/')).toStdString();
         auto script = std::make_shared<ScriptedResponder>();
         script->expect_message(linked + QStringLiteral(": ein symbolischer Verweis auf ") + elsewhere.path());
         ScopedResponder responder(script);
-        auto form = open(server.port());
-        for (const QString& name : c.down) {
-            const int row = row_of(*form, 1, QLatin1Char('[') + name + QLatin1Char(']'));
+        auto form = open(server.port(), c.opened);
+        for (const QString& name : c.rows) {
+            const int row = row_of(*form, 1, name);
             ASSERT_GT(row, 0) << trace;
             form->double_click_pane(1, row);
         }
-        ASSERT_EQ(form->local_folder(), local.path() + QLatin1Char('/') + c.down.join(QLatin1Char('/'))) << trace;
+        ASSERT_EQ(form->local_folder(), c.at) << trace;
         connect_to(*form, server);
         form->click_pane(2, row_of(*form, 2, QStringLiteral("DL.TXT")));
         form->RETR_Button()->click();
