@@ -45,9 +45,18 @@ bool plain_write(QIODevice& out, const QByteArray& data, QString* error)
     return true;
 }
 
-// "<base>.XXXXXX" with six letters: the name of a writer's temporary file.
-bool is_temporary_of(const char* name, const QByteArray& base)
+// The start of a temporary file's name: the target's name, cut so that "<start>.XXXXXX"
+// stays within the longest name a folder takes (255 bytes).
+constexpr qsizetype kLongestName = 255;
+QByteArray temporary_start(const QByteArray& target_name)
 {
+    return target_name.left(kLongestName - 7);
+}
+
+// "<start>.XXXXXX" with six letters: the name of a writer's temporary file.
+bool is_temporary_of(const char* name, const QByteArray& target_name)
+{
+    const QByteArray base = temporary_start(target_name);
     const size_t n = std::strlen(name);
     if (n != size_t(base.size()) + 7 || std::strncmp(name, base.constData(), size_t(base.size())) != 0 ||
         name[base.size()] != '.')
@@ -152,9 +161,11 @@ bool AtomicFileWriter::open()
     // A new file gets 0666 less the umask (0600 for OwnerOnly); a replaced file keeps its mode.
     const mode_t create_mode = mode_ == NewFileMode::OwnerOnly ? 0600 : 0666;
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QFileInfo where(path_);
+    const QByteArray start = QFile::encodeName(where.path()) + '/' + temporary_start(QFile::encodeName(where.fileName()));
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp_ = target + '.';
+        temp_ = start + '.';
         for (int i = 0; i < 6; ++i)
             temp_ += kLetters[QRandomGenerator::global()->bounded(52)];
         fd = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);

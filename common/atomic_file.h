@@ -36,7 +36,8 @@ bool file_is_read_only(const QString& path);
 // The same whole-file write in pieces (a download that streams in): nothing
 // reaches the target until commit(); a writer destroyed or cancelled before
 // that leaves the old file as it was and no partial file behind.
-// The temporary file is "<name>.XXXXXX" beside the target, locked while it is written;
+// The temporary file is "<name>.XXXXXX" beside the target (the name cut to its first 248
+// bytes, so that a name of 255 bytes can be written too), locked while it is written;
 // open() removes such files that no writer holds (left by a crash).
 class AtomicFileWriter {
 public:

@@ -1,11 +1,13 @@
 #include "common/project_files.h"
 
+#include "common/atomic_file.h"
 #include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -31,12 +33,12 @@ QString entry_path(const QString& folder, const QString& name)
     return path_join(f, name);
 }
 
-QString note_line(const QString& what, const QStringList& names)
+QString note_line(const QString& lead, const QString& what, const QStringList& names)
 {
     QStringList shown;
     for (const QString& n : names)
         shown << printable_name(n);
-    return QStringLiteral("nicht übertragen (") + what + QStringLiteral("): ") + shown.join(QStringLiteral(", "));
+    return lead + QStringLiteral(" (") + what + QStringLiteral("): ") + shown.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -57,15 +59,15 @@ void ProjectFiles::skip_all(const ProjectFiles& other)
         skip(n, ProjectFileKind::BadName);
 }
 
-QString ProjectFiles::skipped_note() const
+QString ProjectFiles::skipped_note(const QString& lead) const
 {
     QStringList lines;
     if (!links.isEmpty())
-        lines << note_line(QStringLiteral("symbolische Verweise"), links);
+        lines << note_line(lead, QStringLiteral("symbolische Verweise"), links);
     if (!others.isEmpty())
-        lines << note_line(QStringLiteral("keine gewöhnlichen Dateien"), others);
+        lines << note_line(lead, QStringLiteral("keine gewöhnlichen Dateien"), others);
     if (!bad_names.isEmpty())
-        lines << note_line(QStringLiteral("Steuerzeichen im Namen"), bad_names);
+        lines << note_line(lead, QStringLiteral("Steuerzeichen im Namen"), bad_names);
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -73,8 +75,13 @@ ProjectFileKind project_file_kind(const QString& folder, const QString& name)
 {
     if (has_control_character(name))
         return ProjectFileKind::BadName;
+    return file_kind(entry_path(folder, name));
+}
+
+ProjectFileKind file_kind(const QString& path)
+{
     struct stat st = {};
-    if (::lstat(QFile::encodeName(entry_path(folder, name)).constData(), &st) != 0)
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return ProjectFileKind::Missing;
     if (S_ISLNK(st.st_mode))
         return ProjectFileKind::Link;
@@ -125,6 +132,37 @@ Result<void> open_project_file(QFile& file, const QString& folder, const QString
     if (kind)
         *kind = opened ? ProjectFileKind::Regular : project_file_kind(folder, name);
     return opened;
+}
+
+Result<QString> resolve_user_folder(const QString& chosen, const QString& folder)
+{
+    const QString from = QDir::cleanPath(QDir::fromNativeSeparators(chosen));
+    const QString to = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    QString below = QDir(from).relativeFilePath(to);
+    if (below == QLatin1String("."))
+        below.clear();
+    const bool inside = !chosen.isEmpty() && !QDir::isAbsolutePath(below) && below != QLatin1String("..") &&
+                        !below.startsWith(QLatin1String("../"));
+    const QString start = inside ? from : to;
+    const QString root = QFileInfo(start).canonicalFilePath();
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return file_failure(start, QStringLiteral("kein Ordner"));
+    if (!inside)
+        return root;
+    QString resolved = root;
+    QString shown = from;
+    for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        resolved = path_join(resolved, part);
+        shown = path_join(shown, part);
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(resolved).constData(), &st) != 0)
+            return file_failure(shown, QStringLiteral("nicht gefunden"), qt_error_string(errno));
+        if (S_ISLNK(st.st_mode))
+            return file_failure(shown, symlink_note(resolved));
+        if (!S_ISDIR(st.st_mode))
+            return file_failure(shown, QStringLiteral("kein Ordner"));
+    }
+    return resolved;
 }
 
 QString printable_name(const QString& name)

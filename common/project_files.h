@@ -31,12 +31,16 @@ struct ProjectFiles {
     // Adds every name `other` left out, under its kind.
     void skip_all(const ProjectFiles& other);
     // One line per kind, "nicht übertragen (symbolische Verweise): a, b" first; "" when nothing
-    // was left out. Control characters are shown as "\r", "\n", "\t" or "\xNN".
-    QString skipped_note() const;
+    // was left out. Control characters are shown as "\r", "\n", "\t" or "\xNN". `lead` is
+    // what each line begins with ("nicht kopiert" for a copy).
+    QString skipped_note(const QString& lead = QStringLiteral("nicht übertragen")) const;
 };
 
 // The kind of the entry `name` of `folder`, without following a link.
 ProjectFileKind project_file_kind(const QString& folder, const QString& name);
+// The kind of the file at `path`, without following a link and without looking at its name
+// (Regular, Link, Other or Missing).
+ProjectFileKind file_kind(const QString& path);
 
 // The entries of `folder` whose names match any of the ";"-separated wildcard patterns, without
 // regard to case ("*.*" matches every name), each once, sorted by name without regard to case:
@@ -53,6 +57,14 @@ ProjectFiles sort_project_files(const QString& folder, const QStringList& names)
 // BadName) or could not be read for another reason (Regular, Missing).
 Result<void> open_project_file(QFile& file, const QString& folder, const QString& name,
                                ProjectFileKind* kind = nullptr);
+
+// The folder a writer writes into: `chosen` is the folder the user opened or chose, taken as
+// it is however its path is reached (resolved once to its canonical path); `folder` is it or
+// lies below it (as the user went down from it), and no folder below `chosen` on the way may
+// be a symbolic link (a received folder's link is not followed). Gives the resolved path of
+// `folder`; a `folder` not below `chosen` counts as chosen itself. On failure the result names
+// the folder and says why ("ein symbolischer Verweis auf ...").
+Result<QString> resolve_user_folder(const QString& chosen, const QString& folder);
 
 // A name as it can be shown: control characters written as "\r", "\n", "\t" or "\xNN".
 QString printable_name(const QString& name);

@@ -110,6 +110,36 @@ bool is_regular_file(const QString& path, LinkRule links)
     return rc == 0 && S_ISREG(st.st_mode);
 }
 
+Result<void> copy_regular_file(const QString& source, const QString& target, LinkRule links)
+{
+    QFile in;
+    if (auto opened = open_regular_file(in, source, links); !opened)
+        return opened;
+    AtomicFileWriter out(target);
+    if (!out.open())
+        return file_failure(target, out.error());
+    QByteArray piece;
+    for (;;) {
+        bool failed = false;
+        piece = read_bounded(in, 256 * 1024, &failed);
+        if (failed)
+            return file_failure(source, QStringLiteral("nicht lesbar"), in.errorString());
+        if (piece.isEmpty())
+            break;
+        if (!out.write(piece))
+            return file_failure(target, out.error());
+    }
+    if (!out.commit())
+        return file_failure(target, out.error());
+    // The date of the source (a link that took the new file's place meanwhile is not followed).
+    struct stat st = {};
+    if (::fstat(in.handle(), &st) == 0) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    return {};
+}
+
 bool has_control_character(const QString& name)
 {
     for (const QChar c : name)

@@ -36,6 +36,12 @@ QString not_regular_note(unsigned mode);
 // device is no regular file: QFileInfo::exists is true for them, this is not.
 bool is_regular_file(const QString& path, LinkRule links = LinkRule::Follow);
 
+// Copies a regular file to `target`: the source is opened as above (a link refused when
+// `links` is Refuse), the target is written atomically (a link in its place is replaced,
+// never written through; a folder there is refused) and gets the source's modification
+// time. On failure the target is as it was and the result names the file and says why.
+Result<void> copy_regular_file(const QString& source, const QString& target, LinkRule links = LinkRule::Refuse);
+
 // True when a name holds a control character (below 0x20 or DEL): such a name must never
 // go into a line to a controller or a server.
 bool has_control_character(const QString& name);

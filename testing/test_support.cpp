@@ -479,12 +479,19 @@ bool FtpServer::start(int timeout_ms)
         passive_high_ = quint16(passive_low_ + 29);
         if (port_ == 0 || !port_free(passive_low_))
             continue;
-        process_.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                        QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port_),
-                        QStringLiteral("-w"), QStringLiteral("-d"), root_, QStringLiteral("-u"), user_,
-                        QStringLiteral("-P"), password_, QStringLiteral("-r"),
-                        QStringLiteral("%1-%2").arg(passive_low_).arg(passive_high_)});
+        const QStringList options{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                                  QString::number(port_), QStringLiteral("-w"), QStringLiteral("-d"), root_,
+                                  QStringLiteral("-u"), user_, QStringLiteral("-P"), password_, QStringLiteral("-r"),
+                                  QStringLiteral("%1-%2").arg(passive_low_).arg(passive_high_)};
+        // The same server module, its handler told to keep the bytes of names.
+        const QStringList program =
+            raw_names_ ? QStringList{QStringLiteral("-c"),
+                                     QStringLiteral("import sys, runpy, pyftpdlib.handlers as h; "
+                                                    "h.FTPHandler.unicode_errors = 'surrogateescape'; "
+                                                    "sys.argv = ['pyftpdlib'] + sys.argv[1:]; "
+                                                    "runpy.run_module('pyftpdlib', run_name='__main__')")}
+                       : QStringList{QStringLiteral("-m"), QStringLiteral("pyftpdlib")};
+        process_.start(QStringLiteral("/usr/bin/python3"), program + options);
         if (!process_.waitForStarted(5000))
             return false;
         // Up when it greets; a port taken meanwhile ends the process: try another.

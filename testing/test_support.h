@@ -291,6 +291,9 @@ public:
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;
 
+    // Names go out and come in byte for byte (the server's default turns a byte that is no
+    // UTF-8 into "?"), so a name that is no UTF-8 can be listed and fetched. Before start().
+    void set_raw_names(bool on) { raw_names_ = on; }
     // Starts on a free port and waits until it greets; false when it does not.
     bool start(int timeout_ms = 15000);
     void stop();
@@ -310,6 +313,7 @@ private:
     QTemporaryDir log_dir_;
     QString root_, user_, password_;
     quint16 port_ = 0, passive_low_ = 0, passive_high_ = 0;
+    bool raw_names_ = false;
     QProcess process_;
 };
 

@@ -1,6 +1,7 @@
 #include "transfer/ftp_listing.h"
 
 #include "common/language.h"
+#include "transfer/ftp_names.h"
 
 #include <QHash>
 #include <QStringList>
@@ -73,7 +74,8 @@ FtpListing Make_FTP_FileList(const QByteArray& listing)
         qsizetype end = lf < 0 ? listing.size() : lf;
         const qsizetype next = end + 1;
         if (end > start && listing[end - 1] == '\r') --end;
-        const QString line = QString::fromUtf8(listing.constData() + start, end - start);
+        // Bytes that are no UTF-8 stay as they came: the name is requested by them.
+        const QString line = ftp_text_from_bytes(QByteArray::fromRawData(listing.constData() + start, end - start));
         start = next;
         const int p9 = check_StartPosofBlock(line, 9);
         if (p9 == 0 || p9 > line.size()) continue;

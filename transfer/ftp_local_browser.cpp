@@ -1,6 +1,7 @@
 #include "transfer/ftp_local_browser.h"
 
 #include "common/atomic_file.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "transfer/smart_marker.h"
@@ -28,7 +29,14 @@ bool readable_folder(const QString& path)
 
 FtpLocalBrowser::Entry entry_of(const QFileInfo& fi)
 {
-    return {fi.fileName(), fi.filePath(), fi.lastModified(), fi.size()};
+    return {fi.fileName(), fi.filePath(), fi.lastModified(), fi.size(), fi.isSymLink() ? fi.symLinkTarget() : QString()};
+}
+
+// `folder` is `root` or lies below it (paths as cleaned).
+bool is_at_or_below(const QString& folder, const QString& root)
+{
+    if (root.isEmpty()) return false;
+    return folder == root || folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 } // namespace
@@ -62,10 +70,23 @@ bool FtpLocalBrowser::set_folder(const QString& folder)
     const QString path = clean(folder);
     if (path.isEmpty() || !readable_folder(path)) return false;
     folder_ = path;
+    if (!is_at_or_below(folder_, chosen_)) chosen_ = folder_;
     locate_drive();
     reread_folders();
     reread_files();
     return true;
+}
+
+bool FtpLocalBrowser::choose_folder(const QString& folder)
+{
+    if (!set_folder(folder)) return false;
+    chosen_ = folder_;
+    return true;
+}
+
+Result<QString> FtpLocalBrowser::target_folder() const
+{
+    return resolve_user_folder(chosen_, folder_);
 }
 
 QString FtpLocalBrowser::parent_folder() const
@@ -87,9 +108,7 @@ void FtpLocalBrowser::locate_drive()
     qsizetype best = -1;
     for (int i = 0; i < drives_.size(); ++i) {
         const QString root = drives_[i].root;
-        const bool inside = folder_ == root || root == QLatin1String("/") ||
-                            folder_.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
-        if (inside && root.size() > best) {
+        if (is_at_or_below(folder_, root) && root.size() > best) {
             best = root.size();
             drive_index_ = i;
         }
@@ -99,7 +118,7 @@ void FtpLocalBrowser::locate_drive()
 bool FtpLocalBrowser::set_drive(int n)
 {
     if (n < 0 || n >= drives_.size()) return false;
-    return set_folder(drives_[n].root);
+    return choose_folder(drives_[n].root);
 }
 
 void FtpLocalBrowser::reread_folders()
@@ -153,6 +172,7 @@ QList<FtpPaneRow> FtpLocalBrowser::rows(bool show_drives, bool show_folders) con
             f.date = f.size = f.type = QString();
             f.info = e.path;
             f.bold = true;
+            f.link_target = e.link_target;
             out.append(f);
         }
     }
@@ -165,6 +185,7 @@ QList<FtpPaneRow> FtpLocalBrowser::rows(bool show_drives, bool show_folders) con
         f.info = QString();
         f.type = file_type_text(e.name);
         f.small = !out.isEmpty();
+        f.link_target = e.link_target;
         out.append(f);
     }
     return out;
@@ -172,40 +193,25 @@ QList<FtpPaneRow> FtpLocalBrowser::rows(bool show_drives, bool show_folders) con
 
 // ---- file operations ----
 
-namespace {
-
-bool copy_over(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    AtomicFileWriter out(target);
-    if (!out.open()) return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(256 * 1024);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return false;
-        if (!out.write(chunk)) return false;
-    }
-    if (!out.commit()) return false;
-    // A copy keeps the date the smart marker compares.
-    const QDateTime modified = QFileInfo(source).lastModified();
-    QFile copied(target);
-    if (copied.open(QIODevice::ReadWrite)) copied.setFileTime(modified, QFileDevice::FileModificationTime);
-    return true;
-}
-
-} // namespace
-
-int ftp_paste_files(const QStringList& copy_list, const QString& folder)
+int ftp_paste_files(const QStringList& copy_list, const QString& folder, ProjectFiles* skipped)
 {
     int copied = 0;
     for (const QString& source : copy_list) {
         const QFileInfo src(source);
-        if (!src.isFile()) continue;
+        // Regular files only: a link may lead anywhere, a FIFO would block the copy.
+        if (const ProjectFileKind kind = file_kind(source); kind == ProjectFileKind::Link || kind == ProjectFileKind::Other) {
+            if (skipped) skipped->skip(src.fileName(), kind);
+            continue;
+        }
         const QString target = path_join(folder, src.fileName());
         const QFileInfo dst(target);
         if (dst.exists() && dst.canonicalFilePath() == src.canonicalFilePath()) continue;
-        if (dst.isDir()) continue;
-        if (copy_over(source, target)) ++copied;
+        if (copy_regular_file(source, target, LinkRule::Refuse)) {
+            ++copied;
+        } else if (const ProjectFileKind now = file_kind(source); skipped && now != ProjectFileKind::Regular) {
+            // It took a link's place after the check.
+            skipped->skip(src.fileName(), now);
+        }
     }
     return copied;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/project_files.h"
+#include "common/result.h"
 #include "transfer/ftp_pane_model.h"
 
 #include <QDateTime>
@@ -29,6 +31,7 @@ public:
         QString path;
         QDateTime modified;
         qint64 size = 0;
+        QString link_target; // where a symbolic link leads; "" for no link
     };
 
     // The drives to offer (tests give their own); empty = ftp_mounted_drives().
@@ -39,9 +42,19 @@ public:
     QString pattern() const { return pattern_; }
 
     // Moves the folder list (and the file list and drive list with it); false when
-    // the folder cannot be read (nothing moves).
+    // the folder cannot be read (nothing moves). A folder below the chosen one is gone
+    // down to; any other becomes the chosen folder.
     bool set_folder(const QString& folder);
+    // Moves there as set_folder() does and takes it as the folder the user chose (the
+    // start folder, the folder picker, the path box, a drive).
+    bool choose_folder(const QString& folder);
     QString folder() const { return folder_; }
+    // The folder the user chose last; the current folder is it or lies below it.
+    QString chosen_folder() const { return chosen_; }
+    // The folder that downloads and pastes write into: the current folder, resolved
+    // through the chosen folder (resolve_user_folder); refused when a folder below the
+    // chosen one on the way there is a symbolic link.
+    Result<QString> target_folder() const;
     // The folder's parent; "" at a root.
     QString parent_folder() const;
     // Up one folder; false at a root.
@@ -69,6 +82,7 @@ private:
     QList<FtpDrive> drives_;
     QString pattern_;
     QString folder_;
+    QString chosen_;
     int drive_index_ = -1;
     QList<Entry> folders_;
     QList<Entry> files_;
@@ -77,10 +91,12 @@ private:
 // Local file operations of the local pane's menu, on QDir/QFile.
 
 // "Einfügen": copies each file of the copy list into `folder`, replacing a file of
-// that name (atomically, keeping the source's modification time). A source that is
-// the target itself (same canonical path) is skipped, as is a source that cannot
-// be read. Returns the number of files copied.
-int ftp_paste_files(const QStringList& copy_list, const QString& folder);
+// that name (atomically, keeping the source's modification time; a link in the
+// target's place is replaced, never written through). Regular files only: a source
+// that is a symbolic link, a FIFO, a device or a folder is left out and named in
+// `*skipped`. A source that is the target itself (same canonical path) is skipped, as
+// is a source that cannot be read. Returns the number of files copied.
+int ftp_paste_files(const QStringList& copy_list, const QString& folder, ProjectFiles* skipped = nullptr);
 
 // "markierte Datei(en) löschen": removes each named plain file of `folder`;
 // names that are no plain file there are skipped. Returns the number removed.

@@ -41,10 +41,80 @@ bool ftp_name_is_safe_local(const QString& name)
     return true;
 }
 
+namespace {
+
+constexpr char16_t kByteStandIn = 0xDC00; // + the byte (0x80..0xFF)
+
+bool is_byte_stand_in(const QString& text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    return u >= kByteStandIn + 0x80 && u <= kByteStandIn + 0xFF && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+// The length of the valid UTF-8 sequence at bytes[i] (1..4), 0 when there is none.
+int utf8_sequence(const QByteArray& bytes, qsizetype i)
+{
+    const auto b = [&](qsizetype k) { return k < bytes.size() ? uchar(bytes[k]) : 0; };
+    const auto tail = [&](qsizetype k) { return (b(k) & 0xC0) == 0x80; };
+    const uchar c = b(i);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return tail(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const uchar c1 = b(i + 1);
+        // No overlong form, no surrogate.
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F)) return 0;
+        return tail(i + 1) && tail(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const uchar c1 = b(i + 1);
+        if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F)) return 0;
+        return tail(i + 1) && tail(i + 2) && tail(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString ftp_text_from_bytes(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const int n = utf8_sequence(bytes, i);
+        if (n == 0) {
+            out += QChar(char16_t(kByteStandIn + uchar(bytes[i])));
+            ++i;
+            continue;
+        }
+        out += QString::fromUtf8(bytes.constData() + i, n);
+        i += n;
+    }
+    return out;
+}
+
+QByteArray ftp_bytes_from_text(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype run = 0; // start of the text not yet written
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!is_byte_stand_in(text, i)) continue;
+        out += QStringView(text).mid(run, i - run).toUtf8();
+        out += char(text[i].unicode() - kByteStandIn);
+        run = i + 1;
+    }
+    out += QStringView(text).mid(run).toUtf8();
+    return out;
+}
+
 QString ftp_download_path(const QString& local_folder, const QString& prefix, const QString& remote_name)
 {
     if (!ftp_name_is_safe_local(remote_name) || !ftp_name_is_safe_local(prefix + remote_name)) return {};
-    return path_join(local_folder, prefix + remote_name);
+    QString name = prefix + remote_name;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (is_byte_stand_in(name, i)) name[i] = QChar::ReplacementCharacter;
+    return path_join(local_folder, name);
 }
 
 bool ftp_argument_is_safe(const QString& argument)

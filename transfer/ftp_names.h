@@ -19,10 +19,18 @@ QString ftp_download_prefix(const QString& file_pattern);
 // no "/" or "\", no control characters.
 bool ftp_name_is_safe_local(const QString& name);
 // The local file a download writes: folder, prefix and server name joined; "" when
-// the name (with its prefix) may not become a local file name.
+// the name (with its prefix) may not become a local file name. A byte of the server's
+// name that is no UTF-8 becomes U+FFFD.
 QString ftp_download_path(const QString& local_folder, const QString& prefix, const QString& remote_name);
 // A text that may follow a command word: no CR, LF or NUL.
 bool ftp_argument_is_safe(const QString& argument);
+
+// A server's name (or listing line) as text: UTF-8 where it is valid; each byte that is not
+// stands for itself as U+DC80 + (byte - 0x80), a lone low surrogate that no valid UTF-8
+// gives, so the name goes back to the server byte for byte.
+QString ftp_text_from_bytes(const QByteArray& bytes);
+// The bytes of a name for a command: UTF-8, each stand-in of ftp_text_from_bytes as its byte.
+QByteArray ftp_bytes_from_text(const QString& text);
 
 // Host and port of a "227" reply: the six numbers between "(" and ")".
 struct FtpPassiveAddress {

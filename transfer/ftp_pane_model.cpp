@@ -153,7 +153,7 @@ void FtpPaneModel::mark_all_files()
 {
     unmarkieren();
     for (int r = 1; r <= rows_.size(); ++r)
-        if (trim_blanks(rows_[r - 1].info).isEmpty()) mark(r);
+        if (trim_blanks(rows_[r - 1].info).isEmpty() && rows_[r - 1].link_target.isEmpty()) mark(r);
 }
 
 QList<int> FtpPaneModel::marked_rows() const

@@ -30,6 +30,7 @@ struct FtpPaneRow {
     QString type = QStringLiteral(" ");
     bool bold = false;  // drive and folder names
     bool small = false; // file names below row 1 (9-point type)
+    QString link_target; // local rows: where a symbolic link leads; "" for no link
 
     FtpRowKind kind() const { return ftp_row_kind(info); }
 };
@@ -84,7 +85,7 @@ public:
     void Serialmarkieren(int r);
     // LWPathFileBox_unmarkieren: no marks, the current row back on row 1.
     void unmarkieren();
-    // "alle markieren": every row with a blank info cell.
+    // "alle markieren": every row with a blank info cell that is no symbolic link.
     void mark_all_files();
     // Marks row r at the end of the list (the smart marker).
     void mark(int r);

@@ -264,7 +264,7 @@ void FtpSession::send(const QByteArray& line)
 
 void FtpSession::send_command(const QByteArray& word, const QString& argument)
 {
-    send(argument.isEmpty() ? word : word + ' ' + argument.toUtf8());
+    send(argument.isEmpty() ? word : word + ' ' + ftp_bytes_from_text(argument));
 }
 
 // ---- operations ----
@@ -414,7 +414,7 @@ void FtpSession::quit(QObject* context, Callback done)
 
 void FtpSession::start_transfer(Op, const QByteArray& word, const QString& argument)
 {
-    transfer_word_ = argument.isEmpty() ? word : word + ' ' + argument.toUtf8();
+    transfer_word_ = argument.isEmpty() ? word : word + ' ' + ftp_bytes_from_text(argument);
     step_ = Step::Type;
     send_command("TYPE", QStringLiteral("I"));
 }

@@ -250,10 +250,7 @@ void LinkTransfer::finish()
     timer_stop();
     check_enabled_ = true;
     Q_EMIT changed();
-    QString done = text(177, QStringLiteral("Transfer erfolgreich abgeschlossen !"));
-    if (skipped_.any_skipped())
-        done += QStringLiteral("\r\n\r\n") + skipped_.skipped_note();
-    Q_EMIT notice(done, QString(), NoticeIcon::Exclamation);
+    Q_EMIT notice(transfer_done_text(skipped_), QString(), NoticeIcon::Exclamation);
     Q_EMIT transfer_succeeded();
 }
 

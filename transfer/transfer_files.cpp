@@ -1,5 +1,6 @@
 #include "transfer/transfer_files.h"
 
+#include "common/language.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 
@@ -31,6 +32,13 @@ int block_percent(qint64 position, qint64 length)
     if (length <= 0)
         return 0;
     return int(position * 100 / length);
+}
+
+QString transfer_done_text(const ProjectFiles& skipped)
+{
+    if (!skipped.any_skipped())
+        return text(177, QStringLiteral("Transfer erfolgreich abgeschlossen !"));
+    return QStringLiteral("Transfer abgeschlossen, bis auf folgende Dateien:\r\n\r\n") + skipped.skipped_note();
 }
 
 } // namespace kvl

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "common/project_files.h"
+
 namespace kvl {
 
 // The files of the main window's transfer list that go onto a controller: names ending,
@@ -17,6 +19,10 @@ QString target_file_name(qint16 dev, const QString& listed_name);
 // no block for an empty file.
 constexpr int kTransferBlockSize = 100;
 QList<QByteArray> file_blocks(const QByteArray& data);
+
+// The closing notice of a transfer: "Transfer erfolgreich abgeschlossen !" when every file
+// went; otherwise that the transfer is complete except for the files left out, which follow.
+QString transfer_done_text(const ProjectFiles& skipped);
 
 // Whole percent of `position` bytes of `length` (0 for an empty file).
 int block_percent(qint64 position, qint64 length);

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -162,4 +164,22 @@ TEST(AtomicWriteGuards, AFailedRenameIsAFailureAndLeavesNoTemporaryFile)
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error().contains(QStringLiteral("Umbenennen fehlgeschlagen"))) << r.error().toStdString();
     EXPECT_EQ(entries(), QStringList{QStringLiteral("f.bin")});
+}
+
+// A name as long as a folder takes (255 bytes) is written like any other: the temporary file's
+// name is cut to fit. 248 bytes is the last whose temporary name fits uncut, 249 the first cut.
+TEST(HostileAtomicFileNames, NamesUpToTheLongestAFolderTakesAreWritten)
+{
+    QTemporaryDir dir;
+    for (const int length : {248, 249, 255}) {
+        const QString path = dir.filePath(QString(length, QLatin1Char('n')));
+        EXPECT_TRUE(write_file_atomic(path, QByteArray::number(length))) << length;
+        EXPECT_EQ(kvl::test::read_file_bytes(path), QByteArray::number(length)) << length;
+        // A stale temporary file of a long name is found again and removed.
+        const QString stale = dir.filePath(QString(std::min(length, 248), QLatin1Char('n')) + QStringLiteral(".abcdef"));
+        ASSERT_TRUE(kvl::test::write_file_bytes(stale, "left by a crash")) << length;
+        EXPECT_TRUE(write_file_atomic(path, "again")) << length;
+        EXPECT_FALSE(QFileInfo::exists(stale)) << length;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }

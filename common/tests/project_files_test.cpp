@@ -112,3 +112,47 @@ TEST(HostileProjectFiles, PrintableNames)
     EXPECT_EQ(printable_name(QStringLiteral("a\r\n\tb\x01\x7f.mac")), QStringLiteral("a\\r\\n\\tb\\x01\\x7F.mac"));
     EXPECT_EQ(printable_name(QStringLiteral("Küche_1.out")), QStringLiteral("Küche_1.out"));
 }
+
+// The folder the user opened is taken however its path is reached; below it no link is followed.
+TEST(HostileProjectFiles, TheUsersFolderIsResolvedAndLinksBelowItAreRefused)
+{
+    QTemporaryDir home, data, elsewhere;
+    const QString real = data.filePath(QStringLiteral("Projekte Ä"));
+    ASSERT_TRUE(QDir().mkpath(real + QStringLiteral("/Haus Müller/Bilder")));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("inner")));
+    const QString linked = home.filePath(QStringLiteral("Projekte"));
+    ASSERT_TRUE(QFile::link(real, linked));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), real + QStringLiteral("/Haus Müller/cf")));
+    ASSERT_TRUE(test::write_file_bytes(real + QStringLiteral("/Haus Müller/12_1.out"), "file"));
+    const QString house = linked + QStringLiteral("/Haus Müller");
+    const QString canonical_house = QFileInfo(real).canonicalFilePath() + QStringLiteral("/Haus Müller");
+    const struct {
+        QString chosen, folder;
+        QString resolved; // "" when refused
+        QString why;
+    } cases[] = {
+        {linked, linked, QFileInfo(real).canonicalFilePath(), {}},
+        {house, house, canonical_house, {}},
+        {linked, house + QStringLiteral("/Bilder"), canonical_house + QStringLiteral("/Bilder"), {}},
+        {house, house + QStringLiteral("/./Bilder/"), canonical_house + QStringLiteral("/Bilder"), {}},
+        // Not below the chosen folder: taken as chosen.
+        {house + QStringLiteral("/Bilder"), house, canonical_house, {}},
+        {house, house + QStringLiteral("/cf"), {},
+         house + QStringLiteral("/cf: ein symbolischer Verweis auf ") + elsewhere.path()},
+        {house, house + QStringLiteral("/cf/inner"), {},
+         house + QStringLiteral("/cf: ein symbolischer Verweis auf ") + elsewhere.path()},
+        {house, house + QStringLiteral("/12_1.out"), {}, house + QStringLiteral("/12_1.out: kein Ordner")},
+        {house, house + QStringLiteral("/fehlt"), {}, house + QStringLiteral("/fehlt: nicht gefunden")},
+        {home.filePath("fehlt"), home.filePath("fehlt"), {}, home.filePath("fehlt") + QStringLiteral(": kein Ordner")},
+    };
+    for (const auto& c : cases) {
+        const std::string trace = (c.chosen + QStringLiteral(" -> ") + c.folder).toStdString();
+        const Result<QString> r = resolve_user_folder(c.chosen, c.folder);
+        if (c.resolved.isEmpty()) {
+            EXPECT_FALSE(r) << trace;
+            EXPECT_TRUE(r.error().startsWith(c.why)) << trace << ": " << r.error().toStdString();
+        } else {
+            EXPECT_EQ(r, c.resolved) << trace << ": " << r.error().toStdString();
+        }
+    }
+}

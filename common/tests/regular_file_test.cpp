@@ -1,9 +1,12 @@
 // Readers of received folders take regular files only, never wait on a FIFO and never read
 // more than their limit from a device.
 #include "common/regular_file.h"
+#include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,3 +87,58 @@ TEST(HostileRegularFile, ControlCharactersInNames)
 }
 
 } // namespace
+
+// The copier takes a regular file only (a link too when told to follow), writes the target
+// whole or not at all, replaces a link at the target and keeps the source's date.
+TEST(HostileRegularFile, TheCopierTakesRegularFilesAndNeverWritesThroughALink)
+{
+    test::Watchdog watchdog("copy of a FIFO");
+    Fixture f;
+    QTemporaryDir out;
+    const QString victim = out.filePath("victim");
+    ASSERT_TRUE(write_file_bytes(victim, "untouched"));
+    const QString target = out.filePath("copy");
+    ASSERT_TRUE(QFile::link(victim, target));
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1'600'000'000);
+    {
+        QFile plain(f.at("plain"));
+        ASSERT_TRUE(plain.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(plain.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(copy_regular_file(f.at("plain"), target));
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(test::read_file_bytes(target), QByteArray("0123456789"));
+    EXPECT_EQ(test::read_file_bytes(victim), QByteArray("untouched"));
+    EXPECT_EQ(QFileInfo(target).lastModified(), old);
+
+    const struct {
+        const char* source;
+        LinkRule links;
+        const char* why; // "" when the copy is made
+    } cases[] = {
+        {"link", LinkRule::Refuse, "ein symbolischer Verweis auf "},
+        {"link", LinkRule::Follow, ""},
+        {"fifo", LinkRule::Follow, "eine benannte Pipe, keine Datei"},
+        {"zero", LinkRule::Follow, "ein Gerät, keine Datei"},
+        {"folder", LinkRule::Follow, "ein Ordner, keine Datei"},
+        {"missing", LinkRule::Follow, "nicht lesbar"},
+    };
+    for (const auto& c : cases) {
+        const QString to = out.filePath(QStringLiteral("from_") + QString::fromLatin1(c.source));
+        const Result<void> r = copy_regular_file(f.at(c.source), to, c.links);
+        if (*c.why == 0) {
+            EXPECT_TRUE(r) << c.source << ": " << r.error().toStdString();
+            EXPECT_EQ(test::read_file_bytes(to), QByteArray("0123456789")) << c.source;
+            continue;
+        }
+        EXPECT_FALSE(r) << c.source;
+        EXPECT_TRUE(r.error().startsWith(f.at(c.source) + QStringLiteral(": "))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.why))) << c.source << ": " << r.error().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(to)) << c.source;
+    }
+    // A folder at the target is refused and stays.
+    ASSERT_TRUE(QDir(out.path()).mkdir("taken"));
+    EXPECT_FALSE(copy_regular_file(f.at("plain"), out.filePath("taken")));
+    EXPECT_TRUE(QFileInfo(out.filePath("taken")).isDir());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}

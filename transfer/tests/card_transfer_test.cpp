@@ -199,7 +199,7 @@ TEST(HostileCardCopy, LinksAndNamesWithControlCharactersStayOffTheCard)
     const QString crlf = QStringLiteral("12_a\rREBOOT[12]\r.mac");
     ASSERT_TRUE(test::write_file_bytes(f.project.filePath(crlf), "mac"));
     auto script = std::make_shared<ScriptedResponder>();
-    script->expect_message("Transfer erfolgreich abgeschlossen !\r\n\r\n"
+    script->expect_message("Transfer abgeschlossen, bis auf folgende Dateien:\r\n\r\n"
                            "nicht übertragen (symbolische Verweise): 12_VARI.DAT\r\n"
                            "nicht übertragen (Steuerzeichen im Namen): 12_a\\rREBOOT[12]\\r.mac");
     ScopedResponder guard(script);

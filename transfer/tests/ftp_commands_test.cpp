@@ -1,4 +1,5 @@
 #include "ftp_test_support.h"
+#include "common/project_files.h"
 #include "common/ui/prompt.h"
 #include "transfer/smart_marker.h"
 #include "transfer/ui/ftp_commands.h"
@@ -63,6 +64,7 @@ public:
     void clear_server_history() override { history.clear(); }
 
     QString local_folder() const override { return folder; }
+    Result<QString> local_target_folder() const override { return resolve_user_folder(folder, folder); }
     QList<FtpMarkedRow> local_marked_rows() const override { return local_marks; }
     void unmark_local_row(int row) override { erase_row(local_marks, row); }
     void refill_local_pane() override { ++local_refills; }

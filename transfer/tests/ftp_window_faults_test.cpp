@@ -28,6 +28,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
 using namespace kvl;
@@ -349,27 +350,162 @@ TEST(HostileFtpUpload, AFileReplacedByALinkAfterTheListingIsNotSent)
     EXPECT_TRUE(QDir(server.root()).entryList(QDir::Files).isEmpty());
 }
 
-// A download into a local folder that is itself a link would put the files where it leads.
-TEST_F(FtpWindowFaults, HostileDownloadIntoALinkedFolderIsRefused)
+// Below the folder the user opened, a link would put the downloaded files where it leads: a
+// folder that is a link, and one inside such a folder (a check of the last name alone misses it).
+TEST_F(FtpWindowFaults, HostileDownloadIntoALinkInsideTheFolderIsRefused)
 {
     FtpServer server;
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(write_file_bytes(QDir(server.root()).filePath(QStringLiteral("DL.TXT")), "from the server"));
     QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(elsewhere.path()).mkpath(QStringLiteral("inner")));
     const QString linked = local.filePath(QStringLiteral("cf"));
     ASSERT_TRUE(QFile::link(elsewhere.path(), linked));
+    const QString sub = local.filePath(QStringLiteral("Unterordner"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const struct {
+        QString opened;
+        QStringList rows; // double-clicked in turn
+        QString at;       // the pane's folder then
+        QString folder;   // where the download would go
+    } cases[] = {
+        {local.path(), {QStringLiteral("[cf]")}, linked, elsewhere.path()},
+        {local.path(), {QStringLiteral("[cf]"), QStringLiteral("[inner]")}, linked + QStringLiteral("/inner"),
+         elsewhere.filePath(QStringLiteral("inner"))},
+        // Up from the folder opened, then down: the folder gone up to is the one below which no link counts.
+        {sub, {QStringLiteral(" .."), QStringLiteral("[cf]")}, linked, elsewhere.path()},
+    };
+    for (const auto& c : cases) {
+        const std::string trace = c.rows.join(QLatin1Char('/')).toStdString();
+        auto script = std::make_shared<ScriptedResponder>();
+        script->expect_message(linked + QStringLiteral(": ein symbolischer Verweis auf ") + elsewhere.path());
+        ScopedResponder responder(script);
+        auto form = open(server.port(), c.opened);
+        for (const QString& name : c.rows) {
+            const int row = row_of(*form, 1, name);
+            ASSERT_GT(row, 0) << trace;
+            form->double_click_pane(1, row);
+        }
+        ASSERT_EQ(form->local_folder(), c.at) << trace;
+        connect_to(*form, server);
+        form->click_pane(2, row_of(*form, 2, QStringLiteral("DL.TXT")));
+        form->RETR_Button()->click();
+        EXPECT_TRUE(script->all_used()) << trace << ": " << script->unused().toStdString();
+        EXPECT_TRUE(QDir(c.folder).entryList(QDir::Files).isEmpty()) << trace;
+        EXPECT_FALSE(form->commands().running()) << trace;
+        EXPECT_TRUE(form->RETR_Button()->isEnabled()) << trace;
+    }
+}
+
+// The folder the user opened is the user's however its path is reached: a project folder
+// opened through a link (~/Projekte -> /data/Projekte), or the link itself, takes the download.
+// Names with blanks and umlauts, and a plain folder beside them, the same.
+TEST_F(FtpWindowFaults, HostileDownloadIntoAFolderOpenedThroughALinkWorks)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start());
+    const QString name = QStringLiteral("Grüße vom Server.txt");
+    ASSERT_TRUE(write_file_bytes(QDir(server.root()).filePath(name), "from the server"));
+    QTemporaryDir data;
+    const QString projects = data.filePath(QStringLiteral("Projekte Ä"));
+    ASSERT_TRUE(QDir().mkpath(projects + QStringLiteral("/Haus Müller")));
+    const QString home = local.filePath(QStringLiteral("Projekte"));
+    ASSERT_TRUE(QFile::link(projects, home));
+    const struct {
+        QString opened;
+        QString written;
+    } cases[] = {
+        {home + QStringLiteral("/Haus Müller"), projects + QStringLiteral("/Haus Müller")},
+        {home, projects},
+        {projects + QStringLiteral("/Haus Müller"), projects + QStringLiteral("/Haus Müller")},
+    };
+    for (const auto& c : cases) {
+        const std::string trace = c.opened.toStdString();
+        auto script = std::make_shared<ScriptedResponder>();
+        ScopedResponder responder(script);
+        auto form = open(server.port(), c.opened);
+        ASSERT_EQ(form->local_folder(), c.opened) << trace;
+        connect_to(*form, server);
+        form->click_pane(2, row_of(*form, 2, name));
+        run(*form, [&] { form->RETR_Button()->click(); });
+        EXPECT_TRUE(script->all_used()) << trace;
+        EXPECT_EQ(read_file_bytes(QDir(c.written).filePath(name)), QByteArray("from the server")) << trace;
+        EXPECT_GT(row_of(*form, 1, name), 0) << trace;
+        ASSERT_TRUE(QFile::remove(QDir(c.written).filePath(name)));
+    }
+}
+
+// A received folder holds a link to a secret outside it and a FIFO: copy and paste in the local
+// pane copies the regular file only, names the others, and replaces a link standing at the
+// target instead of writing through it.
+TEST_F(FtpWindowFaults, HostileLocalCopyAndPasteTakesRegularFilesOnly)
+{
+    Watchdog watchdog("local copy and paste of a FIFO");
+    QTemporaryDir outside;
+    ASSERT_TRUE(write_file_bytes(outside.filePath(QStringLiteral("id_rsa")), "PRIVATE KEY"));
+    ASSERT_TRUE(write_file_bytes(outside.filePath(QStringLiteral("victim")), "untouched"));
+    const QString received = local.filePath(QStringLiteral("empfangen"));
+    const QString target = local.filePath(QStringLiteral("Ziel Ö"));
+    ASSERT_TRUE(QDir().mkpath(received));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(write_file_bytes(received + QStringLiteral("/12_1.out"), "mine"));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("id_rsa")), received + QStringLiteral("/12_VARI.DAT")));
+    ASSERT_TRUE(make_hostile(received + QStringLiteral("/12_pipe.mac"), Hostile::Fifo));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("victim")), target + QStringLiteral("/12_1.out")));
     auto script = std::make_shared<ScriptedResponder>();
-    script->expect_message(linked + QStringLiteral(": ein symbolischer Verweis auf ") + elsewhere.path());
+    script->expect_message(received + QStringLiteral(":\r\n"
+                                                     "nicht kopiert (symbolische Verweise): 12_VARI.DAT\r\n"
+                                                     "nicht kopiert (keine gewöhnlichen Dateien): 12_pipe.mac"));
     ScopedResponder responder(script);
-    auto form = open(server.port(), linked);
-    ASSERT_EQ(form->local_folder(), linked);
-    connect_to(*form, server);
-    form->click_pane(2, row_of(*form, 2, QStringLiteral("DL.TXT")));
-    form->RETR_Button()->click();
+    auto form = open(0, received);
+    for (const QString& name : {QStringLiteral("12_1.out"), QStringLiteral("12_VARI.DAT"), QStringLiteral("12_pipe.mac")}) {
+        ASSERT_GT(row_of(*form, 1, name), 0) << name.toStdString();
+        form->click_pane(1, row_of(*form, 1, name), true);
+    }
+    form->local_copy();
+    ASSERT_EQ(form->LWPathFileBox_CopyList().size(), 3);
+    form->double_click_pane(1, row_of(*form, 1, QStringLiteral(" ..")));
+    form->double_click_pane(1, row_of(*form, 1, QStringLiteral("[Ziel Ö]")));
+    ASSERT_EQ(form->local_folder(), target);
+    form->local_paste();
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
-    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(form->commands().running());
-    EXPECT_TRUE(form->RETR_Button()->isEnabled());
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("12_1.out")});
+    EXPECT_FALSE(QFileInfo(target + QStringLiteral("/12_1.out")).isSymLink());
+    EXPECT_EQ(read_file_bytes(target + QStringLiteral("/12_1.out")), QByteArray("mine"));
+    EXPECT_EQ(read_file_bytes(outside.filePath(QStringLiteral("victim"))), QByteArray("untouched"));
+    EXPECT_GT(row_of(*form, 1, QStringLiteral("12_1.out")), 0);
+}
+
+// Links in the local pane show as links (a mark on the picture, the target in the tool tip),
+// "alle markieren" leaves them out, and marked by hand they are still not sent.
+TEST_F(FtpWindowFaults, HostileLinksInTheLocalPaneAreShownAndNotMarkedByMarkAll)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(write_file_bytes(outside.filePath(QStringLiteral("id_rsa")), "PRIVATE KEY"));
+    ASSERT_TRUE(write_file_bytes(local.filePath(QStringLiteral("12_1.txt")), "mine"));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("id_rsa")), local.filePath(QStringLiteral("12_2.txt"))));
+    ASSERT_TRUE(QFile::link(outside.path(), local.filePath(QStringLiteral("verweis"))));
+    auto form = open(0);
+    const int plain = row_of(*form, 1, QStringLiteral("12_1.txt"));
+    const int link = row_of(*form, 1, QStringLiteral("12_2.txt"));
+    const int folder = row_of(*form, 1, QStringLiteral("[verweis]"));
+    ASSERT_GT(plain, 0);
+    ASSERT_GT(link, 0);
+    ASSERT_GT(folder, 0);
+    const QAbstractItemModel* table = form->LWPathFileBox(1)->model();
+    const auto tip = [&](int r, int c) { return table->index(r - 1, c).data(Qt::ToolTipRole).toString(); };
+    const auto picture = [&](int r) {
+        return table->index(r - 1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    };
+    EXPECT_EQ(tip(link, 1), QStringLiteral("symbolischer Verweis auf ") + outside.filePath(QStringLiteral("id_rsa")));
+    EXPECT_EQ(tip(link, 0), tip(link, 1));
+    EXPECT_EQ(tip(folder, 1), QStringLiteral("symbolischer Verweis auf ") + outside.path());
+    EXPECT_TRUE(tip(plain, 1).isEmpty());
+    EXPECT_NE(picture(link), picture(plain));
+    EXPECT_FALSE(picture(link).isNull());
+    form->F1Selallon()->click();
+    EXPECT_EQ(form->pane(1).marked_rows(), QList<int>{plain});
 }
 
 } // namespace

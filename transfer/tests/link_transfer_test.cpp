@@ -346,7 +346,7 @@ TEST(HostileLinkTransfer, OnlyRegularFilesWithSoundNamesReachTheController)
         EXPECT_FALSE(sent.contains("REBOOT")) << sent.constData();
         EXPECT_FALSE(sent.contains(secret)) << sent.constData();
     }
-    EXPECT_EQ(notices, QStringList{"Transfer erfolgreich abgeschlossen !\r\n\r\n"
+    EXPECT_EQ(notices, QStringList{"Transfer abgeschlossen, bis auf folgende Dateien:\r\n\r\n"
                                    "nicht übertragen (symbolische Verweise): 12_VARI.DAT, 12_2.cml\r\n"
                                    "nicht übertragen (Steuerzeichen im Namen): 12_a\\rREBOOT[12]\\r.mac"});
     EXPECT_EQ(m.files_bar(), (BarValue{4, 4}));

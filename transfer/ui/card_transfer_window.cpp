@@ -19,6 +19,7 @@
 #include "common/utilities.h"
 #include "common/vb_number.h"
 #include "platform/sound.h"
+#include "transfer/transfer_files.h"
 #include "transfer/ui/maintenance_ui.h"
 
 namespace kvl {
@@ -225,8 +226,7 @@ void KVL_Studio_TransferHDD::transfer()
     }
     beep();
     show_bar(bar_, {transfer_files_.size(), transfer_files_.size()});
-    show_notice(this, text(177, QStringLiteral("Transfer erfolgreich abgeschlossen !")) + note, QString(),
-                NoticeIcon::Exclamation);
+    show_notice(this, transfer_done_text(skipped), QString(), NoticeIcon::Exclamation);
     success_ = 1;
     cancel_->setText(text(100, QStringLiteral("Schließen")));
     cancel_->setFocus();

@@ -438,18 +438,17 @@ void FtpCommands::download_marked()
                                QStringLiteral("FTP"), QMessageBox::Warning);
         return host_.set_transfer_buttons_enabled(true);
     }
-    // A link would take every downloaded file to where it leads.
-    if (const QString link = symlink_note(host_.local_folder()); !link.isEmpty()) {
-        PromptService::message(host_.prompt_parent(),
-                               QDir::toNativeSeparators(host_.local_folder()) + QStringLiteral(": ") + link,
-                               ftp_error_title(), QMessageBox::Critical);
+    // The folder the user chose is taken as it is; a link below it would take the files elsewhere.
+    const Result<QString> target = host_.local_target_folder();
+    if (!target) {
+        PromptService::message(host_.prompt_parent(), target.error(), ftp_error_title(), QMessageBox::Critical);
         return host_.set_transfer_buttons_enabled(true);
     }
     if (!begin_command()) return;
-    download_next(rows, 0, {});
+    download_next(*target, rows, 0, {});
 }
 
-void FtpCommands::download_next(QList<FtpMarkedRow> rows, int index, QStringList failures)
+void FtpCommands::download_next(const QString& folder, QList<FtpMarkedRow> rows, int index, QStringList failures)
 {
     if (index >= rows.size()) {
         host_.refill_local_pane();
@@ -463,8 +462,8 @@ void FtpCommands::download_next(QList<FtpMarkedRow> rows, int index, QStringList
     const QString name = row.name_cell;
     const qint64 size = qMax<qint64>(0, qint64(Val(row.size_cell)));
     const QString prefix = host_.kvl_option() ? ftp_download_prefix(FTP_File_Pattern) : QString();
-    const QString path = ftp_download_path(host_.local_folder(), prefix, name);
-    Step after = guarded([this, rows, index, failures, row, name](const FtpResult& r) mutable {
+    const QString path = ftp_download_path(folder, prefix, name);
+    Step after = guarded([this, folder, rows, index, failures, row, name](const FtpResult& r) mutable {
         host_.unmark_server_row(row.row);
         if (!r.ok()) {
             if (broke_off(r)) {
@@ -486,7 +485,7 @@ void FtpCommands::download_next(QList<FtpMarkedRow> rows, int index, QStringList
             }
             failures.append(name + QStringLiteral(": ") + failure_reason(r));
         }
-        download_next(rows, index + 1, failures);
+        download_next(folder, rows, index + 1, failures);
     });
     if (path.isEmpty()) {
         FtpResult refused;

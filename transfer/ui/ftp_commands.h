@@ -77,7 +77,7 @@ private:
     bool stop_on_failure(const FtpResult& r);
     void go_offline();
     void change_folder(const QString& path);
-    void download_next(QList<FtpMarkedRow> rows, int index, QStringList failures);
+    void download_next(const QString& folder, QList<FtpMarkedRow> rows, int index, QStringList failures);
     void upload_finished();
     void report_broken_uploads(const QStringList& lines);
 

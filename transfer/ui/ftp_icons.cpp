@@ -50,9 +50,29 @@ QIcon make_icon(FileIcon icon)
     return style->standardIcon(QStyle::SP_FileIcon);
 }
 
+// The picture with a link's arrow over its lower left corner.
+QIcon link_icon(const QIcon& base)
+{
+    QPixmap pm = base.pixmap(16, 16);
+    if (pm.isNull()) {
+        pm = QPixmap(16, 16);
+        pm.fill(Qt::transparent);
+    }
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    p.drawRect(0, 8, 7, 7);
+    p.setPen(QColor(20, 20, 160));
+    p.drawLine(2, 13, 5, 10);
+    p.drawLine(3, 10, 5, 10);
+    p.drawLine(5, 10, 5, 12);
+    return QIcon(pm);
+}
+
 } // namespace
 
-QIcon ftp_file_icon(FileIcon icon)
+QIcon ftp_file_icon(FileIcon icon, bool link)
 {
     // Pictures must not outlive the application object.
     static QHash<int, QIcon> cache;
@@ -61,8 +81,9 @@ QIcon ftp_file_icon(FileIcon icon)
         return true;
     }();
     Q_UNUSED(hooked);
-    auto it = cache.find(int(icon));
-    if (it == cache.end()) it = cache.insert(int(icon), make_icon(icon));
+    const int key = int(icon) * 2 + (link ? 1 : 0);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, link ? link_icon(ftp_file_icon(icon)) : make_icon(icon));
     return *it;
 }
 

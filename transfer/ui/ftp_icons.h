@@ -5,7 +5,8 @@
 
 namespace kvl {
 
-// The picture of a pane row (the window's PicBox pictures), drawn once and kept.
-QIcon ftp_file_icon(FileIcon icon);
+// The picture of a pane row (the window's PicBox pictures), drawn once and kept. A symbolic
+// link's picture carries an arrow in its lower left corner.
+QIcon ftp_file_icon(FileIcon icon, bool link = false);
 
 } // namespace kvl

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -140,7 +141,7 @@ void FTP_MainForm::build()
     connect(rem_up_, &QPushButton::clicked, commands_, &FtpCommands::folder_up);
     connect(server_path_, &QComboBox::activated, this,
             [this](int i) { commands_->go_to_server_folder(server_path_->itemText(i)); });
-    connect(local_path_, &QComboBox::activated, this, [this](int i) { set_local_folder(local_path_->itemText(i)); });
+    connect(local_path_, &QComboBox::activated, this, [this](int i) { set_local_folder(local_path_->itemText(i), false); });
     connect(picbox_, &QToolButton::clicked, this, &FTP_MainForm::choose_local_folder);
     connect(image1_, &QToolButton::clicked, this, &FTP_MainForm::Image1_Click);
     connect(stor_, &QPushButton::clicked, commands_, &FtpCommands::upload_marked);
@@ -483,7 +484,7 @@ void FTP_MainForm::FTP_Load()
         uname_->setText(user);
     }
 
-    if (!browser_.set_folder(ftp_start_folder(FTP_local_LWPath, program_folder_))) browser_.set_folder(program_folder_);
+    if (!browser_.choose_folder(ftp_start_folder(FTP_local_LWPath, program_folder_))) browser_.choose_folder(program_folder_);
     start_drive_ = browser_.drive_index();
     if (!trim_blanks(FTP_File_Pattern).isEmpty()) browser_.set_pattern(FTP_File_Pattern);
 
@@ -936,6 +937,11 @@ QString FTP_MainForm::local_folder() const
     return browser_.folder();
 }
 
+Result<QString> FTP_MainForm::local_target_folder() const
+{
+    return browser_.target_folder();
+}
+
 QList<FtpMarkedRow> FTP_MainForm::local_marked_rows() const
 {
     return marked_rows_of(local_);
@@ -1002,9 +1008,9 @@ void FTP_MainForm::Refresh_List1()
     LWPathFileBox_fuellen();
 }
 
-void FTP_MainForm::set_local_folder(const QString& folder)
+void FTP_MainForm::set_local_folder(const QString& folder, bool chosen)
 {
-    if (browser_.set_folder(folder)) local_refill_request();
+    if (chosen ? browser_.choose_folder(folder) : browser_.set_folder(folder)) local_refill_request();
 }
 
 void FTP_MainForm::change_drive(int n)
@@ -1028,12 +1034,24 @@ void FTP_MainForm::local_copy()
 
 void FTP_MainForm::local_paste()
 {
+    // The folder the user chose is taken as it is; a link below it would take the copies elsewhere.
+    const Result<QString> target = browser_.target_folder();
+    if (!target) {
+        PromptService::message(this, target.error(), text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Critical);
+        return;
+    }
+    ProjectFiles skipped;
     {
         BusyCursor busy(Qt::BusyCursor);
-        ftp_paste_files(copy_list_, browser_.folder());
+        ftp_paste_files(copy_list_, *target, &skipped);
     }
     browser_.reread_files();
     local_refill_request();
+    if (skipped.any_skipped())
+        PromptService::message(this,
+                               QDir::toNativeSeparators(QFileInfo(copy_list_.first()).absolutePath()) +
+                                   QStringLiteral(":\r\n") + skipped.skipped_note(QStringLiteral("nicht kopiert")),
+                               text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Warning);
 }
 
 void FTP_MainForm::local_delete_marked()
@@ -1146,7 +1164,7 @@ void FTP_MainForm::toggle_folder_rows()
 void FTP_MainForm::choose_local_folder()
 {
     const QString folder = Ordner_auswaehlen(QStringLiteral("Bitte ein Verzeichnis wählen..."), browser_.folder(), this);
-    if (!folder.isEmpty()) set_local_folder(folder);
+    if (!folder.isEmpty()) set_local_folder(folder, true);
 }
 
 // ---- pane events ----
@@ -1177,7 +1195,7 @@ void FTP_MainForm::double_click_pane(int pane, int row)
             change_drive(n);
             return;
         }
-        case FtpRowKind::Folder: set_local_folder(trim_blanks(p.info)); return;
+        case FtpRowKind::Folder: set_local_folder(trim_blanks(p.info), false); return;
         case FtpRowKind::File: shell_open(path_join(browser_.folder(), p.name)); return;
         }
         return;

@@ -166,6 +166,7 @@ public:
     void set_server_folder(const QString& path) override;
     void clear_server_history() override;
     QString local_folder() const override;
+    Result<QString> local_target_folder() const override;
     QList<FtpMarkedRow> local_marked_rows() const override;
     void unmark_local_row(int row) override;
     void refill_local_pane() override;
@@ -195,7 +196,8 @@ private:
     void close_steps();
     void end_clicked();
     void finish_end();
-    void set_local_folder(const QString& folder);
+    // `chosen`: the user picked the folder in the folder picker (not went down into it).
+    void set_local_folder(const QString& folder, bool chosen);
     void change_drive(int n);
     bool key_preview(QObject* watched, QKeyEvent* e);
     void pane_mouse(int pane, QEvent* e);

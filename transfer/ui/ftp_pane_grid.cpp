@@ -4,6 +4,7 @@
 #include "common/vb_number.h"
 #include "transfer/ui/ftp_icons.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -58,7 +59,11 @@ QVariant FtpPaneTable::data(const QModelIndex& index, int role) const
         default: return {};
         }
     case Qt::DecorationRole:
-        if (c == 0 && p.icon) return ftp_file_icon(*p.icon);
+        if (c == 0 && p.icon) return ftp_file_icon(*p.icon, !p.link_target.isEmpty());
+        return {};
+    case Qt::ToolTipRole:
+        if (c <= 1 && !p.link_target.isEmpty())
+            return QStringLiteral("symbolischer Verweis auf ") + QDir::toNativeSeparators(p.link_target);
         return {};
     case Qt::TextAlignmentRole:
         if (c == 0) return {};

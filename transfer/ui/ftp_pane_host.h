@@ -1,4 +1,5 @@
 #pragma once
+#include "common/result.h"
 #include "transfer/ftp_listing.h"
 
 #include <QList>
@@ -61,6 +62,8 @@ public:
 
     // --- local pane ---
     virtual QString local_folder() const = 0;
+    // The folder a download writes into (FtpLocalBrowser::target_folder), or why it may not.
+    virtual Result<QString> local_target_folder() const = 0;
     virtual QList<FtpMarkedRow> local_marked_rows() const = 0;
     virtual void unmark_local_row(int row) = 0;
     virtual void refill_local_pane() = 0;
