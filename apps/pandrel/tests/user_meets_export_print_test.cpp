@@ -29,16 +29,6 @@ namespace {
 
 class UserMeetsCopiesAndPrints : public kvl::test::PandrelAssembled {
 protected:
-    // The demo copied into the program folder as it ships (its reference relative).
-    QString copy_shipped_demo()
-    {
-        const QString built = QDir(test::program_dir()).filePath(QStringLiteral("Projekte"));
-        for (const char* name : {"Demo", "Demo -RVP-"})
-            EXPECT_TRUE(test::copy_tree(QDir(built).filePath(QLatin1String(name)),
-                                        QDir(folder.projects_folder()).filePath(QLatin1String(name))))
-                << name;
-        return QDir(folder.projects_folder()).filePath(QStringLiteral("Demo -RVP-/RVP_PROJECT.RVP"));
-    }
     static QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
     // Kept for a person to look at when KVL_SHOT_DIR names a folder.
     static void keep(const QString& path, const QString& name)
