@@ -69,6 +69,13 @@ TEST_F(UserMeetsStudioPrint, TheIrPrintOutKeepsItsHeadingsApartAndEveryRow)
         EXPECT_LT(tenths->x2, hours->x - 1);
         EXPECT_NEAR(tenths->y, delay->y, 0.5); // one line
         EXPECT_LT(name->x2, delay->x);
+        // In 12 pt bold, larger than the 10 pt rows; the long one smaller, but not by much.
+        const auto* row = test::find_word(words, QStringLiteral("Taste1"), 1);
+        ASSERT_TRUE(row);
+        const double heading = name->y2 - name->y, smaller = delay->y2 - delay->y, body = row->y2 - row->y;
+        EXPECT_NEAR(heading / body, 1.2, 0.05);
+        EXPECT_LT(smaller, heading);
+        EXPECT_GT(smaller, 0.8 * heading);
         // Every row, inside the paper.
         const double paper_height = landscape ? 210 : 297;
         int last_page = 0;

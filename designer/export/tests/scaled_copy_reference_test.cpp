@@ -65,4 +65,20 @@ TEST_F(UserMeetsScaledCopyReference, ARelativeReferenceNamesTheSameFileFromTheCo
     }
 }
 
+// The field holds 500 characters: a relative reference of exactly 500 stays relative, one of 501
+// is written absolute.
+TEST(UserMeetsScaledCopyReferenceLimit, ARelativeReferenceUpToTheFieldsWidth)
+{
+    const QString copy = QStringLiteral("/p/") + QStringList(160, QStringLiteral("x")).join(QLatin1Char('/'));
+    const QString up = QStringLiteral("../").repeated(160);
+    for (const QString name : {QStringLiteral("DemoProject.KVL"), QStringLiteral("DemoProjekt1.KVL")}) {
+        const QString moved = studio_reference_for_copy(QStringLiteral("../Demo/") + name, QStringLiteral("/p/panel"), copy);
+        if (name.size() == 15)
+            EXPECT_EQ(moved, up + QStringLiteral("Demo/") + name);
+        else
+            EXPECT_EQ(moved, QStringLiteral("/p/Demo/") + name);
+    }
+    EXPECT_EQ((up + QStringLiteral("Demo/DemoProject.KVL")).size(), PROJEKT_Typ::kStudioRefWidth);
+}
+
 } // namespace kvl::test
