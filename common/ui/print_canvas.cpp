@@ -250,6 +250,11 @@ void PrintCanvas::print_piece(const QString& text)
 {
     if (!ok())
         return;
+    if (!text.isEmpty()) {
+        continue_on_new_page_if_full();
+        if (!ok())
+            return;
+    }
     // The line grows to the tallest font printed on it.
     if (y_ != line_y_) {
         line_y_ = y_;
@@ -262,7 +267,40 @@ void PrintCanvas::print_piece(const QString& text)
         painter_->drawText(QPointF(mm_to_px(settings_.Rand_links + x_), mm_to_px(settings_.Rand_oben + y_) + fm.ascent()),
                            text);
         x_ += px_to_mm(fm.horizontalAdvance(text));
+        page_bottom_ = qMax(page_bottom_, y_ + text_height());
     }
+}
+
+void PrintCanvas::continue_on_new_page_if_full()
+{
+    if (in_header_)
+        return;
+    // The rest of a line that went on to a new page follows it there, until text is printed
+    // on another line.
+    if (page_ == carried_page_) {
+        if (y_ == carried_from_)
+            y_ = carried_to_;
+        else if (y_ != carried_to_)
+            carried_page_ = 0;
+    }
+    // A line that would pass the bottom margin starts a new page, unless the page holds
+    // nothing but its header (a line taller than the page would never fit).
+    if (y_ + text_height() <= height_from_origin() + 1e-6 || y_ <= body_top_)
+        return;
+    const double from = y_, x = x_;
+    const QFont font = font_;
+    const QColor colour = text_colour_;
+    if (!new_page())
+        return;
+    // The line goes on below the header, in its own font.
+    font_ = font;
+    text_colour_ = colour;
+    apply_font();
+    carried_page_ = page_;
+    carried_from_ = from;
+    carried_to_ = body_top_;
+    x_ = x;
+    y_ = body_top_;
 }
 
 void PrintCanvas::print(const QString& text)
@@ -359,12 +397,15 @@ bool PrintCanvas::new_page()
     ++page_;
     x_ = y_ = 0;
     line_y_ = -1;
+    page_bottom_ = 0;
     apply_font();
     if (header_ && !in_header_) {
         in_header_ = true;
         header_(*this);
         in_header_ = false;
     }
+    // Below what the header printed.
+    body_top_ = page_bottom_;
     return ok();
 }
 

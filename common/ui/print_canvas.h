@@ -31,7 +31,9 @@ int printable_height_mm(const QPrinter& printer);
 // to the right, y downwards. Fonts are given in points and keep their size whatever
 // the printer's resolution. Like a line printer the canvas keeps a current position:
 // print() writes at it and moves it to the end of the text, print_line() also ends
-// the line (x back to 0, y one line height down in the current font).
+// the line (x back to 0, y one line height down in the current font). A line of text
+// that would pass the bottom margin goes on to a new page (header first, then the line
+// below it, at the same x); the rest of that line, printed at the same y, follows it.
 //
 // Printer failures are handled here: the first failure shows message 928, cancels
 // the job (a PDF is drawn into a temporary file and only a successful end_doc() puts
@@ -152,6 +154,7 @@ private:
     void fail(const QString& reason = {});
     void apply_font();
     void print_piece(const QString& text);
+    void continue_on_new_page_if_full();
     void end_line();
 
     Druck_Einstellungen settings_;
@@ -170,6 +173,11 @@ private:
     double line_y_ = -1;     // y of the pieces printed on the current line
     double line_height_ = 0; // tallest of them
     int page_ = 0;
+    double page_bottom_ = 0; // lowest text bottom printed on this page
+    double body_top_ = 0;    // where the page's own lines start, below its header
+    int carried_page_ = 0;   // a line moved from carried_from_ to carried_to_ on this page
+    double carried_from_ = 0;
+    double carried_to_ = 0;
     bool open_ = false;
     bool failed_ = false;
     std::optional<BusyCursor> busy_; // from begin() to the end of the job

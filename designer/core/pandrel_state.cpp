@@ -59,6 +59,16 @@ QString studio_reference_file(const QString& stored, const QString& project_fold
     return QDir::cleanPath(QDir(project_folder).absoluteFilePath(path));
 }
 
+QString studio_reference_for_copy(const QString& stored, const QString& project_folder, const QString& copy_folder)
+{
+    const QString path = trim_blanks(stored);
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return stored;
+    const QString file = QDir(project_folder).absoluteFilePath(path);
+    const QString moved = QDir(QDir(copy_folder).absolutePath()).relativeFilePath(file);
+    return moved.size() <= PROJEKT_Typ::kStudioRefWidth ? moved : QDir::cleanPath(file);
+}
+
 QString pandrel_version()
 {
     return QStringLiteral("1.0.0");

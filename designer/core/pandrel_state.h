@@ -116,6 +116,10 @@ struct PandrelState {
 // counted from the panel project's folder (so a project and its reference can move together).
 // "" for none.
 QString studio_reference_file(const QString& stored, const QString& project_folder);
+// The StudioRef a copy of the project in copy_folder stores to name the same file: an empty or
+// absolute one as it stands, a relative one counted anew from copy_folder (absolute when that
+// does not fit the field).
+QString studio_reference_for_copy(const QString& stored, const QString& project_folder, const QString& copy_folder);
 
 QString pandrel_version();
 

@@ -11,13 +11,13 @@
 
 namespace kvl {
 
-QString make_destination_folder(const QString& folder, bool every_level)
+QString make_destination_folder(const QString& folder)
 {
     const QString path = QDir::cleanPath(QDir(folder).absolutePath());
-    if (QFileInfo(path).isDir() || (every_level ? QDir().mkpath(path) : QDir().mkdir(path))) return {};
+    if (QFileInfo(path).isDir() || QDir().mkpath(path)) return {};
     // The first level that is missing (or stands there as a file) says why.
     QString level = path;
-    for (QString parent = QFileInfo(level).path(); every_level && parent != level && !QFileInfo(parent).isDir();
+    for (QString parent = QFileInfo(level).path(); parent != level && !QFileInfo(parent).isDir();
          parent = QFileInfo(level).path())
         level = parent;
     QString why = QStringLiteral("kann nicht angelegt werden");

@@ -20,9 +20,9 @@ enum class ExportFailure { None,
                            Cancelled     // stopped between pictures
 };
 
-// Makes the destination folder, with every missing level or only its last one. "" when it
-// stands afterwards, else the level that could not be made and why.
-QString make_destination_folder(const QString& folder, bool every_level = true);
+// Makes the destination folder with every missing level. "" when it stands afterwards, else
+// the level that could not be made and why.
+QString make_destination_folder(const QString& folder);
 
 // The step machine both exports share: the steps run one per event-loop turn; step 1 hands the
 // pictures to a PictureConversion, whose end goes on with step 2. A derived run supplies step().

@@ -53,7 +53,7 @@ bool HtmlExportRun::step()
             fail(Failure::DestinationLink, QDir::toNativeSeparators(settings_.destination) + QStringLiteral(": ") + link);
             return false;
         }
-        if (const QString why = make_destination_folder(settings_.destination, false); !why.isEmpty()) {
+        if (const QString why = make_destination_folder(settings_.destination); !why.isEmpty()) {
             fail(Failure::Destination, why);
             return false;
         }

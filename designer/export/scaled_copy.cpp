@@ -5,6 +5,7 @@
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
+#include "designer/core/pandrel_state.h"
 #include "designer/core/panel_files.h"
 #include "designer/export/export_numbers.h"
 #include "designer/export/export_project.h"
@@ -44,7 +45,7 @@ std::optional<QString> scaled_copy_destination(const QString& source, const QStr
 
 namespace {
 // Offsets of the fields the copy changes.
-constexpr int kProjectName = 0, kProjectDevNr = 60, kProjectServerIP = 566, kProjectServerPort = 581,
+constexpr int kProjectName = 0, kProjectDevNr = 60, kProjectStudioRef = 66, kProjectServerIP = 566, kProjectServerPort = 581,
               kProjectPageSize = 585, kProjectSmartDate = 709, kProjectPanelIP = 728;
 // Top, Left, Height, Width (four floats) of each element record.
 constexpr int kPageGeometry = 64, kButtonGeometry = 66, kSliderGeometry = 54;
@@ -69,6 +70,9 @@ QByteArray scaled_project(const PROJEKT_Typ& p, const ScaledCopySettings& s)
     RecordWriter w(PROJEKT_Typ::kSize, p.bytes.size() == PROJEKT_Typ::kSize ? p.bytes : p.write());
     w.seek(kProjectName).text(PROJEKT_Typ::kNameWidth, trim_blanks(s.name));
     w.seek(kProjectDevNr).i16(to_int16(Val(s.device_number)).value_or(0));
+    // A reference counted from the project folder still names the same studio project from the copy's.
+    if (const QString ref = studio_reference_for_copy(p.StudioRef, s.source, s.destination); ref != p.StudioRef)
+        w.seek(kProjectStudioRef).text(PROJEKT_Typ::kStudioRefWidth, ref);
     w.seek(kProjectServerIP).text(15, trim_blanks(s.server_ip)).i16(to_int16(Val(s.server_port)).value_or(0));
     w.seek(kProjectPageSize)
         .f32(float(whole_part(double(p.PageWidth) * s.ratio_h)))

@@ -38,7 +38,8 @@ std::optional<QString> scaled_copy_destination(const QString& source, const QStr
 bool same_folder(const QString& a, const QString& b);
 
 // The records of the copy: the source record's bytes with the geometry scaled by the snap rule
-// and the project's own fields replaced; every other byte stays as it was.
+// and the project's own fields replaced; a relative StudioRef is counted anew from the
+// destination; every other byte stays as it was.
 QByteArray scaled_project(const PROJEKT_Typ& p, const ScaledCopySettings& s);
 QByteArray scaled_page(const QByteArray& record, double ratio_h, double ratio_v);
 QByteArray scaled_button(const QByteArray& record, double ratio_h, double ratio_v);

@@ -58,19 +58,33 @@ PageFields page_fields(const SEITE_Typ& page, int tpp_x, int tpp_y)
     return f;
 }
 
-void take_page_fields(SEITE_Typ& page, const PageFields& f, bool popup, int tpp_x, int tpp_y)
+void take_page_fields(SEITE_Typ& page, const PageFields& f, bool popup, int tpp_x, int tpp_y,
+                      const std::optional<PageFields>& shown)
 {
+    // Whether the user changed what the field showed (without `shown`: every field counts).
+    const auto edited = [&](auto member) { return !shown || f.*member != (*shown).*member; };
     if (popup) {
-        page.Bound = f.bound ? 1 : 0;
-        page.PopupTime = to_int16(Val(f.popup_time)).value_or(page.PopupTime);
+        if (edited(&PageFields::bound))
+            page.Bound = f.bound ? 1 : 0;
+        if (edited(&PageFields::popup_time))
+            page.PopupTime = to_int16(Val(f.popup_time)).value_or(page.PopupTime);
     }
-    page.Name = trim_blanks(f.name);
-    page.Display = f.windows_style && !popup ? -1 : 0;
-    page.Width = twips_of(f.width, tpp_x);
-    page.Height = twips_of(f.height, tpp_y);
-    page.Left = twips_of(f.left, tpp_x);
-    page.Top = twips_of(f.top, tpp_y);
-    page.BackColor = float(vb_from_color(f.colour));
+    if (edited(&PageFields::name))
+        page.Name = trim_blanks(f.name);
+    if (popup)
+        page.Display = 0;
+    else if (edited(&PageFields::windows_style))
+        page.Display = f.windows_style ? -1 : 0;
+    if (edited(&PageFields::width))
+        page.Width = twips_of(f.width, tpp_x);
+    if (edited(&PageFields::height))
+        page.Height = twips_of(f.height, tpp_y);
+    if (edited(&PageFields::left))
+        page.Left = twips_of(f.left, tpp_x);
+    if (edited(&PageFields::top))
+        page.Top = twips_of(f.top, tpp_y);
+    if (edited(&PageFields::colour))
+        page.BackColor = float(vb_from_color(f.colour));
 }
 
 PagePicture page_picture_action(bool from_clipboard, const QString& bild_pfad, bool file_exists)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "designer/core/panel_files.h"
 
@@ -29,8 +30,11 @@ struct PageFields {
 };
 PageFields page_fields(const SEITE_Typ& page, int tpp_x, int tpp_y);
 // Ok: the fields into the record (numbers through their numeric value, an empty size 0).
-// The bound flag and popup time only for a popup; every popup is stored "Touchpanel".
-void take_page_fields(SEITE_Typ& page, const PageFields& fields, bool popup, int tpp_x, int tpp_y);
+// The bound flag and popup time only for a popup; every popup is stored "Touchpanel". With
+// `shown` (what the fields held after loading), a field the user left as it was keeps the
+// record's value: a value the field cannot show is never rewritten by an untouched field.
+void take_page_fields(SEITE_Typ& page, const PageFields& fields, bool popup, int tpp_x, int tpp_y,
+                      const std::optional<PageFields>& shown = std::nullopt);
 
 // What ok does with the page picture, by the first case that applies: a clipboard picture
 // or a chosen existing file is taken from the preview; a deleted picture is removed; else

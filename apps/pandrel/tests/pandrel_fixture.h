@@ -57,16 +57,23 @@ protected:
         else
             qputenv("TOLVANE_PORT", old_port);
     }
-    // The demo studio and panel projects of the build in this program folder, the panel's
-    // reference pointing at the copied studio project; returns the panel project file.
-    QString copy_demo()
+    // The demo studio and panel projects of the build in this program folder as they ship (the
+    // panel's reference relative); returns the panel project file.
+    QString copy_shipped_demo()
     {
         const QString built = QDir(test::program_dir()).filePath(QStringLiteral("Projekte"));
         const QString projects = folder.projects_folder();
         for (const char* name : {"Demo", "Demo -RVP-"})
             EXPECT_TRUE(copy_tree(QDir(built).filePath(QLatin1String(name)), QDir(projects).filePath(QLatin1String(name))))
                 << name;
-        const QString panel = QDir(projects).filePath(QStringLiteral("Demo -RVP-/RVP_PROJECT.RVP"));
+        return QDir(projects).filePath(QStringLiteral("Demo -RVP-/RVP_PROJECT.RVP"));
+    }
+    // copy_shipped_demo() with the panel's reference written as the copied studio project's
+    // absolute path; returns the panel project file.
+    QString copy_demo()
+    {
+        const QString projects = folder.projects_folder();
+        const QString panel = copy_shipped_demo();
         Result<PROJEKT_Typ> record = read_project_record(panel);
         EXPECT_TRUE(record);
         if (!record)

@@ -58,16 +58,6 @@ int text_bottom(const QLabel* l)
 
 class UserMeetsDesigner : public kvl::test::PandrelAssembled {
 protected:
-    // The demo copied into the program folder as it ships (its reference untouched).
-    QString copy_shipped_demo()
-    {
-        const QString built = QDir(test::program_dir()).filePath(QStringLiteral("Projekte"));
-        for (const char* name : {"Demo", "Demo -RVP-"})
-            EXPECT_TRUE(test::copy_tree(QDir(built).filePath(QLatin1String(name)),
-                                        QDir(folder.projects_folder()).filePath(QLatin1String(name))))
-                << name;
-        return QDir(folder.projects_folder()).filePath(QStringLiteral("Demo -RVP-/RVP_PROJECT.RVP"));
-    }
     QStringList recent() const
     {
         return read_recent_files(program->state().INI_Datei, kDesignerRecentSection);

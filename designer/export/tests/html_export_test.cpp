@@ -174,12 +174,14 @@ TEST_F(HtmlExportFixture, MissingAppletFolderAndUncreatableDestinationEndTheRun)
     EXPECT_FALSE(run.complete());
 
     s = settings();
-    s.destination = dir.filePath(QStringLiteral("missing/deeper")); // one level only
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    ASSERT_TRUE(write_file_atomic(blocker, "x"));
+    s.destination = QDir(blocker).filePath(QStringLiteral("deeper")); // a file stands in the way
     run.start(s);
     run.run_to_end();
     EXPECT_EQ(run.failure(), HtmlExportRun::Failure::Destination);
-    // The message names the folder it could not make.
-    EXPECT_TRUE(run.failure_detail().startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("missing/deeper")))))
+    // The message names the level it could not make.
+    EXPECT_TRUE(run.failure_detail().startsWith(QDir::toNativeSeparators(blocker) + QStringLiteral(": ")))
         << run.failure_detail().toStdString();
     EXPECT_TRUE(run.failure_detail().contains(QStringLiteral("kann nicht angelegt werden"))) << run.failure_detail().toStdString();
 }

@@ -222,12 +222,28 @@ void Design_Page_Eigenschaften::load()
     resolution_[2]->setText(f.left);
     resolution_[3]->setText(f.top);
     colour_->set_colour(f.colour);
+    loaded_ = shown_fields();
     // 7. the picture.
     bild_pfad_ = kPictureCancelled;
     const QString file = find_file_nocase(st.Pfad_Projekt, page_picture(id_));
     const QImage stored = file.isEmpty() ? QImage() : read_picture_file(file);
     show_picture(stored);
     delete_->setEnabled(!file.isEmpty());
+}
+
+PageFields Design_Page_Eigenschaften::shown_fields() const
+{
+    PageFields f;
+    f.name = name_->text();
+    f.windows_style = style_[0]->isChecked();
+    f.width = resolution_[0]->text();
+    f.height = resolution_[1]->text();
+    f.left = resolution_[2]->text();
+    f.top = resolution_[3]->text();
+    f.colour = colour_->colour();
+    f.bound = bound_[0]->isChecked();
+    f.popup_time = popup_time_->text();
+    return f;
 }
 
 void Design_Page_Eigenschaften::show_picture(const QImage& picture)
@@ -276,18 +292,8 @@ void Design_Page_Eigenschaften::delete_picture()
 void Design_Page_Eigenschaften::ok_clicked()
 {
     PandrelState& st = ctx_.st;
-    // Steps 1, 2, 5, 6, 7: the fields into the record.
-    PageFields f;
-    f.name = name_->text();
-    f.windows_style = style_[0]->isChecked();
-    f.width = resolution_[0]->text();
-    f.height = resolution_[1]->text();
-    f.left = resolution_[2]->text();
-    f.top = resolution_[3]->text();
-    f.colour = colour_->colour();
-    f.bound = bound_[0]->isChecked();
-    f.popup_time = popup_time_->text();
-    take_page_fields(page_, f, popup_, kTwipsPerPixel, kTwipsPerPixel);
+    // Steps 1, 2, 5, 6, 7: the fields into the record; a field left as loaded keeps its value.
+    take_page_fields(page_, shown_fields(), popup_, kTwipsPerPixel, kTwipsPerPixel, loaded_);
 
     // 3. the tree node.
     const QString name = trim_blanks(page_.Name);

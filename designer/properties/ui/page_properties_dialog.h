@@ -5,6 +5,7 @@
 
 #include "common/ui/text_registry.h"
 #include "designer/core/panel_records.h"
+#include "designer/properties/page_properties.h"
 #include "designer/properties/ui/property_context.h"
 
 class QGroupBox;
@@ -68,6 +69,8 @@ private:
     void build_popup_frame(QVBoxLayout* outer);
     void Sprachtexte_setzen() { texts_.apply(); }
     void load();
+    // What the fields hold now.
+    PageFields shown_fields() const;
     void show_picture(const QImage& picture);
 
     PropertyContext& ctx_;
@@ -76,6 +79,7 @@ private:
     qint32 id_ = 0;
     bool popup_ = false;
     SEITE_Typ page_;
+    PageFields loaded_; // the fields as load() left them
     QString bild_pfad_ = QStringLiteral("_Abbrechen");
     bool from_clipboard_ = false;
     QImage picture_;

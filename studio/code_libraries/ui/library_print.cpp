@@ -13,6 +13,7 @@ namespace kvl {
 namespace {
 
 constexpr QLatin1String kPageGap("            (");
+constexpr double kHeadingGap = 2; // mm between two headings
 
 } // namespace
 
@@ -65,11 +66,22 @@ bool print_library_table(const Druck_Einstellungen& settings, const LibraryTable
     c.print_line();
 
     const int y0 = c.y_mm();
+    // Each heading ends before the next one starts: a wider one is printed smaller.
+    const struct {
+        double x, next;
+        QString text;
+    } headings[] = {{0, 20, text(342, QStringLiteral("Nr :"))},
+                    {20, 90, text(329, QStringLiteral("Funktions-Name :"))},
+                    {90, 150, text(377, QStringLiteral("Verzögerung in 1/10 Sek."))},
+                    {150, 190, text(375, QStringLiteral("Zeiterfassung"))}};
+    for (const auto& h : headings) {
+        double points = 12;
+        c.set_font(points, true);
+        while (points > 4 && c.text_width(h.text) > h.next - h.x - kHeadingGap)
+            c.set_font(points -= 0.5, true);
+        c.text_at(h.x, y0, h.text);
+    }
     c.set_font(12, true);
-    c.text_at(0, y0, text(342, QStringLiteral("Nr :")));
-    c.text_at(20, y0, text(329, QStringLiteral("Funktions-Name :")));
-    c.text_at(90, y0, text(377, QStringLiteral("Verzögerung in 1/10 Sek.")));
-    c.text_at(150, y0, text(375, QStringLiteral("Zeiterfassung")));
     c.line(0, y0 + 5, 190, y0 + 5);
 
     // Later pages: maker and model with the page, always "Seite".
