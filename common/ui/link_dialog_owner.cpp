@@ -30,9 +30,8 @@ void LinkDialogOwner::window_activated(QWindow* window)
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->windowHandle() != window)
             continue;
-        // The link's own dialogs and messages, menus and tool tips are not the user's window.
-        if (qobject_cast<ConnectionDialog*>(w) || qobject_cast<QMessageBox*>(w) ||
-            w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+        // The link's own dialogs and messages do not count as the user's window.
+        if (qobject_cast<ConnectionDialog*>(w) || qobject_cast<QMessageBox*>(w))
             return;
         last_window_ = w;
         return;
