@@ -105,6 +105,7 @@ TEST_F(UserMeetsMaintenance, TheSystemTransferRestartQuestionPreselectsNein)
             if (wait_until([&] { return t->SYSTransfer_Frame()->isVisible(); }, 10000)) {
                 QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
                 EXPECT_TRUE(wait_until([&] { return script->seen().size() == 2; }, 10000));
+                EXPECT_TRUE(t->isVisible()); // "Nein": the window stays open
             } else {
                 ADD_FAILURE() << "check failed: " << t->Response_InfoLabel()->text().toStdString();
             }
