@@ -8,6 +8,15 @@
 
 namespace kvl {
 
+namespace {
+
+bool usable(const QWidget* w)
+{
+    return w && w->isVisible() && !w->isMinimized();
+}
+
+} // namespace
+
 LinkDialogOwner::LinkDialogOwner(QObject* parent)
     : QObject(parent)
 {
@@ -24,26 +33,25 @@ void LinkDialogOwner::window_activated(QWindow* window)
         // The link's own dialogs and messages do not count as the user's window.
         if (qobject_cast<ConnectionDialog*>(w) || qobject_cast<QMessageBox*>(w))
             return;
-        terminal_last_ = w == terminal_.data();
+        last_window_ = w;
         return;
     }
 }
 
 QWidget* LinkDialogOwner::owner() const
 {
-    auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
     if (usable(attempt_owner_))
         return attempt_owner_;
-    if (terminal_last_ && usable(terminal_))
-        return terminal_;
+    if (usable(last_window_))
+        return last_window_;
     return frame_;
 }
 
 void LinkDialogOwner::give_back(QWidget* owner)
 {
-    if (!owner || owner != terminal_.data() || !owner->isVisible())
+    if (!usable(owner))
         return;
-    terminal_last_ = true;
+    last_window_ = owner;
     owner->raise();
     if (!owner->testAttribute(Qt::WA_ShowWithoutActivating))
         owner->activateWindow();

@@ -10,9 +10,10 @@ class QWindow;
 namespace kvl {
 
 // Which window a device link's connection dialog and messages go over, and the window the user
-// gets back after them: the link's terminal when the user last worked in it (or started the
-// connection attempt under way from it), else the main window. A terminal is a window of its
-// own beside the main window: a dialog over the main window would leave it behind that.
+// gets back after them: the window the user last worked in (an editor, the terminal, the main
+// window), or the one that started the connection attempt under way; the frame when that window
+// is gone. A dialog over the frame would leave a window of its own (the terminal, a modal editor)
+// behind the maximised frame once it closes.
 class LinkDialogOwner : public QObject {
     Q_OBJECT
 public:
@@ -20,12 +21,10 @@ public:
 
     void set_frame(QWidget* frame) { frame_ = frame; }
     QWidget* frame() const { return frame_; }
-    // The link's terminal (made on first use).
-    void set_terminal(QWidget* terminal) { terminal_ = terminal; }
 
     // The window to show the link's dialog or message over.
     QWidget* owner() const;
-    // After a dialog or message over `owner`: the terminal is in front and active again.
+    // After a dialog or message over `owner`: that window is in front and active again.
     void give_back(QWidget* owner);
 
     // The connection dialog over `over` closed; `connecting` when its OK started a connection that
@@ -38,8 +37,7 @@ private:
     void window_activated(QWindow* window);
 
     QPointer<QWidget> frame_;
-    QPointer<QWidget> terminal_;
-    bool terminal_last_ = false;      // the terminal was the last window the user worked in
+    QPointer<QWidget> last_window_;   // the window the user last worked in
     QPointer<QWidget> attempt_owner_; // owner of the connection attempt under way
 };
 

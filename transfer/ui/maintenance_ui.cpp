@@ -26,13 +26,14 @@ void show_notice(QWidget* parent, const QString& text, const QString& title, Not
 
 bool ask_restart(QWidget* parent)
 {
+    // "Nein" preselected: a stray Enter must not restart a live controller.
     beep();
     return PromptService::ask(parent,
                               text(137, QStringLiteral("System jetzt Neustarten ?")) + QLatin1Char('\n') +
                                   text(138, QStringLiteral("Für ca. 10 Sekunden wird die Verbindung dann "
                                                            "unterbrochen!")),
                               text(139, QStringLiteral("System-Neustart")), QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::Question) == QMessageBox::Yes;
+                              QMessageBox::Question, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void show_bar(QProgressBar* bar, const BarValue& v)

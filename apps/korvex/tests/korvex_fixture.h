@@ -2,8 +2,12 @@
 // The studio built as its main() builds it, on a program folder of its own.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFrame>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -80,6 +84,18 @@ protected:
         return program->start(o);
     }
     KVL_Studio_Mainform* w() { return program->frame().main_form(); }
+    // The port row of `kind` ("EIB", "RSC", ...) of system `sys` on the ports page, 0 when none.
+    int port_row(int sys, const QString& kind, bool input_view)
+    {
+        w()->Project_Steps_Click(1);
+        w()->choose_system(0, sys);
+        w()->IN_OUT_Mode(input_view ? 1 : 0)->click();
+        for (int n = 1; n <= kPortRows; ++n)
+            if (!w()->Port_Single_Frame(n)->isHidden() && w()->Port_ID_Label(n)->text() == kind &&
+                !w()->Port_Neu_Button(n)->isHidden())
+                return n;
+        return 0;
+    }
     QList<QMdiSubWindow*> library_windows()
     {
         QList<QMdiSubWindow*> out;

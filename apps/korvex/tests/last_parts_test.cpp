@@ -93,19 +93,6 @@ protected:
         return 0;
     }
 
-    // The port row of `kind` ("EIB", "RSC", ...) of system `sys` on the ports page, 0 when none.
-    int port_row(int sys, const QString& kind, bool input_view)
-    {
-        w()->Project_Steps_Click(1);
-        w()->choose_system(0, sys);
-        w()->IN_OUT_Mode(input_view ? 1 : 0)->click();
-        for (int n = 1; n <= kPortRows; ++n)
-            if (!w()->Port_Single_Frame(n)->isHidden() && w()->Port_ID_Label(n)->text() == kind &&
-                !w()->Port_Neu_Button(n)->isHidden())
-                return n;
-        return 0;
-    }
-
     // The systems the designer lists, opened from the EIB editor of the first EIB system and
     // cancelled, the editor closed after it.
     QStringList designer_systems_from_eib_editor()

@@ -140,7 +140,6 @@ pandrel::KVL_Studio_Terminal* DesignerLinkWindows::open_terminal()
 {
     if (!terminal_) {
         terminal_ = new pandrel::KVL_Studio_Terminal(*link_, st_.Fenster_Opt.TerminalOnTop, &main_);
-        owner_.set_terminal(terminal_);
     }
     // The reference project may have changed since the terminal was made.
     terminal_->Terminal_Watchdog_DataPath = Pfad_aus_Dateipfad(st_.studio_reference());

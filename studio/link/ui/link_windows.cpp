@@ -91,7 +91,6 @@ KVL_Studio_Terminal* LinkWindows::open_terminal(qint16 terminal_on_top)
     // A window of its own, centred on the screen: inside the MDI area it would take
     // over the maximised main window.
     terminal_ = new KVL_Studio_Terminal(link_, terminal_on_top, owner_.frame());
-    owner_.set_terminal(terminal_);
     terminal_->show();
     return terminal_;
 }

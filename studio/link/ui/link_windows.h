@@ -35,8 +35,8 @@ public:
     KVL_Studio_Terminal* open_terminal(qint16 terminal_on_top = 0);
     KVL_Studio_Terminal* terminal() const { return terminal_; }
 
-    // The window the link's dialogs and messages go over: the terminal when the user last
-    // worked in it (or started the attempt under way from it), else the frame.
+    // The window the link's dialogs and messages go over: the one the user last worked in (or
+    // started the attempt under way from), else the frame.
     QWidget* owner() const { return owner_.owner(); }
 
 private:
