@@ -441,8 +441,6 @@ void FirmwareUpdate::begin_update()
         firmware_missing_notice();
         return;
     }
-    blocks_ = file_blocks(data_);
-    block_index_ = 0;
     position_ = 0;
     tries_ = 0;
     transfer_active_ = 1;
@@ -457,7 +455,8 @@ void FirmwareUpdate::begin_update()
 
 void FirmwareUpdate::send_block()
 {
-    const QByteArray& block = blocks_[block_index_];
+    // Each block is cut when it is sent: a firmware of the largest size costs no list of blocks.
+    const QByteArray block = data_.mid(qsizetype(position_), kTransferBlockSize);
     set_label(block_progress_label(position_ + block.size(), data_.size()), color_);
     wait_ = Wait::AppendAnswer;
     await_answer(ftp_append_line(active_dev_, info_.DEST_NAME, block));
@@ -485,8 +484,8 @@ void FirmwareUpdate::on_answer(const QString& answer)
         return;
     }
     tries_ = 0;
-    position_ += blocks_[block_index_].size();
-    if (++block_index_ < blocks_.size()) {
+    position_ += qMin<qint64>(kTransferBlockSize, data_.size() - position_);
+    if (position_ < data_.size()) {
         send_block();
         return;
     }

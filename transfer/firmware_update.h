@@ -147,8 +147,6 @@ private:
     Wait wait_ = Wait::Nothing;
     int wait_ticks_ = 0;
     QByteArray data_;
-    QList<QByteArray> blocks_;
-    qsizetype block_index_ = 0;
     qint64 position_ = 0;
     int tries_ = 0;
 };

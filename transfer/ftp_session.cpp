@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/socket.h>
 
 namespace kvl {
 
@@ -21,6 +22,9 @@ namespace {
 constexpr qint64 kUploadWindow = 1024 * 1024;
 constexpr qint64 kUploadChunk = 64 * 1024;
 constexpr qsizetype kReadChunk = 256 * 1024;
+
+// An upload's data connection that ended (or was reset) before the server had the whole file.
+const QString kUploadCut = QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war");
 
 QString socket_error_text(QAbstractSocket* s, QAbstractSocket::SocketError e)
 {
@@ -598,6 +602,7 @@ void FtpSession::drain_data()
     // An upload reads nothing but the end of its connection: its buffer is not grown for it.
     if (op_ != Op::Stor && io_buffer_.size() < kReadChunk) io_buffer_.resize(kReadChunk);
     if (io_buffer_.isEmpty()) io_buffer_.resize(kUploadChunk);
+    if (upload_reset()) return;
     while (data_) {
         const qint64 n = data_->read(io_buffer_.data(), io_buffer_.size());
         if (n > 0) {
@@ -733,8 +738,23 @@ void FtpSession::close_upload()
     if (op_ != Op::Stor || !data_ || close_requested_) return;
     close_requested_ = true;
     end_delay_timer_->stop();
-    // The end of the file: a graceful close, which still writes what Qt holds.
+    // The end of the file. With every byte handed to the system, only the sending side ends:
+    // the server's end of the connection then says whether it read them (a reset: it did not).
+    if (data_->bytesToWrite() == 0 && ::shutdown(int(data_->socketDescriptor()), SHUT_WR) == 0) return;
+    // A graceful close, which still writes what Qt holds.
     data_->disconnectFromHost();
+}
+
+bool FtpSession::upload_reset()
+{
+    if (op_ != Op::Stor || !data_ || data_->socketDescriptor() < 0) return false;
+    // Qt reads a reset as an ordinary end: the socket's pending error tells them apart.
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(int(data_->socketDescriptor()), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err == 0) return false;
+    const QString reset = QStringLiteral(" %1  %2").arg(socket_error_number(QAbstractSocket::RemoteHostClosedError)).arg(qt_error_string(err));
+    fail_transfer(FtpOutcome::ConnectionLost, kUploadCut, reset);
+    return true;
 }
 
 void FtpSession::report_progress(qint64 done, qint64 total, bool last)
@@ -761,18 +781,16 @@ void FtpSession::check_transfer_done()
         return finish(r);
     }
     if (reply.negative()) return finish(reply_result(reply));
-    if (op_ == Op::Stor) {
-        FtpResult r = reply_result(reply);
-        // Confirmed before every byte left: the server ended the data connection early (bytes
-        // still waiting in the socket when it closed are lost), or answered before it had them.
-        if (moved_ < source_size_) {
-            r.outcome = FtpOutcome::ConnectionLost;
-            r.detail = QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war");
-        }
-        return finish(r);
-    }
-    if (!data_closed_) return; // the rest of the data is still coming
+    // Downloads: the rest of the data is still coming. Uploads: the server has not yet ended
+    // the connection, so it may still refuse what it was sent.
+    if (!data_closed_) return;
     FtpResult r = reply_result(reply);
+    // Confirmed before every byte left: the server ended the data connection early (bytes
+    // still waiting in the socket when it closed are lost), or answered before it had them.
+    if (op_ == Op::Stor && moved_ < source_size_) {
+        r.outcome = FtpOutcome::ConnectionLost;
+        r.detail = kUploadCut;
+    }
     if (op_ == Op::List) r.listing = listing_;
     if (op_ == Op::Retr && target_ && !target_->commit()) {
         r.outcome = FtpOutcome::LocalFileError;

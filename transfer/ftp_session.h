@@ -184,6 +184,7 @@ private:
     void feed_upload();
     void count_uploaded(qint64 n);
     void close_upload();
+    bool upload_reset();
     void drain_data();
     void take_data(const QByteArray& bytes);
     void report_progress(qint64 done, qint64 total, bool last);

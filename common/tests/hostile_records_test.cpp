@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,3 +94,60 @@ TEST(HostileRecordFiles, AHardLinkTooLargeForACopyIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A hard link of `size` bytes inside a folder to a file outside, as a sparse file or with
+// distinct bytes in each record.
+struct LinkedRecordFile {
+    QTemporaryDir dir;
+    QString outside = QDir(dir.path()).filePath(QStringLiteral("aussen.dat"));
+    QString inside = QDir(dir.path()).filePath(QStringLiteral("3_VARI.DAT"));
+    bool make(qint64 size, const QByteArray& bytes = {})
+    {
+        QFile f(outside);
+        if (!f.open(QIODevice::WriteOnly) || (!bytes.isEmpty() ? f.write(bytes) != size : !f.resize(size)))
+            return false;
+        f.close();
+        return test::hard_link(outside, inside);
+    }
+};
+
+} // namespace
+
+// A record file of a megabyte, many pieces of the copy, is copied whole and written in the copy.
+TEST(RecordWriteGuards, AHardLinkOfAMegabyteGetsACopyOfItsOwn)
+{
+    LinkedRecordFile f;
+    QByteArray before;
+    for (int i = 0; before.size() < 1024 * 1024; ++i)
+        before += QByteArray(kRecord, char('A' + i % 26)) + QByteArray::number(i);
+    ASSERT_TRUE(f.make(before.size(), before));
+    ASSERT_TRUE(write_record(f.inside, kRecord, 17000, QByteArray(kRecord, 'n')));
+    EXPECT_EQ(test::read_file_bytes(f.outside), before);
+    QByteArray after = before;
+    after.replace(qsizetype(16999) * kRecord, kRecord, QByteArray(kRecord, 'n'));
+    EXPECT_EQ(test::read_file_bytes(f.inside), after);
+    EXPECT_EQ(test::link_count(f.inside), 1);
+    EXPECT_EQ(test::link_count(f.outside), 1);
+}
+
+// The copy's limit at the limit: 128 MiB is copied, one byte more is refused (sparse files).
+TEST(RecordWriteGuards, AHardLinkIsCopiedUpTo128MiB)
+{
+    constexpr qint64 kLimit = 128LL * 1024 * 1024;
+    for (const qint64 size : {kLimit, kLimit + 1}) {
+        SCOPED_TRACE(size);
+        LinkedRecordFile f;
+        ASSERT_TRUE(f.make(size));
+        const WriteResult w = write_record(f.inside, kRecord, 1, QByteArray(kRecord, 'x'));
+        EXPECT_EQ(w.ok(), size == kLimit) << (w.ok() ? std::string() : w.error().toStdString());
+        EXPECT_EQ(test::link_count(f.outside), size == kLimit ? 1 : 2);
+        EXPECT_EQ(QFileInfo(f.inside).size(), size);
+        QFile check(f.inside);
+        ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+        EXPECT_EQ(check.read(kRecord), QByteArray(kRecord, size == kLimit ? 'x' : '\0'));
+        if (!w.ok())
+            EXPECT_TRUE(w.error().contains(QStringLiteral("zu groß"))) << w.error().toStdString();
+    }
+}

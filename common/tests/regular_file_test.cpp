@@ -86,6 +86,29 @@ TEST(HostileRegularFile, ControlCharactersInNames)
         EXPECT_TRUE(has_control_character(QString::fromLatin1(bad))) << bad;
 }
 
+// A file whose size says nothing (a file under /proc reports 0 and holds more) is read no
+// further than the limit: the last limit that holds it reads it whole, one byte less refuses it.
+TEST(ReaderLimitGuards, AFileLargerThanItsReportedSizeStopsAtTheLimit)
+{
+    const QString path = QStringLiteral("/proc/self/environ");
+    QFile probe(path);
+    ASSERT_TRUE(probe.open(QIODevice::ReadOnly));
+    ASSERT_EQ(probe.size(), 0);
+    const QByteArray whole = read_bounded(probe, 16 * 1024 * 1024);
+    ASSERT_GT(whole.size(), 2);
+
+    const auto at_limit = read_regular_file(path, whole.size());
+    ASSERT_TRUE(at_limit.ok()) << at_limit.error().toStdString();
+    EXPECT_EQ(*at_limit, whole);
+    for (const qint64 limit : {qint64(whole.size()) - 1, qint64(whole.size()) / 2, qint64(1)}) {
+        SCOPED_TRACE(limit);
+        const auto r = read_regular_file(path, limit);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().contains(QStringLiteral("zu groß"))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QStringLiteral("environ"))) << r.error().toStdString();
+    }
+}
+
 } // namespace
 
 // The copier takes a regular file only (a link too when told to follow), writes the target

@@ -408,3 +408,34 @@ TEST(MaintenanceFaults, FirmwareUpdateGivesUpOnAControllerThatDoesNotAnswerAndMa
         EXPECT_EQ(f.notices.last(), "Update erfolgreich abgeschlossen !");
     }
 }
+
+// The firmware's limit at the limit (sparse files): 256 MiB is read and its update begins, one
+// byte more is refused before anything is sent.
+TEST(FirmwareGuards, AFirmwareUpTo256MiBIsTakenOneByteMoreIsRefused)
+{
+    constexpr qint64 kLimit = 256LL * 1024 * 1024;
+    for (const qint64 size : {kLimit + 1, kLimit}) {
+        SCOPED_TRACE(size);
+        FirmwareFixture f;
+        ASSERT_TRUE(f.rig.ok());
+        ASSERT_TRUE(f.check());
+        ASSERT_TRUE(f.m->upload_enabled());
+        QFile bin(f.folder.filePath("kvc1.bin"));
+        ASSERT_TRUE(bin.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(bin.resize(size));
+        bin.close();
+        f.m->Upload_Start();
+        if (size > kLimit) {
+            EXPECT_EQ(f.notices, QStringList{"Update-Datei:   kvc1.bin   fehlt oder ist fehlerhaft!"});
+            EXPECT_EQ(f.m->step(), 0);
+            ASSERT_TRUE(f.rig.settle());
+            EXPECT_TRUE(f.rig.far().lines_starting("FTP_").isEmpty());
+        } else {
+            EXPECT_TRUE(f.notices.isEmpty()) << f.notices.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(f.m->Update_TransferActive(), 1);
+            ASSERT_TRUE(wait_until([&] { return !f.rig.far().lines_starting("FTP_APPEND").isEmpty(); }));
+            EXPECT_EQ(f.rig.far().lines_starting("FTP_DEL"), QList<QByteArray>{"FTP_DEL [12] NAME=/fw/kvc1.bin"});
+            f.m->cancel_update();
+        }
+    }
+}

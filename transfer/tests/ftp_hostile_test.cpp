@@ -708,3 +708,66 @@ TEST_F(FtpGuardsHostile, NamesWithALoneCarriageReturnAreRefused)
     EXPECT_EQ(server.lines.mid(after_login), QList<QByteArray>{"CWD fine"});
     EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("down"))));
 }
+
+// An upload is done when the server confirmed it and ended its data connection: a server that
+// answers 226 but resets the connection with the bytes unread did not get the file, whether its
+// 226 or its reset comes first; one that read everything and closed did, in either order.
+TEST_F(FtpGuardsHostile, AnUploadIsDoneOnlyWhenTheServerReadItAndEndedTheConnection)
+{
+    const QByteArray bytes = random_bytes(100 * 1000);
+    const QString file = local_file(QStringLiteral("up"), bytes);
+    const struct {
+        const char* what;
+        bool reads; // the server reads the data, else it resets the connection unread
+        bool reply_first;
+        FtpOutcome outcome;
+    } cases[] = {
+        {"226, then a reset", false, true, FtpOutcome::ConnectionLost},
+        {"a reset, then 226", false, false, FtpOutcome::ConnectionLost},
+        {"read whole, 226, then the close", true, true, FtpOutcome::Done},
+        {"read whole, the close, then 226", true, false, FtpOutcome::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpStandIn s;
+        ASSERT_TRUE(s.listen());
+        FtpSession f;
+        // The reset comes once the system holds every byte of the file.
+        QObject::connect(&f, &FtpSession::transfer_progress, &s, [&](qint64 done, qint64 total) {
+            if (c.reads || done < total || !s.data()) return;
+            QTimer::singleShot(0, &s, [&] {
+                if (c.reply_first) s.reply("226 stored\r\n");
+                s.data()->abort();
+                if (!c.reply_first) {
+                    wait_until([&f] { return f.data_state() == QAbstractSocket::UnconnectedState; }, 5000);
+                    s.reply("226 stored\r\n");
+                }
+            });
+        });
+        s.on_line = [&](FtpStandIn& si, const QByteArray& line) {
+            if (line == "PASV") si.answer_pasv();
+            if (!line.startsWith("STOR")) return;
+            si.reply("150 send it\r\n");
+            si.when_data([&](QTcpSocket* d) {
+                if (!c.reads) return read_nothing(d);
+                if (c.reply_first)
+                    QObject::connect(d, &QTcpSocket::readyRead, &si, [&si, &bytes] {
+                        if (si.data_received.size() == bytes.size()) si.reply("226 stored\r\n");
+                    });
+                else
+                    QObject::connect(d, &QTcpSocket::disconnected, &si, [&si] { si.reply("226 stored\r\n"); });
+            });
+        };
+        ASSERT_TRUE(login(f, s).ok());
+        const FtpResult r = op([&](auto cb) { f.FTP_STOR_File(file, "up", nullptr, cb); });
+        EXPECT_EQ(r.outcome, c.outcome) << ftp_result_text(r).toStdString();
+        EXPECT_EQ(r.code, 226);
+        if (c.reads) {
+            EXPECT_EQ(s.data_received, bytes);
+            EXPECT_EQ(r.bytes, bytes.size());
+        } else {
+            EXPECT_EQ(r.detail, QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war"));
+            EXPECT_TRUE(r.socket_error.contains(QStringLiteral("10054"))) << r.socket_error.toStdString();
+        }
+    }
+}

@@ -376,3 +376,30 @@ TEST_F(UserMeetsDesignerDialogs, NewItemDialogsShowTheirLabelsWhole)
     Design_New_Leveler slider;
     EXPECT_TRUE(label_texts(&slider).contains(QStringLiteral("Name :")));
 }
+
+namespace {
+class PandrelGuardsFolders : public PandrelAssembled {};
+} // namespace
+
+// Settings that name the designer's folders without a full path: they lie in the program folder,
+// and the panel-projects folder is made there, not in the folder the program was started from.
+TEST_F(PandrelGuardsFolders, FoldersNamedWithoutAFullPathLieInTheProgramFolder)
+{
+    QTemporaryDir started_in;
+    ASSERT_TRUE(started_in.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started_in.path()));
+    folder.set_ini(QStringLiteral("PROG_SUB_PATH"), QStringLiteral("RVPProjects"), QStringLiteral("Paneele"));
+    folder.set_ini(QStringLiteral("PROG_SUB_PATH"), QStringLiteral("RVPPictures"), QStringLiteral("Grafik/../Bilder"));
+    const bool started = start({});
+    QDir::setCurrent(before);
+    ASSERT_TRUE(started);
+    const PandrelState& st = program->state();
+    EXPECT_EQ(st.Pfad_Projects, QDir(folder.path()).filePath(QStringLiteral("Paneele")));
+    EXPECT_TRUE(QFileInfo(st.Pfad_Projects).isDir());
+    EXPECT_EQ(st.Pfad_Bilder, QDir(folder.path()).filePath(QStringLiteral("Bilder")));
+    EXPECT_TRUE(QDir(started_in.path()).isEmpty())
+        << QDir(started_in.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
+    // A full path and "<App_Path>" stay as they are.
+    EXPECT_EQ(st.Pfad_Referenzprojekte, QDir(folder.path()).filePath(QStringLiteral("Projekte")));
+}

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
@@ -120,6 +121,13 @@ TEST_F(UserMeetsDesignerWindow, RestoredAfterMinimisingTheMainWindowAndItsToolbo
     MinimisesTheOwner wm(*tb, main);
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
+        // Both windows shown on the screen first: an exposure still on its way when the toolbox is
+        // minimised comes as a new Show of the minimised toolbox (Qt shows what a minimise hid
+        // when its window is exposed), which the stand-in takes as a map and minimises the owner.
+        ASSERT_TRUE(wait_until([&] {
+            return main.windowHandle() && main.windowHandle()->isExposed() && tb->windowHandle() &&
+                   tb->windowHandle()->isExposed();
+        }));
         // The window manager minimises the main window and the toolbox that belongs to it.
         tb->setWindowState(tb->windowState() | Qt::WindowMinimized);
         main.setWindowState(main.windowState() | Qt::WindowMinimized);

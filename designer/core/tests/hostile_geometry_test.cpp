@@ -157,3 +157,30 @@ TEST(HostileGeometry, ThePainterBoundsPicturesAndEdgesItself)
     EXPECT_GT(r.width(), 0);
     EXPECT_GT(r.height(), 0);
 }
+
+// The project record's default page is in pixels: each of its four fields is held to the pixel
+// limit (not the twips limit), at the limit and past it, either way for the position.
+TEST(PanelRecordGuards, TheProjectPageIsHeldToThePixelLimit)
+{
+    constexpr float kPixels = float(kMaxGeometryPixels);
+    const struct {
+        float stored, size, position;
+    } cases[] = {
+        {50000, kPixels, kPixels},
+        {kPixels, kPixels, kPixels},
+        {kPixels + 1, kPixels, kPixels},
+        {kPixels - 1, kPixels - 1, kPixels - 1},
+        {-50000, 0, -kPixels},
+        {-kPixels - 1, 0, -kPixels},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        PROJEKT_Typ p;
+        p.PageWidth = p.PageHeight = p.PageLeft = p.PageTop = c.stored;
+        const PROJEKT_Typ back = PROJEKT_Typ::read(p.write());
+        EXPECT_EQ(back.PageWidth, c.size);
+        EXPECT_EQ(back.PageHeight, c.size);
+        EXPECT_EQ(back.PageLeft, c.position);
+        EXPECT_EQ(back.PageTop, c.position);
+    }
+}

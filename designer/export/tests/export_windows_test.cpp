@@ -29,7 +29,7 @@ protected:
         disk.project.PanelIP = QStringLiteral("10.0.0.5");
         disk.project.StartPage = 1;
         disk.write_project();
-        disk.page(QStringLiteral("PA"), 800, 600, QStringLiteral("Start"));
+        disk.page(QStringLiteral("PA"), 800, start_height, QStringLiteral("Start"));
         write_bmp(disk.file(QStringLiteral("P_1.BMP")), 80, 60);
         st.App_Pfad = program.path();
         st.INI_Datei = program.filePath(QStringLiteral("KVL_Studio.INI"));
@@ -45,6 +45,7 @@ protected:
     PanelProjectOnDisk disk;
     QTemporaryDir program;
     PandrelState st;
+    int start_height = 600; // the start page is 800 pixels wide
 };
 
 TEST_F(ExportWindows, HtmlExportFieldsRatiosAndACompleteRun)
@@ -249,6 +250,45 @@ TEST_F(ExportWindows, DifferentWidthAndHeightRatiosReachTheFilesInBothWindows)
     EXPECT_EQ(project.PageWidth, 1024.0f);
     EXPECT_EQ(project.PageHeight, 300.0f);
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+}
+
+// A start page more than twice as wide as high: a new width of 1 derives a height that rounds
+// to 0, and the run is refused naming "Vert."; a width of 2 derives 1 and the run goes.
+class ExportGuardsWideStart : public ExportWindows {
+protected:
+    ExportGuardsWideStart() { start_height = 300; }
+};
+
+TEST_F(ExportGuardsWideStart, AWidthWhoseHeightRoundsTo0IsRefusedNamingVert)
+{
+    auto script = std::make_shared<ScriptedResponder>();
+    ScopedResponder guard(script);
+    for (const char* width : {"1", "2"}) {
+        SCOPED_TRACE(width);
+        const bool refused = QByteArray(width) == "1";
+        if (refused)
+            script->expect_message(QStringLiteral("Startseite Vert.: die neue Größe muss mindestens 1 Pixel sein"));
+        RVPtoJava_Mainform w(st, nullptr);
+        w.RVPtoJava_SourcePath = disk.folder;
+        w.RVPtoJava_Initial();
+        w.show();
+        ASSERT_EQ(w.sizes().org_V_Pixel()->text(), QStringLiteral("300"));
+        type(w.sizes().new_H_Pixel(), QLatin1String(width));
+        w.sizes().leave_h();
+        EXPECT_EQ(w.sizes().new_V_Pixel()->text(), refused ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_GT(w.sizes().ratio_v(), 0);
+        QSignalSpy done(&w, &RVPtoJava_Mainform::export_finished);
+        w.convert_butt()->click();
+        if (refused) {
+            EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+            EXPECT_EQ(done.count(), 0);
+            EXPECT_TRUE(w.convert_butt()->isEnabled());
+            EXPECT_FALSE(QFileInfo::exists(path_join(w.RVPtoJava_DestPath, QStringLiteral("index.htm"))));
+        } else {
+            ASSERT_TRUE(done.wait(10000));
+            EXPECT_TRUE(QFileInfo::exists(path_join(w.RVPtoJava_DestPath, QStringLiteral("index.htm"))));
+        }
+    }
 }
 
 } // namespace

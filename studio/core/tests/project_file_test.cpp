@@ -235,3 +235,24 @@ TEST(ProjectFile, AutoCascadeSkipsRemovedSystems)
     EXPECT_EQ(p.sys(3).Cascade_IP, QStringLiteral("10.0.0.3"));
     EXPECT_EQ(p.sys(4).Cascade_IP, QString());
 }
+
+// A project file another writer left with systems marked: they load unmarked (a mark is a
+// selection of the session, never of the file).
+TEST(StudioGuardsProjectFile, SystemsMarkedByAnotherWriterLoadUnmarked)
+{
+    QTemporaryDir dir;
+    SYS_Datensatz a = system_a();
+    a.Markiert = 1;
+    SYS_Datensatz b = system_a();
+    b.DevNr = 6;
+    b.Markiert = -1;
+    ASSERT_EQ(SYS_Datensatz::read(a.write()).Markiert, 1);
+    const QString path = dir.filePath(QStringLiteral("Fremd.KVL"));
+    ASSERT_TRUE(test::write_file_bytes(path, golden().left(PROJEKT_Kopfsatz::kSize) + a.write() + b.write()));
+    Projekt_Daten p;
+    ASSERT_EQ(Projekt_laden(p, path), ProjectLoadStatus::Loaded);
+    ASSERT_EQ(p.upper(), 2);
+    EXPECT_EQ(p.sys(2).DevNr, 6);
+    for (int k = 1; k <= 2; ++k)
+        EXPECT_EQ(p.sys(k).Markiert, 0) << k;
+}

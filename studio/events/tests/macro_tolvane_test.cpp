@@ -41,13 +41,12 @@ TEST_F(MacroInTolvane, SavedMacroRunsAndSetsItsVariables)
     c.send("MACRO [12] 3~");
     ASSERT_TRUE(c.wait_lines(1));
     EXPECT_EQ(c.lines()[0], QByteArray("O")) << c.lines().join(" | ").toStdString();
-    const auto answered = [&](const QByteArray& want) {
-        return wait_until([&] {
-            c.send("GETVAR[12]VAR=5\r\nGETVAR[12]VAR=6\r\n");
-            c.wait_lines(int(c.lines().size()) + 2, 500);
-            return c.lines().contains(want);
-        });
-    };
-    EXPECT_TRUE(answered("[12] VAR=5 VALUE=42")) << c.lines().join(" | ").toStdString();
-    EXPECT_TRUE(c.lines().contains("[12] VAR=6 VALUE=7"));
+    // The server answers one line per step: under load the answers to one pair of questions
+    // come in different reads, so both answers are waited for, not the second looked for once
+    // the first is in.
+    EXPECT_TRUE(wait_until([&] {
+        c.send("GETVAR[12]VAR=5\r\nGETVAR[12]VAR=6\r\n");
+        c.wait_lines(int(c.lines().size()) + 2, 500);
+        return c.lines().contains("[12] VAR=5 VALUE=42") && c.lines().contains("[12] VAR=6 VALUE=7");
+    })) << c.lines().join(" | ").toStdString();
 }
