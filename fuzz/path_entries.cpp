@@ -5,6 +5,7 @@
 // interlock lists and the programs' command lines. The first byte picks the entry, the second a
 // size or limit (0, the last valid value and the first past it are among its values).
 #include "common/ini_file.h"
+#include "common/text_utils.h"
 #include "common/utilities.h"
 #include "designer/core/interlock.h"
 #include "designer/core/pandrel_state.h"
@@ -166,6 +167,7 @@ void folder_index(Input& in)
     for (int i = 0; i < 6 && !in.empty(); ++i) {
         const QString name = QString::fromUtf8(in.field());
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
+            name.contains(QLatin1Char('\\')) /* a Windows separator in stored names */ ||
             name.toUtf8().size() > 200)
             continue;
         QFile f(QDir(folder).filePath(name));
@@ -207,7 +209,9 @@ void command_lines(Input& in)
     while (!in.empty())
         args << QString::fromUtf8(in.field());
     const QString path = command_line_path(args);
-    check(path == path.trimmed() || path.isEmpty() || args.join(QLatin1Char(' ')).trimmed().startsWith(QLatin1Char('"')));
+    // Only blanks are cut from the line (a tab or a line end stays part of the path).
+    check(path == trim_blanks(path) || path.isEmpty() ||
+          trim_blanks(args.join(QLatin1Char(' '))).startsWith(QLatin1Char('"')));
     command_line_project(args);
     server_command_line(args);
     const DesignerCommandLine d = parse_designer_command_line(args.join(QLatin1Char(' ')));
