@@ -102,6 +102,18 @@ TEST(HostilePictureBudget, DecodedNoLargerThanShownNorPastItsBytes)
     EXPECT_EQ(d.image.size(), QSize(65, 54));
     EXPECT_EQ(d.own_size, QSize(1200, 900));
     EXPECT_EQ(d.image.pixelColor(30, 30), QColor(Qt::darkGreen));
+
+    // A picture of 16 bits a channel is held at 4 bytes a pixel, as the budget counts it.
+    QImage deep(40, 30, QImage::Format_RGBA64);
+    deep.fill(QColor(Qt::darkGreen));
+    const QString deep_path = dir.filePath(QStringLiteral("B_0_2.PNG"));
+    ASSERT_TRUE(deep.save(deep_path, "PNG"));
+    const DecodedPicture dd = decode_picture_file(deep_path, PictureRequest{});
+    ASSERT_FALSE(dd.image.isNull()) << dd.why.toStdString();
+    EXPECT_EQ(dd.image.size(), QSize(40, 30));
+    EXPECT_LE(dd.image.depth(), 32);
+    EXPECT_LE(dd.image.sizeInBytes(), qint64(40) * 30 * kPictureBytesPerPixel);
+    EXPECT_EQ(dd.image.pixelColor(20, 15), QColor(Qt::darkGreen));
 }
 
 // A page's pictures share its budget: at the budget each is decoded as shown, one byte under it
