@@ -184,12 +184,16 @@ TEST(HostilePictureBudget, LargePicturesArriveLaterAndNeverAfterTheWindow)
     const QString large = picture_file(dir, QStringLiteral("gross.png"), QSize(1100, 1000));
     const QString link = dir.filePath(QStringLiteral("verweis.png"));
     ASSERT_TRUE(QFile::link(large, link));
+    // Large by its header, and no picture behind it: its decode fails later.
+    const QString broken = dir.filePath(QStringLiteral("kaputt.png"));
+    ASSERT_TRUE(test::write_file_bytes(broken, test::png_claiming(1100, 1000)));
     {
         QObject owner;
         std::map<int, QImage> shown;
         PagePictures pictures(&owner, [&](int key, const QImage& p, QSize) { shown[key] = p; });
         pictures.want(0, large, QSize(65, 54));
         pictures.want(1, link, QSize(65, 54));
+        pictures.want(2, broken, QSize(65, 54));
         QStringList left;
         int finished = 0;
         pictures.finish([&](const QStringList& l) {
@@ -197,12 +201,15 @@ TEST(HostilePictureBudget, LargePicturesArriveLaterAndNeverAfterTheWindow)
             left = l;
         });
         EXPECT_EQ(finished, 0);
-        EXPECT_EQ(pictures.pending(), 1);
+        EXPECT_EQ(pictures.pending(), 2);
         ASSERT_TRUE(test::wait_until([&] { return finished == 1; }));
         EXPECT_EQ(shown[0].size(), QSize(65, 54));
         EXPECT_EQ(shown.count(1), 0u);
-        ASSERT_EQ(left.size(), 1);
-        EXPECT_TRUE(left.first().contains(QStringLiteral("verweis.png"))) << left.first().toStdString();
+        EXPECT_EQ(shown.count(2), 0u);
+        ASSERT_EQ(left.size(), 2);
+        EXPECT_TRUE(left.join(QLatin1Char('|')).contains(QStringLiteral("verweis.png"))) << left.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(left.join(QLatin1Char('|')).contains(QStringLiteral("kaputt.png"))) << left.join(QLatin1Char('|')).toStdString();
+        // A decode that failed gives back what was kept for it.
         EXPECT_EQ(pictures.budget().held(), shown[0].sizeInBytes());
     }
     // The window's pictures go while the decode is under way (the owner stays): nothing arrives.
