@@ -231,6 +231,24 @@ TEST(DesignerLinkReceive, ThreeHundredLinesInOneSegmentReachTheDispatcherInOrder
     EXPECT_EQ(f.dispatched, expected);
 }
 
+// A socket error that leaves the link broken (here a network the host cannot reach) is said
+// once at the next tick, also when no text waits.
+TEST(DesignerLinkTransmit, ABrokenLinkIsSaidAtOnceWhenNothingWaits)
+{
+    LinkFixture f;
+    f.params.IP_Addr = QStringLiteral("255.255.255.255");
+    f.params.TCP_Port = 8010;
+    f.link->Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Error; }));
+    EXPECT_TRUE(f.messages.isEmpty());
+    f.link->transmit_tick();
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages.last().endsWith(QStringLiteral("- ist unterbrochen !"))) << f.messages.last().toStdString();
+    EXPECT_NE(f.link->tcp_state(), TcpState::Error);
+    f.link->transmit_tick();
+    EXPECT_EQ(f.messages.size(), 1);
+}
+
 TEST(DesignerLinkOpen, TcpPortAndHostOutsideTheirRangeGive559)
 {
     for (const qint32 port : {0, 65536}) {
