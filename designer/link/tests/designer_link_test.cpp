@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ini_file.h"
+#include "common/language.h"
 #include "designer/link/tests/link_fixture.h"
 #include "testing/test_support.h"
 
@@ -247,6 +248,26 @@ TEST(DesignerLinkTransmit, ABrokenLinkIsSaidAtOnceWhenNothingWaits)
     EXPECT_NE(f.link->tcp_state(), TcpState::Error);
     f.link->transmit_tick();
     EXPECT_EQ(f.messages.size(), 1);
+
+    // The words come from the language file where one is open.
+    QTemporaryDir dir;
+    const QString lng = dir.filePath(QStringLiteral("EN.lng"));
+    ASSERT_TRUE(test::write_file_bytes(
+        lng, test::language_file_bytes({{444, QStringLiteral("- closed by the server !")},
+                                        {445, QStringLiteral("- is broken !")},
+                                        {446, QStringLiteral("- other !")}},
+                                       QStringLiteral("ID=KVLLANGUAGE REF=KORVEX V=1.00.000 LNG=EN"), 0)));
+    ASSERT_TRUE(Sprachdatei_oeffnen(lng));
+    LinkFixture g;
+    g.params.IP_Addr = QStringLiteral("255.255.255.255");
+    g.params.TCP_Port = 8010;
+    g.link->Verbindung_herstellen();
+    const bool broke = wait_until([&] { return g.link->tcp_state() == TcpState::Error; });
+    g.link->transmit_tick();
+    Sprachdatei_schliessen();
+    ASSERT_TRUE(broke);
+    ASSERT_EQ(g.messages.size(), 1);
+    EXPECT_TRUE(g.messages.last().endsWith(QStringLiteral("- is broken !"))) << g.messages.last().toStdString();
 }
 
 TEST(DesignerLinkOpen, TcpPortAndHostOutsideTheirRangeGive559)
