@@ -600,6 +600,15 @@ void MDIForm1::status(const QString& text)
     info_label_->repaint();
 }
 
+void MDIForm1::report_pictures_left_out(PagePictures& pictures, const QString& page_name)
+{
+    const QPointer<MDIForm1> self(this);
+    pictures.finish([self, page_name](const QStringList& left_out) {
+        if (self)
+            self->pictures_left_out(page_name, left_out);
+    });
+}
+
 void MDIForm1::pictures_left_out(const QString& page_name, const QStringList& left_out)
 {
     if (left_out.isEmpty())

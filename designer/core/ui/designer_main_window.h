@@ -30,6 +30,7 @@ namespace kvl {
 class Design_Toolbox;
 class InstanceRegistry;
 class KeyStateLabels;
+class PagePictures;
 class PageWindowCommands;
 
 // About box of the designer.
@@ -122,6 +123,9 @@ public:
     // The pictures of a page just opened that were left out: one status line naming them, the
     // whole list in its tool tip.
     void pictures_left_out(const QString& page_name, const QStringList& left_out);
+    // Says the pictures left out of a page once all of them have arrived (nothing when the
+    // main window is gone by then).
+    void report_pictures_left_out(PagePictures& pictures, const QString& page_name);
     // Projektdatei_Vorgabe: a project file to open without a dialog.
     QString Projektdatei_Vorgabe;
     // The next project properties put the start page list first in the tab order (a simulation

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
-#include <QPointer>
 
 namespace kvl {
 
@@ -278,12 +277,7 @@ RVPForm* PageEditor::Seite_im_Editor_oeffnen(qint32 page_id)
             w->want_picture(i, true, picture_path(folder, knob_picture(slot.ID)));
         }
     }
-    const QPointer<pandrel::MDIForm1> main(&main_);
-    const QString name = trim_blanks(page->Name);
-    w->pictures().finish([main, name](const QStringList& left_out) {
-        if (main)
-            main->pictures_left_out(name, left_out);
-    });
+    main_.report_pictures_left_out(w->pictures(), trim_blanks(page->Name));
     if (st_.EDIT_Modus.Action != 5) {
         const QSize area = main_.mdi_area()->viewport()->size();
         const QSize outer = w->size();

@@ -441,12 +441,7 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
             w->want_picture(i, true, picture_path(folder, knob_picture(slot.ID)));
         }
     }
-    const QPointer<pandrel::MDIForm1> main(&main_);
-    const QString name = trim_blanks(page->Name);
-    w->pictures().finish([main, name](const QStringList& left_out) {
-        if (main)
-            main->pictures_left_out(name, left_out);
-    });
+    main_.report_pictures_left_out(w->pictures(), trim_blanks(page->Name));
     return w;
 }
 
