@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace kvl {
 
@@ -31,6 +35,12 @@ QString socket_error_text(QAbstractSocket* s, QAbstractSocket::SocketError e)
     // The number as text with a leading blank, two blanks, the description; the number as the
     // link windows show it (10061 for a refused connection).
     return QStringLiteral(" %1  %2").arg(socket_error_number(e)).arg(s->errorString());
+}
+
+// A reset of the data connection, as a socket error the link windows show.
+QString reset_text(int err)
+{
+    return QStringLiteral(" %1  %2").arg(socket_error_number(QAbstractSocket::RemoteHostClosedError)).arg(qt_error_string(err));
 }
 
 FtpResult make_result(FtpOutcome outcome, int code = 0, const QString& reply = {}, const QString& detail = {})
@@ -251,6 +261,7 @@ void FtpSession::new_data_socket()
 
 void FtpSession::discard_data_socket()
 {
+    close_data_fd();
     if (!data_) return;
     QTcpSocket* s = data_;
     data_ = nullptr;
@@ -588,6 +599,7 @@ void FtpSession::on_data_connected()
 {
     if (step_ != Step::DataConnecting) return;
     step_ = Step::TransferStart;
+    if (op_ != Op::Stor) data_fd_ = ::fcntl(int(data_->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
     send(transfer_word_);
 }
 
@@ -654,6 +666,13 @@ void FtpSession::on_data_disconnected()
     peer_closed_ = true; // what drain_data reads now is the rest
     drain_data();
     if (!data_) return;
+    // A reset after every byte the listing named lost nothing: some servers end that way.
+    const bool whole = op_ == Op::Retr && listed_size_ > 0 && moved_ == listed_size_;
+    if (!whole && data_ended_by_reset()) {
+        const QString reset = reset_text(ECONNRESET);
+        return fail_transfer(FtpOutcome::ConnectionLost, QStringLiteral("Datenverbindung:") + reset, reset);
+    }
+    close_data_fd();
     data_closed_ = true;
     if (op_ == Op::Retr) report_progress(moved_, listed_size_, true);
     check_transfer_done();
@@ -752,9 +771,24 @@ bool FtpSession::upload_reset()
     int err = 0;
     socklen_t len = sizeof err;
     if (::getsockopt(int(data_->socketDescriptor()), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err == 0) return false;
-    const QString reset = QStringLiteral(" %1  %2").arg(socket_error_number(QAbstractSocket::RemoteHostClosedError)).arg(qt_error_string(err));
-    fail_transfer(FtpOutcome::ConnectionLost, kUploadCut, reset);
+    fail_transfer(FtpOutcome::ConnectionLost, kUploadCut, reset_text(err));
     return true;
+}
+
+bool FtpSession::data_ended_by_reset() const
+{
+    if (data_fd_ < 0) return false;
+    // Qt took the error with its read. A server's close leaves us half open; a reset (or another
+    // failure of the connection), closed.
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    return ::getsockopt(data_fd_, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state == TCP_CLOSE;
+}
+
+void FtpSession::close_data_fd()
+{
+    if (data_fd_ >= 0) ::close(data_fd_);
+    data_fd_ = -1;
 }
 
 void FtpSession::report_progress(qint64 done, qint64 total, bool last)

@@ -185,6 +185,8 @@ private:
     void count_uploaded(qint64 n);
     void close_upload();
     bool upload_reset();
+    bool data_ended_by_reset() const;
+    void close_data_fd();
     void drain_data();
     void take_data(const QByteArray& bytes);
     void report_progress(qint64 done, qint64 total, bool last);
@@ -228,6 +230,9 @@ private:
     bool cancelled_ = false;
     QTcpSocket* control_ = nullptr;
     QTcpSocket* data_ = nullptr;
+    // A second descriptor of a download's data connection: Qt reads a reset as an ordinary end
+    // and closes its own, this one still tells the two apart.
+    int data_fd_ = -1;
     QTimer* idle_timer_ = nullptr;
     QTimer* end_delay_timer_ = nullptr;
     QTimer* quit_timer_ = nullptr;

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 using namespace kvl;
 using namespace kvl::test;
@@ -768,6 +771,101 @@ TEST_F(FtpGuardsHostile, AnUploadIsDoneOnlyWhenTheServerReadItAndEndedTheConnect
         } else {
             EXPECT_EQ(r.detail, QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war"));
             EXPECT_TRUE(r.socket_error.contains(QStringLiteral("10054"))) << r.socket_error.toStdString();
+        }
+    }
+}
+
+// Bytes the stand-in's system still holds for the client (sent, not yet acknowledged).
+int unsent_bytes(QTcpSocket* d)
+{
+    int n = -1;
+    ::ioctl(int(d->socketDescriptor()), SIOCOUTQ, &n);
+    return n;
+}
+
+// The stand-in ends its data connection with a reset (no orderly close).
+void reset_connection(QTcpSocket* d)
+{
+    const linger hard{1, 0};
+    ::setsockopt(int(d->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    d->abort();
+}
+
+// A download or listing is whole only when the server closed its data connection: a reset
+// before or after the 226 leaves no file and no listing; an orderly close in either order does.
+// A download reset after every byte its listing named is whole; a listing has no such size.
+TEST_F(FtpGuardsHostile, ADownloadOrListingCutByAResetIsAFailureWhateverTheReply)
+{
+    const QByteArray bytes = random_bytes(300 * 1000);
+    const struct {
+        const char* what;
+        bool reset;
+        bool reply_first;
+        qsizetype sent; // bytes before the end
+        FtpOutcome outcome;
+    } cases[] = {
+        {"226, then a reset", true, true, 100 * 1000, FtpOutcome::ConnectionLost},
+        {"a reset, then 226", true, false, 100 * 1000, FtpOutcome::ConnectionLost},
+        {"all but a byte, a reset, then 226", true, false, 300 * 1000 - 1, FtpOutcome::ConnectionLost},
+        {"all, a reset, then 226", true, false, 300 * 1000, FtpOutcome::Done},
+        {"226, then the close", false, true, 300 * 1000, FtpOutcome::Done},
+        {"the close, then 226", false, false, 300 * 1000, FtpOutcome::Done},
+    };
+    for (const bool listing : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(listing ? "LIST: " : "RETR: ") + c.what);
+            FtpStandIn s;
+            ASSERT_TRUE(s.listen());
+            FtpSession f;
+            const QByteArray sent = bytes.left(c.sent);
+            const bool whole = !c.reset || (!listing && c.sent == bytes.size());
+            const FtpOutcome outcome = listing && c.reset ? FtpOutcome::ConnectionLost : c.outcome;
+            s.on_line = [&](FtpStandIn& si, const QByteArray& line) {
+                if (line == "PASV") si.answer_pasv();
+                if (!line.startsWith("RETR") && !line.startsWith("LIST")) return;
+                si.reply("150 here it comes\r\n");
+                si.when_data([&](QTcpSocket* d) {
+                    d->write(sent);
+                    QObject::connect(d, &QTcpSocket::bytesWritten, &si, [&si, &f, &c, d] {
+                        if (d->bytesToWrite() > 0 || d->property("ended").toBool()) return;
+                        d->setProperty("ended", true);
+                        QTimer::singleShot(0, &si, [&si, &f, &c, d] {
+                            if (c.reply_first) si.reply("226 sent\r\n");
+                            if (c.reset) {
+                                // Every byte with the client first: a reset drops what the server still holds.
+                                wait_until([d] { return unsent_bytes(d) == 0; }, 5000);
+                                reset_connection(d);
+                            } else
+                                d->disconnectFromHost();
+                            if (c.reply_first) return;
+                            wait_until([&f] { return f.data_state() == QAbstractSocket::UnconnectedState; }, 5000);
+                            si.reply("226 sent\r\n");
+                        });
+                    });
+                });
+            };
+            ASSERT_TRUE(login(f, s).ok());
+            const QString target = local.filePath(QStringLiteral("down"));
+            const FtpResult r = op([&](auto cb) {
+                if (listing)
+                    f.list(nullptr, cb);
+                else
+                    f.FTP_RETR_File(QStringLiteral("down"), bytes.size(), target, nullptr, cb);
+            });
+            EXPECT_EQ(r.outcome, outcome) << ftp_result_text(r).toStdString();
+            EXPECT_EQ(r.code, 226);
+            if (!whole) {
+                EXPECT_TRUE(r.socket_error.contains(QStringLiteral("10054"))) << r.socket_error.toStdString();
+                EXPECT_TRUE(r.listing.isEmpty());
+            } else if (listing) {
+                EXPECT_EQ(r.listing, bytes);
+            } else {
+                QFile got(target);
+                ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+                EXPECT_EQ(got.readAll(), bytes);
+            }
+            if (!listing && !whole) EXPECT_FALSE(QFileInfo::exists(target));
+            QFile::remove(target);
         }
     }
 }
