@@ -7,6 +7,7 @@
 #include "common/utilities.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -55,6 +56,13 @@ QString app_path_expand(const QString& value, const QString& app_path)
     return app_path + rest;
 }
 
+QString app_path_resolve(const QString& value, const QString& app_path)
+{
+    const QString folder = app_path_expand(value, app_path);
+    if (folder.isEmpty() || QDir::isAbsolutePath(folder)) return folder;
+    return QDir::cleanPath(QDir(app_path).filePath(folder));
+}
+
 QString app_path_collapse(const QString& path, const QString& app_path)
 {
     if (app_path.isEmpty() || !path.startsWith(app_path)) return path;
@@ -65,7 +73,7 @@ Programm_Pfade read_program_folders(const QString& ini_file, const QString& app_
 {
     const QString sec = QStringLiteral("PROG_SUB_PATH");
     const auto folder = [&](const char* key) {
-        return app_path_expand(trim_blanks(INI_lesen(ini_file, sec, QLatin1String(key))), app_path);
+        return app_path_resolve(trim_blanks(INI_lesen(ini_file, sec, QLatin1String(key))), app_path);
     };
     Programm_Pfade p;
     p.Projekt_Ordner = app_path;

@@ -18,6 +18,9 @@ bool rename_template_to_settings(const QString& templ, const QString& ini);
 // "<App_Path>" rules: a value holding the token (case-sensitive) names the program
 // folder followed by everything after the token; any other value is taken unchanged.
 QString app_path_expand(const QString& value, const QString& app_path);
+// A folder value as the programs use it: "<App_Path>" expanded, and a value that is not a full
+// path taken in the program folder, not in the folder the program was started from.
+QString app_path_resolve(const QString& value, const QString& app_path);
 // The reverse, for writers: a path beginning (case-sensitively) with the program
 // folder is stored as "<App_Path>" followed by the rest.
 QString app_path_collapse(const QString& path, const QString& app_path);

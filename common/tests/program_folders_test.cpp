@@ -55,16 +55,18 @@ TEST(ProgramFolders, ReadsProgSubPath)
               "[PROG_SUB_PATH]\r\n"
               "Projects= <App_Path>\\Projekte \r\n"
               "IRC=<App_Path>\\IRC\r\n"
-              "RSC=D:\\RSC\r\n"
+              "RSC=/srv/RSC\r\n"
+              "MAC=Makros/../Makro\r\n"
               "HDD_CF_Transfer=<App_Path>\\CF\r\n"
               "FWQ=<App_Path>\\FWQ\r\n");
     const Programm_Pfade p = read_program_folders(ini, "/opt/Prog");
     EXPECT_EQ(p.Projekt_Ordner, "/opt/Prog");
     EXPECT_EQ(p.Projects, "/opt/Prog/Projekte");
     EXPECT_EQ(p.IRC, "/opt/Prog/IRC");
-    EXPECT_EQ(p.RSC, "D:\\RSC");
+    EXPECT_EQ(p.RSC, "/srv/RSC");
     EXPECT_EQ(p.EIB, "/opt/Prog"); // empty EIB: the program folder
-    EXPECT_EQ(p.MAC, "");
+    EXPECT_EQ(p.MAC, "/opt/Prog/Makro"); // not a full path: in the program folder
+    EXPECT_EQ(p.CML, "");
     EXPECT_EQ(p.FWQ, "/opt/Prog/FWQ");
     EXPECT_EQ(p.HDD_CF_Transfer, "<App_Path>\\CF"); // taken unchanged
     EXPECT_FALSE(p.System_Ordner.isEmpty());

@@ -76,12 +76,7 @@ QString pandrel_version()
 
 QString designer_folder(const QString& ini, const QString& key, const QString& app_path)
 {
-    const QString folder = app_path_expand(text_key(ini, kPaths, key), app_path);
-    // A folder named without a full path lies in the program folder, not in the folder the
-    // program was started from.
-    if (folder.isEmpty() || QDir::isAbsolutePath(folder))
-        return folder;
-    return QDir::cleanPath(QDir(app_path).filePath(folder));
+    return app_path_resolve(text_key(ini, kPaths, key), app_path);
 }
 
 QString panel_projects_folder(const QString& ini, const QString& app_path)

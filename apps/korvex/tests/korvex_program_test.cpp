@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -213,3 +215,31 @@ TEST_F(KorvexAssembled, TheDesignerReadsTheProjectAfreshAfterAnUnload)
     ASSERT_EQ(second.size(), 2) << second.join('|').toStdString();
     EXPECT_TRUE(second.last().contains(QStringLiteral("Neu dazu"))) << second.join('|').toStdString();
 }
+
+namespace kvl {
+namespace {
+class KorvexGuardsFolders : public KorvexFixture { };
+} // namespace
+
+// Folders named without a full path in the settings file lie in the program folder: the
+// projects folder the studio makes at its start is not made where the studio was started.
+TEST_F(KorvexGuardsFolders, FoldersNamedWithoutAFullPathLieInTheProgramFolder)
+{
+    QTemporaryDir started_in;
+    ASSERT_TRUE(started_in.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started_in.path()));
+    folder.set_ini(QStringLiteral("PROG_SUB_PATH"), QStringLiteral("Projects"), QStringLiteral("Eigene/Projekte"));
+    folder.set_ini(QStringLiteral("PROG_SUB_PATH"), QStringLiteral("IRC"), QStringLiteral("Codes/../IR"));
+    const bool started = start({});
+    QDir::setCurrent(before);
+    ASSERT_TRUE(started);
+    const KorvexState& st = program->state();
+    EXPECT_EQ(st.Prog_Pfad.Projects, QDir(folder.path()).filePath(QStringLiteral("Eigene/Projekte")));
+    EXPECT_TRUE(QFileInfo(st.Prog_Pfad.Projects).isDir());
+    EXPECT_EQ(st.Prog_Pfad.IRC, QDir(folder.path()).filePath(QStringLiteral("IR")));
+    EXPECT_TRUE(QDir(started_in.path()).isEmpty())
+        << QDir(started_in.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace kvl
