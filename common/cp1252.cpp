@@ -76,7 +76,7 @@ QByteArray to_cp1252(const QString& text)
     return out;
 }
 
-QString from_cp1252(const QByteArray& bytes)
+QString from_cp1252(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* d = out.data();
