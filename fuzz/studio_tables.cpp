@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init_qt();
     Input in(data, size);
-    const uint8_t which = in.byte();
+    const uint8_t which = in.byte(); // bits 0-1: the table; bit 7: a row limit of 16 bits
     // The settings of the run before when the input kept them: reading them took a fifth of a run.
     static QByteArray last_ini;
     static KorvexState last_st;
@@ -105,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const KorvexState& st = last_st;
     (void)Initial_Options(st); // the options dialog's opening
-    const int limit = in.int16(); // the port's row limit, as the port page hands it over
+    // The port's row limit, as the port page hands it over. A table of thousands of rows takes
+    // most of a run and shows nothing a few hundred do not: the whole range only with bit 7.
+    const int wide_limit = in.int16();
+    const int limit = which & 0x80 ? wide_limit : wide_limit % 256;
     const QString path = fuzz::scratch_file(QStringLiteral("table.bin"), in.rest());
     switch (which % 4) {
     case 0: {
