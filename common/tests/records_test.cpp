@@ -132,7 +132,9 @@ TEST(RecordReadGuards, FieldsCutByTheRecordsEnd)
         EXPECT_EQ(r.seek(c.pos).text_trimmed(8), QString::fromUtf8(c.text).trimmed());
         // A field of one byte less than the rest of the record leaves its last byte out.
         const int short_width = qMax(int(rec.size()) - c.pos - 1, 0);
-        EXPECT_EQ(r.seek(c.pos).text(short_width), QString::fromUtf8(c.text).chopped(c.pos < 5 ? 1 : 0));
+        const QString cut = r.seek(c.pos).text(short_width);
+        EXPECT_EQ(cut, QString::fromUtf8(c.text).chopped(c.pos < 5 ? 1 : 0));
+        EXPECT_EQ(cut.utf16()[cut.size()], 0); // the byte after the field stays out of the text
     }
 }
 
