@@ -76,12 +76,13 @@ QByteArray to_cp1252(const QString& text)
     return out;
 }
 
-QString from_cp1252(const QByteArray& bytes)
+QString from_cp1252(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = from_cp1252_char(static_cast<unsigned char>(bytes[i]));
+    const char* s = bytes.data();
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
+        d[i] = from_cp1252_char(static_cast<unsigned char>(s[i]));
     return out;
 }
 

@@ -123,15 +123,33 @@ QByteArray take(const QByteArray& data, int pos, int width, char fill)
     if (avail > 0) std::memcpy(out.data(), data.constData() + pos, size_t(qMin(width, avail)));
     return out;
 }
+
+// The part of the field at pos that the record holds (no copy).
+QByteArrayView present(const QByteArray& data, int pos, int width)
+{
+    if (width <= 0 || pos < 0 || pos >= data.size()) return {};
+    return QByteArrayView(data).sliced(pos, qMin<qsizetype>(width, data.size() - pos));
+}
+
+// A little-endian number at pos; bytes past the record's end count as zero.
+template <class T>
+T number(const QByteArray& data, int pos)
+{
+    char b[sizeof(T)] = {};
+    const QByteArrayView v = present(data, pos, int(sizeof(T)));
+    if (!v.isEmpty()) std::memcpy(b, v.data(), size_t(v.size()));
+    return qFromLittleEndian<T>(b);
+}
 } // namespace
 
 QString RecordReader::text(int width)
 {
-    const QByteArray b = take(data_, pos_, width, ' ');
+    // Missing bytes would be blanks, which go with the trailing ones.
+    const QByteArrayView b = present(data_, pos_, width);
     pos_ += qMax(width, 0);
     qsizetype e = b.size();
     while (e > 0 && (b[e - 1] == ' ' || b[e - 1] == '\0')) --e;
-    return from_cp1252(b.left(e));
+    return from_cp1252(b.first(e));
 }
 
 QString RecordReader::text_trimmed(int width)
@@ -148,37 +166,36 @@ QString RecordReader::text_raw(int width)
 
 quint8 RecordReader::u8()
 {
-    const QByteArray b = take(data_, pos_, 1, '\0');
+    const quint8 v = number<quint8>(data_, pos_);
     pos_ += 1;
-    return quint8(b[0]);
+    return v;
 }
 
 qint16 RecordReader::i16()
 {
-    const QByteArray b = take(data_, pos_, 2, '\0');
+    const qint16 v = number<qint16>(data_, pos_);
     pos_ += 2;
-    return qFromLittleEndian<qint16>(b.constData());
+    return v;
 }
 
 quint16 RecordReader::u16()
 {
-    const QByteArray b = take(data_, pos_, 2, '\0');
+    const quint16 v = number<quint16>(data_, pos_);
     pos_ += 2;
-    return qFromLittleEndian<quint16>(b.constData());
+    return v;
 }
 
 qint32 RecordReader::i32()
 {
-    const QByteArray b = take(data_, pos_, 4, '\0');
+    const qint32 v = number<qint32>(data_, pos_);
     pos_ += 4;
-    return qFromLittleEndian<qint32>(b.constData());
+    return v;
 }
 
 float RecordReader::f32()
 {
-    const QByteArray b = take(data_, pos_, 4, '\0');
+    const quint32 u = number<quint32>(data_, pos_);
     pos_ += 4;
-    const quint32 u = qFromLittleEndian<quint32>(b.constData());
     float v;
     std::memcpy(&v, &u, 4);
     return v;

@@ -19,8 +19,14 @@ using kvl::fuzz::check;
 
 namespace {
 
-// Pictures of more pixels are painted only as previews at a small scale (a run stays short).
-constexpr qint64 kPaintedPixels = 120'000;
+// Pictures of more pixels are painted only as previews at a small scale: a run stays short, and
+// a picture under the allocator's large-block size (128 KiB) needs no fresh pages each run.
+constexpr qint64 kPaintedPixels = 30'000;
+
+qint64 area(const QSize& s)
+{
+    return qint64(s.width()) * s.height();
+}
 
 bool held(double v, bool size)
 {
@@ -77,7 +83,7 @@ void paint(PanelFiles& files, const ElementPainter& painter, qint64 id, Input& i
     check(held(page->Top, false) && held(page->Left, false) && held(page->Height, true) && held(page->Width, true));
     const QSize px = scaled_pixels(0, 0, page->Width, page->Height, 1.0).size();
     check(px.width() >= 0 && px.height() >= 0 && px.width() <= kMaxGeometryPixels && px.height() <= kMaxGeometryPixels);
-    if (qint64(px.width()) * px.height() <= kPaintedPixels) {
+    if (area(px) <= kPaintedPixels) {
         const QImage background = painter.background_picture(*page);
         check(background.size() == px.expandedTo(QSize(1, 1)));
     }
@@ -85,7 +91,7 @@ void paint(PanelFiles& files, const ElementPainter& painter, qint64 id, Input& i
     const double scale = 1.0 / (1 + (in.byte() & 63));
     const QSize canvas(in.int16() & 0x03FF, in.byte());
     const QSize own = scaled_pixels(0, 0, page->Width, page->Height, scale).size();
-    if (!canvas.isEmpty() || qint64(own.width()) * own.height() <= kPaintedPixels)
+    if (area(canvas.isEmpty() ? own : canvas) <= kPaintedPixels)
         check(bounded(painter.popup_picture(*page, scale, canvas)));
 }
 

@@ -18,6 +18,9 @@
 #include "studio/response_eib/rin_table_model.h"
 #include <QDir>
 #include <cstdlib>
+#include <algorithm>
+#include <list>
+#include <tuple>
 
 using namespace kvl;
 using kvl::fuzz::Input;
@@ -57,13 +60,39 @@ KorvexState settings(const QByteArray& ini_text)
     return st;
 }
 
+// A table as its constructor makes it, on the memory of an earlier run: a new table of 32,767
+// rows each run took most of a run (fresh pages to fault in). The tables of the last few
+// argument lists are kept, each beside a blank one that is copied over it.
+template <class Table, class... Args>
+Table& fresh(Args... args)
+{
+    struct Slot {
+        std::tuple<Args...> key;
+        Table blank;
+        Table work;
+    };
+    static std::list<Slot> slots; // the most recent first
+    const std::tuple<Args...> key(args...);
+    const auto it = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.key == key; });
+    if (it != slots.end()) {
+        slots.splice(slots.begin(), slots, it);
+        slots.front().work = slots.front().blank;
+        return slots.front().work;
+    }
+    // Both at once: a blank made in a later run would look like a leak of that run.
+    if (slots.size() == 4)
+        slots.pop_back();
+    slots.push_front(Slot{key, Table(args...), Table(args...)});
+    return slots.front().work;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init_qt();
     Input in(data, size);
-    const uint8_t which = in.byte();
+    const uint8_t which = in.byte(); // bits 0-1: the table; bit 7: a row limit of 16 bits
     // The settings of the run before when the input kept them: reading them took a fifth of a run.
     static QByteArray last_ini;
     static KorvexState last_st;
@@ -76,11 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const KorvexState& st = last_st;
     (void)Initial_Options(st); // the options dialog's opening
-    const int limit = in.int16(); // the port's row limit, as the port page hands it over
+    // The port's row limit, as the port page hands it over. A table of thousands of rows takes
+    // most of a run and shows nothing a few hundred do not: the whole range only with bit 7.
+    const int wide_limit = in.int16();
+    const int limit = which & 0x80 ? wide_limit : wide_limit % 256;
     const QString path = fuzz::scratch_file(QStringLiteral("table.bin"), in.rest());
     switch (which % 4) {
     case 0: {
-        IrTable table(st.ir.IRC_Array_Size);
+        IrTable& table = fresh<IrTable>(int(st.ir.IRC_Array_Size));
         IrTableModel model(table);
         if (table.load(path))
             model.reload();
@@ -89,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 1: {
-        RsTable table(limit, st.rs.RSC_Array_Size, st.rs.RSC_Prog_Tabplus);
+        RsTable& table = fresh<RsTable>(limit, int(st.rs.RSC_Array_Size), int(st.rs.RSC_Prog_Tabplus));
         RsTableModel model(table);
         if (table.load(path))
             model.reload();
@@ -100,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 2: {
-        RinTable table(limit);
+        RinTable& table = fresh<RinTable>(limit);
         RinTableModel model(table);
         if (const auto load = RIN_Datei_laden(path, table.limit())) {
             check(int(load->rows.size()) <= table.limit());

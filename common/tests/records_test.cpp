@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace kvl;
@@ -86,6 +87,55 @@ TEST(RecordCodec, ShortAndPaddedRecordsNeverCrash)
     RecordReader empty{QByteArray()};
     EXPECT_EQ(empty.text_raw(3), "   ");
     EXPECT_EQ(empty.u8(), 0);
+}
+
+// Each kind of field read from the last bytes of a record, at its end and past it: the bytes
+// the record holds, the missing ones zero (numbers) or blank (texts), and the position moved
+// on by the field's width either way.
+TEST(RecordReadGuards, FieldsCutByTheRecordsEnd)
+{
+    const QByteArray rec("ab c\x80", 5);
+    struct Case {
+        int pos;
+        quint8 u8;
+        qint16 i16;
+        quint16 u16;
+        qint32 i32;
+        quint32 f32_bits;
+        const char* text; // UTF-8
+    };
+    const Case cases[] = {
+        {0, 0x61, 0x6261, 0x6261, 0x63206261, 0x63206261, "ab c\xe2\x82\xac"},
+        {1, 0x62, 0x2062, 0x2062, int(0x80632062u), 0x80632062u, "b c\xe2\x82\xac"},
+        {2, 0x20, 0x6320, 0x6320, 0x00806320, 0x00806320u, " c\xe2\x82\xac"},
+        {3, 0x63, qint16(0x8063), 0x8063, 0x00008063, 0x00008063u, "c\xe2\x82\xac"},
+        {4, 0x80, 0x0080, 0x0080, 0x00000080, 0x00000080u, "\xe2\x82\xac"},
+        {5, 0, 0, 0, 0, 0, ""},
+        {6, 0, 0, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        RecordReader r(rec);
+        EXPECT_EQ(r.seek(c.pos).u8(), c.u8);
+        EXPECT_EQ(r.pos(), c.pos + 1);
+        EXPECT_EQ(r.seek(c.pos).i16(), c.i16);
+        EXPECT_EQ(r.seek(c.pos).u16(), c.u16);
+        EXPECT_EQ(r.pos(), c.pos + 2);
+        EXPECT_EQ(r.seek(c.pos).i32(), c.i32);
+        const float f = r.seek(c.pos).f32();
+        quint32 bits = 0;
+        std::memcpy(&bits, &f, 4);
+        EXPECT_EQ(bits, c.f32_bits);
+        EXPECT_EQ(r.pos(), c.pos + 4);
+        EXPECT_EQ(r.seek(c.pos).text(8), QString::fromUtf8(c.text));
+        EXPECT_EQ(r.pos(), c.pos + 8);
+        EXPECT_EQ(r.seek(c.pos).text_trimmed(8), QString::fromUtf8(c.text).trimmed());
+        // A field of one byte less than the rest of the record leaves its last byte out.
+        const int short_width = qMax(int(rec.size()) - c.pos - 1, 0);
+        const QString cut = r.seek(c.pos).text(short_width);
+        EXPECT_EQ(cut, QString::fromUtf8(c.text).chopped(c.pos < 5 ? 1 : 0));
+        EXPECT_EQ(cut.utf16()[cut.size()], 0); // the byte after the field stays out of the text
+    }
 }
 
 TEST(RecordFiles, ReadAndWriteRecordN)
