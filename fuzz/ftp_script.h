@@ -44,6 +44,9 @@ public:
                     continue;
                 }
                 control_ = s;
+                // A reply right after one the client has not yet acknowledged would wait for its
+                // delayed acknowledgement (tens of ms) while the server runs on and advances.
+                s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 connect(s, &QTcpSocket::readyRead, this, [this] { on_control_read(); });
                 send_next(); // the greeting
             }
