@@ -31,6 +31,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace kvl;
 using kvl::fuzz::Input;
@@ -38,7 +39,7 @@ using kvl::fuzz::check;
 
 namespace {
 
-constexpr int kIdleMs = 60;
+constexpr int kIdleMs = 30;
 // Generated pictures stay small to read; their export size may still reach the side limit.
 constexpr qint64 kPicturePixels = 1 << 16;
 // Export sizes of more pixels are left to the ratios' other uses (a run stays short).
@@ -92,25 +93,29 @@ double ratio_of(Input& in, int picture_side, double source_size)
     return size_ratio(double(in.int16()), source_size);
 }
 
-// The files below a folder (links not followed) with their bytes.
+// The entries below a folder (links not followed), each by what any write, replacement or
+// removal changes: kind, inode, and a file's size and times.
 QHash<QString, QByteArray> snapshot(const QString& root)
 {
-    QHash<QString, QByteArray> files;
+    QHash<QString, QByteArray> entries;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink()) {
-            files.insert(path, "link:" + QFile::encodeName(info.symLinkTarget()));
-        } else if (info.isFile()) {
-            QFile f(path);
-            check(f.open(QIODevice::ReadOnly));
-            files.insert(path, f.readAll());
-        } else {
-            files.insert(path, "dir");
-        }
+        struct stat st {};
+        check(::lstat(QFile::encodeName(path).constData(), &st) == 0);
+        QByteArray id = QByteArray::number(st.st_mode) + ' ' + QByteArray::number(quint64(st.st_ino));
+        if (!S_ISDIR(st.st_mode)) // a folder's times change with what it holds
+            id += ' ' + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                  QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+        entries.insert(path, id);
     }
-    return files;
+    return entries;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool below(const QString& path, const QString& folder)
@@ -191,8 +196,8 @@ void upload(const QString& folder, const Upload& u)
             continue;
         }
         ticked = false;
-        // The server goes on unasked, or the client's timers run.
-        if (!server.advance()) {
+        // The server goes on unasked, or the client's timers run (the machine's need no wait).
+        if (!server.advance() && machine.session().busy()) {
             QTimer wake;
             wake.setSingleShot(true);
             wake.start(5);
@@ -373,7 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString name = QFileInfo(it.key()).fileName();
         check(expected.contains(name.toCaseFolded()));
         if (name.endsWith(QLatin1String(".xml")))
-            check_controls(it.value(), project.button_count(), project.slider_count());
+            check_controls(contents(it.key()), project.button_count(), project.slider_count());
     }
     check((run.picture_result() == 2) == !run.refused_pictures().isEmpty());
     for (const Picture& pic : pictures) {
@@ -400,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         v.start_command = project.project().StartCommand;
         const QString start_page = path_join(dest, run.start_page_name());
         if (s.overwrite || !before.contains(start_page))
-            check(after.value(start_page) == index_htm_text(v));
+            check(contents(start_page) == index_htm_text(v));
         if (mode & 0x40)
             upload(dest, u);
     }
