@@ -123,21 +123,6 @@ bool below(const QString& path, const QString& folder)
     return path.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
 }
 
-// Every control of a page file names a whole record of its kind.
-void check_controls(const QByteArray& file, qint64 buttons, qint64 sliders)
-{
-    static const QByteArray kHead = "<control ID=\"";
-    for (qsizetype at = file.indexOf(kHead); at >= 0; at = file.indexOf(kHead, at + 1)) {
-        const QByteArray kind = file.mid(at + kHead.size(), 2);
-        const qsizetype no = file.indexOf("NO=\"", at);
-        check(no > at);
-        const qsizetype end = file.indexOf('"', no + 4);
-        bool ok = false;
-        const qint64 id = file.mid(no + 4, end - no - 4).toLongLong(&ok);
-        check(ok && id >= 1 && id <= (kind == "BU" ? buttons : sliders));
-    }
-}
-
 struct Upload {
     uint8_t cancel_at = 0;
     QByteArray data_to_send;
@@ -378,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString name = QFileInfo(it.key()).fileName();
         check(expected.contains(name.toCaseFolded()));
         if (name.endsWith(QLatin1String(".xml")))
-            check_controls(contents(it.key()), project.button_count(), project.slider_count());
+            fuzz::check_page_controls(contents(it.key()), project.button_count(), project.slider_count());
     }
     check((run.picture_result() == 2) == !run.refused_pictures().isEmpty());
     for (const Picture& pic : pictures) {
