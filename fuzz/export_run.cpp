@@ -381,8 +381,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         if (out.width() > kMaxScaledPictureSide || out.height() > kMaxScaledPictureSide)
             check(refused);
-        else if (!refused && out.width() > 0 && out.height() > 0)
-            check(QImageReader(path_join(dest, target)).size() == out);
+        else if (out.isNull()) // both ratios 1: its own size
+            check(!refused && QImageReader(path_join(dest, target)).size() == pic.size);
+        else if (!out.isEmpty())
+            check(!refused && QImageReader(path_join(dest, target)).size() == out);
     }
     if (run.complete()) {
         IndexHtmValues v = s.index;

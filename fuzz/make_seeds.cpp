@@ -663,7 +663,7 @@ int main(int argc, char** argv)
                  QByteArray("\x02\x04\x02\x03\x00\x04\x00\x01" "\x02\x06" "\x03\x06", 12));
     }
 
-    // project pictures: mode (bit 0 BMP target, bit 1 a size past the limit), the base and key
+    // project pictures: mode (bit 0 BMP target, bit 1 a size past the limit, bit 2 at it), the base and key
     // pictures, the conversion's size, then the kit's values
     {
         QImage base(40, 24, QImage::Format_RGB32);
@@ -682,6 +682,7 @@ int main(int argc, char** argv)
         seed("project_pictures", "convert_png", sel(0) + chunk(bmp_base) + chunk(bmp_key) + le16(20) + le16(12) + kit);
         seed("project_pictures", "convert_bmp", sel(1) + chunk(bmp_base) + chunk(bmp_key) + le16(0) + le16(0) + kit);
         seed("project_pictures", "too_large", sel(2) + chunk(bmp_base) + chunk(QByteArray("BM", 2)) + kit);
+        seed("project_pictures", "at_limit", sel(4) + chunk(bmp_base) + chunk(bmp_key) + kit);
     }
 
     // settings: FTP (the studio's INI, then QW_WSFTP.INI) or the instance registry (entries:
