@@ -337,15 +337,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QHash<QString, QByteArray> after = snapshot(world);
 
     // What changed lies in the export folder; a run refused at its destination changed nothing.
+    // The folder the user chose is taken as it is, also when a link leads to it: what lies below
+    // the place the export folder resolves to is the export's.
     const QString dest = QDir::cleanPath(run.destination());
+    const QString real = QFileInfo(dest).isDir() ? QFileInfo(dest).canonicalFilePath() : dest;
     const bool refused_destination =
         run.failure() == ExportFailure::Destination || run.failure() == ExportFailure::DestinationLink;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         if (before.value(it.key()) != it.value())
-            check(!refused_destination && (below(it.key(), dest) || it.key() == dest));
+            check(!refused_destination && (below(it.key(), real) || it.key() == real));
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (!after.contains(it.key()))
-            check(!refused_destination && below(it.key(), dest));
+            check(!refused_destination && below(it.key(), real));
     for (const QString& name : files)
         check(after.value(path_join(source, name)) == before.value(path_join(source, name)));
     if (run.failure() != ExportFailure::None)
@@ -358,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& name : list_project_files(source, QStringLiteral("*.bmp")).files)
         expected.insert(picture_export_name(name, PictureTarget::Png).toCaseFolded());
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (!below(it.key(), dest) || before.value(it.key()) == it.value() || QFileInfo(it.key()).path() != dest)
+        if (!below(it.key(), real) || before.value(it.key()) == it.value() || QFileInfo(it.key()).path() != real)
             continue;
         const QString name = QFileInfo(it.key()).fileName();
         check(expected.contains(name.toCaseFolded()));
@@ -375,7 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Without overwrite, a picture the folder holds already (in any case) stays as it is.
         const QString target = picture_export_name(pic.name, PictureTarget::Png);
         const bool kept = !s.overwrite && std::any_of(before.keyBegin(), before.keyEnd(), [&](const QString& path) {
-            return QFileInfo(path).path() == dest && QFileInfo(path).fileName().compare(target, Qt::CaseInsensitive) == 0;
+            return QFileInfo(path).path() == real && QFileInfo(path).fileName().compare(target, Qt::CaseInsensitive) == 0;
         });
         if (kept)
             continue;

@@ -498,6 +498,8 @@ int main(int argc, char** argv)
         seed("export_run", "start_page", sel(0x25) + files + char(0) + char(0) + char(0) + lit("Start.htm\0") + fields);
         seed("export_run", "in_the_way", sel(0x0b) + files + char(0) + char(0) + char(0) + fields);
         seed("export_run", "link", sel(0x0e) + files + char(0) + char(0) + char(0) + fields);
+        // The chosen folder reached through a link, with the HTTP folder below it: the folder is the user's.
+        seed("export_run", "link_http", sel(0x0f) + files + char(0) + char(0) + char(0) + fields);
         // The upload cut short: the server says no to the folder's second file and closes.
         seed("export_run", "upload_refused", sel(0x42) + files + char(0) + char(0) + char(0) + fields + char(0) + listing +
                                                  login + reply("257 made\r\n") + reply("250 ok\r\n") + pasv +
