@@ -40,6 +40,7 @@ using kvl::fuzz::check;
 namespace {
 
 constexpr int kIdleMs = 30;
+constexpr int kMaxReplies = 64;
 // Generated pictures stay small to read; their export size may still reach the side limit.
 constexpr qint64 kPicturePixels = 1 << 16;
 // Export sizes of more pixels are left to the ratios' other uses (a run stays short).
@@ -313,7 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Upload u;
     u.cancel_at = in.byte();
     u.data_to_send = in.chunk();
-    while (!in.empty()) {
+    // Replies enough for the seeds' uploads; a run does not spend itself on thousands of empty ones.
+    while (!in.empty() && u.replies.size() < kMaxReplies) {
         const uint8_t flags = in.byte();
         u.replies.append({in.field(), bool(flags & 1), bool(flags & 2)});
     }
