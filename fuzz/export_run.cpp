@@ -357,14 +357,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(!run.failure_detail().isEmpty() || run.failure() == ExportFailure::NoConverter);
 
     // What it wrote: the start page, page files, pictures and applet files, under those names only.
-    QSet<QString> expected{run.start_page_name().toCaseFolded(), QStringLiteral("kvl.jar")};
-    for (qint64 id = 1; id <= project.page_count(); ++id)
-        expected.insert(page_file_name(*project.page(id)).toCaseFolded());
-    for (const QString& name : list_project_files(source, QStringLiteral("*.bmp")).files)
-        expected.insert(picture_export_name(name, PictureTarget::Png).toCaseFolded());
+    QSet<QString> expected; // made at the first file written (a refused run writes none)
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (!below(it.key(), real) || before.value(it.key()) == it.value() || QFileInfo(it.key()).path() != real)
             continue;
+        if (expected.isEmpty()) {
+            expected = {run.start_page_name().toCaseFolded(), QStringLiteral("kvl.jar")};
+            for (qint64 id = 1; id <= project.page_count(); ++id)
+                expected.insert(page_file_name(*project.page(id)).toCaseFolded());
+            for (const QString& name : list_project_files(source, QStringLiteral("*.bmp")).files)
+                expected.insert(picture_export_name(name, PictureTarget::Png).toCaseFolded());
+        }
         const QString name = QFileInfo(it.key()).fileName();
         check(expected.contains(name.toCaseFolded()));
         if (name.endsWith(QLatin1String(".xml")))
