@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString reason = convert_picture(index.find(button_picture(1, 0)), target, scaled);
     check(reason.isEmpty() == QFileInfo(target).isFile());
     check(!(mode & 2) || !reason.isEmpty());
-    check(!(mode & 4) || base.isNull() || reason.isEmpty()); // the longest side allowed passes
+    check((mode & 6) != 4 || base.isNull() || reason.isEmpty()); // the longest side allowed passes
     if (reason.isEmpty()) {
         QImage back;
         check(back.load(target));
