@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
-#include <cerrno>
 #include <sys/socket.h>
 
 namespace kvl {
@@ -739,12 +738,11 @@ void FtpSession::close_upload()
     if (op_ != Op::Stor || !data_ || close_requested_) return;
     close_requested_ = true;
     end_delay_timer_->stop();
-    // A server whose end of the connection (or its reset) is already here stopped reading before
-    // the end of the file: what it had not read never arrived.
+    // A server whose end of the connection is already here stopped reading before the end of
+    // the file: what it had not read never arrived. (A reset is read after the close.)
     if (data_->socketDescriptor() >= 0) {
         char c = 0;
-        const ssize_t peeked = ::recv(int(data_->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+        if (::recv(int(data_->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
             return fail_transfer(FtpOutcome::ConnectionLost, kUploadCut);
     }
     // The end of the file. With every byte handed to the system, only the sending side ends:
