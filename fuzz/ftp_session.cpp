@@ -3,166 +3,25 @@
 // what its data connection sends, and the operations the client runs. Every operation must end
 // in exactly one result within its time limit; a download that is not done leaves the local file
 // as it was, an upload that is done arrived whole, a refused name sends nothing.
+#include "fuzz/ftp_script.h"
 #include "fuzz/fuzz_support.h"
 #include "transfer/ftp_session.h"
 #include "transfer/ftp_upload.h"
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 #include <cstdlib>
 
 using namespace kvl;
 using kvl::fuzz::Input;
 using kvl::fuzz::check;
+using kvl::fuzz::ScriptedServer;
+using kvl::fuzz::serve_until;
 
 namespace {
 
 constexpr int kIdleMs = 60;
-constexpr int kQuietTurns = 3;
-
-// One reply of the script: its bytes ("%P" becomes the data listener's address) and whether it
-// goes out at once after the reply before it instead of after the next command line.
-struct ScriptReply {
-    QByteArray bytes;
-    bool at_once = false;
-    bool in_pieces = false;
-};
-
-class ScriptedServer : public QObject {
-public:
-    QList<ScriptReply> replies;
-    QByteArray data_to_send;
-    bool upload = false;   // an upload runs: the data side reads until the client closes ...
-    bool cut_upload = false; // ... unless it cuts the upload short (reads nothing, closes at once)
-    QByteArray data_received;
-    bool data_closed = false;
-    QList<QByteArray> lines;
-
-    ScriptedServer()
-    {
-        check(control_server_.listen(QHostAddress::LocalHost) && data_server_.listen(QHostAddress::LocalHost));
-        connect(&control_server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = control_server_.nextPendingConnection()) {
-                if (control_) { // one client only
-                    s->abort();
-                    s->deleteLater();
-                    continue;
-                }
-                control_ = s;
-                connect(s, &QTcpSocket::readyRead, this, [this] { on_control_read(); });
-                send_next(); // the greeting
-            }
-        });
-        connect(&data_server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = data_server_.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                    data_received += s->readAll();
-                    ++activity;
-                });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    data_received += s->readAll();
-                    data_closed = true;
-                    s->deleteLater();
-                });
-                s->write(data_to_send);
-                if (!upload || cut_upload)
-                    s->disconnectFromHost();
-            }
-        });
-    }
-    quint16 port() const { return control_server_.serverPort(); }
-    // Anything happened on the server's side (for the idle test below).
-    int activity = 0;
-    // The client waits and so does the server: the next reply goes out unasked (or the
-    // connection closes), as a late server would do, before the client's time limit.
-    // False when the server has nothing more to do.
-    bool advance()
-    {
-        if (!control_ || control_->state() != QAbstractSocket::ConnectedState)
-            return false;
-        send_next();
-        return true;
-    }
-
-private:
-    void on_control_read()
-    {
-        partial_ += control_->readAll();
-        ++activity;
-        for (qsizetype end = partial_.indexOf("\r\n"); end >= 0; end = partial_.indexOf("\r\n")) {
-            lines.append(partial_.left(end));
-            partial_.remove(0, end + 2);
-            send_next();
-        }
-    }
-    // The next reply, and those that follow it at once; the connection closes after the last.
-    void send_next()
-    {
-        if (!control_)
-            return;
-        do {
-            if (next_ >= replies.size()) {
-                control_->disconnectFromHost();
-                return;
-            }
-            const ScriptReply& r = replies[next_++];
-            const quint16 p = data_server_.serverPort();
-            QByteArray bytes = r.bytes;
-            bytes.replace("%P", "127,0,0,1," + QByteArray::number(p >> 8) + ',' + QByteArray::number(p & 255));
-            if (r.in_pieces) {
-                for (qsizetype at = 0; at < bytes.size(); at += 3) {
-                    control_->write(bytes.mid(at, 3));
-                    control_->flush();
-                }
-            } else {
-                control_->write(bytes);
-            }
-        } while (next_ < replies.size() && replies[next_].at_once);
-    }
-
-    QTcpServer control_server_;
-    QTcpServer data_server_;
-    QPointer<QTcpSocket> control_;
-    QByteArray partial_;
-    qsizetype next_ = 0;
-};
-
-// Runs the event loop until done(); every wait ends within limit_ms. The server advances once
-// both sides are quiet: a few turns of the event loop in a row that found nothing to do (loopback
-// bytes are readable as soon as they are written). A clock would make every step wait for it.
-void serve_until(ScriptedServer& server, const std::function<bool()>& done, qint64 limit_ms)
-{
-    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
-    QElapsedTimer clock;
-    clock.start();
-    int seen = server.activity;
-    int idle_turns = 0;
-    while (!done()) {
-        check(clock.elapsed() < limit_ms);
-        const bool busy = events->processEvents(QEventLoop::AllEvents);
-        if (busy || server.activity != seen) {
-            seen = server.activity;
-            idle_turns = 0;
-        } else if (++idle_turns >= kQuietTurns) {
-            idle_turns = 0;
-            // A server with nothing more to say leaves the client to its own timers.
-            if (!server.advance() && !done()) {
-                QTimer wake; // the wait ends in any case
-                wake.setSingleShot(true);
-                wake.start(5);
-                events->processEvents(QEventLoop::WaitForMoreEvents);
-            }
-        }
-    }
-}
 
 // Runs one operation: exactly one result, within the time limit.
 FtpResult run(const std::function<void(QObject*, FtpSession::Callback)>& start, FtpSession& session, ScriptedServer& server,
@@ -316,4 +175,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(!line.contains('\r') && !line.contains('\n'));
     return 0;
 }
+
 

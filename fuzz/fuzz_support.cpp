@@ -37,6 +37,20 @@ QString scratch_file(const QString& name, const QByteArray& bytes)
     return path;
 }
 
+void check_page_controls(const QByteArray& page_file, qint64 buttons, qint64 sliders)
+{
+    static const QByteArray kHead = "<control ID=\"";
+    for (qsizetype at = page_file.indexOf(kHead); at >= 0; at = page_file.indexOf(kHead, at + 1)) {
+        const QByteArray kind = page_file.mid(at + kHead.size(), 2);
+        const qsizetype no = page_file.indexOf("NO=\"", at);
+        check(no > at);
+        const qsizetype end = page_file.indexOf('"', no + 4);
+        bool ok = false;
+        const qint64 id = page_file.mid(no + 4, end - no - 4).toLongLong(&ok);
+        check(ok && id >= 1 && id <= (kind == "BU" ? buttons : sliders));
+    }
+}
+
 QByteArray Input::take(size_t n)
 {
     n = std::min(n, size_ - pos_);

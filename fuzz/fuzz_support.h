@@ -24,6 +24,10 @@ inline void check(bool ok)
         std::abort();
 }
 
+// Every control of an exported page file names a whole record of its kind (buttons "BU",
+// sliders "LE"): a number 1..the count of whole records in the file.
+void check_page_controls(const QByteArray& page_file, qint64 buttons, qint64 sliders);
+
 // Reads the input front to back; past its end every read gives zero / empty.
 class Input {
 public:

@@ -209,6 +209,51 @@ QByteArray language_file()
     return rec("ID=KVLLANGUAGE REF=KORVEX V=1.00.000 LNG=EN") + rec("File") + rec("Edit") + rec("") + rec("Close");
 }
 
+// A panel project whose last page addresses, from its last slots, the last whole button and
+// slider records and the ones past them (cut records stand there); the page file ends in a cut
+// record. The start page as given; with `full`, the popup holds the most elements a page may
+// (the exports write every one: slow, so only for the targets that count them).
+struct PanelSeed {
+    QByteArray project, pages, buttons, sliders;
+};
+PanelSeed last_elements(qint32 start_page, bool full)
+{
+    PROJEKT_Typ p;
+    p.Name = QStringLiteral("Grenzen");
+    p.Tag = QStringLiteral("RVP_");
+    p.DevNr = 12;
+    p.ServerIP = QStringLiteral("192.168.1.5");
+    p.ServerPort = 8010;
+    p.PageWidth = 800;
+    p.PageHeight = 600;
+    p.StartPage = start_page;
+    p.blank_reserve();
+    SEITE_Typ first = SEITE_Typ::created(1, QStringLiteral("PA"), QStringLiteral("Start"), 0, 0, 9000, 12000, 255);
+    first.Slots[0] = {QStringLiteral("BU"), 1};
+    SEITE_Typ popup = SEITE_Typ::created(2, QStringLiteral("PP"), QStringLiteral("Voll"), 0, 0, 3000, 4000, 0);
+    for (int k = 0; k < (full ? SEITE_Typ::kMaxElements : 3); ++k)
+        popup.Slots[size_t(k)] = {QStringLiteral("BU"), 1 + k % 3};
+    SEITE_Typ last = SEITE_Typ::created(3, QStringLiteral("PA"), QStringLiteral("Letzte"), 0, 0, 9000, 12000, 0xC0C0C0);
+    last.Slots[0] = {QStringLiteral("BU"), 1};
+    last.Slots[SEITE_Typ::kSlots - 4] = {QStringLiteral("LE"), 3};
+    last.Slots[SEITE_Typ::kSlots - 3] = {QStringLiteral("LE"), 2};
+    last.Slots[SEITE_Typ::kSlots - 2] = {QStringLiteral("BU"), 3};
+    last.Slots[SEITE_Typ::kSlots - 1] = {QStringLiteral("BU"), 4};
+    PanelSeed seed;
+    seed.project = p.write();
+    seed.pages = first.write() + popup.write() + last.write() +
+                 SEITE_Typ::created(4, QStringLiteral("PA"), QStringLiteral("Teil"), 0, 0, 900, 1200, 0).write().left(100);
+    for (int i = 1; i <= 4; ++i) {
+        TASTE_Typ b = TASTE_Typ::created(qint16(i), 3, QStringLiteral("Taste %1").arg(i), float(300 * i), 300);
+        seed.buttons += i < 4 ? b.write() : b.write().left(300);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        REGLER_Typ r = REGLER_Typ::created(qint16(i), 3, QStringLiteral("H"), QStringLiteral("Regler %1").arg(i), float(600 * i), 300);
+        seed.sliders += i < 3 ? r.write() : r.write().left(1000);
+    }
+    return seed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -412,6 +457,53 @@ int main(int argc, char** argv)
         // Damaged files: a short project record, a page file cut inside its second record.
         seed("panel_exports", "cut", sel(5) + chunk(ep.write().left(300)) + chunk(pages.left(SEITE_Typ::kSize + 20)) +
                                          chunk(QByteArray()) + chunk(es.write().left(100)) + char(1) + names);
+        // The last page's last slots: the last button and slider and the ones past them; the start
+        // page the last one, or the one past it.
+        for (const qint32 start : {3, 4}) {
+            const PanelSeed edge = last_elements(start, false);
+            seed("panel_exports", start == 3 ? "last_elements" : "start_page_past",
+                 sel(start == 3 ? 7 : 5) + chunk(edge.project) + chunk(edge.pages) + chunk(edge.buttons) +
+                     chunk(edge.sliders) + char(0) + (start == 3 ? QByteArray() : QByteArray(1, '\0')) + names);
+        }
+    }
+
+    // export run: mode (bit 0 the HTTP folder, bit 1 overwrite, bits 2-3 the destination: the project
+    // folder, a filled folder, a file, a link; bit 4 no applet folder, bit 5 a typed start page,
+    // bit 6 the upload, bit 7 one ratio), the four record files, the pictures (count, then kind
+    // and size or bytes), the ratios, the fields, then the upload's cancel tick, listing and replies
+    {
+        auto reply = [](const QByteArray& text, int flags = 0) { return QByteArray(1, char(flags)) + text + '\0'; };
+        const QByteArray pasv = reply("200 binary\r\n") + reply("227 Entering Passive Mode (%P).\r\n");
+        const QByteArray login = reply("220 ready\r\n") + reply("331 password\r\n") + reply("230 in\r\n") + reply("200 binary\r\n");
+        auto session = [&](int files) {
+            QByteArray b = login + reply("257 \"/HTTP\" made\r\n") + reply("250 in HTTP\r\n");
+            for (int i = 0; i < files; ++i)
+                b += pasv + reply("150 go\r\n") + reply("226 stored\r\n");
+            return b + pasv + reply("150 here\r\n") + reply("226 done\r\n", 1) + reply("221 bye\r\n");
+        };
+        const QByteArray fields = lit("Haus 1\0" "12\0" "192.168.1.5\0" "8010\0");
+        const QByteArray listing = chunk("-rw-r--r-- 1 u g 40 Jan 05 12:30 index.htm\r\n");
+        auto picture = [](int kind, int w, int h) { return char(kind) + le16(w) + le16(h); };
+        const PanelSeed last = last_elements(3, false);
+        const QByteArray files = chunk(last.project) + chunk(last.pages) + chunk(last.buttons) + chunk(last.sliders);
+        // Into HTTP below the project folder, then uploaded: start page, three pages, two pictures, the applet.
+        seed("export_run", "upload", sel(0x43) + files + char(2) + picture(0, 40, 30) + picture(3, 20, 20) + char(0) +
+                                         char(0) + fields + char(0) + listing + session(7));
+        // The last page's, button's and slider's pictures and the one past the sliders; the first
+        // picture scaled to the side limit, and one past it.
+        const QByteArray edge_pictures = char(3) + picture(1, 100, 1) + picture(4, 8, 8) + picture(7, 3, 2);
+        seed("export_run", "side_limit", sel(0x07) + files + edge_pictures + char(160) + char(0) + fields);
+        seed("export_run", "side_past", sel(0x07) + files + edge_pictures + char(161) + char(0) + fields);
+        // A typed start page over an earlier export; a file where the folder goes; a link to another folder.
+        seed("export_run", "start_page", sel(0x25) + files + char(0) + char(0) + char(0) + lit("Start.htm\0") + fields);
+        seed("export_run", "in_the_way", sel(0x0b) + files + char(0) + char(0) + char(0) + fields);
+        seed("export_run", "link", sel(0x0e) + files + char(0) + char(0) + char(0) + fields);
+        // The chosen folder reached through a link, with the HTTP folder below it: the folder is the user's.
+        seed("export_run", "link_http", sel(0x0f) + files + char(0) + char(0) + char(0) + fields);
+        // The upload cut short: the server says no to the folder's second file and closes.
+        seed("export_run", "upload_refused", sel(0x42) + files + char(0) + char(0) + char(0) + fields + char(0) + listing +
+                                                 login + reply("257 made\r\n") + reply("250 ok\r\n") + pasv +
+                                                 reply("150 go\r\n") + reply("226 stored\r\n") + pasv + reply("553 no\r\n"));
     }
 
     // FTP session: mode (bit 0 the server cuts an upload short, bits 4.. upload size / 700),
@@ -563,9 +655,17 @@ int main(int argc, char** argv)
         far.Width = far.Height = 3.4e38f;
         seed("panel_pages", "erased_geometry", char(1) + chunk(erased.write() + popup.write()) +
                                                    chunk(far.write() + b2.write()) + chunk(h.write()) + painting);
+        // The last page painted (a popup preview at 1/4), then write-backs to the last button and
+        // slider and the ones past them: states, the last value and the one past it, an interlock
+        // of both, the element counts of the last page and the one past it.
+        const PanelSeed edge = last_elements(3, true);
+        seed("panel_pages", "last_elements",
+             char(5) + chunk(edge.pages) + chunk(edge.buttons) + chunk(edge.sliders) + QByteArray("\x03\xc8\x00\x96", 4) +
+                 QByteArray("\x02\x00\x01\x00" "\x03\x00\x01\x00" "\x01\x01\x19\x00" "\x02\x01\x1a\x00", 16) +
+                 QByteArray("\x02\x04\x02\x03\x00\x04\x00\x01" "\x02\x06" "\x03\x06", 12));
     }
 
-    // project pictures: mode (bit 0 BMP target, bit 1 a size past the limit), the base and key
+    // project pictures: mode (bit 0 BMP target, bit 1 a size past the limit, bit 2 at it), the base and key
     // pictures, the conversion's size, then the kit's values
     {
         QImage base(40, 24, QImage::Format_RGB32);
@@ -584,6 +684,7 @@ int main(int argc, char** argv)
         seed("project_pictures", "convert_png", sel(0) + chunk(bmp_base) + chunk(bmp_key) + le16(20) + le16(12) + kit);
         seed("project_pictures", "convert_bmp", sel(1) + chunk(bmp_base) + chunk(bmp_key) + le16(0) + le16(0) + kit);
         seed("project_pictures", "too_large", sel(2) + chunk(bmp_base) + chunk(QByteArray("BM", 2)) + kit);
+        seed("project_pictures", "at_limit", sel(4) + chunk(bmp_base) + chunk(bmp_key) + kit);
     }
 
     // settings: FTP (the studio's INI, then QW_WSFTP.INI) or the instance registry (entries:

@@ -102,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(page_file_name(*page).endsWith(QLatin1String(".xml")));
         const QByteArray file = page_xml(project, *page, {ratio_h, ratio_v});
         check_lines(file);
+        fuzz::check_page_controls(file, project.button_count(), project.slider_count());
         if (mode & 4)
             check_xml(file);
     }

@@ -64,12 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(load_project_picture(index, page_picture(3)).isNull());
 
     // The export's conversion, to the format of the target's extension; small sizes (a run stays
-    // short) or one past the limit, which is refused unread.
-    const QSize scaled = mode & 2 ? QSize(kMaxScaledPictureSide + 1, 1) : QSize(in.int16() % 512, in.int16() % 512);
+    // short), the longest side allowed, or one past it, which is refused unread.
+    const QSize scaled = mode & 2   ? QSize(kMaxScaledPictureSide + 1, 1)
+                         : mode & 4 ? QSize(1, kMaxScaledPictureSide)
+                                    : QSize(in.int16() % 512, in.int16() % 512);
     const QString target = QDir(folder).filePath(mode & 1 ? QStringLiteral("out.bmp") : QStringLiteral("out.png"));
     const QString reason = convert_picture(index.find(button_picture(1, 0)), target, scaled);
     check(reason.isEmpty() == QFileInfo(target).isFile());
     check(!(mode & 2) || !reason.isEmpty());
+    check((mode & 6) != 4 || base.isNull() || reason.isEmpty()); // the longest side allowed passes
     if (reason.isEmpty()) {
         QImage back;
         check(back.load(target));

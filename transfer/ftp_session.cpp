@@ -757,6 +757,13 @@ void FtpSession::close_upload()
     if (op_ != Op::Stor || !data_ || close_requested_) return;
     close_requested_ = true;
     end_delay_timer_->stop();
+    // A server whose end of the connection is already here stopped reading before the end of
+    // the file: what it had not read never arrived. (A reset is read after the close.)
+    if (data_->socketDescriptor() >= 0) {
+        char c = 0;
+        if (::recv(int(data_->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            return fail_transfer(FtpOutcome::ConnectionLost, kUploadCut);
+    }
     // The end of the file. With every byte handed to the system, only the sending side ends:
     // the server's end of the connection then says whether it read them (a reset: it did not).
     if (data_->bytesToWrite() == 0 && ::shutdown(int(data_->socketDescriptor()), SHUT_WR) == 0) return;

@@ -869,3 +869,27 @@ TEST_F(FtpGuardsHostile, ADownloadOrListingCutByAResetIsAFailureWhateverTheReply
         }
     }
 }
+
+// A server that ends the data connection before it read anything and then confirms the upload
+// did not get the file: its end of the connection came before the end of the file was sent.
+TEST_F(FtpGuardsHostile, AnUploadWhoseServerEndedTheConnectionFirstIsALostConnection)
+{
+    const QByteArray bytes = random_bytes(3000);
+    const QString file = local_file(QStringLiteral("early"), bytes);
+    server.on_line = [&](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") s.answer_pasv();
+        if (!line.startsWith("STOR")) return;
+        s.when_data([&s](QTcpSocket* d) {
+            read_nothing(d);
+            d->disconnectFromHost();
+            // The client hears 150 only once the close is on its way.
+            s.reply("150 send it\r\n");
+            s.reply("226 stored\r\n");
+        });
+    };
+    ASSERT_TRUE(login().ok());
+    const FtpResult r = op([&](auto cb) { session.FTP_STOR_File(file, "up", nullptr, cb); });
+    EXPECT_EQ(r.outcome, FtpOutcome::ConnectionLost) << ftp_result_text(r).toStdString();
+    EXPECT_EQ(r.detail, QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war"));
+    EXPECT_TRUE(server.data_received.isEmpty());
+}
