@@ -856,6 +856,8 @@ TEST_F(FtpGuardsHostile, ADownloadOrListingCutByAResetIsAFailureWhateverTheReply
             EXPECT_EQ(r.code, 226);
             if (!whole) {
                 EXPECT_TRUE(r.socket_error.contains(QStringLiteral("10054"))) << r.socket_error.toStdString();
+                // Said as the data connection's failure, not in an upload's words.
+                EXPECT_EQ(r.detail, QStringLiteral("Datenverbindung:") + r.socket_error);
                 EXPECT_TRUE(r.listing.isEmpty());
             } else if (listing) {
                 EXPECT_EQ(r.listing, bytes);
