@@ -364,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (expected.isEmpty()) {
             expected = {run.start_page_name().toCaseFolded(), QStringLiteral("kvl.jar")};
             for (qint64 id = 1; id <= project.page_count(); ++id)
-                expected.insert(page_file_name(*project.page(id)).toCaseFolded());
+                expected.insert(QFileInfo(path_join(real, page_file_name(*project.page(id)))).fileName().toCaseFolded());
             for (const QString& name : list_project_files(source, QStringLiteral("*.bmp")).files)
                 expected.insert(picture_export_name(name, PictureTarget::Png).toCaseFolded());
         }
@@ -374,8 +374,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::check_page_controls(contents(it.key()), project.button_count(), project.slider_count());
     }
     check((run.picture_result() == 2) == !run.refused_pictures().isEmpty());
+    // Of two pictures whose names differ only in case the export takes one: neither is judged.
+    const auto has_twin = [&](const Picture& pic) {
+        return std::any_of(pictures.cbegin(), pictures.cend(), [&](const Picture& p) {
+            return p.name != pic.name && p.name.compare(pic.name, Qt::CaseInsensitive) == 0;
+        });
+    };
     for (const Picture& pic : pictures) {
-        if (!pic.size.isValid() || run.failure() != ExportFailure::None)
+        if (!pic.size.isValid() || run.failure() != ExportFailure::None || has_twin(pic))
             continue;
         const QSize out = picture_export_size(pic.size, s.ratio_h, s.ratio_v);
         const bool refused = std::any_of(run.refused_pictures().cbegin(), run.refused_pictures().cend(),
@@ -385,7 +391,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool kept = !s.overwrite && std::any_of(before.keyBegin(), before.keyEnd(), [&](const QString& path) {
             return QFileInfo(path).path() == real && QFileInfo(path).fileName().compare(target, Qt::CaseInsensitive) == 0;
         });
-        if (kept)
+        // A name the export keeps, in the folder it came from: the source itself, left alone.
+        const bool itself = target.compare(pic.name, Qt::CaseInsensitive) == 0 &&
+                            QFileInfo(dest).canonicalFilePath() == QFileInfo(source).canonicalFilePath();
+        if (kept || itself)
             continue;
         if (out.width() > kMaxScaledPictureSide || out.height() > kMaxScaledPictureSide)
             check(refused);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 // Shared by the fuzz targets: the Qt application, a scratch folder for readers that take
@@ -17,11 +18,13 @@ QString scratch_dir();
 // Writes bytes to `name` in the scratch folder and returns its path.
 QString scratch_file(const QString& name, const QByteArray& bytes);
 
-// A broken promise of the code under test: the run ends as a finding.
-inline void check(bool ok)
+// A broken promise of the code under test: the run ends as a finding, naming the check.
+inline void check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (!ok)
-        std::abort();
+    if (ok)
+        return;
+    std::fprintf(stderr, "check failed: %s:%d\n", file, line);
+    std::abort();
 }
 
 // Every control of an exported page file names a whole record of its kind (buttons "BU",
