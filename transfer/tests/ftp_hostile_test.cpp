@@ -4,14 +4,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kvl;
 using namespace kvl::test;
@@ -781,6 +784,45 @@ int unsent_bytes(QTcpSocket* d)
     int n = -1;
     ::ioctl(int(d->socketDescriptor()), SIOCOUTQ, &n);
     return n;
+}
+
+// A program started with its standard input closed gives descriptor 0 to the next socket: an
+// upload whose data connection is descriptor 0 and is reset after 226 still failed.
+TEST_F(FtpGuardsHostile, AnUploadResetIsSeenAlsoOnDescriptor0)
+{
+    const QByteArray bytes = random_bytes(100 * 1000);
+    const QString file = local_file(QStringLiteral("up0"), bytes);
+    struct Stdin {
+        int saved = -1;
+        void close() { saved = ::dup(0); ::close(0); }
+        ~Stdin() { if (saved >= 0) { ::dup2(saved, 0); ::close(saved); } }
+    } in;
+    FtpStandIn s;
+    ASSERT_TRUE(s.listen());
+    FtpSession f;
+    bool on_zero = false;
+    QObject::connect(&f, &FtpSession::transfer_progress, &s, [&](qint64 done, qint64 total) {
+        if (done < total || !s.data()) return;
+        char target[64] = {};
+        on_zero = ::readlink("/proc/self/fd/0", target, sizeof target - 1) > 0 && QByteArray(target).startsWith("socket:");
+        QTimer::singleShot(0, &s, [&s] {
+            s.reply("226 stored\r\n");
+            s.data()->abort();
+        });
+    });
+    s.on_line = [&](FtpStandIn& si, const QByteArray& line) {
+        if (line == "PASV") {
+            si.answer_pasv();
+            in.close(); // the client's data connection, made on this reply, takes descriptor 0
+        }
+        if (!line.startsWith("STOR")) return;
+        si.reply("150 send it\r\n");
+        si.when_data(read_nothing);
+    };
+    ASSERT_TRUE(login(f, s).ok());
+    const FtpResult r = op([&](auto cb) { f.FTP_STOR_File(file, "up", nullptr, cb); });
+    EXPECT_TRUE(on_zero);
+    EXPECT_EQ(r.outcome, FtpOutcome::ConnectionLost) << ftp_result_text(r).toStdString();
 }
 
 // The stand-in ends its data connection with a reset (no orderly close).
