@@ -114,21 +114,20 @@ RecordReader::RecordReader(const QByteArray& record)
     : data_(record) { }
 
 namespace {
-// width bytes at pos; missing bytes come as `fill`.
-QByteArray take(const QByteArray& data, int pos, int width, char fill)
-{
-    QByteArray out(qMax(width, 0), fill);
-    if (width <= 0 || pos < 0) return out;
-    const int avail = int(data.size()) - pos;
-    if (avail > 0) std::memcpy(out.data(), data.constData() + pos, size_t(qMin(width, avail)));
-    return out;
-}
-
 // The part of the field at pos that the record holds (no copy).
 QByteArrayView present(const QByteArray& data, int pos, int width)
 {
     if (width <= 0 || pos < 0 || pos >= data.size()) return {};
     return QByteArrayView(data).sliced(pos, qMin<qsizetype>(width, data.size() - pos));
+}
+
+// width bytes at pos; missing bytes come as `fill`.
+QByteArray take(const QByteArray& data, int pos, int width, char fill)
+{
+    QByteArray out(qMax(width, 0), fill);
+    const QByteArrayView v = present(data, pos, width);
+    if (!v.isEmpty()) std::memcpy(out.data(), v.data(), size_t(v.size()));
+    return out;
 }
 
 // A little-endian number at pos; bytes past the record's end count as zero.

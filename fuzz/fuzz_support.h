@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,18 @@ inline void check(bool ok, const char* file = __builtin_FILE(), int line = __bui
         return;
     std::fprintf(stderr, "check failed: %s:%d\n", file, line);
     std::abort();
+}
+
+// Turns the event loop until done() holds; a wait that does not end is a finding.
+template <typename Done>
+void wait_for(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        check(clock.elapsed() < 5000);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
 }
 
 // Every control of an exported page file names a whole record of its kind (buttons "BU",

@@ -26,20 +26,9 @@
 using namespace kvl;
 using kvl::fuzz::Input;
 using kvl::fuzz::check;
+using kvl::fuzz::wait_for;
 
 namespace {
-
-// Turns the event loop until done() holds; a wait that does not end is a finding.
-template <typename Done>
-void wait_for(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        check(clock.elapsed() < 5000);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-}
 
 // The peer's end of a TCP link: the one connection a link opens to this listener.
 struct TcpPeer {

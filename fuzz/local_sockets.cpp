@@ -13,19 +13,9 @@
 using namespace kvl;
 using kvl::fuzz::Input;
 using kvl::fuzz::check;
+using kvl::fuzz::wait_for;
 
 namespace {
-
-template <typename Done>
-void wait_for(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        check(clock.elapsed() < 5000);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-}
 
 // The bytes of the input in pieces, each written in its own event-loop turn.
 QList<QByteArray> pieces(Input& in)

@@ -30,17 +30,22 @@ constexpr qsizetype kReadChunk = 256 * 1024;
 // An upload's data connection that ended (or was reset) before the server had the whole file.
 const QString kUploadCut = QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war");
 
-QString socket_error_text(QAbstractSocket* s, QAbstractSocket::SocketError e)
+// The number as text with a leading blank, two blanks, the description; the number as the
+// link windows show it (10061 for a refused connection).
+QString error_text(QAbstractSocket::SocketError e, const QString& description)
 {
-    // The number as text with a leading blank, two blanks, the description; the number as the
-    // link windows show it (10061 for a refused connection).
-    return QStringLiteral(" %1  %2").arg(socket_error_number(e)).arg(s->errorString());
+    return QStringLiteral(" %1  %2").arg(socket_error_number(e)).arg(description);
 }
 
-// A reset of the data connection, as a socket error the link windows show.
+QString socket_error_text(QAbstractSocket* s, QAbstractSocket::SocketError e)
+{
+    return error_text(e, s->errorString());
+}
+
+// A reset of the data connection, which Qt reads as an ordinary end.
 QString reset_text(int err)
 {
-    return QStringLiteral(" %1  %2").arg(socket_error_number(QAbstractSocket::RemoteHostClosedError)).arg(qt_error_string(err));
+    return error_text(QAbstractSocket::RemoteHostClosedError, qt_error_string(err));
 }
 
 FtpResult make_result(FtpOutcome outcome, int code = 0, const QString& reply = {}, const QString& detail = {})
