@@ -236,28 +236,34 @@ WriteResult PanelFiles::report(const WriteResult& r)
     return r;
 }
 
-Result<SEITE_Typ> PanelFiles::read_page(qint64 id)
+namespace {
+// A record is the one at its place in the file. An ID field that says otherwise (a file of
+// another writer) is set to the place, so the record's write-back cannot land on another one.
+template <typename T>
+Result<T> record_at(RecordFile& file, qint64 id)
 {
-    const auto b = pages_.read(id);
+    const auto b = file.read(id);
     if (!b)
         return Failure{b.error()};
-    return SEITE_Typ::read(*b);
+    T r = T::read(*b);
+    r.ID = decltype(r.ID)(id);
+    return r;
+}
+} // namespace
+
+Result<SEITE_Typ> PanelFiles::read_page(qint64 id)
+{
+    return record_at<SEITE_Typ>(pages_, id);
 }
 
 Result<TASTE_Typ> PanelFiles::read_button(qint64 id)
 {
-    const auto b = buttons_.read(id);
-    if (!b)
-        return Failure{b.error()};
-    return TASTE_Typ::read(*b);
+    return record_at<TASTE_Typ>(buttons_, id);
 }
 
 Result<REGLER_Typ> PanelFiles::read_slider(qint64 id)
 {
-    const auto b = sliders_.read(id);
-    if (!b)
-        return Failure{b.error()};
-    return REGLER_Typ::read(*b);
+    return record_at<REGLER_Typ>(sliders_, id);
 }
 
 WriteResult PanelFiles::write_page(const SEITE_Typ& s)

@@ -138,6 +138,52 @@ TEST(PanelFiles, NewElementsTakeTheNextIdAndTheFirstFreeSlot)
     EXPECT_EQ(files.Datei_Tasten().count(), 6);
 }
 
+// A file of another writer whose second records say they are the first: what is read at a
+// place is written back to that place, the first records stay as they were.
+TEST(PanelFiles, ARecordWhoseIdFieldNamesAnotherIsWrittenBackToItsOwnPlace)
+{
+    QTemporaryDir dir;
+    PanelFiles files;
+    ASSERT_TRUE(files.open(dir.path()));
+    for (qint16 n : {1, 2}) {
+        SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite %1").arg(n), 0, 0, 900, 1200, 0);
+        ASSERT_TRUE(files.append_page(page));
+        TASTE_Typ b = TASTE_Typ::created(0, 1, QStringLiteral("Taste %1").arg(n), 0, 0);
+        ASSERT_TRUE(files.append_button(b));
+        REGLER_Typ r = REGLER_Typ::created(0, 1, QStringLiteral("V"), QStringLiteral("Regler %1").arg(n), 0, 0);
+        ASSERT_TRUE(files.append_slider(r));
+    }
+    SEITE_Typ p2 = *files.read_page(2);
+    TASTE_Typ b2 = *files.read_button(2);
+    REGLER_Typ r2 = *files.read_slider(2);
+    p2.ID = b2.ID = r2.ID = 1;
+    ASSERT_TRUE(files.Datei_Seiten().update(2, p2.write()));
+    ASSERT_TRUE(files.Datei_Tasten().update(2, b2.write()));
+    ASSERT_TRUE(files.Datei_Regler().update(2, r2.write()));
+
+    SEITE_Typ page = *files.read_page(2);
+    EXPECT_EQ(page.ID, 2);
+    page.Name = QStringLiteral("Neu");
+    ASSERT_TRUE(files.write_page(page));
+    TASTE_Typ button = *files.read_button(2);
+    EXPECT_EQ(button.ID, 2);
+    button.State = 1;
+    ASSERT_TRUE(files.write_button(button));
+    REGLER_Typ slider = *files.read_slider(2);
+    EXPECT_EQ(slider.ID, 2);
+    slider.Value = 7;
+    ASSERT_TRUE(files.write_slider(slider));
+
+    EXPECT_EQ(files.read_page(1)->Name, QStringLiteral("Seite 1"));
+    EXPECT_EQ(files.read_page(2)->Name, QStringLiteral("Neu"));
+    EXPECT_EQ(files.read_button(1)->Name, QStringLiteral("Taste 1"));
+    EXPECT_EQ(files.read_button(1)->State, 0);
+    EXPECT_EQ(files.read_button(2)->State, 1);
+    EXPECT_EQ(files.read_slider(1)->Name, QStringLiteral("Regler 1"));
+    EXPECT_EQ(files.read_slider(1)->Value, 0);
+    EXPECT_EQ(files.read_slider(2)->Value, 7);
+}
+
 TEST(PanelFiles, APageHoldsAtMost255Elements)
 {
     QTemporaryDir dir;
