@@ -140,7 +140,7 @@ TEST(PanelFiles, NewElementsTakeTheNextIdAndTheFirstFreeSlot)
 
 // A file of another writer whose second records say they are the first: what is read at a
 // place is written back to that place, the first records stay as they were.
-TEST(PanelFiles, ARecordWhoseIdFieldNamesAnotherIsWrittenBackToItsOwnPlace)
+TEST(PanelRecordGuards, ARecordWhoseIdFieldNamesAnotherIsWrittenBackToItsOwnPlace)
 {
     QTemporaryDir dir;
     PanelFiles files;
