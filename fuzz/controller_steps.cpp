@@ -208,9 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init_qt();
     DeviceLink& link = serial_link();
-    const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("steps"));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = fuzz::fresh_folder(QStringLiteral("steps"));
     // Nothing of the input before: the link on the serial port, empty slots and collectors.
     params.Selektion = 1;
     if (!link.serial_open())

@@ -157,9 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1: {
         // The three element files, each a length-prefixed piece of the input.
-        const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("panel"));
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        const QString folder = fuzz::fresh_folder(QStringLiteral("panel"));
         const qint64 id = in.int16();
         fuzz::scratch_file(QStringLiteral("panel/") + PanelFiles::kPageFile, in.chunk());
         fuzz::scratch_file(QStringLiteral("panel/") + PanelFiles::kButtonFile, in.chunk());

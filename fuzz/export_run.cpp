@@ -219,8 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::init_qt();
     Input in(data, size);
     const uint8_t mode = in.byte();
-    const QString world = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("export_run"));
-    QDir(world).removeRecursively();
+    const QString world = fuzz::fresh_folder(QStringLiteral("export_run"));
     const QString source = path_join(world, QStringLiteral("panel"));
     const QString outside = path_join(world, QStringLiteral("outside"));
     const QString applet = path_join(world, QStringLiteral("RVP_Java"));

@@ -28,6 +28,14 @@ QString scratch_dir()
     return dir.path();
 }
 
+QString fresh_folder(const QString& name)
+{
+    const QString folder = QDir(scratch_dir()).filePath(name);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
 QString scratch_file(const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir(scratch_dir()).filePath(name);

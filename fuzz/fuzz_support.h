@@ -17,6 +17,8 @@ void init_qt();
 
 // A folder of this process that lives until it ends.
 QString scratch_dir();
+// The folder `name` in the scratch folder, emptied (what an earlier input left is gone).
+QString fresh_folder(const QString& name);
 // Writes bytes to `name` in the scratch folder and returns its path.
 QString scratch_file(const QString& name, const QByteArray& bytes);
 

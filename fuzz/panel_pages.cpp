@@ -167,9 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::init_qt();
     Input in(data, size);
     const uint8_t mode = in.byte(); // bit 0: paint page 1 + (mode >> 1) % 3 (painting is slow)
-    const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("pages"));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = fuzz::fresh_folder(QStringLiteral("pages"));
     fuzz::scratch_file(QStringLiteral("pages/") + PanelFiles::kPageFile, in.chunk());
     fuzz::scratch_file(QStringLiteral("pages/") + PanelFiles::kButtonFile, in.chunk());
     fuzz::scratch_file(QStringLiteral("pages/") + PanelFiles::kSliderFile, in.chunk());

@@ -160,9 +160,7 @@ void start_settings(Input& in)
 // A folder with the names of the input; each is found again, in any case.
 void folder_index(Input& in)
 {
-    const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("index"));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = fuzz::fresh_folder(QStringLiteral("index"));
     QStringList names;
     for (int i = 0; i < 6 && !in.empty(); ++i) {
         const QString name = QString::fromUtf8(in.field());

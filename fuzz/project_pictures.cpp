@@ -52,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::init_qt();
     Input in(data, size);
     const uint8_t mode = in.byte();
-    const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("pictures"));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = fuzz::fresh_folder(QStringLiteral("pictures"));
     // Names in another case than the program asks for.
     fuzz::scratch_file(QStringLiteral("pictures/b_0_1.bmp"), in.chunk());
     fuzz::scratch_file(QStringLiteral("pictures/L_1_2.BMP"), in.chunk());

@@ -29,9 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parse_control_command(from_cp1252(in.rest()));
         return 0;
     }
-    const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("vproject"));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = fuzz::fresh_folder(QStringLiteral("vproject"));
     const QString project = fuzz::scratch_file(QStringLiteral("vproject/p.KVL"), in.chunk());
     fuzz::scratch_file(QStringLiteral("vproject/12_1.MAC"), in.chunk());
     fuzz::scratch_file(QStringLiteral("vproject/12_1.CML"), in.rest());

@@ -36,9 +36,7 @@ QString file_of(const QString& name, Input& in)
 // A project folder holding one file of the given name.
 QString folder_with(const QString& name, Input& in)
 {
-    const QString folder = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("project"));
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QString folder = fuzz::fresh_folder(QStringLiteral("project"));
     fuzz::scratch_file(QStringLiteral("project/") + name, in.rest());
     return folder;
 }

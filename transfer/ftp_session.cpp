@@ -764,25 +764,28 @@ void FtpSession::close_upload()
     end_delay_timer_->stop();
     // A server whose end of the connection is already here stopped reading before the end of
     // the file: what it had not read never arrived. (A reset is read after the close.)
-    if (data_->socketDescriptor() >= 0) {
+    const int fd = int(data_->socketDescriptor());
+    if (fd >= 0) {
         char c = 0;
-        if (::recv(int(data_->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+        if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
             return fail_transfer(FtpOutcome::ConnectionLost, kUploadCut);
     }
     // The end of the file. With every byte handed to the system, only the sending side ends:
     // the server's end of the connection then says whether it read them (a reset: it did not).
-    if (data_->bytesToWrite() == 0 && ::shutdown(int(data_->socketDescriptor()), SHUT_WR) == 0) return;
+    if (data_->bytesToWrite() == 0 && ::shutdown(fd, SHUT_WR) == 0) return;
     // A graceful close, which still writes what Qt holds.
     data_->disconnectFromHost();
 }
 
 bool FtpSession::upload_reset()
 {
-    if (op_ != Op::Stor || !data_ || data_->socketDescriptor() < 0) return false;
+    if (op_ != Op::Stor || !data_) return false;
+    const int fd = int(data_->socketDescriptor());
+    if (fd < 0) return false;
     // Qt reads a reset as an ordinary end: the socket's pending error tells them apart.
     int err = 0;
     socklen_t len = sizeof err;
-    if (::getsockopt(int(data_->socketDescriptor()), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err == 0) return false;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err == 0) return false;
     fail_transfer(FtpOutcome::ConnectionLost, kUploadCut, reset_text(err));
     return true;
 }
