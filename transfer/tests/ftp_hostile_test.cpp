@@ -788,23 +788,31 @@ int unsent_bytes(QTcpSocket* d)
 
 // A program started with its standard input closed gives descriptor 0 to the next socket: an
 // upload whose data connection is descriptor 0 and is reset after 226 still failed.
+// The standard input closed for a while: the next descriptor made is 0.
+struct ClosedStdin {
+    int saved = -1;
+    void close() { saved = ::dup(0); ::close(0); }
+    ~ClosedStdin() { if (saved >= 0) { ::dup2(saved, 0); ::close(saved); } }
+};
+
+bool descriptor_0_is_a_socket()
+{
+    char target[64] = {};
+    return ::readlink("/proc/self/fd/0", target, sizeof target - 1) > 0 && QByteArray(target).startsWith("socket:");
+}
+
 TEST_F(FtpGuardsHostile, AnUploadResetIsSeenAlsoOnDescriptor0)
 {
     const QByteArray bytes = random_bytes(100 * 1000);
     const QString file = local_file(QStringLiteral("up0"), bytes);
-    struct Stdin {
-        int saved = -1;
-        void close() { saved = ::dup(0); ::close(0); }
-        ~Stdin() { if (saved >= 0) { ::dup2(saved, 0); ::close(saved); } }
-    } in;
+    ClosedStdin in;
     FtpStandIn s;
     ASSERT_TRUE(s.listen());
     FtpSession f;
     bool on_zero = false;
     QObject::connect(&f, &FtpSession::transfer_progress, &s, [&](qint64 done, qint64 total) {
         if (done < total || !s.data()) return;
-        char target[64] = {};
-        on_zero = ::readlink("/proc/self/fd/0", target, sizeof target - 1) > 0 && QByteArray(target).startsWith("socket:");
+        on_zero = descriptor_0_is_a_socket();
         QTimer::singleShot(0, &s, [&s] {
             s.reply("226 stored\r\n");
             s.data()->abort();
@@ -935,5 +943,32 @@ TEST_F(FtpGuardsHostile, AnUploadWhoseServerEndedTheConnectionFirstIsALostConnec
     const FtpResult r = op([&](auto cb) { session.FTP_STOR_File(file, "up", nullptr, cb); });
     EXPECT_EQ(r.outcome, FtpOutcome::ConnectionLost) << ftp_result_text(r).toStdString();
     EXPECT_EQ(r.detail, QStringLiteral("die Datenverbindung endete, bevor die ganze Datei gesendet war"));
+    EXPECT_TRUE(server.data_received.isEmpty());
+}
+
+// The same with the standard input closed, so the client's data connection is descriptor 0.
+TEST_F(FtpGuardsHostile, AnUploadWhoseServerEndedTheConnectionFirstIsSeenAlsoOnDescriptor0)
+{
+    const QString file = local_file(QStringLiteral("early0"), random_bytes(3000));
+    ClosedStdin in;
+    bool on_zero = false;
+    server.on_line = [&](FtpStandIn& s, const QByteArray& line) {
+        if (line == "PASV") {
+            s.answer_pasv();
+            in.close(); // the client's data connection, made on this reply, takes descriptor 0
+        }
+        if (!line.startsWith("STOR")) return;
+        s.when_data([&s, &on_zero](QTcpSocket* d) {
+            on_zero = descriptor_0_is_a_socket();
+            read_nothing(d);
+            d->disconnectFromHost();
+            s.reply("150 send it\r\n");
+            s.reply("226 stored\r\n");
+        });
+    };
+    ASSERT_TRUE(login().ok());
+    const FtpResult r = op([&](auto cb) { session.FTP_STOR_File(file, "up", nullptr, cb); });
+    EXPECT_TRUE(on_zero);
+    EXPECT_EQ(r.outcome, FtpOutcome::ConnectionLost) << ftp_result_text(r).toStdString();
     EXPECT_TRUE(server.data_received.isEmpty());
 }
