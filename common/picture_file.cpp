@@ -1,4 +1,5 @@
 #include "common/picture_file.h"
+#include "common/picture_decoders.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,11 +41,21 @@ QImage at_most_four_bytes(QImage image)
 
 } // namespace
 
+QRect covered_part(QSize own, const PictureRequest& request)
+{
+    const QRect whole(QPoint(0, 0), own);
+    return request.clip.isEmpty() ? whole : request.clip.intersected(whole);
+}
+
 QSize decoded_size(QSize own, const PictureRequest& request)
 {
     if (own.isEmpty())
         return {};
     QSize t = own;
+    if (!request.clip.isEmpty())
+        t = request.clip.intersected(QRect(QPoint(0, 0), own)).size();
+    if (t.isEmpty())
+        return {};
     if (!request.shown.isEmpty())
         t = t.boundedTo(request.shown); // stretched: each axis no larger than shown
     if (request.max_bytes > 0) {
@@ -62,7 +73,39 @@ QSize decoded_size(QSize own, const PictureRequest& request)
     return t;
 }
 
-DecodedPicture decode_picture_file(const QString& path, const PictureRequest& request)
+namespace {
+
+// A JPEG's frame header: whether it is progressive and how many components it has. Looks at
+// the first bytes only; a header not found there counts as progressive with three components.
+void read_jpeg_frame(const QByteArray& b, PictureHeader& h)
+{
+    h.progressive = true;
+    h.components = 3;
+    int i = 2; // after SOI
+    while (i + 9 < b.size()) {
+        if (uchar(b[i]) != 0xFF)
+            return;
+        const uchar m = uchar(b[i + 1]);
+        if (m == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            h.progressive = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
+            h.components = std::max(1, int(uchar(b[i + 9])));
+            return;
+        }
+        const int length = (uchar(b[i + 2]) << 8) | uchar(b[i + 3]);
+        if (length < 2)
+            return;
+        i += 2 + length;
+    }
+}
+
+} // namespace
+
+DecodedPicture decode_picture_here(const QString& path, const PictureRequest& request,
+                                   const std::function<QString(const PictureHeader&)>& ready)
 {
     DecodedPicture out;
     QFile f;
@@ -76,15 +119,26 @@ DecodedPicture decode_picture_file(const QString& path, const PictureRequest& re
     }
     // Read through our descriptor: the reader never opens the name itself.
     QImageReader reader(&f);
+    PictureHeader header;
     out.own_size = reader.size();
+    header.own = out.own_size;
+    header.format = reader.format();
+    if (header.format == "jpeg") {
+        const qint64 at = f.pos();
+        if (f.seek(0)) {
+            read_jpeg_frame(f.peek(64 * 1024), header);
+            f.seek(at);
+        }
+    }
+    // Only the JPEG reader decodes a part, or scaled, without the whole picture first (others that
+    // take the options decode it whole and then cut or scale).
+    header.cuts_itself = header.scales_itself = header.format == "jpeg";
+    if (const QImage::Format f = reader.imageFormat(); f != QImage::Format_Invalid)
+        header.bytes_per_pixel = std::max(1, QImage::toPixelFormat(f).bitsPerPixel() / 8);
     QSize target;
     if (out.own_size.isValid()) {
         if (pixels_of(out.own_size) > request.max_pixels) {
             out.why = too_many_pixels(path, out.own_size, request.max_pixels);
-            return out;
-        }
-        if (request.defer_above_pixels > 0 && pixels_of(out.own_size) > request.defer_above_pixels) {
-            out.deferred = true;
             return out;
         }
         target = decoded_size(out.own_size, request);
@@ -92,8 +146,19 @@ DecodedPicture decode_picture_file(const QString& path, const PictureRequest& re
             out.why = file_failure(path, QStringLiteral("kein Platz mehr im Bildspeicher der Seite")).reason;
             return out;
         }
-        if (target != out.own_size)
+        out.covers = covered_part(out.own_size, request).size();
+        // Cut first, then scaled, where the format's reader does it while it decodes; the others
+        // decode the whole picture and are cut and scaled below.
+        if (out.covers != out.own_size && header.cuts_itself)
+            reader.setClipRect(covered_part(out.own_size, request));
+        if (target != out.covers && header.scales_itself && (header.cuts_itself || out.covers == out.own_size))
             reader.setScaledSize(target);
+    }
+    if (ready) {
+        if (QString why = ready(header); !why.isEmpty()) {
+            out.why = why;
+            return out;
+        }
     }
     QImage image = reader.read();
     if (image.isNull()) {
@@ -112,11 +177,22 @@ DecodedPicture decode_picture_file(const QString& path, const PictureRequest& re
             out.why = file_failure(path, QStringLiteral("kein Platz mehr im Bildspeicher der Seite")).reason;
             return out;
         }
+        out.covers = covered_part(out.own_size, request).size();
     }
-    if (image.size() != target) // a reader that cannot decode scaled
+    if (image.size() == out.own_size && out.covers != out.own_size) // a reader that cannot cut
+        image = image.copy(covered_part(out.own_size, request));
+    if (image.size() != target) { // a reader that cannot decode scaled
+        // Scaled from 32-bit pixels; converted in place where the depth allows.
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     out.image = at_most_four_bytes(std::move(image));
     return out;
+}
+
+DecodedPicture decode_picture_file(const QString& path, const PictureRequest& request)
+{
+    return decode_in_decoder(path, request);
 }
 
 QImage read_picture_file(const QString& path, QString* why)
@@ -149,13 +225,13 @@ PictureTicket::~PictureTicket()
 
 namespace {
 
-// Decodes run on a pool of their own, at most four at once (each holds one picture's rows).
+// Decodes are waited for on a pool of threads of their own, one for each decoder process.
 QThreadPool& picture_pool()
 {
     static QPointer<QThreadPool> pool;
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        pool->setMaxThreadCount(picture_decoder_count()); // each waits on one decoder process
     }
     return *pool;
 }
@@ -168,12 +244,10 @@ std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QStrin
     auto ticket = std::make_unique<PictureTicket>();
     std::shared_ptr<PictureTicket::State> state = ticket->state_;
     state->owner = owner;
-    PictureRequest whole = request;
-    whole.defer_above_pixels = 0;
-    picture_pool().start([state, path, whole, done = std::move(done)]() mutable {
+    picture_pool().start([state, path, request, done = std::move(done)]() mutable {
         if (!state->wanted)
             return;
-        DecodedPicture d = decode_picture_file(path, whole);
+        DecodedPicture d = decode_picture_file(path, request);
         const std::lock_guard<std::mutex> hold(state->lock);
         if (!state->owner)
             return;

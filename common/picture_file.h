@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -26,27 +27,47 @@ struct PictureRequest {
     qint64 max_bytes = 0;              // decoded smaller (keeping its shape) to fit; 0: no such limit
     LinkRule links = LinkRule::Follow; // Refuse: a link in the file's place is left out
     qint64 max_pixels = kMaxPicturePixels;
-    // A picture of more pixels than this is not decoded here: `deferred` says so (0: always decoded).
-    qint64 defer_above_pixels = 0;
+    // Only this part of the picture's own pixels (a background cut by its page); empty: all of it.
+    QRect clip;
 };
 
 struct DecodedPicture {
-    QImage image;          // null: none (missing file or left out)
-    QSize own_size;        // the picture's own size, once its header was read
-    QString why;           // why it was left out; "" when decoded or when the file is missing
-    bool deferred = false; // larger than defer_above_pixels: not decoded yet
+    QImage image;   // null: none (missing file or left out)
+    QSize own_size; // the picture's own size, once its header was read
+    QSize covers;   // the part of the picture the image shows, at its own scale (from (0,0))
+    QString why;    // why it was left out; "" when decoded or when the file is missing
 };
 
 // A picture file of a received folder, decoded as asked: only a regular file is read (a FIFO
 // or a device is left out at once, nothing waits), no picture of more than max_pixels, and no
 // larger than it is shown: a large picture is decoded scaled, never at full size first.
+// The decode runs in one of the suite's decoder processes (see picture_decoders.h), under a
+// limit of memory and of time; the caller waits for it.
 DecodedPicture decode_picture_file(const QString& path, const PictureRequest& request);
+
+// The same decode in this process, without the processes' limits: the decoder program's inside,
+// and the program's own pictures (never a file of a received folder).
+// `ready`, when given, hears what the header told (own size, format) before the pixels are
+// decoded, and may stop there with a reason.
+struct PictureHeader {
+    QSize own;                // invalid: the format tells it only by decoding
+    QByteArray format;        // "jpeg", "png", ...
+    bool progressive = false; // a progressive JPEG holds all its coefficients while it decodes
+    int components = 3;       // a JPEG's colour components
+    int bytes_per_pixel = 4;  // as the format decodes
+    bool cuts_itself = false;   // its reader decodes only a part (else: the whole, then cut)
+    bool scales_itself = false; // its reader decodes scaled (else: at its own size, then scaled)
+};
+DecodedPicture decode_picture_here(const QString& path, const PictureRequest& request,
+                                   const std::function<QString(const PictureHeader&)>& ready = {});
 
 // The same at the picture's own size; `why` says why there is none.
 QImage read_picture_file(const QString& path, QString* why = nullptr);
 
 // The size a picture of `own` pixels is decoded at for a request (empty when it has no size).
 QSize decoded_size(QSize own, const PictureRequest& request);
+// The part of a picture of `own` pixels a request shows, at its own scale.
+QRect covered_part(QSize own, const PictureRequest& request);
 
 // Decodes a picture on a worker thread and hands the result to `done` on `owner`'s thread, unless
 // the returned ticket was destroyed or the owner is gone by then (nothing is called then, and a

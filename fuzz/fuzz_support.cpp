@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "common/picture_decoders.h"
+
 namespace kvl::fuzz {
 
 void init_qt()
@@ -16,6 +18,8 @@ void init_qt()
     static char name[] = "kvl_fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
+    // Received pictures are decoded by the decoder program of the build's program folder.
+    set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
 }
 
 QString scratch_dir()

@@ -33,12 +33,12 @@ inline void check(bool ok, const char* file = __builtin_FILE(), int line = __bui
 
 // Turns the event loop until done() holds; a wait that does not end is a finding.
 template <typename Done>
-void wait_for(Done done)
+void wait_for(Done done, qint64 most_ms = 5000)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        check(clock.elapsed() < 5000);
+        check(clock.elapsed() < most_ms);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
 }

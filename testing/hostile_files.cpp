@@ -1,6 +1,10 @@
 #include "testing/hostile_files.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +63,145 @@ QByteArray png_claiming(quint32 w, quint32 h)
     chunk(png, "IDAT", idat);
     chunk(png, "IEND", {});
     return png;
+}
+
+namespace {
+
+QByteArray encoded(const QImage& img, const char* format, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    if (qstrcmp(format, "JPEG") == 0)
+        writer.setQuality(90);
+    writer.write(img);
+    return bytes;
+}
+
+// The pieces of a JPEG: the segments before its first scan, each scan with the tables that go
+// before it, and what follows the last.
+struct JpegParts {
+    QByteArray head;
+    QList<QByteArray> scans;
+};
+
+JpegParts jpeg_parts(const QByteArray& b)
+{
+    JpegParts parts;
+    int i = 2;
+    int unit_from = -1;
+    while (i + 4 <= b.size()) {
+        const uchar m = uchar(b[i + 1]);
+        if (m == 0xD9)
+            break;
+        const int length = (uchar(b[i + 2]) << 8) | uchar(b[i + 3]);
+        if (m != 0xDA) {
+            i += 2 + length;
+            continue;
+        }
+        if (unit_from < 0) {
+            parts.head = b.left(i);
+            unit_from = i;
+        }
+        int j = i + 2 + length; // the entropy-coded data runs to the next marker
+        while (j + 1 < b.size()
+               && !(uchar(b[j]) == 0xFF && uchar(b[j + 1]) != 0 && (uchar(b[j + 1]) < 0xD0 || uchar(b[j + 1]) > 0xD7)))
+            ++j;
+        parts.scans.append(b.mid(unit_from, j - unit_from));
+        unit_from = j;
+        i = j;
+    }
+    return parts;
+}
+
+} // namespace
+
+QByteArray jpeg_progressive_claiming(int w, int h)
+{
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(QColor(0x40, 0x80, 0xC0));
+    QByteArray b = encoded(img, "JPEG", true);
+    const int sof = b.indexOf(QByteArray("\xFF\xC2", 2));
+    if (sof < 0)
+        return {};
+    b[sof + 5] = char(h >> 8);
+    b[sof + 6] = char(h);
+    b[sof + 7] = char(w >> 8);
+    b[sof + 8] = char(w);
+    return b;
+}
+
+QByteArray jpeg_of_scans(int side, int scans)
+{
+    QImage img(side, side, QImage::Format_RGB32);
+    img.fill(QColor(0x80, 0x80, 0x80));
+    const JpegParts parts = jpeg_parts(encoded(img, "JPEG", true));
+    if (parts.scans.size() < 2)
+        return {};
+    QByteArray out = parts.head;
+    for (const QByteArray& scan : parts.scans)
+        out += scan;
+    const QByteArray& again = parts.scans[1]; // the first band of the luminance's detail
+    out.reserve(out.size() + again.size() * scans + 2);
+    for (int n = 0; n < scans; ++n)
+        out += again;
+    out += QByteArray("\xFF\xD9", 2);
+    return out;
+}
+
+QByteArray gif_of(int w, int h)
+{
+    QByteArray g("GIF89a");
+    const auto le16 = [&g](int v) { g.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    le16(w);
+    le16(h);
+    g.append(char(0x80)).append(char(0)).append(char(0)); // a table of two colours
+    g.append(QByteArray::fromHex("000000FFFFFF"));
+    g.append(char(0x2C));
+    le16(0);
+    le16(0);
+    le16(w);
+    le16(h);
+    g.append(char(0));
+    // Codes of three bits: clear, pixel 0, end.
+    g.append(char(2)).append(QByteArray::fromHex("024401")).append(char(0)).append(char(0x3B));
+    return g;
+}
+
+QByteArray striped_picture(int w, int h, const char* format, bool progressive)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setPen(QColor(0x20, 0x30, 0x90));
+        for (int x = 0; x < w; x += 7)
+            p.drawLine(x, 0, x, h - 1);
+        p.setPen(QColor(0xB0, 0x20, 0x20));
+        for (int y = 0; y < h; y += 5)
+            p.drawLine(0, y, w - 1, y);
+    }
+    return encoded(img, format, progressive);
+}
+
+qint64 peak_memory(qint64 pid)
+{
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void reset_peak_memory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 bool hard_link(const QString& existing, const QString& new_name)

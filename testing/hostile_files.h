@@ -26,6 +26,22 @@ QString hostile_note(Hostile kind);
 // that believes the header before decoding meets it.
 QByteArray png_claiming(quint32 w, quint32 h);
 
+// Pictures whose decoders work far beyond what they return:
+// a progressive JPEG whose frame claims w x h pixels (a 16 x 16 picture's scans, the decoder
+// holds w * h * 3 * 2 bytes of coefficients for it);
+QByteArray jpeg_progressive_claiming(int w, int h);
+// a progressive JPEG of side x side grey pixels whose first band of detail is sent `scans` times
+// more (each scan is a pass over every block);
+QByteArray jpeg_of_scans(int side, int scans);
+// a GIF of w x h pixels with one pixel of data (the decoder holds all w x h at four bytes).
+QByteArray gif_of(int w, int h);
+// A picture of w x h pixels in `format` ("PNG", "JPEG", "BMP"), drawn with fine lines a pixel
+// apart, so that any scaling shows; progressive for a JPEG when asked.
+QByteArray striped_picture(int w, int h, const char* format, bool progressive = false);
+// The process's peak memory (VmHWM, bytes), and a fresh start for it.
+qint64 peak_memory(qint64 pid = 0);
+void reset_peak_memory();
+
 // Ends the test program when the scope is still running after `seconds`: a reader that waits
 // on a FIFO or reads a device without end fails the run instead of hanging it.
 class Watchdog {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "common/picture_decoders.h"
 #include "common/ui/prompt.h"
 #include "platform/sound.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     // No sound players and no bells from the test runs.
     kvl::set_beep_handler([] {});
     kvl::set_sound_handler([](const QString&) {});
+    // Received pictures are decoded by the decoder program of the build's program folder.
+    kvl::set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

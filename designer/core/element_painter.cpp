@@ -133,18 +133,23 @@ QImage ElementPainter::page_surface(const SEITE_Typ& page, double scale, QSize s
     size = size.expandedTo(QSize(1, 1)).boundedTo(QSize(kMaxGeometryPixels, kMaxGeometryPixels));
     QImage surface(size, QImage::Format_RGB32);
     surface.fill(stored_colour(page.BackColor));
-    // The page picture at its own size times the scale, held to as many pixels as the surface.
+    // The page picture from (0,0) at its own size times the scale, cut to the surface: at scale 1
+    // its own pixels, as many as the surface holds.
     PictureRequest r;
     r.max_bytes = qint64(size.width()) * size.height() * kPictureBytesPerPixel;
+    const double at = scale > 0 ? scale : 1.0;
+    r.clip = QRect(0, 0, int(std::ceil(size.width() / at)), int(std::ceil(size.height() / at)));
+    r.shown = size;
     const DecodedPicture picture = load_project_picture(pictures_, page_picture(page.ID), r);
     if (!picture.image.isNull()) {
         QPainter p(&surface);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize own = scale == 1.0 ? picture.own_size
-                                       : scaled_pixels(0, 0, pixels_to_twips(picture.own_size.width()),
-                                                       pixels_to_twips(picture.own_size.height()), scale)
-                                             .size();
-        draw_stretched(p, QRect(QPoint(0, 0), own), picture.image);
+        const QSize covers = scale == 1.0 ? picture.covers
+                                          : scaled_pixels(0, 0, pixels_to_twips(picture.covers.width()),
+                                                          pixels_to_twips(picture.covers.height()), scale)
+                                                .size();
+        if (covers != picture.image.size())
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        draw_stretched(p, QRect(QPoint(0, 0), covers), picture.image);
     }
     return surface;
 }

@@ -167,14 +167,17 @@ PagePictures::PagePictures(QObject* owner, Show show, qint64 budget)
 
 PagePictures::~PagePictures() = default; // the tickets go first: nothing arrives afterwards
 
-void PagePictures::want(int key, const QString& path, QSize shown, qint64 area)
+void PagePictures::want(int key, const QString& path, QSize shown, QSize cut)
 {
     if (path.isEmpty())
         return;
     PictureRequest r;
     r.links = LinkRule::Refuse;
     r.shown = shown;
-    const qint64 pixels = shown.isEmpty() ? area : qint64(shown.width()) * shown.height();
+    if (shown.isEmpty())
+        r.clip = QRect(QPoint(0, 0), cut.expandedTo(QSize(1, 1)));
+    const QSize covered = shown.isEmpty() ? r.clip.size() : shown;
+    const qint64 pixels = qint64(covered.width()) * covered.height();
     const qint64 bytes = std::clamp<qint64>(pixels, 1, kMaxPicturePixels) * kPictureBytesPerPixel;
     wanted_.push_back(Wanted{key, path, r, bytes});
 }
@@ -217,18 +220,9 @@ void PagePictures::load(int key, const QString& path, QSize shown)
 
 void PagePictures::decode(int key, const QString& path, const PictureRequest& request, bool opening)
 {
-    PictureRequest r = request;
-    r.defer_above_pixels = kDecodeAtOncePixels;
     const qint64 before = budget_.bytes_of(key);
-    DecodedPicture d = decode_picture_file(path, r);
-    if (!d.deferred) {
-        arrived(key, d, opening, before);
-        if (opening)
-            opening_done(key);
-        return;
-    }
-    budget_.hold(key, r.max_bytes); // kept for it while it decodes
-    tickets_[key] = decode_picture_later(owner_, path, r, [this, key, opening, before](const DecodedPicture& later) {
+    budget_.hold(key, request.max_bytes); // kept for it while it decodes
+    tickets_[key] = decode_picture_later(owner_, path, request, [this, key, opening, before](const DecodedPicture& later) {
         const auto it = tickets_.find(key);
         const std::unique_ptr<PictureTicket> done = it == tickets_.end() ? nullptr : std::move(it->second);
         tickets_.erase(key);
@@ -245,7 +239,7 @@ void PagePictures::arrived(int key, const DecodedPicture& d, bool opening, qint6
         return;
     }
     budget_.hold(key, d.image);
-    show_(key, d.image, d.own_size);
+    show_(key, d);
 }
 
 void PagePictures::left_out(const QString& why, bool opening)

@@ -51,23 +51,24 @@ QString left_out_text(const QString& page_name, const QStringList& left_out);
 // they are shown; a page whose pictures would take more shares this among them in proportion
 // to the size each is shown at, and each is decoded that much smaller.
 constexpr qint64 kPagePictureBudget = 160 * 1024 * 1024;
-// Pictures of more pixels are decoded on a worker while the window goes on; smaller ones at once.
-constexpr qint64 kDecodeAtOncePixels = 1024 * 1024;
 
-// The project pictures of one page window: decoded within the page's budget, large ones on a
-// worker. Keys are the window's own (an element's body and knob, the page picture).
+// The project pictures of one page window: decoded within the page's budget by the decoder
+// processes while the window goes on; none is decoded on the window's thread. Keys are the
+// window's own (an element's body and knob, the page picture).
 class PagePictures {
 public:
-    // Puts a decoded picture on the window (at once or later, on the window's thread).
-    using Show = std::function<void(int key, const QImage& picture, QSize own_size)>;
+    // Puts a decoded picture on the window, on the window's thread: its image, its own size and
+    // the part of it the image covers (`covers`: all of it unless it was cut).
+    using Show = std::function<void(int key, const DecodedPicture& picture)>;
     // Gets the pictures of an opened page that were left out, each with why, once.
     using Finished = std::function<void(const QStringList& left_out)>;
     PagePictures(QObject* owner, Show show, qint64 budget = kPagePictureBudget);
     ~PagePictures();
 
     // Opening a page: the pictures wanted before finish() share the budget. `shown` is the size
-    // a picture is stretched over; an empty one shows it at its own size, within `area` pixels.
-    void want(int key, const QString& path, QSize shown, qint64 area = 0);
+    // a picture is stretched over; an empty one shows it at its own size from (0,0), cut to `cut`
+    // (its page): pixel for pixel where the page's pixels fit the budget.
+    void want(int key, const QString& path, QSize shown, QSize cut = {});
     void finish(Finished finished);
     // One picture in place of what the key shows now (a state, a paste), in the budget's room.
     // A missing or left-out picture leaves the key's picture as it is.

@@ -3,16 +3,24 @@
 // named once on the status line; copying an element whose picture is a link copies no file from
 // outside and says so. The ordinary twin: a project reached through a linked folder, blanks and
 // umlauts in its names, shows and copies its pictures.
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
+#include "common/picture_decoders.h"
 #include "common/ui/prompt.h"
+#include "designer/core/ui/panel_simulation.h"
+#include "designer/core/ui/simulation_window.h"
+#include "designer/core/element_painter.h"
 #include "designer/core/element_pictures.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/ui/page_editor.h"
@@ -51,7 +59,7 @@ protected:
     // A panel project `name` in `parent` with one page of `buttons` buttons of w x h pixels;
     // returns the project file.
     QString make_project(const QString& parent, const QString& name, int buttons, QSize px = {65, 54},
-                         const QString& page_name = QStringLiteral("Seite 1"))
+                         const QString& page_name = QStringLiteral("Seite 1"), QSize page_px = {800, 600})
     {
         dir = QDir(parent).filePath(name + QStringLiteral(" -RVP-"));
         QDir().mkpath(dir);
@@ -64,9 +72,13 @@ protected:
         EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
         PanelFiles files;
         files.open(dir);
-        SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), page_name, 0, 0, 600 * 15, 800 * 15, 0xE0E0E0);
+        SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), page_name, 0, 0, float(page_px.height() * 15),
+                                            float(page_px.width() * 15), 0xE0E0E0);
+        page.NoPicture = QString(); // its picture file, where there is one, is shown
         EXPECT_TRUE(files.append_page(page));
         page_id = page.ID;
+        p.StartPage = page.ID; // the page the simulation opens
+        EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
         for (int i = 0; i < buttons; ++i) {
             TASTE_Typ t = TASTE_Typ::created(0, page.ID, QStringLiteral("Taste %1").arg(i + 1), float(10 * 15),
                                              float((10 + i * (px.width() + 5)) * 15));
@@ -98,6 +110,14 @@ protected:
         QTest::keyClick(w->surface(), k, Qt::ControlModifier);
     }
     QLabel* status() { return program->frame().Design_Progr_InfoLabel(); }
+    // The line of the status tool tip that names a file.
+    QString said_of(const QString& name)
+    {
+        for (const QString& line : status()->toolTip().split(QLatin1Char('\n')))
+            if (line.contains(name))
+                return line;
+        return {};
+    }
 
     QString dir;
     qint32 page_id = 0;
@@ -136,7 +156,7 @@ TEST_F(HostilePictures, LargePicturesAreHeldNoLargerThanShownWithinThePageBudget
     held += w->background().sizeInBytes();
     EXPECT_EQ(w->pictures().budget().held(), held);
     EXPECT_LE(held, kPagePictureBudget);
-    EXPECT_EQ(status()->text().contains(QStringLiteral("nicht gezeigt")), false);
+    EXPECT_EQ(status()->text().contains(QStringLiteral("nicht gezeigt")), false) << status()->toolTip().toStdString();
 }
 
 // Pictures that are links, a FIFO, a device, past the pixel limit or unreadable: each is left
@@ -250,9 +270,249 @@ TEST_F(HostilePictures, AProjectThroughALinkedFolderShowsAndCopiesItsPictures)
     select(w, 0);
     key(w, Qt::Key_C);
     key(w, Qt::Key_V); // no prompt: the test main's responder fails on any
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
     ASSERT_EQ(program->state().Dateien.Datei_Tasten().count(), 3);
     EXPECT_EQ(test::read_file_bytes(in_project(button_picture(3, 0))), test::read_file_bytes(in_project(button_picture(1, 0))));
     const int pasted = w->page().find(ElementKind::Button, 3);
     ASSERT_GE(pasted, 0);
     EXPECT_EQ(w->shown_picture(pasted).pixelColor(5, 5), QColor(Qt::yellow));
+}
+
+namespace {
+
+// A PNG of 5600 x 5600 coloured pixels: 125 MB decoded at its own size.
+const QByteArray& large_colour_png()
+{
+    static QByteArray bytes;
+    if (bytes.isEmpty()) {
+        QImage img(5600, 5600, QImage::Format_RGB888);
+        img.fill(QColor(0x30, 0x90, 0x60));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(img.save(&buffer, "PNG"));
+    }
+    return bytes;
+}
+
+// Calls `kill` for the decoder a picture is given to, while it lives.
+class DecoderWatch {
+public:
+    explicit DecoderWatch(std::function<void(qint64 pid, const QString& path)> hook)
+    {
+        set_picture_decode_started_hook(std::move(hook));
+    }
+    ~DecoderWatch() { set_picture_decode_started_hook(nullptr); }
+};
+
+} // namespace
+
+// Pictures that make their decoder work far beyond what they return: a progressive JPEG of 9999 x
+// 9999 pixels (600 MB of coefficients), a JPEG of 10,000 scans, a GIF and a PNG of 5600 x 5600, a
+// PNG named .BMP, a cut file and a picture whose decoder is killed in the middle. Nothing is
+// decoded on the window's thread; the window answers while they decode; each is shown or left out
+// and named with why; the designer's own memory stays small, each decoder's within its limit,
+// and what they held is given back; a decoder killed is replaced.
+TEST_F(HostilePictures, PicturesThatWorkTheirDecoderHardAreLeftOutAndNamedWhileTheWindowAnswers)
+{
+    const QByteArray small_png = test::striped_picture(40, 30, "PNG");
+    const struct Row {
+        const char* what;
+        QByteArray bytes;
+        const char* why; // null: shown
+    } rows[] = {
+        {"progressive JPEG 9999 x 9999", test::jpeg_progressive_claiming(9999, 9999), "zu groß"},
+        {"JPEG of 10,000 scans", test::jpeg_of_scans(1024, 10000), "zu aufwendig"},
+        {"GIF 5600 x 5600", test::gif_of(5600, 5600), nullptr},
+        {"PNG 5600 x 5600", large_colour_png(), nullptr},
+        {"PNG named .BMP", small_png, nullptr},
+        {"cut file", small_png.left(small_png.size() / 2), "kein lesbares Bild"},
+        {"decoder killed", test::striped_picture(41, 30, "PNG"), "nicht lesbar"},
+    };
+    const int n = int(std::size(rows));
+    const QString project = make_project(folder.projects_folder(), QStringLiteral("Schwer"), n);
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(i + 1, 0)), rows[i].bytes)) << rows[i].what;
+    const QString killed_name = button_picture(n, 0);
+    DecoderWatch watch([killed_name](qint64 pid, const QString& path) {
+        if (path.endsWith(killed_name))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    ASSERT_TRUE(start({project}));
+    test::reset_peak_memory();
+    const qint64 peak_before = test::peak_memory();
+
+    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+    ASSERT_TRUE(w);
+    // None was decoded while the page opened; the window goes on while they decode.
+    EXPECT_EQ(w->pictures().pending(), n);
+    bool answered = false;
+    int pending_then = 0;
+    QTimer::singleShot(0, w, [&] {
+        answered = true;
+        pending_then = w->pictures().pending();
+    });
+    ASSERT_TRUE(test::wait_until([&] { return answered; }, 60000));
+    EXPECT_GT(pending_then, 0);
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 120000));
+
+    qint64 held = 0;
+    int left_out = 0;
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const QImage shown = w->shown_picture(i);
+        const QString said = said_of(button_picture(i + 1, 0));
+        if (rows[i].why) {
+            ++left_out;
+            EXPECT_EQ(shown, default_picture(DefaultPicture::Button));
+            EXPECT_TRUE(said.contains(QString::fromUtf8(rows[i].why))) << said.toStdString();
+        } else {
+            EXPECT_NE(shown, default_picture(DefaultPicture::Button));
+            EXPECT_TRUE(shown.width() <= 65 && shown.height() <= 54) << shown.width() << "x" << shown.height();
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            held += shown.sizeInBytes();
+        }
+    }
+    EXPECT_TRUE(status()->text().contains(QStringLiteral("%1 Bilder nicht gezeigt").arg(left_out)))
+        << status()->text().toStdString();
+    EXPECT_EQ(w->pictures().budget().held(), held);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+    // The designer decoded none of them itself; no decoder passed its limit.
+    EXPECT_LT(test::peak_memory() - peak_before, 64 * 1024 * 1024);
+    for (const qint64 pid : picture_decoder_pids())
+        EXPECT_LT(test::peak_memory(pid), kPictureDecoderMemory + 96 * 1024 * 1024) << pid;
+
+    // The decoders go on: the killed one's picture decodes when asked again.
+    {
+        const DecoderWatch quiet(nullptr);
+        w->load_picture(n - 1, false, in_project(killed_name));
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        EXPECT_NE(w->shown_picture(n - 1), default_picture(DefaultPicture::Button));
+    }
+}
+
+// A background larger than its page (800 x 600), a PNG and a 4000 x 3000 photo, baseline and
+// progressive: the editor and the simulation show the file's own pixels from (0,0), cut by the
+// page, never shrunk.
+TEST_F(HostilePictures, ABackgroundLargerThanItsPageIsShownPixelForPixel)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } rows[] = {
+        {"PNG 1024 x 768", test::striped_picture(1024, 768, "PNG")},
+        {"JPEG 4000 x 3000", test::striped_picture(4000, 3000, "JPEG")},
+        {"progressive JPEG 4000 x 3000", test::striped_picture(4000, 3000, "JPEG", true)},
+    };
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString project = make_project(folder.projects_folder(), QStringLiteral("Hinter%1").arg(++round), 0);
+        ASSERT_TRUE(test::write_file_bytes(in_project(page_picture(page_id)), row.bytes));
+        const QImage file = QImage::fromData(row.bytes).convertToFormat(QImage::Format_RGB32).copy(0, 0, 800, 600);
+        ASSERT_EQ(file.size(), QSize(800, 600));
+        const auto differing = [&file](const QImage& shown) {
+            if (shown.size() != file.size())
+                return qint64(-1);
+            qint64 n = 0;
+            for (int y = 0; y < file.height(); ++y)
+                for (int x = 0; x < file.width(); ++x)
+                    n += shown.pixel(x, y) != file.pixel(x, y);
+            return n;
+        };
+        ASSERT_TRUE(start({project}));
+        RVPForm* w = open_page();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->surface()->size(), QSize(800, 600));
+        EXPECT_EQ(differing(w->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32)), 0);
+        // The band copy: the file's pixels too.
+        EXPECT_EQ(differing(w->page_region(QRect(0, 0, 800, 600))), 0);
+
+        Design_Toolbox* tb = program->frame().toolbox();
+        ASSERT_TRUE(tb);
+        QTest::mouseClick(tb->Design_Action(5), Qt::LeftButton);
+        ASSERT_TRUE(program->simulation()->running());
+        RVPForm2* sim = program->simulation()->window_of(QStringLiteral("PA%1").arg(page_id));
+        ASSERT_TRUE(sim);
+        ASSERT_TRUE(test::wait_until([sim] { return sim->pictures().pending() == 0; }, 60000));
+        EXPECT_EQ(differing(sim->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, 800, 600)),
+                  0);
+        program->simulation()->frame()->Design_Action6()->click();
+        program.reset();
+    }
+}
+
+// A picture of exactly 1024 x 1024 pixels is decoded while the window goes on, as every other;
+// a dangling link in a picture's place is named as a link.
+TEST_F(HostilePictures, APictureAtTheOldAtOnceSizeDecodesLaterAndADanglingLinkIsNamed)
+{
+    const QString project = make_project(folder.projects_folder(), QStringLiteral("Grenze"), 2);
+    ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(1, 0)), test::striped_picture(1024, 1024, "PNG")));
+    ASSERT_TRUE(QFile::link(QDir(folder.path()).filePath(QStringLiteral("fort.bmp")), in_project(button_picture(2, 0))));
+    ASSERT_TRUE(start({project}));
+    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->pictures().pending(), 2);
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+    EXPECT_EQ(w->natural_picture_size(0), QSize(1024, 1024));
+    EXPECT_EQ(w->shown_picture(0).size(), QSize(65, 54));
+    EXPECT_EQ(w->shown_picture(1), default_picture(DefaultPicture::Button));
+    const QString said = said_of(button_picture(2, 0));
+    EXPECT_TRUE(said.contains(QStringLiteral("symbolischer Verweis"))) << status()->toolTip().toStdString();
+    EXPECT_TRUE(status()->text().contains(QStringLiteral("1 Bild nicht gezeigt"))) << status()->text().toStdString();
+}
+
+// The print-out's page picture: at scale 1 the file's own pixels from (0,0), cut by the page; at
+// half scale the picture at half its size, cut the same way, never shrunk to the page.
+TEST_F(HostilePictures, ThePrintOutsPagePictureIsAtItsOwnSizeAndCut)
+{
+    const QString project = make_project(folder.projects_folder(), QStringLiteral("Druck"), 0);
+    const QByteArray bytes = test::striped_picture(1024, 768, "PNG");
+    ASSERT_TRUE(test::write_file_bytes(in_project(page_picture(page_id)), bytes));
+    const QImage file = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(start({project}));
+    const auto page = program->state().Dateien.read_page(page_id);
+    ASSERT_TRUE(page);
+    ElementPainter painter(program->state().Dateien, dir);
+    const QImage whole = painter.page_surface(*page, 1.0);
+    ASSERT_EQ(whole.size(), QSize(800, 600));
+    EXPECT_EQ(whole, file.copy(0, 0, 800, 600));
+    const QImage half = painter.page_surface(*page, 0.5);
+    ASSERT_EQ(half.size(), QSize(400, 300));
+    // 1024 x 768 at half scale covers 512 x 384: all of the 400 x 300 surface, drawn from the
+    // picture's left 800 x 600 pixels, so the stripe every 7 pixels lands every 3.5.
+    const QImage expected = file.copy(0, 0, 800, 600).scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qint64 far = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const QRgb a = half.pixel(x, y), b = expected.pixel(x, y);
+            far += std::abs(qRed(a) - qRed(b)) > 48 || std::abs(qGreen(a) - qGreen(b)) > 48 || std::abs(qBlue(a) - qBlue(b)) > 48;
+        }
+    EXPECT_LT(far, 400 * 300 / 50) << far;
+}
+
+// A copy of a button whose picture is a link refused: an older picture standing under the new
+// button's name is gone, so the new button shows no picture it never had.
+TEST_F(HostilePictures, AnElementCopyWithARefusedPictureLeavesNoOlderPictureUnderTheNewName)
+{
+    const QString project = make_project(folder.projects_folder(), QStringLiteral("Alt"), 1);
+    const QString outside = QDir(folder.path()).filePath(QStringLiteral("geheim.bmp"));
+    ASSERT_TRUE(small_picture(outside, Qt::red));
+    ASSERT_TRUE(QFile::link(outside, in_project(button_picture(1, 0))));
+    ASSERT_TRUE(small_picture(in_project(button_picture(2, 0)), Qt::blue)); // left from before
+    ASSERT_TRUE(start({project}));
+    RVPForm* w = open_page();
+    ASSERT_TRUE(w);
+    select(w, 0);
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(button_picture(1, 0));
+    ScopedResponder guard(script);
+    key(w, Qt::Key_C);
+    key(w, Qt::Key_V);
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    ASSERT_EQ(program->state().Dateien.Datei_Tasten().count(), 2);
+    EXPECT_FALSE(QFileInfo::exists(in_project(button_picture(2, 0))));
+    EXPECT_FALSE(QFileInfo(in_project(button_picture(2, 0))).isSymLink());
+    const int pasted = w->page().find(ElementKind::Button, 2);
+    ASSERT_GE(pasted, 0);
+    EXPECT_EQ(w->shown_picture(pasted), default_picture(DefaultPicture::Button));
 }

@@ -30,8 +30,9 @@ QString picture_file(const QTemporaryDir& dir, const QString& name, QSize size, 
 
 static_assert(kMaxPictureSide == kMaxGeometryPixels, "the pixel limit is the largest page");
 
-// The largest page is 9999 x 9999 pixels: a header of that many pixels is decoded (here it fails
-// on its data), one row or column more is refused before anything is decoded.
+// The largest page is 9999 x 9999 pixels: a header of that many pixels passes the pixel limit (and
+// then meets the decoders' memory), one row or column more is refused by it before anything is
+// decoded.
 TEST(HostilePictureBudget, ThePixelLimitIsTheLargestPage)
 {
     QTemporaryDir dir;
@@ -48,7 +49,8 @@ TEST(HostilePictureBudget, ThePixelLimitIsTheLargestPage)
         const DecodedPicture d = decode_picture_file(path, r);
         EXPECT_TRUE(d.image.isNull());
         EXPECT_EQ(d.own_size, QSize(int(c.w), int(c.h)));
-        EXPECT_EQ(d.why.contains(QStringLiteral("zu groß")), c.refused) << d.why.toStdString();
+        EXPECT_EQ(d.why.contains(QStringLiteral("Bildpunkte, höchstens %1").arg(kMaxPicturePixels)), c.refused)
+            << d.why.toStdString();
         EXPECT_TRUE(d.why.contains(QFileInfo(path).fileName())) << d.why.toStdString();
     }
     // The limit of a request, at its edge, with a picture that decodes.
@@ -129,9 +131,9 @@ TEST(HostilePictureBudget, APageSharesItsBudgetAmongItsPictures)
         SCOPED_TRACE(budget);
         QObject owner;
         std::map<int, QImage> shown;
-        PagePictures pictures(&owner, [&](int key, const QImage& p, QSize own) {
-            shown[key] = p;
-            EXPECT_EQ(own, QSize(100, 100));
+        PagePictures pictures(&owner, [&](int key, const DecodedPicture& d) {
+            shown[key] = d.image;
+            EXPECT_EQ(d.own_size, QSize(100, 100));
         }, budget);
         for (int i = 0; i < 4; ++i)
             pictures.want(i, paths[i], QSize(100, 100));
@@ -140,7 +142,7 @@ TEST(HostilePictureBudget, APageSharesItsBudgetAmongItsPictures)
             ++finished;
             EXPECT_TRUE(left_out.isEmpty()) << left_out.join(QLatin1Char('\n')).toStdString();
         });
-        EXPECT_EQ(finished, 1);
+        ASSERT_TRUE(test::wait_until([&] { return finished == 1; }));
         ASSERT_EQ(shown.size(), 4u);
         qint64 held = 0;
         for (const auto& [key, p] : shown) {
@@ -161,23 +163,28 @@ TEST(HostilePictureBudget, APictureOnAFullPageGetsOnlyWhatIsLeft)
     const QString b = picture_file(dir, QStringLiteral("b.png"), QSize(100, 100));
     QObject owner;
     std::map<int, QImage> shown;
-    PagePictures pictures(&owner, [&](int key, const QImage& p, QSize) { shown[key] = p; }, 40000);
+    PagePictures pictures(&owner, [&](int key, const DecodedPicture& d) { shown[key] = d.image; }, 40000);
+    const auto decoded = [&pictures] { return test::wait_until([&pictures] { return pictures.pending() == 0; }); };
     pictures.load(0, a, QSize(100, 100));
+    ASSERT_TRUE(decoded());
     ASSERT_EQ(shown[0].size(), QSize(100, 100));
     EXPECT_EQ(pictures.budget().held(), 40000);
     pictures.load(2, b, QSize(100, 100));
+    ASSERT_TRUE(decoded());
     EXPECT_EQ(shown.count(2), 0u);
     EXPECT_EQ(pictures.budget().held(), 40000);
     pictures.load(0, b, QSize(100, 100)); // in place of its own: the same room
+    ASSERT_TRUE(decoded());
     EXPECT_EQ(shown[0].size(), QSize(100, 100));
     pictures.drop(0);
     EXPECT_EQ(pictures.budget().held(), 0);
     pictures.load(2, b, QSize(100, 100));
+    ASSERT_TRUE(decoded());
     EXPECT_EQ(shown[2].size(), QSize(100, 100));
 }
 
-// A picture of more pixels than are decoded at once is decoded on a worker: the page is done
-// when it arrives; a window gone before that gets nothing.
+// Every picture is decoded while the window goes on: the page is done when the last arrives; a
+// window gone before that gets nothing.
 TEST(HostilePictureBudget, LargePicturesArriveLaterAndNeverAfterTheWindow)
 {
     QTemporaryDir dir;
@@ -190,7 +197,7 @@ TEST(HostilePictureBudget, LargePicturesArriveLaterAndNeverAfterTheWindow)
     {
         QObject owner;
         std::map<int, QImage> shown;
-        PagePictures pictures(&owner, [&](int key, const QImage& p, QSize) { shown[key] = p; });
+        PagePictures pictures(&owner, [&](int key, const DecodedPicture& d) { shown[key] = d.image; });
         pictures.want(0, large, QSize(65, 54));
         pictures.want(1, link, QSize(65, 54));
         pictures.want(2, broken, QSize(65, 54));
@@ -201,7 +208,7 @@ TEST(HostilePictureBudget, LargePicturesArriveLaterAndNeverAfterTheWindow)
             left = l;
         });
         EXPECT_EQ(finished, 0);
-        EXPECT_EQ(pictures.pending(), 2);
+        EXPECT_EQ(pictures.pending(), 3);
         ASSERT_TRUE(test::wait_until([&] { return finished == 1; }));
         EXPECT_EQ(shown[0].size(), QSize(65, 54));
         EXPECT_EQ(shown.count(1), 0u);
@@ -215,7 +222,7 @@ TEST(HostilePictureBudget, LargePicturesArriveLaterAndNeverAfterTheWindow)
     // The window's pictures go while the decode is under way (the owner stays): nothing arrives.
     int called = 0;
     QObject owner;
-    auto pictures = std::make_unique<PagePictures>(&owner, [&](int, const QImage&, QSize) { ++called; });
+    auto pictures = std::make_unique<PagePictures>(&owner, [&](int, const DecodedPicture&) { ++called; });
     pictures->want(0, large, QSize(65, 54));
     pictures->finish([&](const QStringList&) { ++called; });
     EXPECT_EQ(pictures->pending(), 1);
@@ -225,4 +232,26 @@ TEST(HostilePictureBudget, LargePicturesArriveLaterAndNeverAfterTheWindow)
     QMetaObject::invokeMethod(&owner, [&] { ran = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(test::wait_until([&] { return ran; }));
     EXPECT_EQ(called, 0);
+}
+
+// The status line names three pictures left out with why and counts the rest: exactly three are
+// all named, a fourth is counted.
+TEST(HostilePictureBudget, TheLeftOutLineNamesThreeAndCountsTheRest)
+{
+    const QStringList four = {QStringLiteral("a.bmp: zu groß"), QStringLiteral("b.bmp: zu aufwendig"),
+                              QStringLiteral("c.bmp: nicht lesbar"), QStringLiteral("d.bmp: zu groß")};
+    const struct {
+        int count;
+        const char* counted; // null: none counted
+    } cases[] = {{1, nullptr}, {3, nullptr}, {4, "; und 1 weitere"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const QString line = left_out_text(QStringLiteral("S"), four.mid(0, c.count));
+        for (int i = 0; i < std::min(c.count, 3); ++i)
+            EXPECT_TRUE(line.contains(four[i])) << line.toStdString();
+        EXPECT_FALSE(line.contains(four[3]) && c.count > 3) << line.toStdString();
+        EXPECT_EQ(line.contains(QStringLiteral("weitere")), c.counted != nullptr) << line.toStdString();
+        if (c.counted)
+            EXPECT_TRUE(line.endsWith(QString::fromUtf8(c.counted))) << line.toStdString();
+    }
 }

@@ -105,7 +105,7 @@ protected:
         QPainter p(this);
         p.fillRect(e->rect(), form_.back_color());
         if (!form_.background().isNull())
-            p.drawImage(QRect(QPoint(0, 0), form_.background_size()), form_.background());
+            p.drawImage(QRect(QPoint(0, 0), form_.background_covers()), form_.background());
     }
     void mousePressEvent(QMouseEvent* e) override { form_.surface_press(e); }
     void mouseMoveEvent(QMouseEvent* e) override { form_.surface_move(e); }
@@ -207,15 +207,16 @@ RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
     sizer_->raise();
     set_page_window_inner_size(this, QSize(twips_to_pixels(4665), twips_to_pixels(3990)));
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
-    pictures_ = std::make_unique<PagePictures>(this, [this](int key, const QImage& picture, QSize own) {
+    pictures_ = std::make_unique<PagePictures>(this, [this](int key, const DecodedPicture& d) {
         if (key == kBackgroundKey) {
-            background_ = picture; // held as decoded: the budget counts it so
-            background_own_ = own;
+            background_ = d.image; // held as decoded: the budget counts it so
+            background_own_ = d.own_size;
+            background_covers_ = d.covers;
             surface_->update();
         } else if (key % 2 == 0 && element_widget(key / 2)) {
-            views_[size_t(key / 2)].body->set_picture(picture, own);
+            views_[size_t(key / 2)].body->set_picture(d.image, d.own_size);
         } else if (key % 2 == 1 && knob_widget(key / 2)) {
-            views_[size_t(key / 2)].knob->set_picture(picture, own);
+            views_[size_t(key / 2)].knob->set_picture(d.image, d.own_size);
         }
     });
 }
@@ -250,6 +251,7 @@ void RVPForm::set_page(const SEITE_Typ& page, const QImage& background)
     back_ = color_from_vb(quint32(qint64(round_half_even(page.BackColor)) & 0xFFFFFF));
     background_ = background.isNull() ? QImage() : background.convertToFormat(QImage::Format_RGB32);
     background_own_ = background_.size();
+    background_covers_ = background_.size();
     pictures_->hold(kBackgroundKey, background_);
     set_inner_size(QSize(std::max(0, twips_to_pixels(page.Width)), std::max(0, twips_to_pixels(page.Height))));
 }
@@ -264,6 +266,7 @@ void RVPForm::apply_page_change(const PageWindowChange& change)
         background_ = QImage();
     if (change.picture != PageWindowChange::Picture::Keep) {
         background_own_ = background_.size();
+        background_covers_ = background_.size();
         pictures_->hold(kBackgroundKey, background_);
     }
     set_inner_size(change.inner);
@@ -359,8 +362,7 @@ void RVPForm::set_knob_picture(int i, const QImage& picture)
 
 void RVPForm::want_background(const QString& path)
 {
-    const QSize page = model_.page_size();
-    pictures_->want(kBackgroundKey, path, QSize(), qint64(std::max(1, page.width())) * std::max(1, page.height()));
+    pictures_->want(kBackgroundKey, path, QSize(), model_.page_size());
 }
 
 void RVPForm::want_picture(int i, bool knob, const QString& path)
@@ -558,10 +560,10 @@ QImage RVPForm::page_region(const QRect& px) const
         return {};
     QImage img(px.size(), QImage::Format_RGB32);
     img.fill(back_);
-    const QRect shown(QPoint(0, 0), background_own_);
+    const QRect shown(QPoint(0, 0), background_covers_);
     if (!background_.isNull() && px.intersects(shown)) {
         QPainter p(&img);
-        if (background_own_ == background_.size()) {
+        if (background_covers_ == background_.size()) {
             const QRect source = px.intersected(shown);
             p.drawImage(source.topLeft() - px.topLeft(), background_, source);
         } else {

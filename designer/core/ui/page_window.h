@@ -62,6 +62,8 @@ public:
     const QImage& background() const { return background_; }
     // The size the page picture is shown at: its own (it may be held smaller).
     QSize background_size() const { return background_own_; }
+    // The part of the background the decoded picture covers (cut by the page), at its own scale.
+    QSize background_covers() const { return background_covers_; }
     // Adds an element with its pictures (null: the template's) in front of (z 0) or behind (z 1)
     // the others, or where it is made (any other z); a knob always in front. Returns its place
     // in control order.
@@ -183,6 +185,7 @@ private:
     QColor back_;
     QImage background_;
     QSize background_own_;
+    QSize background_covers_;
     std::unique_ptr<PagePictures> pictures_;
     bool layer_on_top_ = true;
     bool busy_ = false; // a move handler is running

@@ -57,7 +57,7 @@ protected:
         QPainter p(this);
         p.fillRect(e->rect(), form_.back_);
         if (!form_.background_.isNull())
-            p.drawImage(QRect(QPoint(0, 0), form_.background_own_), form_.background_);
+            p.drawImage(QRect(QPoint(0, 0), form_.background_covers_), form_.background_);
     }
     void mouseReleaseEvent(QMouseEvent* e) override { form_.surface_release(e); }
 
@@ -99,15 +99,16 @@ RVPForm2::RVPForm2(PanelSimulation& sim, QWidget* owner)
     key_label_ = new QLabel(this);
     key_label_->hide();
     // Keys: the page picture -1, an element's body 2i, its knob 2i + 1.
-    pictures_ = std::make_unique<PagePictures>(this, [this](int key, const QImage& picture, QSize own) {
+    pictures_ = std::make_unique<PagePictures>(this, [this](int key, const DecodedPicture& d) {
         if (key < 0) {
-            background_ = picture;
-            background_own_ = own;
+            background_ = d.image;
+            background_own_ = d.own_size;
+            background_covers_ = d.covers;
             surface_->update();
         } else if (key % 2 == 0 && element_widget(key / 2)) {
-            views_[size_t(key / 2)].body->set_picture(picture, own);
+            views_[size_t(key / 2)].body->set_picture(d.image, d.own_size);
         } else if (key % 2 == 1 && knob_widget(key / 2)) {
-            views_[size_t(key / 2)].knob->set_picture(picture, own);
+            views_[size_t(key / 2)].knob->set_picture(d.image, d.own_size);
         }
     });
 }
@@ -142,13 +143,14 @@ void RVPForm2::set_background(const QImage& picture)
 {
     background_ = picture;
     background_own_ = picture.size();
+    background_covers_ = picture.size();
     pictures_->hold(-1, picture);
     surface_->update();
 }
 
 void RVPForm2::want_background(const QString& path)
 {
-    pictures_->want(-1, path, QSize(), qint64(std::max(1, surface_->width())) * std::max(1, surface_->height()));
+    pictures_->want(-1, path, QSize(), surface_->size());
 }
 
 void RVPForm2::want_picture(int i, bool knob, const QString& path)

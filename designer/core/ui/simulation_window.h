@@ -47,6 +47,7 @@ public:
     const PagePictures& pictures() const { return *pictures_; }
     const QImage& background() const { return background_; }
     QSize background_size() const { return background_own_; }
+    QSize background_covers() const { return background_covers_; }
 
     QString page_key() const { return key_; }
     qint32 page_id() const { return page_id_of_key(key_); }
@@ -99,6 +100,7 @@ private:
     QColor back_{0xE7, 0xE7, 0xE7};
     QImage background_;
     QSize background_own_;
+    QSize background_covers_;
     std::unique_ptr<PagePictures> pictures_;
     bool closing_ = false;
 };

@@ -1,0 +1,639 @@
+#include "common/picture_decoders.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kvl {
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+// What a decode needs beside its pictures: the decoder libraries' rows and tables.
+constexpr qint64 kDecodeWorkingBytes = 16 * kMiB;
+// The stacks of the threads a decode may start.
+constexpr qint64 kThreadStackBytes = 512 * 1024;
+const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;
+// A message of the decoders' protocol other than pixels is small.
+constexpr quint32 kMaxMessageBytes = 64 * 1024;
+// A picture whose format tells no size before decoding may take this much.
+constexpr qint64 kUnknownSizeBytes = kPictureDecoderMemory / 2;
+
+qint64 pixels_of(QSize s)
+{
+    return s.isValid() ? qint64(s.width()) * s.height() : 0;
+}
+
+// ---- the socket between a program and its decoders ----
+
+bool send_all(int fd, const char* data, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t sent = ::send(fd, data, size_t(std::min<qint64>(n, 1 << 20)), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += sent;
+        n -= sent;
+    }
+    return true;
+}
+
+bool send_message(int fd, const QByteArray& message)
+{
+    const quint32 n = quint32(message.size());
+    return send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) && send_all(fd, message.constData(), n);
+}
+
+// The processor time a process has taken (milliseconds); -1 when it is gone.
+qint64 cpu_ms_of(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.read(1024);
+    const int end = line.lastIndexOf(')');
+    if (end < 0)
+        return -1;
+    const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    // utime and stime: the 14th and 15th fields of the line, the 12th and 13th after the name.
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    static const long per_second = std::max(1L, sysconf(_SC_CLK_TCK));
+    return ticks * 1000 / per_second;
+}
+
+enum class Got { Ok, Closed, TooSlow };
+
+// Waits for a decoder's bytes: until they are there, the process closed its end, or it took more
+// processor time than it may (or, on a machine too busy to give it that, ten times as long).
+class Watch {
+public:
+    Watch(qint64 pid, qint64 cpu_limit_ms)
+        : pid_(pid), cpu_start_(cpu_ms_of(pid)), cpu_limit_ms_(cpu_limit_ms),
+          wall_end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(cpu_limit_ms * 10 + 2000))
+    {
+    }
+    Got read(int fd, char* data, qint64 n)
+    {
+        while (n > 0) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 20);
+            if (ready < 0 && errno != EINTR)
+                return Got::Closed;
+            if (ready > 0) {
+                const ssize_t got = ::read(fd, data, size_t(std::min<qint64>(n, 1 << 20)));
+                if (got == 0)
+                    return Got::Closed;
+                if (got < 0) {
+                    if (errno == EINTR || errno == EAGAIN)
+                        continue;
+                    return Got::Closed;
+                }
+                data += got;
+                n -= got;
+                continue;
+            }
+            if (ready == 0 && over()) // checked only while the process is silent
+                return Got::TooSlow;
+        }
+        return Got::Ok;
+    }
+    Got read_message(int fd, QByteArray& message)
+    {
+        quint32 n = 0;
+        if (const Got g = read(fd, reinterpret_cast<char*>(&n), sizeof n); g != Got::Ok)
+            return g;
+        if (n > kMaxMessageBytes)
+            return Got::Closed;
+        message.resize(qsizetype(n));
+        return read(fd, message.data(), n);
+    }
+
+private:
+    bool over() const
+    {
+        const qint64 cpu = cpu_ms_of(pid_);
+        if (cpu >= 0 && cpu - cpu_start_ > cpu_limit_ms_)
+            return true;
+        return std::chrono::steady_clock::now() > wall_end_;
+    }
+    qint64 pid_;
+    qint64 cpu_start_;
+    qint64 cpu_limit_ms_;
+    std::chrono::steady_clock::time_point wall_end_;
+};
+
+// ---- the processes ----
+
+struct Decoder {
+    qint64 pid = 0;
+    int fd = -1;
+};
+
+class DecoderPool {
+public:
+    ~DecoderPool()
+    {
+        // Idle decoders end when their socket closes; none is waited for.
+        for (const Decoder& d : idle_)
+            end(d);
+    }
+
+    // A decoder for one picture: an idle one, else a new one while fewer than the most run;
+    // otherwise waits. `why` says why none could be started.
+    Decoder take(QString& why)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return !idle_.empty() || running_ < picture_decoder_count(); });
+        if (!idle_.empty()) {
+            const Decoder d = idle_.back();
+            idle_.pop_back();
+            return d;
+        }
+        ++running_;
+        const QString program = program_.isEmpty() ? default_program() : program_;
+        hold.unlock();
+        Decoder d = start(program, why);
+        if (d.fd < 0) {
+            hold.lock();
+            --running_;
+            changed_.notify_all();
+        } else {
+            hold.lock();
+            pids_.insert(d.pid);
+        }
+        return d;
+    }
+    void give_back(const Decoder& d)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        idle_.push_back(d);
+        changed_.notify_all();
+    }
+    // Kills a decoder that passed a limit, crashed or hung; another starts when one is needed.
+    void replace(const Decoder& d)
+    {
+        end(d);
+        const std::lock_guard<std::mutex> hold(lock_);
+        pids_.erase(d.pid);
+        --running_;
+        changed_.notify_all();
+    }
+    // The memory a picture needs, out of the decoders' shared memory: waits for it.
+    void reserve(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return held_ + bytes <= kPictureDecoderMemory; });
+        held_ += bytes;
+    }
+    void give_back_memory(qint64 bytes)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        held_ -= bytes;
+        changed_.notify_all();
+    }
+
+    void set_program(const QString& path)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        program_ = path;
+    }
+    QString program()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return program_.isEmpty() ? default_program() : program_;
+    }
+    void set_hook(std::function<void(qint64, const QString&)> hook)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        hook_ = std::move(hook);
+    }
+    void started(qint64 pid, const QString& path)
+    {
+        std::function<void(qint64, const QString&)> hook;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            hook = hook_;
+        }
+        if (hook)
+            hook(pid, path);
+    }
+    std::vector<qint64> pids()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return {pids_.begin(), pids_.end()};
+    }
+    qint64 held()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return held_;
+    }
+
+private:
+    static QString default_program()
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvl_picture_decoder"));
+    }
+    static Decoder start(const QString& program, QString& why)
+    {
+        int sv[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, sv[1], 0); // the socket is the decoder's input
+        const QByteArray path = QFile::encodeName(program);
+        char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+        pid_t pid = 0;
+        const int failed = ::posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(sv[1]);
+        if (failed != 0) {
+            ::close(sv[0]);
+            why = QString::fromLocal8Bit(std::strerror(failed));
+            return {};
+        }
+        return Decoder{pid, sv[0]};
+    }
+    static void end(const Decoder& d)
+    {
+        ::kill(pid_t(d.pid), SIGKILL);
+        ::close(d.fd);
+        while (::waitpid(pid_t(d.pid), nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<Decoder> idle_;
+    std::set<qint64> pids_;
+    int running_ = 0;
+    qint64 held_ = 0;
+    QString program_;
+    std::function<void(qint64, const QString&)> hook_;
+};
+
+DecoderPool& pool()
+{
+    static DecoderPool the_pool;
+    return the_pool;
+}
+
+// ---- the messages ----
+
+QByteArray request_message(const QString& path, const PictureRequest& r)
+{
+    QByteArray m;
+    QDataStream out(&m, QIODevice::WriteOnly);
+    out << path << r.shown << r.max_bytes << r.max_pixels << r.clip << quint8(r.links == LinkRule::Refuse);
+    return m;
+}
+
+bool read_request(const QByteArray& m, QString& path, PictureRequest& r)
+{
+    QDataStream in(m);
+    quint8 refuse = 0;
+    in >> path >> r.shown >> r.max_bytes >> r.max_pixels >> r.clip >> refuse;
+    r.links = refuse ? LinkRule::Refuse : LinkRule::Follow;
+    return in.status() == QDataStream::Ok;
+}
+
+// What a decoder answers: the header's needs, or the picture.
+enum Answer : quint8 { kNeeds = 1, kPicture = 2 };
+
+QString reason(const QString& path, const QString& what, const QString& detail = {})
+{
+    return file_failure(path, what, detail).reason;
+}
+
+} // namespace
+
+int picture_decoder_count()
+{
+    return std::clamp(QThread::idealThreadCount() - 1, 1, kMaxPictureDecoders);
+}
+
+qint64 picture_decode_memory(const PictureHeader& h, const PictureRequest& request)
+{
+    if (!h.own.isValid())
+        return kUnknownSizeBytes;
+    const qint64 own = pixels_of(h.own);
+    const qint64 covers = pixels_of(covered_part(h.own, request).size());
+    const qint64 shown = pixels_of(decoded_size(h.own, request)) * kPictureBytesPerPixel;
+    qint64 need = kDecodeWorkingBytes + 2 * shown;
+    // What the reader holds while it decodes: the part asked for, decoded near the size asked
+    // and then scaled; or the part (or the whole picture, then cut) at its own depth, then
+    // scaled from 32 bits.
+    const qint64 depth = h.bytes_per_pixel;
+    const qint64 widened = shown != covers * kPictureBytesPerPixel && depth < 4 ? covers * 4 : 0;
+    if (h.cuts_itself || covers == own)
+        need += h.scales_itself ? 4 * shown : covers * depth + widened;
+    else
+        need += own * depth + covers * depth + widened;
+    if (h.format == "jpeg") {
+        // A JPEG decodes a row of blocks at a time; a progressive one keeps every coefficient
+        // (two bytes each) until its last scan.
+        need += qint64(h.own.width()) * h.components * 16 * 2;
+        if (h.progressive)
+            need += own * h.components * 2;
+    }
+    return need;
+}
+
+qint64 picture_decode_time_ms(QSize own)
+{
+    if (!own.isValid())
+        return kPictureDecodeBaseMs + kMaxPicturePixels * kPictureDecodeNsPerPixel / 1000000 / 16;
+    return kPictureDecodeBaseMs + pixels_of(own) * kPictureDecodeNsPerPixel / 1000000;
+}
+
+void set_picture_decoder_program(const QString& path)
+{
+    pool().set_program(path);
+}
+
+QString picture_decoder_program()
+{
+    return pool().program();
+}
+
+void set_picture_decode_started_hook(std::function<void(qint64 pid, const QString& path)> hook)
+{
+    pool().set_hook(std::move(hook));
+}
+
+std::vector<qint64> picture_decoder_pids()
+{
+    return pool().pids();
+}
+
+qint64 picture_decoder_memory_held()
+{
+    return pool().held();
+}
+
+DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request)
+{
+    DecodedPicture out;
+    DecoderPool& decoders = pool();
+    const QByteArray asked = request_message(path, request);
+    Decoder d;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString why;
+        d = decoders.take(why);
+        if (d.fd < 0) {
+            out.why = reason(path, QStringLiteral("nicht lesbar"),
+                             QStringLiteral("kein Bildentschlüssler: %1").arg(why));
+            return out;
+        }
+        if (send_message(d.fd, asked))
+            break;
+        decoders.replace(d); // it had ended while it waited
+        d = {};
+    }
+    if (d.fd < 0) {
+        out.why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler"));
+        return out;
+    }
+    const auto fail = [&](const QString& what) {
+        decoders.replace(d);
+        out = {};
+        out.why = reason(path, what);
+        return out;
+    };
+    // The header first: it tells what the picture needs.
+    Watch header_watch(d.pid, kPictureDecodeBaseMs);
+    QByteArray m;
+    if (const Got g = header_watch.read_message(d.fd, m); g != Got::Ok)
+        return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
+    quint8 kind = 0;
+    qint64 need = 0;
+    QSize own;
+    QDataStream(m) >> kind;
+    if (kind == kNeeds) {
+        QDataStream in(m);
+        in >> kind >> own >> need;
+        if (in.status() != QDataStream::Ok || need < 0)
+            return fail(QStringLiteral("nicht lesbar"));
+        if (need > kPictureDecoderMemory) {
+            QByteArray no;
+            QDataStream(&no, QIODevice::WriteOnly) << qint64(0);
+            if (!send_message(d.fd, no))
+                return fail(QStringLiteral("zu groß"));
+            decoders.give_back(d);
+            out.own_size = own;
+            out.why = reason(path, QStringLiteral("zu groß"),
+                             QStringLiteral("%1 x %2 Bildpunkte brauchten %3 MB zum Entschlüsseln")
+                                 .arg(own.width())
+                                 .arg(own.height())
+                                 .arg(need / kMiB));
+            return out;
+        }
+        decoders.reserve(need);
+        QByteArray go;
+        QDataStream(&go, QIODevice::WriteOnly) << need;
+        if (!send_message(d.fd, go)) {
+            decoders.give_back_memory(need);
+            return fail(QStringLiteral("nicht lesbar"));
+        }
+        decoders.started(d.pid, path);
+        Watch watch(d.pid, picture_decode_time_ms(own));
+        const Got g = watch.read_message(d.fd, m);
+        if (g != Got::Ok) {
+            decoders.give_back_memory(need);
+            return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
+        }
+    }
+    QDataStream answer(m);
+    answer >> kind;
+    QSize image_size;
+    qint32 format = 0;
+    qint64 line_bytes = 0;
+    answer >> out.own_size >> out.covers >> out.why >> image_size >> format >> line_bytes;
+    const bool pixels = image_size.isValid() && !image_size.isEmpty();
+    const bool sane = kind == kPicture && answer.status() == QDataStream::Ok
+        && (!pixels
+            || ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                 || format == QImage::Format_ARGB32_Premultiplied)
+                && line_bytes == qint64(image_size.width()) * 4
+                && line_bytes * image_size.height() <= std::max(need, request.max_bytes)));
+    if (!sane) {
+        decoders.give_back_memory(need);
+        return fail(QStringLiteral("nicht lesbar"));
+    }
+    if (pixels) {
+        QImage image(image_size, QImage::Format(format));
+        if (image.isNull() || image.bytesPerLine() != line_bytes) {
+            decoders.give_back_memory(need);
+            return fail(QStringLiteral("zu groß"));
+        }
+        Watch watch(d.pid, picture_decode_time_ms(own));
+        if (watch.read(d.fd, reinterpret_cast<char*>(image.bits()), line_bytes * image_size.height()) != Got::Ok) {
+            decoders.give_back_memory(need);
+            return fail(QStringLiteral("nicht lesbar"));
+        }
+        out.image = std::move(image);
+    }
+    decoders.give_back_memory(need);
+    decoders.give_back(d);
+    return out;
+}
+
+// ---- the decoder program ----
+
+namespace {
+
+// The data the process holds now (bytes), as its limit counts it.
+qint64 data_bytes_now()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmData:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+bool read_all(int fd, char* data, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t got = ::read(fd, data, size_t(std::min<qint64>(n, 1 << 20)));
+        if (got == 0)
+            return false;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += got;
+        n -= got;
+    }
+    return true;
+}
+
+bool read_message(int fd, QByteArray& m)
+{
+    quint32 n = 0;
+    if (!read_all(fd, reinterpret_cast<char*>(&n), sizeof n) || n > kMaxMessageBytes)
+        return false;
+    m.resize(qsizetype(n));
+    return read_all(fd, m.data(), n);
+}
+
+void set_data_limit(qint64 soft, qint64 hard)
+{
+    rlimit l{};
+    l.rlim_cur = rlim_t(std::min(soft, hard));
+    l.rlim_max = rlim_t(hard);
+    ::setrlimit(RLIMIT_DATA, &l);
+}
+
+} // namespace
+
+int run_picture_decoder(int fd)
+{
+    // The process ends with the program that started it, also in the middle of a picture.
+    const pid_t parent = ::getppid();
+    std::thread([parent] {
+        while (::getppid() == parent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::_exit(0);
+    }).detach();
+    // Threads the decoders start (Qt scales large pictures on several) take small stacks and
+    // share one heap, so that the data limit counts pixels rather than reserved address space.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kThreadStackBytes);
+    pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+    mallopt(M_ARENA_MAX, 1);
+    // However a picture's needs were counted, no decode takes more than the decoders' memory.
+    const qint64 hard = data_bytes_now() + kPictureDecoderMemory + 64 * kMiB;
+    set_data_limit(hard, hard);
+    QImageReader::setAllocationLimit(int(kPictureDecoderMemory / kMiB));
+    QByteArray m;
+    while (read_message(fd, m)) {
+        QString path;
+        PictureRequest request;
+        if (!read_request(m, path, request))
+            return 1;
+        bool stopped = false;
+        DecodedPicture d;
+        try {
+            d = decode_picture_here(path, request, [&](const PictureHeader& h) -> QString {
+                QByteArray needs;
+                QDataStream(&needs, QIODevice::WriteOnly) << quint8(kNeeds) << h.own << picture_decode_memory(h, request);
+                QByteArray go;
+                if (!send_message(fd, needs) || !read_message(fd, go))
+                    ::_exit(0);
+                qint64 granted = 0;
+                QDataStream(go) >> granted;
+                if (granted <= 0) {
+                    stopped = true;
+                    return QStringLiteral("-");
+                }
+                errno = 0;
+                set_data_limit(data_bytes_now() + granted + kThreadsBytes, hard);
+                return {};
+            });
+        } catch (const std::bad_alloc&) {
+            d = {};
+            d.why = reason(path, QStringLiteral("zu groß"));
+        }
+        const bool out_of_memory = errno == ENOMEM;
+        set_data_limit(hard, hard);
+        if (stopped)
+            continue;
+        if (d.image.isNull() && d.why.contains(QLatin1String("kein lesbares Bild")) && out_of_memory)
+            d.why = reason(path, QStringLiteral("zu groß"));
+        if (!d.image.isNull()) {
+            const QImage::Format f = d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+            if (d.image.format() != f && d.image.format() != QImage::Format_ARGB32_Premultiplied)
+                d.image.convertTo(f);
+        }
+        QByteArray answer;
+        QDataStream out(&answer, QIODevice::WriteOnly);
+        out << quint8(kPicture) << d.own_size << d.covers << d.why << d.image.size() << qint32(d.image.format())
+            << qint64(d.image.bytesPerLine());
+        if (!send_message(fd, answer))
+            return 0;
+        if (!d.image.isNull()
+            && !send_all(fd, reinterpret_cast<const char*>(d.image.constBits()), d.image.sizeInBytes()))
+            return 0;
+    }
+    return 0;
+}
+
+} // namespace kvl
