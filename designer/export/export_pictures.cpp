@@ -1,6 +1,8 @@
 #include "designer/export/export_pictures.h"
 
 #include "common/atomic_file.h"
+#include "common/picture_file.h"
+#include "common/picture_header.h"
 #include "common/regular_file.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -128,16 +130,20 @@ bool picture_writer_available(PictureTarget target)
     return png && writers.contains("bmp") && QImageReader::supportedImageFormats().contains("bmp");
 }
 
+namespace {
+QString convert_picture_file(const QString& source_path, const QString& target_path, QSize size, const QString& replaced,
+                             LinkRule links);
+} // namespace
+
 QString convert_picture(const QString& source_path, const QString& target_path, QSize size, const QString& replaced)
 {
-    // A regular file only: a FIFO would hold the export, a device would feed it without end.
-    QFile source;
-    if (const Result<void> opened = open_regular_file(source, source_path); !opened)
-        return QStringLiteral("Bild nicht lesbar (%1)").arg(opened.error());
-    return convert_picture(source, target_path, size, replaced);
+    return convert_picture_file(source_path, target_path, size, replaced, LinkRule::Follow);
 }
 
-QString convert_picture(QIODevice& source, const QString& target_path, QSize size, const QString& replaced)
+namespace {
+
+QString convert_picture_file(const QString& source_path, const QString& target_path, QSize size, const QString& replaced,
+                             LinkRule links)
 {
     if (file_is_read_only(target_path))
         return target_path + QStringLiteral(": read-only");
@@ -148,16 +154,22 @@ QString convert_picture(QIODevice& source, const QString& target_path, QSize siz
             .arg(size.width())
             .arg(size.height())
             .arg(kMaxScaledPictureSide);
-    QImageReader reader(&source);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull())
-        return QStringLiteral("Bild nicht lesbar (%1)").arg(reader.errorString());
-    if (size.width() != 0 || size.height() != 0) {
-        if (size.width() <= 0 || size.height() <= 0)
-            return QStringLiteral("ungültige Größe %1 x %2").arg(size.width()).arg(size.height());
+    const bool scaled = size.width() != 0 || size.height() != 0;
+    if (scaled && (size.width() <= 0 || size.height() <= 0))
+        return QStringLiteral("ungültige Größe %1 x %2").arg(size.width()).arg(size.height());
+    // Decoded by the door for received pictures (regular files only), by what its bytes hold,
+    // and no larger than it is written.
+    PictureRequest request;
+    request.links = links;
+    if (scaled)
+        request.shown = size;
+    DecodedPicture decoded = decode_picture_file(source_path, request);
+    if (decoded.image.isNull())
+        return QStringLiteral("Bild nicht lesbar (%1)")
+            .arg(decoded.why.isEmpty() ? source_path + QStringLiteral(": die Datei fehlt") : decoded.why);
+    QImage image = std::move(decoded.image);
+    if (scaled && image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     const QByteArray format = QFileInfo(target_path).suffix().toLower().toLatin1();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -169,6 +181,8 @@ QString convert_picture(QIODevice& source, const QString& target_path, QSize siz
         return QStringLiteral("Bild nicht umwandelbar (%1)").arg(writer.errorString());
     return replace_file(target_path, bytes, replaced);
 }
+
+} // namespace
 
 // ---- the run ----
 
@@ -249,11 +263,21 @@ struct PictureConversion::Shared {
             }
             return QStringLiteral("Bild nicht lesbar (%1)").arg(opened.error());
         }
-        const QSize bmp_size = BMP_Groesse(source.peek(54));
-        const QSize size = picture_export_size(bmp_size, in.ratio_h, in.ratio_v);
+        // Sized by what its header says, whatever its name: a PNG named .BMP is counted and
+        // scaled by its own size, never as 0 x 0.
+        const PictureHeader header = read_picture_header(source);
+        source.close();
+        if (header.format.isEmpty())
+            return QStringLiteral("Bild nicht lesbar (kein bekanntes Bildformat)");
+        if (!header.size.isValid() && (in.ratio_h != 1.0 || in.ratio_v != 1.0))
+            return QStringLiteral("Bild nicht lesbar (keine Größe im Kopf)");
+        const QSize own = header.size.isValid() ? header.size : QSize(kMaxPictureSide, kMaxPictureSide);
+        const QSize size = picture_export_size(own, in.ratio_h, in.ratio_v);
         const bool refused_unread = size.width() > kMaxScaledPictureSide || size.height() > kMaxScaledPictureSide;
-        const MemoryHold hold(*this, refused_unread ? 0 : picture_memory(bmp_size, size));
-        const QString refused = convert_picture(source, job.target_path, size, written ? QString() : job.replaced);
+        const MemoryHold hold(*this, refused_unread ? 0 : picture_memory(own, size));
+        // A link that took the picture's place since the open is refused, never followed.
+        const QString refused = convert_picture_file(path_join(in.source, job.name), job.target_path, size,
+                                                     written ? QString() : job.replaced, LinkRule::Refuse);
         if (refused.isEmpty())
             written = true;
         return refused;

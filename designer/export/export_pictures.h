@@ -59,14 +59,13 @@ struct PictureRunResult {
     ProjectFiles skipped;
 };
 
-// One picture: loads, scales and writes it in the format the target name's extension names,
-// beside the target and then renamed over it (not synced: the export can be made again).
-// `replaced`: another file to remove first (the target's name in other case). "" when
-// written, else the reason. A size past kMaxScaledPictureSide is refused unread.
+// One picture: decodes it through common/'s picture door (a regular file, no link; by what its
+// bytes hold, whatever its name), scales it and writes it in the format the target name's
+// extension names, beside the target and then renamed over it (not synced: the export can be
+// made again). `replaced`: another file to remove first (the target's name in other case). ""
+// when written, else the reason. A size past kMaxScaledPictureSide is refused unread.
 QString convert_picture(const QString& source_path, const QString& target_path, QSize size,
                         const QString& replaced = {});
-// The same from an opened picture.
-QString convert_picture(QIODevice& source, const QString& target_path, QSize size, const QString& replaced = {});
 
 // Whether Qt can write the target's formats (the step's result 1 when not).
 bool picture_writer_available(PictureTarget target);

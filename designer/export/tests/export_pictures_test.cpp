@@ -4,6 +4,7 @@
 #include "designer/export/html_export.h"
 #include "export_fixture.h"
 #include "testing/hostile_files.h"
+#include "testing/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,6 +216,43 @@ TEST(HostilePictures, PicturesConvertedAtOnceStayWithinTheMemoryBudget)
         EXPECT_EQ(r.converted, 16);
         EXPECT_GE(r.peak_memory, one);
         EXPECT_LE(r.peak_memory, std::max(budget, one));
+    }
+}
+
+// A .BMP that holds a PNG or a JPEG is counted against the budget and scaled by the size its own
+// header gives, never as 0 x 0; one that holds no picture is refused and named.
+TEST(HostilePictures, APictureNamedBmpIsCountedAndScaledByWhatItHolds)
+{
+    const struct {
+        const char* format; // "": no picture
+        QSize size;
+    } cases[] = {{"PNG", {3000, 2000}}, {"JPEG", {1000, 3000}}, {"", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.format ? c.format : "no picture");
+        QTemporaryDir src, dst;
+        const QString path = src.filePath(QStringLiteral("P_1.BMP"));
+        if (*c.format) {
+            QImage img(c.size, QImage::Format_RGB32);
+            img.fill(Qt::darkGreen);
+            ASSERT_TRUE(img.save(path, c.format));
+        } else {
+            ASSERT_TRUE(write_file_bytes(path, QByteArray("BM") + QByteArray(100, '\0')));
+        }
+        PictureRunInput in;
+        in.source = src.path();
+        in.destination = dst.path();
+        in.ratio_h = in.ratio_v = 0.5;
+        const PictureRunResult r = convert_all_pictures(in);
+        if (*c.format) {
+            EXPECT_TRUE(r.refused.isEmpty()) << r.refused.join('\n').toStdString();
+            EXPECT_EQ(r.peak_memory, picture_memory(c.size, c.size / 2));
+            EXPECT_EQ(QImageReader(dst.filePath(QStringLiteral("P1.png"))).size(), c.size / 2);
+        } else {
+            ASSERT_EQ(r.refused.size(), 1);
+            EXPECT_TRUE(r.refused[0].startsWith(QStringLiteral("P_1.BMP: Bild nicht lesbar"))) << r.refused[0].toStdString();
+            EXPECT_FALSE(QFileInfo::exists(dst.filePath(QStringLiteral("P1.png"))));
+            EXPECT_EQ(r.result, 2);
+        }
     }
 }
 

@@ -39,5 +39,6 @@ TEST(DesktopPictureLibrary, TheShippedLibraryHoldsButtonsSlidersAndBackgrounds)
     d.show();
     EXPECT_EQ(d.VorschauLabel()->text(), QString::number(files.size()));
     EXPECT_TRUE(d.PicFrame(1)->isVisible());
+    ASSERT_TRUE(test::wait_until([&d] { return d.pictures_pending() == 0; }, 30000));
     EXPECT_FALSE(d.PicImage(1)->pixmap().isNull());
 }

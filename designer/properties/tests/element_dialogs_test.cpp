@@ -86,6 +86,18 @@ protected:
     QByteArray slider_file() const { return file_bytes(PanelFiles::kSliderFile); }
     QString tree_text(const QString& key) { return window->tree()->item(key)->text(0); }
 
+    // Waits until the dialog's pictures arrived; until its ok closed it.
+    template <class D>
+    static void settle(const D& d)
+    {
+        ASSERT_TRUE(test::wait_until([&d] { return !d.pictures_pending(); }, 30000));
+    }
+    template <class D>
+    static void closed(const D& d)
+    {
+        ASSERT_TRUE(test::wait_until([&d] { return d.result() == QDialog::Accepted; }, 30000));
+    }
+
     // The picture search answered: thumbnail i of the library (0: cancel).
     static void answer_search(int i)
     {
@@ -197,6 +209,7 @@ TEST_F(ElementDialogs, ButtonPictureMarkers)
     // A cancelled search sets "_Abbrechen" and writes nothing; the preview stays.
     {
         Design_Button_Eigenschaften d(props->context(), QString::number(id));
+        settle(d);
         EXPECT_EQ(d.preview_image(0).pixelColor(0, 0), QColor(Qt::yellow));
         answer_search(0);
         d.Button_Picture(0)->click();
@@ -207,12 +220,14 @@ TEST_F(ElementDialogs, ButtonPictureMarkers)
         d.Button_Picture(3)->click(); // temporary folder, row AN
         EXPECT_EQ(d.Bild_Quelle(1), gone);
         EXPECT_EQ(st.Eigenschaften.Design_LWPath_SearchMode, 1);
+        settle(d);
         EXPECT_EQ(d.preview_image(1).pixelColor(0, 0), QColor(Qt::blue));
         ASSERT_TRUE(QFile::remove(gone));
         // An empty clipboard changes nothing.
         d.Clipb_copy(0)->click();
         EXPECT_EQ(d.Bild_Quelle(0), kPictureCancelled);
         d.ok_button()->click();
+        closed(d);
         EXPECT_FALSE(has_file(button_picture(id, 1)));
         EXPECT_EQ(project_picture(button_picture(id, 0)).pixelColor(0, 0), QColor(Qt::yellow));
     }
@@ -223,6 +238,7 @@ TEST_F(ElementDialogs, ButtonPictureMarkers)
         d.Clipb_copy(1)->click();
         EXPECT_EQ(d.Bild_Quelle(1), kFromClipboard);
         d.ok_button()->click();
+        closed(d);
         EXPECT_EQ(project_picture(button_picture(id, 1)).size(), QSize(6, 5));
         EXPECT_EQ(project_picture(button_picture(id, 1)).pixelColor(0, 0), QColor(Qt::red));
     }
@@ -235,6 +251,7 @@ TEST_F(ElementDialogs, ButtonPictureMarkers)
         EXPECT_EQ(d.Bild_Quelle(1), kFromClipboard);
         EXPECT_TRUE(d.preview_image(0).isNull());
         d.ok_button()->click();
+        closed(d);
         EXPECT_EQ(project_picture(button_picture(id, 1)).pixelColor(0, 0), QColor(Qt::yellow));
         EXPECT_EQ(project_picture(button_picture(id, 0)).pixelColor(0, 0), QColor(Qt::yellow)); // stays
     }

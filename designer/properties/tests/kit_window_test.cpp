@@ -59,6 +59,7 @@ protected:
         ASSERT_EQ(found.size(), 1) << qPrintable(name);
         files->setCurrentItem(found.first());
         Q_EMIT files->itemClicked(found.first());
+        ASSERT_TRUE(test::wait_until([this] { return !kit->pictures_pending(); }, 30000));
     }
     int page() const { return kit->pages()->currentIndex(); }
 

@@ -213,6 +213,8 @@ TEST_F(PageDialogs, PicturePrecedenceClipboardChosenFileDeleteUnchanged)
         d->BackgrdPicture()->click();
         EXPECT_EQ(d->Bild_Pfad(), QDir(pictures).filePath(QStringLiteral("b_rot.bmp")));
         d->ok_button()->click();
+        EXPECT_FALSE(d->ok_button()->isEnabled()); // the chosen picture on its way at its own size
+        ASSERT_TRUE(test::wait_until([&] { return d->result() == QDialog::Accepted; }, 30000));
     }
     EXPECT_EQ(stored(), solid(QSize(9, 9), Qt::red));
 
@@ -220,6 +222,7 @@ TEST_F(PageDialogs, PicturePrecedenceClipboardChosenFileDeleteUnchanged)
     const QByteArray before = test::read_file_bytes(picture_file);
     {
         auto d = page_dialog(QStringLiteral("PA1"));
+        ASSERT_TRUE(test::wait_until([&] { return !d->pictures_pending(); }, 30000));
         EXPECT_EQ(d->preview_image().convertToFormat(QImage::Format_RGB32), solid(QSize(9, 9), Qt::red));
         d->ok_button()->click();
     }
@@ -229,6 +232,7 @@ TEST_F(PageDialogs, PicturePrecedenceClipboardChosenFileDeleteUnchanged)
     // 4. "Löschen": No changes nothing; Yes and ok delete P_1.BMP.
     {
         auto d = page_dialog(QStringLiteral("PA1"));
+        ASSERT_TRUE(test::wait_until([&] { return !d->pictures_pending(); }, 30000));
         auto script = std::make_shared<ScriptedResponder>();
         script->expect_question(QStringLiteral("Hintergrundbild entfernen"), QMessageBox::No);
         script->expect_question(QStringLiteral("Hintergrundbild entfernen"), QMessageBox::Yes);

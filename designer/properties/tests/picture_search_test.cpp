@@ -66,6 +66,12 @@ protected:
         return out;
     }
 
+    // Waits until every picture asked for has arrived.
+    static void settle(const Design_Picture_Search_Select& d)
+    {
+        ASSERT_TRUE(test::wait_until([&d] { return d.pictures_pending() == 0; }, 30000));
+    }
+
     static bool picked(const Design_Picture_Search_Select& d, int i)
     {
         return d.PicFrame(i)->palette().color(QPalette::Window) == kPickedColour &&
@@ -178,6 +184,7 @@ TEST_F(PictureSearch, PickShowsDetailsAndAFittedPreviewAndModeOneStartsInTheTemp
     EXPECT_EQ(d->folder(), QDir(temp).absolutePath());
     ASSERT_EQ(shown(*d), (QStringList{"Breit.BMP", "hoch.bmp", "kaputt.jpg"}));
     d->pick(1);
+    settle(*d);
     EXPECT_EQ(d->PicData_Name()->text(), "Breit");
     EXPECT_EQ(d->PicData_ListNum()->text(), "1");
     EXPECT_EQ(d->PicData_Size()->text(), "200 x 100");
@@ -185,10 +192,12 @@ TEST_F(PictureSearch, PickShowsDetailsAndAFittedPreviewAndModeOneStartsInTheTemp
     EXPECT_EQ(d->PicData_FileSize()->text(), QString::number(QFileInfo(QDir(temp).filePath("Breit.BMP")).size()));
     EXPECT_EQ(d->PicData_Preview()->size(), QSize(122, 54)); // 1830 x 802.5 twips
     d->pick(2);
+    settle(*d);
     EXPECT_EQ(d->PicData_Preview()->size(), QSize(61, 107)); // 915 x 1605 twips
     // No readable picture: an empty thumbnail that can still be picked.
     EXPECT_TRUE(d->PicImage(3)->pixmap().isNull());
     d->pick(3);
+    settle(*d);
     EXPECT_EQ(d->PicData_Format()->text(), "JPEG-File");
     EXPECT_EQ(d->PicData_Size()->text(), "100 x 200"); // left as it was
     d->ok_button()->click();
@@ -278,19 +287,23 @@ TEST_F(HostilePictureSearch, APictureThatIsNoFileShowsEmptyAndTheOthersShow)
     auto d = open();
     ASSERT_EQ(shown(*d), (QStringList{"a Bild ä.bmp", "b Pipe.bmp", "c Null.bmp", "d Bild ü.jpg"}));
     EXPECT_EQ(d->last_fill_loads(), 4);
+    settle(*d);
     EXPECT_FALSE(d->PicImage(1)->pixmap().isNull());
     EXPECT_TRUE(d->PicImage(2)->pixmap().isNull());
     EXPECT_TRUE(d->PicImage(3)->pixmap().isNull());
     EXPECT_FALSE(d->PicImage(4)->pixmap().isNull());
     d->pick(1);
+    settle(*d);
     EXPECT_EQ(d->PicData_Size()->text(), "40 x 20");
     EXPECT_FALSE(d->PicData_Preview()->pixmap().isNull());
     for (const int i : {2, 3}) {
         d->pick(i);
+        settle(*d);
         EXPECT_TRUE(d->PicData_Preview()->pixmap().isNull()) << i;
         EXPECT_EQ(d->PicData_Size()->text(), "40 x 20") << i; // left as it was
     }
     d->pick(4);
+    settle(*d);
     EXPECT_EQ(d->PicData_Size()->text(), "20 x 40");
     EXPECT_EQ(d->PicData_Preview()->size(), QSize(61, 107)); // 915 x 1605 twips
     EXPECT_FALSE(d->PicData_Preview()->pixmap().isNull());

@@ -7,7 +7,9 @@
 #include "common/vb_number.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/properties/page_properties.h"
+#include "common/picture_file.h"
 #include "designer/properties/ui/button_properties_dialog.h"
+#include "designer/properties/ui/picture_on_the_way.h"
 #include "platform/sound.h"
 
 #include <QApplication>
@@ -226,7 +228,8 @@ void KitFileLists::refresh()
 
 Design_Button_Baukasten::Design_Button_Baukasten(PandrelState& st, std::function<void(const QString&)> show_help,
                                                  QWidget* parent)
-    : QWidget(parent), st_(st), show_help_(std::move(show_help))
+    : QWidget(parent), st_(st), show_help_(std::move(show_help)), base_on_the_way_(std::make_unique<PictureOnTheWay>(this)),
+      key_on_the_way_(std::make_unique<PictureOnTheWay>(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Bedienelemente-Baukasten"));
@@ -675,14 +678,21 @@ void Design_Button_Baukasten::base_taken()
     show_pictures();
 }
 
+bool Design_Button_Baukasten::pictures_pending() const
+{
+    return base_on_the_way_->pending() || key_on_the_way_->pending();
+}
+
+// At its own size: the kit draws with the picture's pixels.
 void Design_Button_Baukasten::base_from_file(const QString& path)
 {
-    const QImage picture = load_picture(path);
-    if (picture.isNull())
-        return;
-    kit_.set_base(picture);
-    orig_size_->setEnabled(kit_.original_size_allowed());
-    base_taken();
+    base_on_the_way_->decode(path, QSize(), [this](const DecodedPicture& d) {
+        if (d.image.isNull())
+            return;
+        kit_.set_base(d.image);
+        orig_size_->setEnabled(kit_.original_size_allowed());
+        base_taken();
+    });
 }
 
 void Design_Button_Baukasten::base_from_clipboard()
@@ -690,6 +700,7 @@ void Design_Button_Baukasten::base_from_clipboard()
     const QImage picture = clipboard_bitmap();
     if (picture.isNull())
         return;
+    base_on_the_way_->drop(); // the later choice wins
     kit_.set_base(picture);
     base_taken();
 }
@@ -698,6 +709,7 @@ void Design_Button_Baukasten::base_from_temporary()
 {
     if (kit_.Temp_Pic.isNull())
         return;
+    base_on_the_way_->drop();
     kit_.set_base(kit_.Temp_Pic);
     base_taken();
 }
@@ -706,18 +718,22 @@ void Design_Button_Baukasten::base_from_temporary()
 
 void Design_Button_Baukasten::key_from_file(const QString& path)
 {
-    kit_.set_key_picture(load_picture(path));
-    show_pictures();
+    key_on_the_way_->decode(path, QSize(), [this](const DecodedPicture& d) {
+        kit_.set_key_picture(d.image);
+        show_pictures();
+    });
 }
 
 void Design_Button_Baukasten::key_from_editor_copy()
 {
+    key_on_the_way_->drop();
     kit_.set_key_picture(st_.Editor.Bedien_SelectPic);
     show_pictures();
 }
 
 void Design_Button_Baukasten::clear_key_picture()
 {
+    key_on_the_way_->drop();
     kit_.clear_key_picture();
     lists2_->clear_selection();
     show_pictures();

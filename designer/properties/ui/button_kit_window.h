@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "common/ui/text_registry.h"
 #include "designer/properties/kit_compositing.h"
@@ -17,6 +18,10 @@ class QScrollBar;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+
+namespace kvl {
+class PictureOnTheWay;
+}
 
 namespace kvl {
 
@@ -130,6 +135,10 @@ public:
     QLabel* Text_Position() const { return text_position_; }
     QTimer* BlinkTimer() const { return blink_; }
 
+    // A base or key picture chosen from a file list is on its way (decoded away from the window
+    // thread); it takes its place when it arrives.
+    bool pictures_pending() const;
+
     // The buttons, as their clicks run them.
     void next();
     void previous();
@@ -175,6 +184,8 @@ private:
     TextRegistry texts_;
     ButtonKit kit_;
     bool syncing_ = false;
+    std::unique_ptr<PictureOnTheWay> base_on_the_way_;
+    std::unique_ptr<PictureOnTheWay> key_on_the_way_;
 
     QStackedWidget* pages_ = nullptr;
     KitFileLists* lists1_ = nullptr;

@@ -10,6 +10,7 @@
 #include "designer/properties/page_properties.h"
 #include "designer/properties/ui/command_designer_call.h"
 #include "designer/properties/ui/element_windows.h"
+#include "designer/properties/ui/picture_on_the_way.h"
 #include "designer/properties/ui/picture_search_dialog.h"
 #include "designer/properties/ui/property_widgets.h"
 
@@ -65,6 +66,10 @@ Design_Button_Eigenschaften::Design_Button_Eigenschaften(PropertyContext& contex
     : QDialog(parent, kPropertyDialogFlags),
       ctx_(context), id_str_(trim_blanks(id_str))
 {
+    for (size_t r = 0; r < 2; ++r) {
+        preview_on_the_way_[r] = std::make_unique<PictureOnTheWay>(this);
+        whole_on_the_way_[r] = std::make_unique<PictureOnTheWay>(this);
+    }
     setWindowTitle(QStringLiteral("Bedientasten-Eigenschaften"));
     texts_.remember_title(this, 819);
     build();
@@ -72,6 +77,8 @@ Design_Button_Eigenschaften::Design_Button_Eigenschaften(PropertyContext& contex
     Sprachtexte_setzen();
     load();
 }
+
+Design_Button_Eigenschaften::~Design_Button_Eigenschaften() = default;
 
 void Design_Button_Eigenschaften::build()
 {
@@ -219,30 +226,64 @@ void Design_Button_Eigenschaften::load()
     for (int r = 0; r < 2; ++r) {
         quelle_[size_t(r)] = kPictureCancelled;
         ziel_[size_t(r)] = project_picture_path(trim_blanks(st.Pfad_Projekt), button_picture(id_, r));
-        show_picture(r, QFileInfo(ziel_[size_t(r)]).isFile() ? load_picture(ziel_[size_t(r)]) : QImage());
+        show_picture(r, QImage());
+        if (QFileInfo(ziel_[size_t(r)]).isFile())
+            show_file(r, ziel_[size_t(r)]);
     }
 }
 
+bool Design_Button_Eigenschaften::pictures_pending() const
+{
+    for (size_t r = 0; r < 2; ++r)
+        if (preview_on_the_way_[r]->pending() || whole_on_the_way_[r]->pending())
+            return true;
+    return false;
+}
+
+// A whole picture (the clipboard's) or none.
 void Design_Button_Eigenschaften::show_picture(int row, const QImage& picture)
 {
-    pictures_[size_t(row)] = picture;
+    preview_on_the_way_[size_t(row)]->drop(); // what was given last wins over a picture on its way
+    files_[size_t(row)].clear();
+    whole_[size_t(row)] = picture;
+    shown_[size_t(row)] = picture;
     previews_[size_t(row)]->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+}
+
+void Design_Button_Eigenschaften::show_file(int row, const QString& path)
+{
+    const int swaps = swaps_;
+    preview_on_the_way_[size_t(row)]->decode(path, previews_[size_t(row)]->size(),
+                                             [this, row, swaps, path](const DecodedPicture& d) {
+                                                 const size_t r = size_t((swaps_ - swaps) % 2 ? 1 - row : row);
+                                                 if (!d.image.isNull()) {
+                                                     files_[r] = path;
+                                                     whole_[r] = QImage();
+                                                     shown_[r] = d.image;
+                                                     previews_[r]->setPixmap(QPixmap::fromImage(d.image));
+                                                 }
+                                                 if (closing_)
+                                                     advance_ok();
+                                             });
 }
 
 void Design_Button_Eigenschaften::choose_picture(int button)
 {
+    if (closing_)
+        return;
     const int row = button % 2;
     ctx_.st.Eigenschaften.Design_LWPath_SearchMode = button < 2 ? 0 : 1;
     const QString result = run_picture_search(ctx_.st, this);
     quelle_[size_t(row)] = result;
     if (!picture_picked(result))
         return;
-    if (const QImage picture = load_picture(result); !picture.isNull())
-        show_picture(row, picture);
+    show_file(row, result);
 }
 
 void Design_Button_Eigenschaften::take_clipboard(int row)
 {
+    if (closing_)
+        return;
     const QImage picture = clipboard_bitmap();
     if (picture.isNull())
         return;
@@ -252,9 +293,15 @@ void Design_Button_Eigenschaften::take_clipboard(int row)
 
 void Design_Button_Eigenschaften::swap_pictures()
 {
-    const QImage first = pictures_[0];
-    show_picture(0, pictures_[1]);
-    show_picture(1, first);
+    if (closing_)
+        return;
+    std::swap(files_[0], files_[1]);
+    std::swap(whole_[0], whole_[1]);
+    std::swap(shown_[0], shown_[1]);
+    std::swap(preview_on_the_way_[0], preview_on_the_way_[1]);
+    ++swaps_;
+    for (size_t r = 0; r < 2; ++r)
+        previews_[r]->setPixmap(shown_[r].isNull() ? QPixmap() : QPixmap::fromImage(shown_[r]));
     quelle_ = {kFromClipboard, kFromClipboard};
 }
 
@@ -273,6 +320,36 @@ void Design_Button_Eigenschaften::protocol_designer(int row)
 
 void Design_Button_Eigenschaften::ok_clicked()
 {
+    if (closing_)
+        return;
+    closing_ = true;
+    ok_->setEnabled(false);
+    advance_ok();
+}
+
+// Waits for the previews on their way, then for the rows it writes from files at their own size.
+void Design_Button_Eigenschaften::advance_ok()
+{
+    for (size_t r = 0; r < 2; ++r)
+        if (picture_to_write(quelle_[r]) && preview_on_the_way_[r]->pending())
+            return;
+    for (size_t r = 0; r < 2; ++r) {
+        if (!picture_to_write(quelle_[r]) || files_[r].isEmpty() || !whole_[r].isNull() || whole_on_the_way_[r]->pending())
+            continue;
+        whole_on_the_way_[r]->decode(files_[r], QSize(), [this, r](const DecodedPicture& d) {
+            files_[r].clear();
+            whole_[r] = d.image;
+            advance_ok();
+        });
+    }
+    for (size_t r = 0; r < 2; ++r)
+        if (whole_on_the_way_[r]->pending())
+            return;
+    finish_ok();
+}
+
+void Design_Button_Eigenschaften::finish_ok()
+{
     PandrelState& st = ctx_.st;
     // 1 to 3, 5, 6: the fields into the record.
     ButtonFields f;
@@ -287,12 +364,12 @@ void Design_Button_Eigenschaften::ok_clicked()
     if (ctx_.rename_node)
         ctx_.rename_node(QStringLiteral("BU") + trim_blanks(id_label_->text()), trim_blanks(button_.Name));
     // 7. the pictures given anew.
-    QStringList failures = write_element_pictures(quelle_, ziel_, pictures_);
-    // 5, 8. the button on the page's editor windows, its picture from the file of its state.
+    QStringList failures = write_element_pictures(quelle_, ziel_, whole_);
+    // 5, 8. the button on the page's editor windows; its picture from the file of its state,
+    // which the windows decode themselves.
     const QString shown = ziel_[button_.State == 0 ? 0 : 1];
-    const QImage picture = QFileInfo(shown).isFile() ? load_picture(shown) : QImage();
     show_button_change(st, button_.PageID, id_, QRectF(button_.Left, button_.Top, button_.Width, button_.Height),
-                       picture);
+                       QFileInfo(shown).isFile() ? shown : QString());
     // 9. the record.
     if (const WriteResult r = st.Dateien.write_button(button_); !r)
         failures.append(r.error());

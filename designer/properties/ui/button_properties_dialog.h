@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QImage>
 #include <array>
+#include <memory>
 
 #include "common/ui/text_registry.h"
 #include "designer/core/panel_records.h"
@@ -18,6 +19,9 @@ class QVBoxLayout;
 
 namespace kvl {
 
+struct DecodedPicture;
+class PictureOnTheWay;
+
 // "Bedientasten-Eigenschaften": name, size and position, mode, state, interlock, the two
 // command lines and the two pictures (AUS, AN) of one button. Ok writes the button record, the
 // pictures B_0_/B_1_<id>.BMP that were given anew, the button on the page's open editor windows
@@ -27,6 +31,7 @@ class Design_Button_Eigenschaften : public QDialog {
 public:
     // `id_str` is IDDatSatz_Str: the button's ID in decimal.
     Design_Button_Eigenschaften(PropertyContext& context, const QString& id_str, QWidget* parent = nullptr);
+    ~Design_Button_Eigenschaften() override;
 
     QLabel* DatSatzNo() const { return id_label_; }
     QLineEdit* ButtonName() const { return name_; }
@@ -46,7 +51,10 @@ public:
 
     QString Bild_Quelle(int i) const { return quelle_[size_t(i)]; }
     QString Bild_Ziel(int i) const { return ziel_[size_t(i)]; }
-    QImage preview_image(int i) const { return pictures_[size_t(i)]; }
+    // What preview i shows: its picture decoded no larger than the preview (a clipboard's whole).
+    QImage preview_image(int i) const { return shown_[size_t(i)]; }
+    // Pictures on their way: the previews', and at ok the pictures it writes at their own size.
+    bool pictures_pending() const;
     bool Designer_laeuft() const { return designer_running_; }
 
     // The buttons, as their clicks run them.
@@ -54,6 +62,8 @@ public:
     void take_clipboard(int row);
     void swap_pictures();
     void protocol_designer(int row);
+    // Ok: pictures it writes from files are decoded at their own size first, away from the
+    // window thread; the dialog closes once they arrived (ok is disabled meanwhile).
     void ok_clicked();
 
 private:
@@ -63,6 +73,11 @@ private:
     void Sprachtexte_setzen() { texts_.apply(); }
     void load();
     void show_picture(int row, const QImage& picture);
+    // Row `row` shows the picture of `path` once it arrived; a file that is no picture leaves the
+    // row as it is.
+    void show_file(int row, const QString& path);
+    void advance_ok();
+    void finish_ok();
 
     PropertyContext& ctx_;
     TextRegistry texts_;
@@ -71,7 +86,15 @@ private:
     TASTE_Typ button_;
     std::array<QString, 2> quelle_;
     std::array<QString, 2> ziel_;
-    std::array<QImage, 2> pictures_;
+    // Each row holds the picture of a file (decoded for the preview only) or a whole picture of
+    // the clipboard; ok decodes the files it writes at their own size into whole_.
+    std::array<QString, 2> files_;
+    std::array<QImage, 2> whole_;
+    std::array<QImage, 2> shown_;
+    std::array<std::unique_ptr<PictureOnTheWay>, 2> preview_on_the_way_;
+    std::array<std::unique_ptr<PictureOnTheWay>, 2> whole_on_the_way_;
+    int swaps_ = 0; // a preview on its way lands in the other row after an odd number of swaps
+    bool closing_ = false;
     bool designer_running_ = false;
 
     QLabel* id_label_ = nullptr;

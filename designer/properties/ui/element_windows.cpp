@@ -30,14 +30,15 @@ std::optional<SelectedElement> first_selected_element(QMdiSubWindow* window)
     return SelectedElement{e.slot_kind(), e.id};
 }
 
-void show_button_change(PandrelState& st, qint32 page_id, qint32 id, const QRectF& twips, const QImage& picture)
+void show_button_change(PandrelState& st, qint32 page_id, qint32 id, const QRectF& twips, const QString& picture_file)
 {
     for (RVPForm* w : editor_windows_of_page(st, page_id)) {
         const int i = w->page().find(ElementKind::Button, id);
         if (i < 0)
             continue;
         w->set_geometry(i, twips);
-        w->set_picture(i, picture);
+        if (!picture_file.isEmpty())
+            w->load_picture(i, false, picture_file);
     }
 }
 

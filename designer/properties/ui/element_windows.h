@@ -26,8 +26,9 @@ struct SelectedElement {
 };
 std::optional<SelectedElement> first_selected_element(QMdiSubWindow* window);
 
-// A button's new geometry (twips) and picture (null: the picture stays).
-void show_button_change(PandrelState& st, qint32 page_id, qint32 id, const QRectF& twips, const QImage& picture);
+// A button's new geometry (twips) and the picture file it shows, which each window decodes at the
+// size it shows it ("": the picture stays).
+void show_button_change(PandrelState& st, qint32 page_id, qint32 id, const QRectF& twips, const QString& picture_file);
 
 // A slider's track and knob (twips) and their pictures (null: stays).
 void show_slider_change(PandrelState& st, qint32 page_id, qint32 id, bool vertical, const QRectF& track,

@@ -9,6 +9,7 @@
 #include "designer/core/pandrel_state.h"
 #include "designer/core/ui/page_window_updates.h"
 #include "designer/properties/page_properties.h"
+#include "designer/properties/ui/picture_on_the_way.h"
 #include "designer/properties/ui/picture_search_dialog.h"
 #include "designer/properties/ui/property_widgets.h"
 #include "platform/sound.h"
@@ -56,7 +57,8 @@ QImage no_picture_placeholder()
 Design_Page_Eigenschaften::Design_Page_Eigenschaften(PropertyContext& context, const QString& page_key,
                                                      QWidget* parent)
     : QDialog(parent, kPropertyDialogFlags),
-      ctx_(context), key_(trim_blanks(page_key))
+      ctx_(context), key_(trim_blanks(page_key)), preview_on_the_way_(std::make_unique<PictureOnTheWay>(this)),
+      written_on_the_way_(std::make_unique<PictureOnTheWay>(this))
 {
     setWindowTitle(QStringLiteral(" Seiten-Eigenschaften"));
     texts_.remember_title(this, 836);
@@ -226,8 +228,9 @@ void Design_Page_Eigenschaften::load()
     // 7. the picture.
     bild_pfad_ = kPictureCancelled;
     const QString file = find_file_nocase(st.Pfad_Projekt, page_picture(id_));
-    const QImage stored = file.isEmpty() ? QImage() : read_picture_file(file);
-    show_picture(stored);
+    show_picture(QImage());
+    if (!file.isEmpty())
+        show_file(file);
     delete_->setEnabled(!file.isEmpty());
 }
 
@@ -246,10 +249,27 @@ PageFields Design_Page_Eigenschaften::shown_fields() const
     return f;
 }
 
+Design_Page_Eigenschaften::~Design_Page_Eigenschaften() = default;
+
+bool Design_Page_Eigenschaften::pictures_pending() const
+{
+    return preview_on_the_way_->pending() || written_on_the_way_->pending();
+}
+
 void Design_Page_Eigenschaften::show_picture(const QImage& picture)
 {
+    preview_on_the_way_->drop(); // what was chosen last wins over a picture still on its way
     picture_ = picture;
     preview_->setPixmap(QPixmap::fromImage(picture.isNull() ? no_picture_placeholder() : picture));
+}
+
+// The preview shows the file once it arrived, decoded no larger than the preview.
+void Design_Page_Eigenschaften::show_file(const QString& path)
+{
+    preview_on_the_way_->decode(path, preview_->size(), [this](const DecodedPicture& d) {
+        picture_ = d.image;
+        preview_->setPixmap(QPixmap::fromImage(picture_.isNull() ? no_picture_placeholder() : picture_));
+    });
 }
 
 void Design_Page_Eigenschaften::choose_picture()
@@ -257,9 +277,9 @@ void Design_Page_Eigenschaften::choose_picture()
     const QString result = run_picture_search(ctx_.st, this);
     if (!picture_picked(result))
         return;
-    const QImage picture = read_picture_file(result);
     bild_pfad_ = result;
-    show_picture(picture);
+    show_picture(QImage());
+    show_file(result);
     delete_->setEnabled(true);
     page_.NoPicture = QStringLiteral("  ");
     from_clipboard_ = false;
@@ -291,7 +311,22 @@ void Design_Page_Eigenschaften::delete_picture()
 
 void Design_Page_Eigenschaften::ok_clicked()
 {
+    if (written_on_the_way_->pending())
+        return;
+    const bool chosen_exists = !bild_pfad_.isEmpty() && bild_pfad_ != kPictureCancelled && QFileInfo(bild_pfad_).isFile();
+    if (page_picture_action(from_clipboard_, bild_pfad_, chosen_exists) == PagePicture::FromPreview && !from_clipboard_) {
+        // The chosen file at its own size, as the page shows it.
+        ok_->setEnabled(false);
+        written_on_the_way_->decode(bild_pfad_, QSize(), [this](const DecodedPicture& d) { finish_ok(d.image); });
+        return;
+    }
+    finish_ok(picture_);
+}
+
+void Design_Page_Eigenschaften::finish_ok(const QImage& written)
+{
     PandrelState& st = ctx_.st;
+    preview_on_the_way_->drop();
     // Steps 1, 2, 5, 6, 7: the fields into the record; a field left as loaded keeps its value.
     take_page_fields(page_, shown_fields(), popup_, kTwipsPerPixel, kTwipsPerPixel, loaded_);
 
@@ -300,7 +335,7 @@ void Design_Page_Eigenschaften::ok_clicked()
     if (ctx_.rename_node)
         ctx_.rename_node(key_, name);
 
-    // 8. the picture, by the first case that applies; the window takes what the preview shows.
+    // 8. the picture, by the first case that applies: the clipboard's or the chosen file's.
     PageWindowChange change;
     change.caption = name + QStringLiteral(" (ID=") + QString::number(id_) + QLatin1Char(')');
     change.inner = QSize(twips_to_pixels(page_.Width), twips_to_pixels(page_.Height));
@@ -311,8 +346,8 @@ void Design_Page_Eigenschaften::ok_clicked()
     switch (page_picture_action(from_clipboard_, bild_pfad_, chosen_exists)) {
     case PagePicture::FromPreview: {
         change.picture = PageWindowChange::Picture::Set;
-        change.image = picture_;
-        if (const WriteResult r = write_bitmap(picture_file, picture_); !r)
+        change.image = written;
+        if (const WriteResult r = write_bitmap(picture_file, written); !r)
             failures.append(r.error());
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QImage>
+#include <memory>
 #include <array>
 
 #include "common/ui/text_registry.h"
@@ -21,6 +22,7 @@ class QGridLayout;
 namespace kvl {
 
 class ColourButton;
+class PictureOnTheWay;
 
 // " Seiten-Eigenschaften": name, display style, size and position, back colour and picture of
 // one standard page ("PA") or popup ("PP"), for popups also the bound flag and the popup timer.
@@ -31,6 +33,7 @@ class Design_Page_Eigenschaften : public QDialog {
 public:
     // `page_key` is IDDatSatz_Str: "PA" or "PP" and the page ID.
     Design_Page_Eigenschaften(PropertyContext& context, const QString& page_key, QWidget* parent = nullptr);
+    ~Design_Page_Eigenschaften() override;
 
     QLabel* DatSatzNo() const { return key_label_; }
     QLineEdit* PageName() const { return name_; }
@@ -47,8 +50,11 @@ public:
     QPushButton* cancel_button() const { return cancel_; }
     QLabel* Backgrd_Picture() const { return preview_; }
 
-    // The picture the preview shows (null: the placeholder) and the picture state.
+    // The picture the preview shows (null: the placeholder; decoded no larger than the preview)
+    // and the picture state.
     QImage preview_image() const { return picture_; }
+    // Pictures on their way: the preview's, and at ok the chosen picture at its own size.
+    bool pictures_pending() const;
     QString Bild_Pfad() const { return bild_pfad_; }
     bool Bild_aus_Zwischenablage() const { return from_clipboard_; }
     int help_context() const { return help_context_; }
@@ -57,6 +63,8 @@ public:
     void choose_picture(); // "Hintergrund Bild"
     void take_clipboard(); // "Zw.-Ablage"
     void delete_picture(); // "Löschen"
+    // Ok: a chosen picture file is decoded at its own size first, away from the window thread;
+    // the dialog closes once it arrived (ok is disabled meanwhile).
     void ok_clicked();
 
 protected:
@@ -72,6 +80,8 @@ private:
     // What the fields hold now.
     PageFields shown_fields() const;
     void show_picture(const QImage& picture);
+    void show_file(const QString& path);
+    void finish_ok(const QImage& written);
 
     PropertyContext& ctx_;
     TextRegistry texts_;
@@ -84,6 +94,8 @@ private:
     bool from_clipboard_ = false;
     QImage picture_;
     int help_context_ = 15;
+    std::unique_ptr<PictureOnTheWay> preview_on_the_way_;
+    std::unique_ptr<PictureOnTheWay> written_on_the_way_;
 
     QLabel* key_label_ = nullptr;
     QLineEdit* name_ = nullptr;

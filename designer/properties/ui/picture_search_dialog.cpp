@@ -8,6 +8,7 @@
 #include "common/ui/prompt.h"
 #include "common/vb_number.h"
 #include "designer/core/pandrel_state.h"
+#include "designer/properties/ui/picture_on_the_way.h"
 #include "designer/properties/ui/property_context.h"
 #include "designer/properties/ui/property_widgets.h"
 #include "platform/shell.h"
@@ -91,6 +92,9 @@ Design_Picture_Search_Select::Design_Picture_Search_Select(PandrelState& st, QWi
 {
     setWindowTitle(QStringLiteral("Bildauswahl"));
     texts_.remember_title(this, 788);
+    for (auto& t : thumbnails_on_the_way_)
+        t = std::make_unique<PictureOnTheWay>(this);
+    preview_on_the_way_ = std::make_unique<PictureOnTheWay>(this);
     build();
     // Load: 1. placed, 2. relabelled, 3. the folder of the mode and its drive, 4. Start_Idx.
     place_property_dialog(this);
@@ -115,6 +119,8 @@ Design_Picture_Search_Select::Design_Picture_Search_Select(PandrelState& st, QWi
     fill_dir_list();
     start_idx_ = 0;
 }
+
+Design_Picture_Search_Select::~Design_Picture_Search_Select() = default;
 
 void Design_Picture_Search_Select::build()
 {
@@ -320,7 +326,6 @@ bool Design_Picture_Search_Select::set_drive(int index)
 
 void Design_Picture_Search_Select::Create_Picture_Lib(int first)
 {
-    BusyCursor busy;
     last_loads_ = 0;
     const int n = int(names_.size());
     scroll_->blockSignals(true);
@@ -328,25 +333,25 @@ void Design_Picture_Search_Select::Create_Picture_Lib(int first)
     scroll_->setValue(qBound(0, first, qMax(0, n - 1)));
     scroll_->blockSignals(false);
     for (int i = 0; i < kThumbnails; ++i) {
+        thumbnails_on_the_way_[size_t(i)]->drop(); // no longer shown: never delivered, skipped when not begun
         images_[size_t(i)]->clear();
         paths_[size_t(i)].clear();
         numbers_[size_t(i)] = 0;
     }
     count_->setText(QString::number(n));
     const QList<Thumbnail> shown = thumbnails_from(folder_, names_, first);
-    const QSize thumb = images_[0]->size();
+    const QSize thumbnail = images_[0]->size();
     for (int i = 0; i < kThumbnails; ++i) {
         if (i >= shown.size()) {
             frames_[size_t(i)]->hide();
             continue;
         }
         const Thumbnail& t = shown[i];
-        // Regular files only: a FIFO or a device in the folder is never read.
-        const QImage img = read_picture_file(t.path);
+        // Decoded at thumbnail size away from the window thread; shown when it arrives.
+        thumbnails_on_the_way_[size_t(i)]->decode(t.path, thumbnail,
+                                                  [this, i](const DecodedPicture& d) { thumbnail_arrived(i, d); });
         ++loads_;
         ++last_loads_;
-        if (!img.isNull())
-            images_[size_t(i)]->setPixmap(QPixmap::fromImage(img.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         paths_[size_t(i)] = t.path;
         numbers_[size_t(i)] = t.index + 1;
         captions_[size_t(i)] = trim_blanks(t.name);
@@ -357,6 +362,34 @@ void Design_Picture_Search_Select::Create_Picture_Lib(int first)
         frames_[size_t(i)]->show();
     }
     colour_frames();
+    picture_arrived();
+}
+
+int Design_Picture_Search_Select::pictures_pending() const
+{
+    int n = preview_on_the_way_->pending() ? 1 : 0;
+    for (const auto& t : thumbnails_on_the_way_)
+        n += t->pending() ? 1 : 0;
+    return n;
+}
+
+void Design_Picture_Search_Select::thumbnail_arrived(int i, const DecodedPicture& d)
+{
+    ++arrived_;
+    if (!d.image.isNull())
+        images_[size_t(i)]->setPixmap(QPixmap::fromImage(d.image));
+    picture_arrived();
+}
+
+// The field shows the busy pointer while thumbnails are on their way.
+void Design_Picture_Search_Select::picture_arrived()
+{
+    if (pictures_pending() > 0) {
+        field_->setCursor(Qt::BusyCursor);
+        return;
+    }
+    field_->unsetCursor();
+    Q_EMIT pictures_settled();
 }
 
 void Design_Picture_Search_Select::colour_frames()
@@ -380,19 +413,28 @@ void Design_Picture_Search_Select::pick(int i)
     if (const auto format = picture_format(label))
         data_format_->setText(*format);
     const QString path = trim_blanks(paths_[size_t(i - 1)]);
-    const QImage img = read_picture_file(path);
-    const QSize size = img.isNull() ? QSize() : img.size();
-    if (!img.isNull())
-        data_size_->setText(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
     picked_path_ = path;
     colour_frames();
     data_bytes_->setText(QString::number(QFileInfo(path).size()));
+    // Size and preview follow once the picture arrives, decoded no larger than the preview.
+    preview_on_the_way_->decode(path, QSize(twips_to_pixels(1830), twips_to_pixels(1605)),
+                                [this](const DecodedPicture& d) { preview_arrived(d); });
+    picture_arrived();
+}
+
+void Design_Picture_Search_Select::preview_arrived(const DecodedPicture& d)
+{
+    ++arrived_;
+    const QSize size = d.image.isNull() ? QSize() : d.own_size;
+    if (!d.image.isNull())
+        data_size_->setText(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
     const QSizeF fit = preview_size(size.width(), size.height());
     preview_->resize(twips_to_pixels(fit.width()), twips_to_pixels(fit.height()));
-    if (img.isNull())
+    if (d.image.isNull())
         preview_->clear();
     else
-        preview_->setPixmap(QPixmap::fromImage(img.scaled(preview_->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        preview_->setPixmap(QPixmap::fromImage(d.image));
+    picture_arrived();
 }
 
 void Design_Picture_Search_Select::open_file(int i)

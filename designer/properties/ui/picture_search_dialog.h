@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 #include "common/ui/text_registry.h"
 #include "designer/properties/picture_library.h"
@@ -18,6 +19,8 @@ class QToolButton;
 
 namespace kvl {
 
+struct DecodedPicture;
+class PictureOnTheWay;
 struct PandrelState;
 
 // "Bildauswahl": picks one picture file of a folder by its thumbnails, 25 at a time. It starts
@@ -28,6 +31,7 @@ class Design_Picture_Search_Select : public QDialog {
     Q_OBJECT
 public:
     explicit Design_Picture_Search_Select(PandrelState& st, QWidget* parent = nullptr);
+    ~Design_Picture_Search_Select() override;
 
     QComboBox* Drive1() const { return drive_; }
     QListWidget* Dir1() const { return dir_; }
@@ -54,9 +58,12 @@ public:
     QString folder() const { return folder_; }
     const QStringList& files() const { return names_; }
     int Start_Idx() const { return start_idx_; }
-    // Pictures loaded by the last fill of the thumbnails, and by all fills so far.
+    // Pictures asked for by the last fill of the thumbnails, and by all fills so far.
     int last_fill_loads() const { return last_loads_; }
     int pictures_loaded() const { return loads_; }
+    // Pictures that arrived (thumbnails and previews); pictures asked for and not yet arrived.
+    int pictures_arrived() const { return arrived_; }
+    int pictures_pending() const;
 
     // The folder list chose a folder (Dir1's change).
     void set_folder(const QString& folder);
@@ -69,6 +76,10 @@ public:
     void search();
     // Dir_FileList_Refresh.
     void refresh();
+
+Q_SIGNALS:
+    // The last picture asked for arrived: every thumbnail and the preview show what they can.
+    void pictures_settled();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -86,6 +97,9 @@ private:
     void colour_frames();
     void ok_clicked();
     int thumbnail_of(QObject* o) const;
+    void thumbnail_arrived(int i, const DecodedPicture& d);
+    void preview_arrived(const DecodedPicture& d);
+    void picture_arrived();
 
     PandrelState& st_;
     TextRegistry texts_;
@@ -95,6 +109,7 @@ private:
     int Laufwerk_Index = 0;
     int loads_ = 0;
     int last_loads_ = 0;
+    int arrived_ = 0;
     bool filled_ = false;
     QString picked_path_ = QStringLiteral("Dir_FileName");
 
@@ -120,6 +135,9 @@ private:
     QLabel* picked_mark_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    // Pictures decoding for the thumbnails and the preview; a fill drops what it no longer shows.
+    std::array<std::unique_ptr<PictureOnTheWay>, kThumbnails> thumbnails_on_the_way_;
+    std::unique_ptr<PictureOnTheWay> preview_on_the_way_;
 };
 
 // Shows the picture search modally and returns its result trimmed: a full path, "_Abbrechen"
