@@ -12,17 +12,6 @@ using kvl::test::pdf_words;
 
 namespace {
 
-Druck_Einstellungen pdf_settings(const QString& file, qint16 orientation)
-{
-    Druck_Einstellungen e;
-    e.Drucker = 0;
-    e.Ausrichtung = orientation;
-    e.Rand_oben = 10;
-    e.Rand_links = 10;
-    e.Pdf_Datei = file;
-    return e;
-}
-
 class UserMeetsPrintCanvas : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -46,7 +35,7 @@ TEST_F(UserMeetsPrintCanvas, FlowingTextGoesOnToNewPagesInBothOrientations)
 {
     for (const qint16 orientation : {qint16(1), qint16(2)}) {
         SCOPED_TRACE(orientation);
-        PrintCanvas c(pdf_settings(pdf(), orientation), nullptr);
+        PrintCanvas c(kvl::test::pdf_print_settings(pdf(), orientation), nullptr);
         ASSERT_TRUE(c.begin());
         page_header(c);
         c.set_font(10, false);
@@ -90,7 +79,7 @@ TEST_F(UserMeetsPrintCanvas, FlowingTextGoesOnToNewPagesInBothOrientations)
 // taller than a page is printed once, not on page after page.
 TEST_F(UserMeetsPrintCanvas, TheRestOfAMovedRowFollowsItAndAHugeLineStaysPut)
 {
-    PrintCanvas c(pdf_settings(pdf(), 2), nullptr);
+    PrintCanvas c(kvl::test::pdf_print_settings(pdf(), 2), nullptr);
     ASSERT_TRUE(c.begin());
     page_header(c);
     c.set_font(10, false);

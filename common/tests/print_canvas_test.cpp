@@ -13,20 +13,10 @@
 
 using namespace kvl;
 using kvl::test::find_word;
+using kvl::test::pdf_print_settings;
 using kvl::test::pdf_words;
 
 namespace {
-
-Druck_Einstellungen pdf_settings(const QString& file, qint16 top = 10, qint16 left = 10, qint16 orientation = 1)
-{
-    Druck_Einstellungen e;
-    e.Drucker = 0;
-    e.Ausrichtung = orientation;
-    e.Rand_oben = top;
-    e.Rand_links = left;
-    e.Pdf_Datei = file;
-    return e;
-}
 
 class PrintCanvasTest : public ::testing::Test {
 protected:
@@ -39,7 +29,7 @@ class PrintCanvasHardening : public PrintCanvasTest { };
 
 TEST_F(PrintCanvasTest, PositionsAreMillimetresFromTheMarginsAndFontsKeepTheirPointSize)
 {
-    PrintCanvas c(pdf_settings(pdf(), 20, 30), nullptr);
+    PrintCanvas c(pdf_print_settings(pdf(), 1, 20, 30), nullptr);
     ASSERT_TRUE(c.begin());
     EXPECT_EQ(c.page_width(), 210);
     EXPECT_EQ(c.page_height(), 297);
@@ -66,7 +56,7 @@ TEST_F(PrintCanvasTest, PositionsAreMillimetresFromTheMarginsAndFontsKeepTheirPo
 
 TEST_F(PrintCanvasTest, PrintStaysOnTheLineAndPrintLineMovesDownOneLineHeight)
 {
-    PrintCanvas c(pdf_settings(pdf(), 0, 0), nullptr);
+    PrintCanvas c(pdf_print_settings(pdf(), 1, 0, 0), nullptr);
     ASSERT_TRUE(c.begin());
     c.set_font(10);
     c.print(QStringLiteral("Eins"));
@@ -103,7 +93,7 @@ TEST_F(PrintCanvasTest, PrintStaysOnTheLineAndPrintLineMovesDownOneLineHeight)
 
 TEST_F(PrintCanvasTest, NewPageIsDueAtPageHeightLessTopMarginLessReserveAndRunsTheHeader)
 {
-    PrintCanvas c(pdf_settings(pdf(), 10, 10), nullptr);
+    PrintCanvas c(pdf_print_settings(pdf()), nullptr);
     ASSERT_TRUE(c.begin());
     // 297 - 10 - 16 = 271
     EXPECT_FALSE(c.page_break_due(270.9));
@@ -138,7 +128,7 @@ TEST_F(PrintCanvasTest, NewPageIsDueAtPageHeightLessTopMarginLessReserveAndRunsT
 
 TEST_F(PrintCanvasTest, LandscapeSwapsThePageAndYmmRoundsHalfToEven)
 {
-    PrintCanvas c(pdf_settings(pdf(), 0, 0, 2), nullptr);
+    PrintCanvas c(pdf_print_settings(pdf(), 2, 0, 0), nullptr);
     ASSERT_TRUE(c.begin());
     EXPECT_EQ(c.page_width(), 297);
     EXPECT_EQ(c.page_height(), 210);
@@ -159,7 +149,7 @@ TEST_F(PrintCanvasTest, PicturesAreDrawnIntoTheirBoxAndMonochromeIsReported)
     QImage logo(40, 16, QImage::Format_RGB32);
     logo.fill(Qt::red);
     {
-        PrintCanvas c(pdf_settings(pdf()), nullptr);
+        PrintCanvas c(pdf_print_settings(pdf()), nullptr);
         ASSERT_TRUE(c.begin());
         EXPECT_FALSE(c.is_monochrome());
         c.picture(logo, 170, 1, 20, 8);
@@ -168,7 +158,7 @@ TEST_F(PrintCanvasTest, PicturesAreDrawnIntoTheirBoxAndMonochromeIsReported)
     }
     EXPECT_EQ(kvl::test::pdf_image_count(pdf()), 1);
 
-    Druck_Einstellungen mono = pdf_settings(pdf());
+    Druck_Einstellungen mono = pdf_print_settings(pdf());
     mono.Einfarbig = true;
     PrintCanvas c(mono, nullptr);
     ASSERT_TRUE(c.begin());
@@ -183,7 +173,7 @@ TEST_F(PrintCanvasTest, AFailingPrinterShowsMessage928AndLeavesNoFile)
     ScopedResponder guard(script);
 
     const QString target = dir.filePath(QStringLiteral("missing/out.pdf"));
-    PrintCanvas c(pdf_settings(target), nullptr);
+    PrintCanvas c(pdf_print_settings(target), nullptr);
     EXPECT_FALSE(c.begin());
     EXPECT_FALSE(c.ok());
     EXPECT_TRUE(c.failed());
@@ -202,7 +192,7 @@ TEST_F(PrintCanvasTest, AnAbortedJobLeavesTheOlderFileAndNoTemporaryFile)
 {
     ASSERT_TRUE(test::write_file_bytes(pdf(), "old"));
     {
-        PrintCanvas c(pdf_settings(pdf()), nullptr);
+        PrintCanvas c(pdf_print_settings(pdf()), nullptr);
         ASSERT_TRUE(c.begin());
         EXPECT_NE(QApplication::overrideCursor(), nullptr);
         c.text_at(0, 0, QStringLiteral("halb"));
@@ -216,7 +206,7 @@ TEST_F(PrintCanvasTest, AnAbortedJobLeavesTheOlderFileAndNoTemporaryFile)
 
     // A canvas dropped without end_doc() aborts as well.
     {
-        PrintCanvas c(pdf_settings(dir.filePath(QStringLiteral("other.pdf"))), nullptr);
+        PrintCanvas c(pdf_print_settings(dir.filePath(QStringLiteral("other.pdf"))), nullptr);
         ASSERT_TRUE(c.begin());
         c.text_at(0, 0, QStringLiteral("weg"));
     }
@@ -238,7 +228,7 @@ TEST_F(PrintCanvasTest, PreparePrinterRefusesUnknownPrintersAndTruncatesTheArea)
 TEST_F(PrintCanvasTest, TheFinishedPdfHasTheRightsOfANormalFileOrOfTheFileItReplaces)
 {
     auto print_into = [](const QString& file) {
-        PrintCanvas c(pdf_settings(file), nullptr);
+        PrintCanvas c(pdf_print_settings(file), nullptr);
         ASSERT_TRUE(c.begin());
         c.text_at(0, 0, QStringLiteral("Rechte"));
         ASSERT_TRUE(c.end_doc());
@@ -264,7 +254,7 @@ TEST_F(PrintCanvasHardening, AFailedWriteOfTheFinishedPdfKeepsTheOlderFileAndSay
     script->expect_message(QStringLiteral("Drucker-Probleme !\n"));
     ScopedResponder guard(script);
     {
-        PrintCanvas c(pdf_settings(pdf()), nullptr);
+        PrintCanvas c(pdf_print_settings(pdf()), nullptr);
         ASSERT_TRUE(c.begin());
         c.text_at(0, 0, QStringLiteral("neu"));
         test::FailingWrites full_disk(100);
@@ -292,7 +282,7 @@ TEST_F(PrintCanvasHardening, AReadOnlyPdfIsNotReplaced)
     script->expect_message(QStringLiteral("Drucker-Probleme !"));
     ScopedResponder guard(script);
     {
-        PrintCanvas c(pdf_settings(pdf()), nullptr);
+        PrintCanvas c(pdf_print_settings(pdf()), nullptr);
         ASSERT_TRUE(c.begin());
         c.text_at(0, 0, QStringLiteral("neu"));
         EXPECT_FALSE(c.end_doc());

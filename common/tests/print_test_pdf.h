@@ -1,11 +1,14 @@
 #pragma once
 // Reading PDF print-outs back in tests (poppler-utils).
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QList>
 #include <QSizeF>
+
+#include "common/settings_records.h"
 
 namespace kvl::test {
 
@@ -16,6 +19,29 @@ inline QString run_tool(const QString& program, const QStringList& args)
     if (!p.waitForFinished(20000))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Print settings that write into the PDF `file`: orientation 1 portrait, 2 landscape; margins
+// in millimetres.
+inline Druck_Einstellungen pdf_print_settings(const QString& file, qint16 orientation = 1, qint16 top = 10,
+                                              qint16 left = 10)
+{
+    Druck_Einstellungen e;
+    e.Drucker = 0;
+    e.Ausrichtung = orientation;
+    e.Rand_oben = top;
+    e.Rand_links = left;
+    e.Pdf_Datei = file;
+    return e;
+}
+
+// Page 1 of the PDF rendered at `dpi` (25.4 gives a pixel per millimetre); null when it fails.
+inline QImage pdf_page_image(const QString& pdf, const QString& dpi)
+{
+    const QString png = pdf + QStringLiteral(".page");
+    run_tool(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), dpi, QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png});
+    return QImage(png + QStringLiteral(".png"));
 }
 
 // The text of the PDF laid out as on paper; pages are separated by form feeds.

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QValidator>
 
@@ -224,6 +226,76 @@ void filter_hex(QLineEdit* edit)
     r.keep = kHexChars;
     r.hex_upper = true;
     install_filter(edit, r);
+}
+
+namespace {
+
+int digit_count(qint64 v)
+{
+    int n = 1;
+    for (v = v < 0 ? -v : v; v >= 10; v /= 10)
+        ++n;
+    return n;
+}
+
+class WholeNumberValidator : public QValidator {
+public:
+    WholeNumberValidator(qint64 min, qint64 max, QObject* parent)
+        : QValidator(parent), min_(min), max_(max) { }
+    State validate(QString& input, int& pos) const override
+    {
+        const std::optional<QString> kept = whole_number_text(input, min_, max_);
+        if (!kept)
+            return Invalid;
+        if (*kept != input) {
+            input = *kept;
+            pos = int(input.size());
+        }
+        return input.isEmpty() || input == QLatin1String("-") ? Intermediate : Acceptable;
+    }
+
+private:
+    qint64 min_, max_;
+};
+
+} // namespace
+
+std::optional<QString> whole_number_text(const QString& text, qint64 min, qint64 max)
+{
+    QString out;
+    for (const QChar c : text)
+        if ((c.unicode() >= '0' && c.unicode() <= '9') || (c == QLatin1Char('-') && min < 0 && out.isEmpty()))
+            out.append(c);
+    const qsizetype digits = out.size() - (out.startsWith(QLatin1Char('-')) ? 1 : 0);
+    if (digits == 0)
+        return out;
+    if (digits > std::max(digit_count(min), digit_count(max)))
+        return std::nullopt;
+    const qint64 v = leading_number(out);
+    if (v < min || v > max)
+        return std::nullopt;
+    return out;
+}
+
+void filter_whole_number(QLineEdit* edit, qint64 min, qint64 max)
+{
+    if (!edit)
+        return;
+    edit->setMaxLength(32767);
+    edit->setValidator(new WholeNumberValidator(min, max, edit));
+    select_all_on_focus(edit);
+}
+
+int width_for_text(const QLineEdit* edit, const QString& text)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+    const QFontMetrics fm(edit->font());
+    const QMargins m = edit->textMargins();
+    // The line edit's own inner margin (2 pixels each side) and the cursor.
+    const QSize inner(fm.horizontalAdvance(text) + m.left() + m.right() + 6, fm.height());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, inner, edit).width();
 }
 
 void filter_ip_part(QLineEdit* edit)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QComboBox;
@@ -66,6 +67,19 @@ bool ip_address_text_ok(const QString& text);
 // ".") pass, other typed characters are dropped; after every change the field takes as many
 // Backspaces at the caret as ip_backspaces counts.
 void filter_ip_backspacing(QLineEdit* edit);
+
+// A field for a whole number in min..max: after every typed or pasted change the characters
+// other than digits (and a minus in front, where min < 0) are removed and the caret goes to the
+// end; a change that would leave a number outside the range, or more digits than the range's
+// ends have, is refused and the text stays as it was. Text the program sets is shown as it is.
+// Receiving the focus selects the whole text.
+void filter_whole_number(QLineEdit* edit, qint64 min, qint64 max);
+// What filter_whole_number leaves of a changed text: the digits and a minus in front (where
+// min < 0); nothing when the change is refused.
+std::optional<QString> whole_number_text(const QString& text, qint64 min, qint64 max);
+
+// The width a line edit needs to show `text` whole in its font and style.
+int width_for_text(const QLineEdit* edit, const QString& text);
 
 // Enter (and Return) in `from` is swallowed and moves the focus to `to`.
 void enter_moves_focus(QWidget* from, QWidget* to);

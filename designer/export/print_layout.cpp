@@ -21,8 +21,14 @@ QSizeF printed_picture_mm(double w, double h, double printable_width_mm, double 
     if (w <= 0 || h <= 0)
         return {0, 0};
     const double room = (orientation == 1 ? printable_width_mm : printable_height_mm) - 10;
+    const QSizeF design(w / kTwipsPerMm, h / kTwipsPerMm);
+    // Landscape keeps the design size while the picture fits the paper right of and below its
+    // place (its height then also lies within the room).
+    if (orientation != 1 && design.width() <= printable_width_mm &&
+        kPrintPictureTopMm + design.height() <= printable_height_mm)
+        return design;
     if (whole_part(room * kTwipsPerMm) >= w)
-        return {w / kTwipsPerMm, h / kTwipsPerMm};
+        return design;
     return {room, room * h / w};
 }
 

@@ -16,9 +16,15 @@ constexpr double kTwipsPerMm = 56.69291339;
 // of the two ratios; 0 when the page has no size (an empty preview, nothing divides by 0).
 double page_ratio(double preview_width, double preview_height, double page_width, double page_height);
 
-// Design_drucken: the printed size of the preview picture in millimetres. Portrait
-// (orientation 1) fits the printable width less 10 mm, landscape the printable height less
-// 10 mm; a picture that fits keeps its design size (twips / 56.69...).
+// Where the print-out puts the picture: x 0, y 20 mm from the origin.
+constexpr double kPrintPictureTopMm = 20;
+
+// Design_drucken: the printed size of the preview picture in millimetres (the printable sizes
+// are what lies right of and below the origin). Portrait (orientation 1) keeps the design size
+// (twips / 56.69...) when the picture's width fits the printable width less 10 mm, and is
+// fitted to that width otherwise. Landscape keeps the design size while the picture at its place
+// lies within the printable width and height; otherwise, as portrait does with the printable
+// height: the design size when its width fits the printable height less 10 mm, else fitted to it.
 QSizeF printed_picture_mm(double preview_width_twips, double preview_height_twips, double printable_width_mm,
                           double printable_height_mm, qint16 orientation);
 

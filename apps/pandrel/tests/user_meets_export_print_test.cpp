@@ -1,7 +1,7 @@
 // What a user of the designer meets with copies, print-outs, exports and page positions: the
 // scaled copy of the shipped demo keeps its studio project, a long print-out goes on to further
 // pages, the HTML export makes every missing folder level, and the page dialog keeps a stored
-// position it cannot show.
+// position it shows.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,8 +221,8 @@ TEST_F(UserMeetsCopiesAndPrints, TheHtmlExportMakesEveryMissingLevel)
 }
 
 // A page stored at -1920 px from the top and 1510 twips (100.67 px) from the left: ok with the
-// fields untouched writes both back as stored; a typed value is stored.
-TEST_F(UserMeetsCopiesAndPrints, ThePageDialogKeepsAStoredPositionItCannotShow)
+// fields untouched writes both back as stored; typed values, a minus among them, are stored.
+TEST_F(UserMeetsCopiesAndPrints, ThePageDialogShowsAndKeepsAPositionOfMinus1920)
 {
     const QString panel = copy_demo();
     ASSERT_FALSE(panel.isEmpty());
@@ -249,7 +249,7 @@ TEST_F(UserMeetsCopiesAndPrints, ThePageDialogKeepsAStoredPositionItCannotShow)
     };
     QString shown_top;
     with_dialog([&](Design_Page_Eigenschaften* d) { shown_top = d->Resolution(3)->text(); });
-    EXPECT_EQ(shown_top, QStringLiteral("192")); // the field's four characters, the minus filtered out
+    EXPECT_EQ(shown_top, QStringLiteral("-1920")); // the stored value whole
     Result<SEITE_Typ> after = st.Dateien.read_page(id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->Top, before.Top);
@@ -260,17 +260,17 @@ TEST_F(UserMeetsCopiesAndPrints, ThePageDialogKeepsAStoredPositionItCannotShow)
     EXPECT_EQ(after->Display, before.Display);
     EXPECT_EQ(after->Name, before.Name);
 
-    // Typed values are stored (the minus cannot be typed).
+    // Typed values are stored.
     with_dialog([&](Design_Page_Eigenschaften* d) {
         for (int i : {2, 3}) {
             d->Resolution(i)->setFocus();
             d->Resolution(i)->selectAll();
-            QTest::keyClicks(d->Resolution(i), i == 3 ? QStringLiteral("-40") : QStringLiteral("101"));
+            QTest::keyClicks(d->Resolution(i), i == 3 ? QStringLiteral("-40") : QStringLiteral("-1920"));
         }
     });
     after = st.Dateien.read_page(id);
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->Top, 40.f * kTwipsPerPixel);
-    EXPECT_EQ(after->Left, 101.f * kTwipsPerPixel);
+    EXPECT_EQ(after->Top, -40.f * kTwipsPerPixel);
+    EXPECT_EQ(after->Left, -1920.f * kTwipsPerPixel);
     EXPECT_EQ(after->Width, before.Width);
 }

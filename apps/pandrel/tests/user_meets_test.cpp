@@ -139,10 +139,7 @@ TEST_F(UserMeetsDesigner, APrintOutEndsInsideThePrintableArea)
     ASSERT_TRUE(printed);
 
     // The page at 1 pixel per millimetre: the rightmost dark column.
-    const QString png = out.filePath(QStringLiteral("page"));
-    test::run_tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-png"),
-                                                QStringLiteral("-singlefile"), einst.Pdf_Datei, png});
-    const QImage image(png + QStringLiteral(".png"));
+    const QImage image = test::pdf_page_image(einst.Pdf_Datei, QStringLiteral("25.4"));
     ASSERT_FALSE(image.isNull());
     ASSERT_EQ(image.width(), 210);
     int left = -1, right = -1;

@@ -9,6 +9,7 @@
 #include "designer/core/element_painter.h"
 #include "designer/core/pandrel_state.h"
 #include "common/ui/editor_support.h"
+#include "common/ui/input_filters.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,8 +25,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,14 +104,7 @@ QHBoxLayout* Design_Print_Management::build_toolbar()
     header_->setMaxLength(40);
     header_->installEventFilter(this);
     // As wide as its text: squeezed by the row, the box showed only the text's end.
-    QStyleOptionFrame frame;
-    frame.initFrom(header_);
-    frame.lineWidth = header_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, header_);
-    const QFontMetrics fm(header_->font());
-    header_->setMinimumWidth(header_->style()
-                                 ->sizeFromContents(QStyle::CT_LineEdit, &frame,
-                                                    QSize(fm.horizontalAdvance(header_->text()) + 6, fm.height()), header_)
-                                 .width());
+    header_->setMinimumWidth(width_for_text(header_, header_->text()));
     top->addWidget(header_, 1);
     top->addWidget(texts_.label(QStringLiteral("Standardseite"), 1043, this));
     pages_box_ = new QComboBox(this);
@@ -122,7 +114,7 @@ QHBoxLayout* Design_Print_Management::build_toolbar()
     max_v_ = new QLineEdit(QStringLiteral("1200"), this);
     for (QLineEdit* e : {max_h_, max_v_}) {
         e->setReadOnly(true);
-        e->setMaximumWidth(50);
+        e->setFixedWidth(width_for_text(e, QString::number(kMaxGeometryPixels))); // every page size whole
     }
     top->addWidget(max_h_);
     top->addWidget(new QLabel(QStringLiteral("x"), this));
@@ -536,7 +528,7 @@ bool Design_Print_Management::Design_drucken(const Druck_Einstellungen& settings
     const QSizeF mm = printed_picture_mm(picture_twips.width(), picture_twips.height(), c.width_from_origin(),
                                          c.height_from_origin(), settings.Ausrichtung);
     if (!picture.isNull() && mm.width() > 0)
-        c.picture(picture, 0, 20, mm.width(), mm.height());
+        c.picture(picture, 0, kPrintPictureTopMm, mm.width(), mm.height());
     const double h = round_half_even(mm.height());
     c.set_font(10, false);
     c.move_to(0, h + 30);

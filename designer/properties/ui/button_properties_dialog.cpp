@@ -138,7 +138,7 @@ void Design_Button_Eigenschaften::build_fields(QVBoxLayout* outer)
     state_row->addStretch();
     grid->addLayout(state_row, 1, 3, 1, 2);
 
-    resolution_ = add_size_rows(texts_, grid, 2, QStringLiteral("Tasten-Größe"), 821, 4, this);
+    resolution_ = add_size_rows(texts_, grid, 2, QStringLiteral("Tasten-Größe"), 821, this);
     resolution_[0]->setText(QStringLiteral("800"));
     resolution_[1]->setText(QStringLiteral("600"));
     resolution_[2]->setText(QStringLiteral("0"));

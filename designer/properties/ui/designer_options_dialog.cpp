@@ -111,7 +111,7 @@ void Design_Progr_Optionen::build_design_tab()
     auto* dl = new QVBoxLayout(design);
     auto* defaults = texts_.group(QStringLiteral("Designer-Vorgaben"), 739, design);
     auto* fg = new QGridLayout(defaults);
-    resolution_ = add_size_rows(texts_, fg, 0, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, 4, defaults);
+    resolution_ = add_size_rows(texts_, fg, 0, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, defaults);
     page_colour_ = new ColourButton(QStringLiteral("Seiten-Hintergrundfarbe"), defaults);
     texts_.remember(page_colour_, 744);
     fg->addWidget(page_colour_, 2, 1, Qt::AlignLeft);

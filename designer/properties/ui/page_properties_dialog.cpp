@@ -136,7 +136,7 @@ void Design_Page_Eigenschaften::build_name_and_style(QGridLayout* grid)
     grid->addLayout(style_row, 1, 1, 1, 5);
 
     // Size and position.
-    resolution_ = add_size_rows(texts_, grid, 2, QStringLiteral("Seiten-Auflösung"), 761, 4, this);
+    resolution_ = add_size_rows(texts_, grid, 2, QStringLiteral("Seiten-Auflösung"), 761, this);
 }
 
 // Colour and picture.

@@ -193,10 +193,10 @@ void Design_Popup_Position::build()
     for (int i = 0; i < 4; ++i) {
         auto* c = placed_label(QString::fromUtf8(captions[i]), this, QRect(8, tops[i], 104, 16));
         texts_.remember(c, caption_texts[i]);
-        fields_[size_t(i)] = digit_field(this, 4, 750);
-        fields_[size_t(i)]->setParent(this);
-        fields_[size_t(i)]->setGeometry(8, tops[i] + 18, 50, 22);
-        auto* unit = placed_label(QStringLiteral("Pixel"), this, QRect(62, tops[i] + 20, 50, 18));
+        QLineEdit* f = geometry_field(this, i < 2);
+        fields_[size_t(i)] = f;
+        f->setGeometry(8, tops[i] + 18, f->width(), 22);
+        auto* unit = placed_label(QStringLiteral("Pixel"), this, QRect(f->geometry().right() + 5, tops[i] + 20, 50, 18));
         texts_.remember(unit, 741);
         connect(fields_[size_t(i)], &QLineEdit::textChanged, this, [this] { fields_changed(); });
         fields_[size_t(i)]->installEventFilter(this);

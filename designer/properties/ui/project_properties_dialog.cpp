@@ -145,7 +145,7 @@ void Design_Projekt_Eigenschaften::build_page_defaults(QVBoxLayout* outer)
     style_picture_ = new QLabel(defaults);
     dg->addWidget(style_picture_, 0, 2, 2, 1);
 
-    resolution_ = add_size_rows(texts_, dg, 2, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, 5, defaults);
+    resolution_ = add_size_rows(texts_, dg, 2, QStringLiteral("Vorgabe Seiten-Auflösung"), 740, defaults);
     dg->addWidget(numbered_label(texts_, QStringLiteral("Mauszeiger :"), 771, defaults), 4, 0);
     mouse_[0] = new QRadioButton(QStringLiteral("unsichtbar"), defaults);
     mouse_[1] = new QRadioButton(QStringLiteral("sichtbar"), defaults);

@@ -1,5 +1,6 @@
 #include "designer/properties/ui/property_dialogs.h"
 
+#include "common/vb_number.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/ui/page_windows.h"
@@ -13,10 +14,13 @@
 #include "designer/properties/ui/project_properties_dialog.h"
 #include "designer/properties/ui/slider_properties_dialog.h"
 
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 #include <QTreeWidget>
+#include <algorithm>
 #include <utility>
 
 namespace kvl {
@@ -105,6 +109,17 @@ void PropertyDialogs::slider_properties(qint32 id)
     dialog.exec();
 }
 
+QPoint kit_place(QSize kit, QSize area)
+{
+    QPoint at(area.width() / 2 - kit.width() / 2, area.height() / 2 - kit.height() / 2);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QSize screen = s->availableGeometry().size();
+        at = QPoint(screen.width() / 2 - kit.width() / 2, screen.height() / 2 - kit.height() / 2 - twips_to_pixels(400));
+    }
+    return {std::clamp(at.x(), 0, std::max(0, area.width() - kit.width())),
+            std::clamp(at.y(), 0, std::max(0, area.height() - kit.height()))};
+}
+
 Design_Button_Baukasten* PropertyDialogs::button_kit()
 {
     if (!kit_) {
@@ -114,6 +129,8 @@ Design_Button_Baukasten* PropertyDialogs::button_kit()
                                                                       Qt::WindowMinimizeButtonHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(main_.windowIcon());
+        sub->adjustSize();
+        sub->move(kit_place(sub->size(), main_.mdi_area()->viewport()->size()));
     }
     auto* sub = qobject_cast<QMdiSubWindow*>(kit_->parentWidget());
     if (sub) {

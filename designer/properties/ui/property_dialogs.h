@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <memory>
 
 #include "designer/core/ui/page_window_updates.h"
@@ -16,6 +18,10 @@ class MDIForm1;
 // construction kit into the designer's main window: its page and element context menus, its
 // project tool bar and its "Optionen" menu.
 class Design_Button_Baukasten;
+
+// Where the kit opens in the main window's work area: the screen's middle, raised by 400 twips,
+// held inside the area (a kit larger than the area at its left or top edge).
+QPoint kit_place(QSize kit, QSize area);
 
 class PropertyDialogs : public QObject {
     Q_OBJECT

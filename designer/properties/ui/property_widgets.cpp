@@ -4,6 +4,7 @@
 #include "common/vb_number.h"
 
 #include "common/ui/text_registry.h"
+#include "designer/core/panel_records.h"
 #include "designer/properties/element_properties.h"
 #include "designer/properties/project_properties.h"
 
@@ -14,6 +15,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace kvl {
 
@@ -35,12 +38,21 @@ QLineEdit* digit_field(QWidget* parent, int max_length, int width_twips, FieldRu
     return e;
 }
 
+QLineEdit* geometry_field(QWidget* parent, bool position, int width_twips)
+{
+    auto* e = new QLineEdit(parent);
+    filter_whole_number(e, position ? -kMaxGeometryPixels : 0, kMaxGeometryPixels);
+    const QString widest = (position ? QStringLiteral("-") : QString()) + QString::number(kMaxGeometryPixels);
+    e->setFixedWidth(std::max(twips_to_pixels(width_twips), width_for_text(e, widest)));
+    return e;
+}
+
 std::array<QLineEdit*, 4> add_size_rows(TextRegistry& texts, QGridLayout* grid, int row, const QString& caption,
-                                        int caption_no, int max_digits, QWidget* parent)
+                                        int caption_no, QWidget* parent)
 {
     std::array<QLineEdit*, 4> fields{};
-    for (QLineEdit*& f : fields)
-        f = digit_field(parent, max_digits, 750);
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i] = geometry_field(parent, i >= 2);
     grid->addWidget(numbered_label(texts, caption + QStringLiteral(" :"), caption_no, parent, {}, QStringLiteral(" :")),
                     row, 0);
     auto* size_row = new QHBoxLayout;

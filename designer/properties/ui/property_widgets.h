@@ -24,11 +24,17 @@ QLabel* numbered_label(TextRegistry& texts, const QString& german, int n, QWidge
 inline constexpr Qt::WindowFlags kPropertyDialogFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
+// A field of whole pixels as the records hold them: a size 0..kMaxGeometryPixels, a position
+// as far either way (a minus in front). Other characters are removed, a value past the range
+// is refused as it is typed; a stored value is shown whole. At least `width_twips` wide and as
+// wide as its longest value.
+QLineEdit* geometry_field(QWidget* parent, bool position, int width_twips = 750);
+
 // The two rows of a page size and position in `grid` from `row` on (labels in column 0, fields
 // after them): "<caption> : [width] x [height] Pixel" and "-Position : Horizontal- [left]
-// Vertikal-Pixel [top]". The fields keep digits only; returned as width, height, left, top.
+// Vertikal-Pixel [top]". Geometry fields; returned as width, height, left, top.
 std::array<QLineEdit*, 4> add_size_rows(TextRegistry& texts, QGridLayout* grid, int row, const QString& caption,
-                                        int caption_no, int max_digits, QWidget* parent);
+                                        int caption_no, QWidget* parent);
 
 // The closing buttons at the right of a row added to `layout`: ok (accept after the caller's
 // action) and "Abbrechen" (reject), neither a default button.

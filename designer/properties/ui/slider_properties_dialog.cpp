@@ -111,7 +111,7 @@ void Design_Leveler_Eigenschaften::build_fields(QVBoxLayout* outer)
     id_row->addStretch();
     grid->addLayout(id_row, 0, 4);
 
-    resolution_ = add_size_rows(texts_, grid, 1, QStringLiteral("Regler-Größe"), 853, 4, this);
+    resolution_ = add_size_rows(texts_, grid, 1, QStringLiteral("Regler-Größe"), 853, this);
     resolution_[0]->setText(QStringLiteral("800"));
     resolution_[1]->setText(QStringLiteral("600"));
     resolution_[2]->setText(QStringLiteral("0"));
