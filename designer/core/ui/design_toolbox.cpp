@@ -4,6 +4,7 @@
 #include "common/language.h"
 #include "common/ui/forms.h"
 #include "common/vb_number.h"
+#include "platform/window_place.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kvl {
 
@@ -285,7 +287,7 @@ void Design_Toolbox::ToolBox_Position(int side, int x, int y)
     applying_ = true;
     if (side == kLeft || side == kRight) {
         if (isFloating())
-            floating_geometry_ = geometry();
+            floating_geometry_ = screen_geometry();
         main_.addDockWidget(side == kLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, this);
         setFloating(false);
         show();
@@ -296,6 +298,7 @@ void Design_Toolbox::ToolBox_Position(int side, int x, int y)
             g.moveLeft(origin.x() + x - twips_to_pixels(200));
         if (y > 0)
             g.moveTop(origin.y() + y - twips_to_pixels(200));
+        floating_geometry_ = g;
         setFloating(true);
         setGeometry(g);
         show();
@@ -309,7 +312,7 @@ void Design_Toolbox::dock_button_clicked()
 {
     const bool floating = isFloating();
     const QRect main_g = main_.geometry();
-    const QRect own = floating ? geometry() : floating_geometry_;
+    const QRect own = floating ? screen_geometry() : floating_geometry_;
     const qint16 side = dock_button_side(floating, own.left(), main_g.left(), main_g.width());
     if (side == 0)
         ToolBox_Position(0);
@@ -336,7 +339,7 @@ void Design_Toolbox::save_position()
 {
     if (!isFloating() || isMinimized() || isMaximized())
         return;
-    const QRect g = isVisible() ? geometry() : floating_geometry_;
+    const QRect g = isVisible() ? screen_geometry() : floating_geometry_;
     // A lost toolbox position is not worth a message: it only falls back to the default place.
     (void)ini_write_keys(st_.INI_Datei, kOptions,
                    {{QStringLiteral("Toolbox_Top"), number_text_single(float(pixels_to_twips(g.top())))},
@@ -354,10 +357,18 @@ bool Design_Toolbox::eventFilter(QObject* watched, QEvent* e)
     return QDockWidget::eventFilter(watched, e);
 }
 
+QRect Design_Toolbox::screen_geometry() const
+{
+    // Where the window system has the floating window: the window manager that places it again
+    // when it is shown can leave Qt a stale place for it.
+    const std::optional<QPoint> at = isWindow() ? window_system_position(windowHandle()) : std::nullopt;
+    return at ? QRect(*at, size()) : geometry();
+}
+
 void Design_Toolbox::remember_floating_place()
 {
     if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized())
-        floating_geometry_ = geometry();
+        floating_geometry_ = screen_geometry();
 }
 
 void Design_Toolbox::moveEvent(QMoveEvent* e)
@@ -379,6 +390,16 @@ void Design_Toolbox::setVisible(bool visible)
     // window with it again.
     if (visible && isWindow() && (windowState() & Qt::WindowMinimized))
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (visible && isWindow()) {
+        // Its floating place goes to the native window as the window's own: shown without one,
+        // or with one that only the window manager gave it (the place it chose, the user's drag),
+        // the window manager places it anew (over the main window's tool bar).
+        create();
+        if (QWindow* w = windowHandle())
+            w->setPosition(floating_geometry_.topLeft());
+    }
+    if (!visible)
+        remember_floating_place(); // where it is on the screen, before it goes
     QDockWidget::setVisible(visible);
 }
 

@@ -78,6 +78,7 @@ private:
     // The floating place on the screen is the one to come back to (after a simulation, a
     // docking, a closed project) and the one written at exit.
     void remember_floating_place();
+    QRect screen_geometry() const;
 
     PandrelState& st_;
     QMainWindow& main_;
