@@ -83,6 +83,24 @@ int open_files()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// Objects of the program (the application's and every top-level window's), and their timers.
+struct ObjectCount {
+    qsizetype objects = 0;
+    qsizetype timers = 0;
+};
+ObjectCount object_count()
+{
+    ObjectCount n;
+    QList<QObject*> roots{qApp};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        roots << w;
+    for (QObject* r : roots) {
+        n.objects += 1 + r->findChildren<QObject*>().size();
+        n.timers += r->findChildren<QTimer*>().size();
+    }
+    return n;
+}
+
 // Share of a picture that is not black.
 double not_black(const QImage& image)
 {
@@ -283,6 +301,7 @@ protected:
     void soak()
     {
         int windows = -1, files = -1;
+        ObjectCount objects;
         for (int round = 1; round <= rounds(); ++round) {
             SCOPED_TRACE(QStringLiteral("round %1").arg(round).toStdString());
             open_pages();
@@ -295,15 +314,20 @@ protected:
             EXPECT_EQ(left_behind(), QStringList());
             const int now_windows = int(QApplication::topLevelWidgets().size());
             const int now_files = open_files();
-            std::printf("round %d: %d top-level widgets, %d open files\n", round, now_windows, now_files);
+            const ObjectCount now_objects = object_count();
+            std::printf("round %d: %d top-level widgets, %d open files, %d objects, %d timers\n", round, now_windows,
+                        now_files, int(now_objects.objects), int(now_objects.timers));
             std::fflush(stdout);
             // The first round makes what lives for the session (the terminal, the kit's frame).
             if (round == 2) {
                 windows = now_windows;
                 files = now_files;
+                objects = now_objects;
             } else if (round > 2) {
                 EXPECT_LE(now_windows, windows) << "top-level widgets left behind";
                 EXPECT_LE(now_files, files + 2) << "open files left behind";
+                EXPECT_LE(now_objects.objects, objects.objects) << "objects left behind";
+                EXPECT_LE(now_objects.timers, objects.timers) << "timers left behind";
             }
             ASSERT_NO_FATAL_FAILURE(new_page_dialog_works(round));
         }

@@ -3,6 +3,7 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/ui/forms.h"
+#include "common/text_utils.h"
 #include "common/vb_number.h"
 #include "platform/window_place.h"
 
@@ -148,8 +149,12 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
 
     // Load: relabel, last floating position, then the editor mode.
     Sprachtexte_setzen();
-    const double top = Val(INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Top")));
-    const double left = Val(INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Left")));
+    const QString top_text = INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Top"));
+    const QString left_text = INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Left"));
+    const double top = Val(top_text);
+    const double left = Val(left_text);
+    // Without a stored place the window manager places it the first time.
+    has_place_ = !trim_blanks(top_text).isEmpty() || !trim_blanks(left_text).isEmpty();
     floating_geometry_ = QRect(twips_to_pixels(left), twips_to_pixels(top), twips_to_pixels(1050),
                                twips_to_pixels(4400));
     apply(toolbox_tool_pressed(toolbox_reset(), 0));
@@ -299,6 +304,7 @@ void Design_Toolbox::ToolBox_Position(int side, int x, int y)
         if (y > 0)
             g.moveTop(origin.y() + y - twips_to_pixels(200));
         floating_geometry_ = g;
+        has_place_ = has_place_ || x > 0 || y > 0;
         setFloating(true);
         setGeometry(g);
         show();
@@ -367,8 +373,10 @@ QRect Design_Toolbox::screen_geometry() const
 
 void Design_Toolbox::remember_floating_place()
 {
-    if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized())
+    if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized()) {
         floating_geometry_ = screen_geometry();
+        has_place_ = true;
+    }
 }
 
 void Design_Toolbox::moveEvent(QMoveEvent* e)
@@ -390,7 +398,7 @@ void Design_Toolbox::setVisible(bool visible)
     // window with it again.
     if (visible && isWindow() && (windowState() & Qt::WindowMinimized))
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (visible && isWindow()) {
+    if (visible && isWindow() && has_place_) {
         // Its floating place goes to the native window as the window's own: shown without one,
         // or with one that only the window manager gave it (the place it chose, the user's drag),
         // the window manager places it anew (over the main window's tool bar).

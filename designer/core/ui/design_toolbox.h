@@ -90,6 +90,7 @@ private:
     QToolButton* dock_button_ = nullptr;
     QCheckBox* senden_ = nullptr;
     QRect floating_geometry_;
+    bool has_place_ = false; // a stored place, or one it had on the screen
     bool applying_ = false;
 };
 
