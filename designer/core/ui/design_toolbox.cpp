@@ -3,7 +3,9 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/ui/forms.h"
+#include "common/text_utils.h"
 #include "common/vb_number.h"
+#include "platform/window_place.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +18,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kvl {
 
@@ -146,8 +149,12 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
 
     // Load: relabel, last floating position, then the editor mode.
     Sprachtexte_setzen();
-    const double top = Val(INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Top")));
-    const double left = Val(INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Left")));
+    const QString top_text = INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Top"));
+    const QString left_text = INI_lesen(st_.INI_Datei, kOptions, QStringLiteral("Toolbox_Left"));
+    const double top = Val(top_text);
+    const double left = Val(left_text);
+    // Without a stored place the window manager places it the first time.
+    has_place_ = !trim_blanks(top_text).isEmpty() || !trim_blanks(left_text).isEmpty();
     floating_geometry_ = QRect(twips_to_pixels(left), twips_to_pixels(top), twips_to_pixels(1050),
                                twips_to_pixels(4400));
     apply(toolbox_tool_pressed(toolbox_reset(), 0));
@@ -285,7 +292,7 @@ void Design_Toolbox::ToolBox_Position(int side, int x, int y)
     applying_ = true;
     if (side == kLeft || side == kRight) {
         if (isFloating())
-            floating_geometry_ = geometry();
+            floating_geometry_ = screen_geometry();
         main_.addDockWidget(side == kLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, this);
         setFloating(false);
         show();
@@ -296,6 +303,8 @@ void Design_Toolbox::ToolBox_Position(int side, int x, int y)
             g.moveLeft(origin.x() + x - twips_to_pixels(200));
         if (y > 0)
             g.moveTop(origin.y() + y - twips_to_pixels(200));
+        floating_geometry_ = g;
+        has_place_ = has_place_ || x > 0 || y > 0;
         setFloating(true);
         setGeometry(g);
         show();
@@ -309,7 +318,7 @@ void Design_Toolbox::dock_button_clicked()
 {
     const bool floating = isFloating();
     const QRect main_g = main_.geometry();
-    const QRect own = floating ? geometry() : floating_geometry_;
+    const QRect own = floating ? screen_geometry() : floating_geometry_;
     const qint16 side = dock_button_side(floating, own.left(), main_g.left(), main_g.width());
     if (side == 0)
         ToolBox_Position(0);
@@ -336,7 +345,7 @@ void Design_Toolbox::save_position()
 {
     if (!isFloating() || isMinimized() || isMaximized())
         return;
-    const QRect g = isVisible() ? geometry() : floating_geometry_;
+    const QRect g = isVisible() ? screen_geometry() : floating_geometry_;
     // A lost toolbox position is not worth a message: it only falls back to the default place.
     (void)ini_write_keys(st_.INI_Datei, kOptions,
                    {{QStringLiteral("Toolbox_Top"), number_text_single(float(pixels_to_twips(g.top())))},
@@ -354,10 +363,20 @@ bool Design_Toolbox::eventFilter(QObject* watched, QEvent* e)
     return QDockWidget::eventFilter(watched, e);
 }
 
+QRect Design_Toolbox::screen_geometry() const
+{
+    // Where the window system has the floating window: the window manager that places it again
+    // when it is shown can leave Qt a stale place for it.
+    const std::optional<QPoint> at = isWindow() ? window_system_position(windowHandle()) : std::nullopt;
+    return at ? QRect(*at, size()) : geometry();
+}
+
 void Design_Toolbox::remember_floating_place()
 {
-    if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized())
-        floating_geometry_ = geometry();
+    if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized()) {
+        floating_geometry_ = screen_geometry();
+        has_place_ = true;
+    }
 }
 
 void Design_Toolbox::moveEvent(QMoveEvent* e)
@@ -379,6 +398,16 @@ void Design_Toolbox::setVisible(bool visible)
     // window with it again.
     if (visible && isWindow() && (windowState() & Qt::WindowMinimized))
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (visible && isWindow() && has_place_) {
+        // Its floating place goes to the native window as the window's own: shown without one,
+        // or with one that only the window manager gave it (the place it chose, the user's drag),
+        // the window manager places it anew (over the main window's tool bar).
+        create();
+        if (QWindow* w = windowHandle())
+            w->setPosition(floating_geometry_.topLeft());
+    }
+    if (!visible)
+        remember_floating_place(); // where it is on the screen, before it goes
     QDockWidget::setVisible(visible);
 }
 

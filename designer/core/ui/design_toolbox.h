@@ -78,6 +78,7 @@ private:
     // The floating place on the screen is the one to come back to (after a simulation, a
     // docking, a closed project) and the one written at exit.
     void remember_floating_place();
+    QRect screen_geometry() const;
 
     PandrelState& st_;
     QMainWindow& main_;
@@ -89,6 +90,7 @@ private:
     QToolButton* dock_button_ = nullptr;
     QCheckBox* senden_ = nullptr;
     QRect floating_geometry_;
+    bool has_place_ = false; // a stored place, or one it had on the screen
     bool applying_ = false;
 };
 

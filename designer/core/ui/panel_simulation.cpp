@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kvl {
 
@@ -93,6 +94,17 @@ Simulations_Frame::Simulations_Frame()
     QFont caption_font = font();
     caption_font.setBold(true);
     setMinimumWidth(std::max(twips_to_pixels(1050), QFontMetrics(caption_font).horizontalAdvance(windowTitle()) + 120));
+}
+
+bool Simulations_Frame::event(QEvent* e)
+{
+    // On the native window only: a changed widget flag would hide the frame and make its window
+    // anew.
+    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) {
+        if (QWindow* w = windowHandle())
+            w->setFlag(Qt::WindowStaysOnTopHint, e->type() == QEvent::WindowUnblocked);
+    }
+    return QWidget::event(e);
 }
 
 void Simulations_Frame::set_blink(const QColor& colour)
@@ -284,6 +296,10 @@ void PanelSimulation::end()
     if (frame_)
         frame_->hide();
     st_.Regler_in_Bedienung = 0;
+    // The main window first: the toolbox belongs to it, and shown while the main window is still
+    // minimised the window manager would place the toolbox anew.
+    main_.setWindowState(Hauptfenster_Zustand);
+    main_.show();
     if (Design_Toolbox* tb = main_.toolbox()) {
         tb->leave_simulation();
         if (st_.Optionen.ED_ToolboxDock == 0)
@@ -293,8 +309,6 @@ void PanelSimulation::end()
     } else {
         st_.EDIT_Modus = EDIT_Modus_Typ{};
     }
-    main_.setWindowState(Hauptfenster_Zustand);
-    main_.show();
 }
 
 void PanelSimulation::countdown()

@@ -22,7 +22,8 @@ class MDIForm1;
 }
 
 // The frame of a running simulation with "Simulation beenden" (tool 6): a window of its own, kept
-// on top, which stays on the screen while the main window is minimised.
+// on top, which stays on the screen while the main window is minimised. While a modal dialog or
+// message blocks it, it is not kept on top: the dialog comes above it.
 class Simulations_Frame : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,9 @@ public:
 
 Q_SIGNALS:
     void end_requested();
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     TextRegistry texts_;

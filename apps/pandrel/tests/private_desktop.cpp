@@ -1,0 +1,211 @@
+#include "apps/pandrel/tests/private_desktop.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include "testing/test_support.h"
+
+#ifdef KVL_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace kvl::test {
+
+namespace {
+
+const char* const kSessionVariable = "KVL_PRIVATE_DESKTOP_SESSION";
+
+#ifdef KVL_HAVE_X11
+// One connection to the display for a few questions.
+class XConnection {
+public:
+    explicit XConnection(const QByteArray& name = {})
+        : d_(XOpenDisplay(name.isEmpty() ? nullptr : name.constData()))
+    {
+    }
+    ~XConnection()
+    {
+        if (d_)
+            XCloseDisplay(d_);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    Display* get() const { return d_; }
+
+    // The values of a property of type `type` (32-bit items).
+    QList<quint64> property(Window w, const char* name, Atom type) const
+    {
+        QList<quint64> out;
+        if (!d_)
+            return out;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom atom = XInternAtom(d_, name, False);
+        if (XGetWindowProperty(d_, w, atom, 0, 4096, False, type, &actual, &format, &count, &after, &data) == Success
+            && data && format == 32) {
+            const auto* items = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                out.append(items[i]);
+        }
+        if (data)
+            XFree(data);
+        return out;
+    }
+    Window root() const { return d_ ? DefaultRootWindow(d_) : 0; }
+
+private:
+    Display* d_;
+};
+#endif
+
+} // namespace
+
+PrivateDesktop::PrivateDesktop(const QString& screen)
+{
+#ifndef KVL_HAVE_X11
+    Q_UNUSED(screen);
+    missing_ = QStringLiteral("built without libX11");
+#else
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        missing_ = xvfb.isEmpty() ? QStringLiteral("no Xvfb") : QStringLiteral("no openbox");
+        return;
+    }
+    xvfb_ = std::make_unique<QProcess>();
+    xvfb_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen});
+    wait_until([&] { return xvfb_->canReadLine() || xvfb_->state() == QProcess::NotRunning; }, 15000);
+    if (!xvfb_->canReadLine()) {
+        missing_ = QStringLiteral("Xvfb did not tell its display: ") + QString::fromLocal8Bit(xvfb_->readAllStandardError());
+        return;
+    }
+    display_ = ":" + xvfb_->readLine().trimmed();
+    wm_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
+    wm_->setProcessEnvironment(env);
+    wm_->start(openbox, {QStringLiteral("--sm-disable")});
+    // The window manager has taken the screen once it names itself on the root window.
+    XConnection x(display_);
+    ready_ = x.get() && wait_until([&] {
+        return !x.property(x.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty()
+               || wm_->state() == QProcess::NotRunning;
+    }, 15000) && wm_->state() == QProcess::Running;
+    if (!ready_)
+        missing_ = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(wm_->readAllStandardError());
+#endif
+}
+
+PrivateDesktop::~PrivateDesktop()
+{
+    if (wm_)
+        stop_program(*wm_);
+    if (xvfb_)
+        stop_program(*xvfb_);
+}
+
+bool PrivateDesktop::Session::passed() const
+{
+    return exit_code == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test"))
+           && !output.contains(QStringLiteral("[  SKIPPED ]"));
+}
+
+PrivateDesktop::Session PrivateDesktop::run_session(const QString& name, int timeout_ms) const
+{
+    Session s;
+    if (!ready_)
+        return s;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kSessionVariable), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    QByteArray out;
+    const bool ended = wait_until([&] {
+        out += p.readAll();
+        return p.state() == QProcess::NotRunning;
+    }, timeout_ms);
+    if (!ended) {
+        stop_program(p);
+        out += "\n(session stopped after " + QByteArray::number(timeout_ms) + " ms)";
+    }
+    out += p.readAll();
+    s.output = QString::fromLocal8Bit(out);
+    s.exit_code = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return s;
+}
+
+bool on_private_desktop()
+{
+    return qEnvironmentVariableIsSet(kSessionVariable) && QCoreApplication::instance()
+           && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QList<quint64> stacking_order()
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    return x.property(x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+#else
+    return {};
+#endif
+}
+
+bool kept_above(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return false;
+    const Atom above = XInternAtom(x.get(), "_NET_WM_STATE_ABOVE", False);
+    return x.property(Window(window), "_NET_WM_STATE", XA_ATOM).contains(quint64(above));
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+
+QRect screen_rect(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return {};
+    Window root = 0, child = 0;
+    int gx = 0, gy = 0, rx = 0, ry = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(x.get(), Window(window), &root, &gx, &gy, &w, &h, &border, &depth))
+        return {};
+    if (!XTranslateCoordinates(x.get(), Window(window), root, 0, 0, &rx, &ry, &child))
+        return {};
+    return QRect(rx, ry, int(w), int(h));
+#else
+    Q_UNUSED(window);
+    return {};
+#endif
+}
+
+void move_on_screen(quint64 window, const QPoint& to)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return;
+    XMoveWindow(x.get(), Window(window), to.x(), to.y());
+    XSync(x.get(), False);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(to);
+#endif
+}
+
+} // namespace kvl::test

@@ -1,0 +1,58 @@
+#pragma once
+// A desktop of its own for the tests that need a real X server with a window manager (stacking,
+// always-on-top, minimising, placing): a private Xvfb with openbox on it. The test binary runs
+// one of its own session tests there (QT_QPA_PLATFORM=xcb); a session test outside such a run
+// is skipped.
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+namespace kvl::test {
+
+class PrivateDesktop {
+public:
+    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"));
+    ~PrivateDesktop();
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+
+    // The X server runs and the window manager has taken it over.
+    bool ready() const { return ready_; }
+    // Why not ready (a missing program, a start that failed).
+    QString missing() const { return missing_; }
+    QByteArray display() const { return display_; }
+
+    struct Session {
+        int exit_code = -1;
+        QString output;
+        // The session test ran and passed (it was not skipped).
+        bool passed() const;
+    };
+    // Runs the session test `name` ("Suite.Test") of this binary on the desktop.
+    Session run_session(const QString& name, int timeout_ms = 180000) const;
+
+private:
+    std::unique_ptr<QProcess> xvfb_;
+    std::unique_ptr<QProcess> wm_;
+    QByteArray display_;
+    QString missing_;
+    bool ready_ = false;
+};
+
+// In a session test: this process runs on a private desktop (started by run_session).
+bool on_private_desktop();
+
+// What the window manager of this process's display says (0 / empty when it cannot be read):
+// the client windows from the bottom of the stack to its top, whether a window is kept above
+// the others, and a window's place on the screen (its inner area).
+QList<quint64> stacking_order();
+bool kept_above(quint64 window);
+QRect screen_rect(quint64 window);
+// Moves a window on the screen as the window manager does when the user drags it (the program
+// only hears of it).
+void move_on_screen(quint64 window, const QPoint& to);
+
+} // namespace kvl::test
