@@ -1,6 +1,8 @@
 #include "common/project_files.h"
 
 #include "common/atomic_file.h"
+#include "common/picture_file.h"
+#include "common/records.h"
 #include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
@@ -163,6 +165,23 @@ Result<QString> resolve_user_folder(const QString& chosen, const QString& folder
             return file_failure(shown, QStringLiteral("kein Ordner"));
     }
     return resolved;
+}
+
+qint64 project_file_bound(const QString& name)
+{
+    const auto ends = [&](const char* ending) { return name.endsWith(QLatin1String(ending), Qt::CaseInsensitive); };
+    if (ends(".OUT") || ends(".MAC"))
+        return record_file_bound(kPortFileRecordBytes, 1);
+    if (ends(".IN"))
+        return record_file_bound(kResponseRowBytes, 1);
+    if (ends(".CML"))
+        return record_file_bound(kEmailRecordBytes, kEmailHeadRecords);
+    if (ends("VARI.DAT"))
+        return record_file_bound(kVariableRecordBytes);
+    for (const char* picture : {".BMP", ".PNG", ".GIF", ".JPG", ".JPEG"})
+        if (ends(picture))
+            return kMaxPictureFileBytes;
+    return kMaxOtherProjectFileBytes;
 }
 
 QString printable_name(const QString& name)

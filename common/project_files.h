@@ -66,6 +66,25 @@ Result<void> open_project_file(QFile& file, const QString& folder, const QString
 // the folder and says why ("ein symbolischer Verweis auf ...").
 Result<QString> resolve_user_folder(const QString& chosen, const QString& folder);
 
+// The largest file of a project that a command copies, sends or exports, by its kind (its
+// name's ending, without regard to case); a longer file is refused by name. No real project
+// comes near: record files by their format's limit (kMaxRecords records of their size after
+// their heads, record_file_bound), pictures by kMaxPictureFileBytes, any other file by
+// kMaxOtherProjectFileBytes.
+//   ".OUT" port files, ".MAC" macro files: 273-byte records after a header record
+//   ".IN" response tables: 322-byte rows after a 322-byte head
+//   ".CML" e-mail files: 121-byte records after 10 information records
+//   "VARI.DAT" variable names: 60-byte records
+//   ".BMP", ".PNG", ".GIF", ".JPG", ".JPEG": pictures
+constexpr int kPortFileRecordBytes = 273;
+constexpr int kResponseRowBytes = 322;
+constexpr int kEmailRecordBytes = 121;
+constexpr int kEmailHeadRecords = 10;
+constexpr int kVariableRecordBytes = 60;
+// Past the largest record format's limit (32,767 records of 2,837 bytes, about 93 MB).
+constexpr qint64 kMaxOtherProjectFileBytes = 128 * 1024 * 1024;
+qint64 project_file_bound(const QString& name);
+
 // A name as it can be shown: control characters written as "\r", "\n", "\t" or "\xNN".
 QString printable_name(const QString& name);
 

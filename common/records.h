@@ -60,6 +60,12 @@ constexpr qint64 kMaxRecords = 32767;
 // Why a file of `size` bytes is past that limit for records of record_size bytes, after
 // `extra` records ahead of them (a header): "die Datei ist zu groß (...)"; empty when it fits.
 QString record_file_too_big(qint64 size, int record_size, qint64 extra = 0);
+// The largest file that limit lets through: kMaxRecords records after `extra` ones and a
+// short piece at the end.
+constexpr qint64 record_file_bound(int record_size, qint64 extra = 0)
+{
+    return (kMaxRecords + extra + 1) * record_size - 1;
+}
 
 // Opens a record file for reading and writing without following a symbolic link in its
 // place: a link is refused, so neither a write nor a repair reaches a file outside the

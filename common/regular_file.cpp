@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,19 +85,33 @@ QByteArray read_bounded(QFile& file, qint64 max_bytes, bool* failed)
     return out;
 }
 
+Result<void> check_file_size(const QFile& file, const QString& path, qint64 max_bytes)
+{
+    if (file.size() > max_bytes)
+        return file_failure(path, QStringLiteral("die Datei ist zu groß (%1 Bytes; höchstens %2)").arg(file.size()).arg(max_bytes));
+    return {};
+}
+
+namespace {
+Failure grew_past(const QString& path, qint64 max_bytes)
+{
+    return file_failure(path, QStringLiteral("die Datei ist zu groß (mehr als %1 Bytes)").arg(max_bytes));
+}
+} // namespace
+
 Result<QByteArray> read_regular_file(const QString& path, qint64 max_bytes, LinkRule links)
 {
     QFile f;
     if (auto opened = open_regular_file(f, path, links); !opened)
         return Failure{opened.error()};
-    if (f.size() > max_bytes)
-        return file_failure(path, QStringLiteral("die Datei ist zu groß (%1 Bytes; höchstens %2)").arg(f.size()).arg(max_bytes));
+    if (auto fits = check_file_size(f, path, max_bytes); !fits)
+        return Failure{fits.error()};
     bool failed = false;
     QByteArray bytes = read_bounded(f, max_bytes + 1, &failed);
     if (failed)
         return file_failure(path, QStringLiteral("nicht lesbar"), f.errorString());
     if (bytes.size() > max_bytes)
-        return file_failure(path, QStringLiteral("die Datei ist zu groß (mehr als %1 Bytes)").arg(max_bytes));
+        return grew_past(path, max_bytes);
     return bytes;
 }
 
@@ -110,27 +125,42 @@ bool is_regular_file(const QString& path, LinkRule links)
     return rc == 0 && S_ISREG(st.st_mode);
 }
 
-Result<void> copy_regular_file(const QString& source, const QString& target, LinkRule links)
+Result<void> copy_open_file(QFile& in, const QString& source, const QString& target, qint64 max_bytes)
 {
-    QFile in;
-    if (auto opened = open_regular_file(in, source, links); !opened)
-        return opened;
+    if (auto fits = check_file_size(in, source, max_bytes); !fits)
+        return fits;
     AtomicFileWriter out(target);
     if (!out.open())
         return file_failure(target, out.error());
+    constexpr qint64 kPiece = 256 * 1024;
     QByteArray piece;
+    qint64 copied = 0;
     for (;;) {
         bool failed = false;
-        piece = read_bounded(in, 256 * 1024, &failed);
+        // One byte past the bound shows a file that grew past it.
+        piece = read_bounded(in, qMin(kPiece, max_bytes - copied + 1), &failed);
         if (failed)
             return file_failure(source, QStringLiteral("nicht lesbar"), in.errorString());
         if (piece.isEmpty())
             break;
+        copied += piece.size();
+        if (copied > max_bytes)
+            return grew_past(source, max_bytes);
         if (!out.write(piece))
             return file_failure(target, out.error());
     }
     if (!out.commit())
         return file_failure(target, out.error());
+    return {};
+}
+
+Result<void> copy_regular_file(const QString& source, const QString& target, LinkRule links)
+{
+    QFile in;
+    if (auto opened = open_regular_file(in, source, links); !opened)
+        return opened;
+    if (auto copied = copy_open_file(in, source, target, std::numeric_limits<qint64>::max() - 1); !copied)
+        return copied;
     // The date of the source (a link that took the new file's place meanwhile is not followed).
     struct stat st = {};
     if (::fstat(in.handle(), &st) == 0) {

@@ -28,6 +28,10 @@ Result<QByteArray> read_regular_file(const QString& path, qint64 max_bytes, Link
 // Stops at the end of the file or at the limit; `*failed` tells whether a read failed.
 QByteArray read_bounded(QFile& file, qint64 max_bytes, bool* failed = nullptr);
 
+// Refuses an open file longer than max_bytes: "<file>: die Datei ist zu groß (n Bytes;
+// höchstens max_bytes)". `path` names it (a file opened on its descriptor has no name).
+Result<void> check_file_size(const QFile& file, const QString& path, qint64 max_bytes);
+
 // What a file of the mode st_mode is when it is no regular file ("eine benannte Pipe, keine
 // Datei"), for refusals; "" for a regular file.
 QString not_regular_note(unsigned mode);
@@ -41,6 +45,13 @@ bool is_regular_file(const QString& path, LinkRule links = LinkRule::Follow);
 // never written through; a folder there is refused) and gets the source's modification
 // time. On failure the target is as it was and the result names the file and says why.
 Result<void> copy_regular_file(const QString& source, const QString& target, LinkRule links = LinkRule::Refuse);
+
+// Copies the open file `in` from where it stands to `target` in pieces of bounded size, so
+// memory stays flat whatever the file's size, at most max_bytes: a longer file, also one that
+// grows while it is copied, is refused by name (see check_file_size) and nothing is written.
+// The target is written atomically (a link in its place is replaced, never written through);
+// on failure it is as it was. `source` names the file in messages.
+Result<void> copy_open_file(QFile& in, const QString& source, const QString& target, qint64 max_bytes);
 
 // True when a name holds a control character (below 0x20 or DEL): such a name must never
 // go into a line to a controller or a server.

@@ -11,6 +11,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -510,6 +512,21 @@ int ICO_Hoehe_lesen(const QString& path)
     const QByteArray b = head_of(path, 22);
     if (b.size() < 22) return 0;
     return quint8(b[7]);
+}
+
+QString make_destination_folder(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(path).isDir() || QDir().mkpath(path)) return {};
+    // The first level that is missing (or stands there as a file) says why.
+    QString level = path;
+    for (QString parent = QFileInfo(level).path(); parent != level && !QFileInfo(parent).isDir();
+         parent = QFileInfo(level).path())
+        level = parent;
+    QString why = QStringLiteral("kann nicht angelegt werden");
+    if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0)
+        why += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return QDir::toNativeSeparators(level) + QStringLiteral(": ") + why;
 }
 
 } // namespace kvl

@@ -19,6 +19,9 @@ QString Dateiname_aus_Pfad(const QString& path);
 QString Pfad_aus_Dateipfad(const QString& path);
 QString Get_WindowsDirectory(); // stand-ins: the user's home and /usr/bin
 QString Get_SystemDirectory();
+// Makes a folder with every missing level. "" when it stands afterwards, else the level that
+// could not be made and why ("<level>: kann nicht angelegt werden (<system text>)").
+QString make_destination_folder(const QString& folder);
 
 // The file of that name in folder, matched without regard to case; "" when none.
 // Writers create "5_1.out", readers may ask for "5_1.OUT".

@@ -98,6 +98,33 @@ FailingWrites::FailingWrites(qint64 after_bytes, const QString& reason)
         });
 }
 
+namespace {
+// A "Name:   123 kB" line of /proc/self/status in bytes; -1 when missing.
+qint64 status_bytes(const QByteArray& name)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+} // namespace
+
+PeakMemory::PeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush())
+        start_ = status_bytes("VmRSS");
+}
+
+qint64 PeakMemory::growth() const
+{
+    const qint64 peak = status_bytes("VmHWM");
+    return start_ < 0 || peak < 0 ? -1 : qMax<qint64>(0, peak - start_);
+}
+
 FileSizeLimit::FileSizeLimit(qint64 bytes)
 {
     rlimit limit{};

@@ -83,6 +83,20 @@ private:
     bool ok_ = false;
 };
 
+// The peak memory of this process from now on: at construction the kernel's high-water mark
+// (VmHWM) is set back to what the process holds then (/proc/self/clear_refs), so growth() is
+// how far the peak rose above that since, whatever came before in the process.
+class PeakMemory {
+public:
+    PeakMemory();
+    bool ok() const { return start_ >= 0; }
+    // Bytes the peak rose above the start; -1 when it cannot be read.
+    qint64 growth() const;
+
+private:
+    qint64 start_ = -1;
+};
+
 // Runs the event loop until `condition` holds or `timeout_ms` passed; returns the condition.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 

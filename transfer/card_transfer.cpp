@@ -11,6 +11,7 @@
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
 #include "common/project_files.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "transfer/transfer_files.h"
@@ -163,14 +164,14 @@ WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStrin
             continue;
         }
         last = listed;
-        const QByteArray data = source.readAll();
-        if (source.error() != QFileDevice::NoError)
-            return Failure{at + QStringLiteral("nicht lesbar (%1)").arg(source.errorString())};
         if (!folder_writable(folder))
             return Failure{at + QStringLiteral("Ordner nicht beschreibbar: ") + folder};
+        // In pieces, refused past the bound of its kind.
         const QString target = path_join(folder, target_file_name(dev, name));
-        if (const WriteResult written = write_file_atomic(target, data); !written)
-            return Failure{at + written.error()};
+        if (const Result<void> copied = copy_open_file(source, path_join(project_folder, listed), target,
+                                                       project_file_bound(listed));
+            !copied)
+            return Failure{at + copied.error()};
         wrote = true;
     }
     if (wrote && !sync_folder(folder))

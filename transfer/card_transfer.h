@@ -34,7 +34,8 @@ bool folder_writable(const QString& folder);
 // Every file is on the medium (synced) before the run reports success. Stops at the first
 // failure, whose reason starts with the name it stopped at; `progress(i)` runs before name i
 // (skipped names too). Only regular files of the project are copied: links, FIFOs, devices and
-// names with control characters are left out and named in `*skipped`.
+// names with control characters are left out and named in `*skipped`. Each file is copied in
+// pieces and refused past the bound of its kind (project_file_bound).
 WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
                          const QString& folder, const std::function<void(qsizetype)>& progress = {},
                          ProjectFiles* skipped = nullptr);

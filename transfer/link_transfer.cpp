@@ -1,10 +1,13 @@
 #include "transfer/link_transfer.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "common/language.h"
 #include "common/project_files.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
+#include "common/utilities.h"
 #include "platform/sound.h"
 #include "studio/link/device_link.h"
 #include "transfer/maintenance_lines.h"
@@ -61,6 +64,7 @@ void LinkTransfer::TransferStarten()
     check_enabled_ = false;
     files_bar_ = {0, files_.size()};
     file_index_ = 0;
+    sent_files_ = 0;
     skipped_ = {};
     next_file();
     Q_EMIT changed();
@@ -69,6 +73,7 @@ void LinkTransfer::TransferStarten()
 void LinkTransfer::Abbrechen()
 {
     exchange_.withdraw();
+    file_.close();
     wait_ = Wait::Nothing;
     start_enabled_ = true;
     check_enabled_ = true;
@@ -171,30 +176,35 @@ void LinkTransfer::next_file()
             ++file_index_;
             continue;
         }
-        // The file is read before its FTP_DEL, so an unreadable file leaves the controller's copy alone.
-        // Only a regular file of the project goes, and no name that would break the line: a link,
-        // a FIFO, a device or a name with a control character is left out and named at the end.
-        QFile f;
+        // The file is opened and its first block read before its FTP_DEL, so an unreadable file
+        // leaves the controller's copy alone. Only a regular file of the project goes, and no name
+        // that would break the line: a link, a FIFO, a device or a name with a control character
+        // is left out and named at the end.
+        const QString listed = trim_blanks(name);
+        file_.close();
         ProjectFileKind kind = ProjectFileKind::Regular;
-        if (!open_project_file(f, project_folder_, trim_blanks(name), &kind)) {
+        if (const Result<void> opened = open_project_file(file_, project_folder_, listed, &kind); !opened) {
             if (kind == ProjectFileKind::Regular || kind == ProjectFileKind::Missing) {
-                fail();
+                fail(opened.error());
                 return;
             }
-            skipped_.skip(trim_blanks(name), kind);
+            skipped_.skip(listed, kind);
             Q_EMIT changed();
             ++file_index_;
             continue;
         }
-        data_ = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            fail();
+        file_path_ = path_join(project_folder_, listed);
+        // Refused past the bound of its kind, before anything of it goes.
+        if (const Result<void> fits = check_file_size(file_, file_path_, project_file_bound(listed)); !fits) {
+            file_.close();
+            fail(fits.error());
             return;
         }
-        target_ = members_.TransferSYS_LW_Path + target_file_name(members_.TransferSYS_Dev_Nr, name);
-        blocks_ = file_blocks(data_);
-        block_index_ = 0;
+        length_ = file_.size();
         position_ = 0;
+        if (!read_block())
+            return;
+        target_ = members_.TransferSYS_LW_Path + target_file_name(members_.TransferSYS_Dev_Nr, name);
         wait_ = Wait::DelAnswer;
         await_answer(ftp_del_line(dev(), target_));
         Q_EMIT changed();
@@ -203,12 +213,25 @@ void LinkTransfer::next_file()
     finish();
 }
 
+bool LinkTransfer::read_block()
+{
+    // At most the length the file had when it was opened: what grows later does not go.
+    bool failed = false;
+    block_ = read_bounded(file_, qMin<qint64>(kTransferBlockSize, length_ - position_), &failed);
+    if (failed || (block_.isEmpty() && position_ < length_)) {
+        const QString why = failed ? file_.errorString() : QStringLiteral("die Datei wurde beim Senden kürzer");
+        file_.close();
+        fail(QDir::toNativeSeparators(file_path_) + QStringLiteral(": nicht lesbar (%1)").arg(why));
+        return false;
+    }
+    return true;
+}
+
 void LinkTransfer::send_block()
 {
-    const QByteArray& block = blocks_[block_index_];
-    bytes_bar_.value = position_ + block.size();
+    bytes_bar_.value = position_ + block_.size();
     wait_ = Wait::AppendAnswer;
-    await_answer(ftp_append_line(dev(), target_, block));
+    await_answer(ftp_append_line(dev(), target_, block_));
     Q_EMIT changed();
 }
 
@@ -221,20 +244,23 @@ void LinkTransfer::on_answer(const QString& answer)
         return;
     if (wait_ == Wait::DelAnswer) {
         // Done or failed, the file goes on.
-        bytes_bar_ = {0, data_.size()};
+        bytes_bar_ = {0, length_};
     } else {
         if (a == BlockAnswer::Failed) {
             fail();
             return;
         }
-        position_ += blocks_[block_index_].size();
-        ++block_index_;
+        position_ += block_.size();
+        if (!read_block())
+            return;
     }
-    if (block_index_ < blocks_.size()) {
+    if (!block_.isEmpty()) {
         send_block();
         return;
     }
+    file_.close();
     wait_ = Wait::Nothing;
+    ++sent_files_;
     ++file_index_;
     next_file();
 }
@@ -250,14 +276,27 @@ void LinkTransfer::finish()
     timer_stop();
     check_enabled_ = true;
     Q_EMIT changed();
+    if (sent_files_ == 0) {
+        // Nothing went (a list without files of the system, or every file left out): no success,
+        // and no restart for files the controller never got.
+        start_enabled_ = true;
+        QString none = QStringLiteral("Keine Datei übertragen !");
+        none += QStringLiteral("\r\n\r\n") +
+                (skipped_.any_skipped() ? skipped_.skipped_note()
+                                        : QStringLiteral("Die Liste der Systemdateien enthält keine Datei zum Übertragen."));
+        Q_EMIT notice(none, QString(), NoticeIcon::Exclamation);
+        Q_EMIT transfer_failed();
+        return;
+    }
     Q_EMIT notice(transfer_done_text(skipped_), QString(), NoticeIcon::Exclamation);
     Q_EMIT transfer_succeeded();
 }
 
-void LinkTransfer::fail()
+void LinkTransfer::fail(const QString& reason)
 {
     wait_ = Wait::Nothing;
     exchange_.withdraw();
+    file_.close();
     start_enabled_ = true;
     check_enabled_ = true;
     set_step(kIdle);
@@ -265,6 +304,8 @@ void LinkTransfer::fail()
     beep();
     Q_EMIT changed();
     QString failed = text(318, QStringLiteral("Transfer fehlerhaft abgebrochen !"));
+    if (!reason.isEmpty())
+        failed += QStringLiteral("\r\n\r\n") + reason;
     if (skipped_.any_skipped())
         failed += QStringLiteral("\r\n\r\n") + skipped_.skipped_note();
     Q_EMIT notice(failed, QString(), NoticeIcon::Critical);

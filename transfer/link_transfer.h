@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,8 +92,10 @@ private:
     void send_block();
     void on_answer(const QString& answer);
     void await_answer(const QByteArray& line);
+    bool read_block();
     void finish();
-    void fail();
+    // Message 318, with `reason` after a blank line when given.
+    void fail(const QString& reason = {});
 
     LinkExchange exchange_;
     TransferSystemMembers members_;
@@ -112,10 +115,13 @@ private:
     int wait_ticks_ = 0;
     qsizetype file_index_ = 0;
     QString target_;
-    QByteArray data_;
-    QList<QByteArray> blocks_;
-    qsizetype block_index_ = 0;
-    qint64 position_ = 0;
+    // The file in work, read one block ahead of the line that sends it: never whole.
+    QFile file_;
+    QString file_path_;
+    qint64 length_ = 0;   // its size when it was opened
+    qint64 position_ = 0; // bytes of it confirmed
+    QByteArray block_;    // the next block; empty when the file is done
+    int sent_files_ = 0;  // files of this transfer that went
     ProjectFiles skipped_;
 };
 

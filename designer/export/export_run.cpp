@@ -5,26 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-
 namespace kvl {
-
-QString make_destination_folder(const QString& folder)
-{
-    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
-    if (QFileInfo(path).isDir() || QDir().mkpath(path)) return {};
-    // The first level that is missing (or stands there as a file) says why.
-    QString level = path;
-    for (QString parent = QFileInfo(level).path(); parent != level && !QFileInfo(parent).isDir();
-         parent = QFileInfo(level).path())
-        level = parent;
-    QString why = QStringLiteral("kann nicht angelegt werden");
-    if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0)
-        why += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    return QDir::toNativeSeparators(level) + QStringLiteral(": ") + why;
-}
 
 ExportRun::ExportRun(QObject* parent)
     : QObject(parent), timer_(new QTimer(this))

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/utilities.h"
 #include "designer/export/export_pictures.h"
 
 class QTimer;
@@ -19,10 +20,6 @@ enum class ExportFailure { None,
                            ProjectFiles, // copy: a file of the copy could not be written
                            Cancelled     // stopped between pictures
 };
-
-// Makes the destination folder with every missing level. "" when it stands afterwards, else
-// the level that could not be made and why.
-QString make_destination_folder(const QString& folder);
 
 // The step machine both exports share: the steps run one per event-loop turn; step 1 hands the
 // pictures to a PictureConversion, whose end goes on with step 2. A derived run supplies step().

@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/project_files.h"
+#include "common/regular_file.h"
 #include "common/utilities.h"
 #include "designer/export/export_project.h"
 
@@ -102,7 +103,9 @@ bool HtmlExportRun::step()
                 return false;
             }
             Q_EMIT file_started(name);
-            const WriteResult w = write_file_atomic(path_join(settings_.destination, name), f.readAll());
+            // In pieces, refused past the bound of its kind.
+            const WriteResult w = copy_open_file(f, applet.filePath(name), path_join(settings_.destination, name),
+                                                 project_file_bound(name));
             if (!w) {
                 fail(Failure::AppletFiles, w.error());
                 return false;

@@ -4,6 +4,7 @@
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/project_files.h"
+#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -91,10 +92,13 @@ WriteResult export_project(Projekt_Daten& project, const QString& name, const QS
                            const QString& target_path, ProjectFiles* skipped)
 {
     ProjectFiles listed = export_files(project_folder);
+    const QString target_folder = QFileInfo(target_path).absolutePath();
+    // A folder typed in the save dialog is made, as a folder chosen for the HTML export is.
+    if (const QString why = make_destination_folder(target_folder); !why.isEmpty())
+        return WriteResult::failure(why);
     if (WriteResult r = Projekt_speichern(project, target_path, name); !r)
         return r;
-    const QString target_folder = QFileInfo(target_path).absolutePath();
-    WriteResult result;
+    QStringList failures;
     for (const QString& f : listed.files) {
         const QString src = path_join(project_folder, f);
         const QString dst = path_join(target_folder, f);
@@ -108,16 +112,13 @@ WriteResult export_project(Projekt_Daten& project, const QString& name, const QS
         if (const Result<void> opened = open_project_file(in, project_folder, f, &kind); !opened) {
             if (kind != ProjectFileKind::Regular && kind != ProjectFileKind::Missing)
                 listed.skip(f, kind);
-            else if (result)
-                result = WriteResult::failure(opened.error());
+            else
+                failures << opened.error();
             continue;
         }
-        const QByteArray data = in.readAll();
-        in.close();
-        // Written beside and renamed: a failed copy leaves an older target intact.
-        if (WriteResult r = write_file_atomic(dst, data); !r) {
-            if (result)
-                result = r;
+        // In pieces, written beside and renamed: a failed copy leaves an older target intact.
+        if (const Result<void> copied = copy_open_file(in, src, dst, project_file_bound(f)); !copied) {
+            failures << copied.error();
             continue;
         }
         // A target of another case would stay beside the new copy: replace it.
@@ -125,16 +126,17 @@ WriteResult export_project(Projekt_Daten& project, const QString& name, const QS
             if (other == f || other.toCaseFolded() != f.toCaseFolded())
                 continue;
             QFile old(path_join(target_folder, other));
-            if (!old.remove() && result)
-                result = WriteResult::failure(
-                    QStringLiteral("%1 stays beside %2: %3").arg(old.fileName(), f, old.errorString()));
+            if (!old.remove())
+                failures << QStringLiteral("%1 stays beside %2: %3").arg(old.fileName(), f, old.errorString());
         }
     }
     if (skipped) {
         listed.files.clear();
         *skipped = listed;
     }
-    return result;
+    if (!failures.isEmpty())
+        return WriteResult::failure(failures.join(QStringLiteral("\r\n")));
+    return {};
 }
 
 qint16 AutoNext_DEVNR_config(const Projekt_Daten& project, int k)

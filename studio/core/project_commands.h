@@ -32,9 +32,11 @@ QString new_project_folder(const QString& projects_folder, const QString& projec
 ProjectFiles export_files(const QString& project_folder);
 // The names of the regular files among them.
 QStringList export_file_names(const QString& project_folder);
-// Writes the project file to target_path and copies the export files beside it. A copy whose source and
-// target are the same file is skipped. Fails (with the first reason) when the project file or a copy
-// could not be written; the other copies are still made. The names left out are named in `*skipped`
+// Writes the project file to target_path and copies the export files beside it, making a missing
+// target folder first. Each copy goes in pieces and is refused past the bound of its kind
+// (project_file_bound). A copy whose source and target are the same file is skipped. Fails when the
+// folder cannot be made or the project file not written (naming why), or when copies failed (one
+// line each, naming the file); the other copies are still made. The names left out are named in `*skipped`
 // (its `files` empty).
 WriteResult export_project(Projekt_Daten& project, const QString& name, const QString& project_folder,
                            const QString& target_path, ProjectFiles* skipped = nullptr);

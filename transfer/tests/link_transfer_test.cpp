@@ -187,15 +187,22 @@ TEST(MaintenanceLinkTransfer, EmptyListAndSilentController)
 {
     TransferFixture f;
     ASSERT_TRUE(f.rig.ok());
-    // An empty list: the bars stay empty ranges and the transfer reports its end.
+    // An empty list: the bars stay empty ranges and the transfer ends saying that nothing was sent.
     {
         LinkTransfer m(f.rig.link(), f.members, f.project.path(), {});
         ASSERT_TRUE(f.check(m));
-        bool succeeded = false;
+        bool succeeded = false, failed = false;
+        QStringList notices;
         QObject::connect(&m, &LinkTransfer::transfer_succeeded, [&] { succeeded = true; });
+        QObject::connect(&m, &LinkTransfer::transfer_failed, [&] { failed = true; });
+        QObject::connect(&m, &LinkTransfer::notice, [&](const QString& t, const QString&, NoticeIcon) { notices << t; });
         m.TransferStarten();
-        EXPECT_TRUE(succeeded);
+        EXPECT_FALSE(succeeded);
+        EXPECT_TRUE(failed);
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Keine Datei übertragen !"))) << notices[0].toStdString();
         EXPECT_EQ(m.files_bar(), (BarValue{0, 0}));
+        EXPECT_EQ(m.step(), 0);
     }
     // A controller that stops answering: the transfer waits; Abbrechen stops it at once.
     f.file("12_1.out", QByteArray(300, 'x'));

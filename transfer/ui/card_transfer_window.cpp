@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -97,9 +98,20 @@ KVL_Studio_TransferHDD::KVL_Studio_TransferHDD(qint16 TransferHDD_Dev_Nr, const 
     connect(dirs_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         if (!i.isValid())
             return;
+        keep_in_view_ = false; // the user chose another folder
         folder_ = dir_model_->filePath(i);
         refresh_files();
     });
+    // The tree lists and sorts a folder's siblings after it was selected, which moves it: it is
+    // scrolled into view again until the user scrolls or chooses themselves.
+    const auto follow = [this] {
+        if (keep_in_view_ && dirs_->currentIndex().isValid())
+            dirs_->scrollTo(dirs_->currentIndex());
+    };
+    connect(dir_model_, &QFileSystemModel::layoutChanged, this, follow, Qt::QueuedConnection);
+    connect(dir_model_, &QFileSystemModel::rowsInserted, this, follow, Qt::QueuedConnection);
+    connect(dir_model_, &QFileSystemModel::directoryLoaded, this, follow, Qt::QueuedConnection);
+    connect(dirs_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keep_in_view_ = false; });
     connect(select_all_, &QPushButton::clicked, files_, &QListWidget::selectAll);
     connect(unselect_all_, &QPushButton::clicked, files_, &QListWidget::clearSelection);
     connect(delete_, &QPushButton::clicked, this, &KVL_Studio_TransferHDD::delete_marked);
@@ -163,6 +175,7 @@ void KVL_Studio_TransferHDD::show_folder(const QString& folder)
         const QSignalBlocker block(dirs_->selectionModel());
         dirs_->setCurrentIndex(i);
         dirs_->scrollTo(i);
+        keep_in_view_ = true;
     }
     refresh_files();
 }

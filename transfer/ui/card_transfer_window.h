@@ -80,6 +80,7 @@ private:
     int last_good_drive_ = -1;
     int success_ = 0;
     bool activated_ = false;
+    bool keep_in_view_ = false; // the shown folder is scrolled into view as the tree fills
 
     TextRegistry texts_;
     QComboBox* drives_ = nullptr;

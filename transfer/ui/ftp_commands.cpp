@@ -29,6 +29,8 @@ QString ftp_error_title()
 // Why a file of a transfer failed, for the summary message.
 QString failure_reason(const FtpResult& r)
 {
+    // A local failure says the local reason, whatever the server answered.
+    if (r.outcome == FtpOutcome::LocalFileError && !r.detail.isEmpty()) return r.detail;
     if (r.code) return r.reply;
     if (!r.socket_error.isEmpty()) return r.socket_error.trimmed();
     return r.detail;

@@ -1,8 +1,10 @@
 // The maintenance windows of the studio as a user meets them: the restart question after the
-// system transfer and the firmware update preselects "Nein", and the card transfer's folder is
-// offered again in the same session.
+// system transfer and the firmware update preselects "Nein", the card transfer's folder is
+// offered again in the same session and shown; copies and sends of project files go in pieces,
+// each kind of file up to its bound.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -14,7 +16,15 @@
 #include <QTreeView>
 
 #include "apps/korvex/tests/korvex_fixture.h"
+#include "common/project_files.h"
+#include "common/records.h"
 #include "common/ui/prompt.h"
+#include "studio/code_libraries/port_file.h"
+#include "studio/events/email_file.h"
+#include "studio/events/macro_file.h"
+#include "studio/events/variable_file.h"
+#include "studio/response_eib/eib_file.h"
+#include "studio/response_eib/rin_file.h"
 #include "studio/link/device_link.h"
 #include "transfer/ui/card_transfer_window.h"
 #include "transfer/ui/firmware_update_window.h"
@@ -199,4 +209,304 @@ TEST_F(UserMeetsMaintenance, TheCardTransferOffersItsFolderAgainInTheSameSession
     ASSERT_TRUE(seen);
     EXPECT_EQ(offered, target);
     EXPECT_EQ(tree, target);
+}
+
+namespace {
+
+// Copies and sends of project files as a user meets them with a file far larger than any real
+// one: a sparse file costs nothing on disk and would cost its whole size in memory if it were
+// read in one piece.
+class UserMeetsBoundedCopies : public UserMeetsMaintenance {
+protected:
+    // A sparse file of `size` bytes in the project folder.
+    void sparse(const QString& name, qint64 size)
+    {
+        QFile f(QDir(project_folder).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.resize(size));
+    }
+    // The transfer page shows the files of the project folder as they are now.
+    void refresh_transfer_list()
+    {
+        w()->Project_Steps_Click(0);
+        w()->Project_Steps_Click(4);
+        w()->choose_system(3, 1);
+    }
+    // "Projekt exportieren" into `target`; the message it ends with.
+    QString export_to(const QString& target)
+    {
+        auto script = std::make_shared<ScriptedResponder>();
+        script->expect_file(QStringLiteral("Kavelo Projekt Export speichern unter..."), target).expect_message();
+        ScopedResponder guard(script);
+        w()->menu_Projekt_Projekt_Export()->trigger();
+        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+        return script->seen().value(1).text;
+    }
+    // "CompactFlash" into `target`: the message the transfer ends with.
+    QString card_copy_to(const QString& target)
+    {
+        auto script = std::make_shared<ScriptedResponder>();
+        script->expect_message();
+        ScopedResponder guard(script);
+        bool seen = false;
+        on_next_modal<KVL_Studio_TransferHDD>(
+            [&](KVL_Studio_TransferHDD* t) {
+                t->show_folder(target);
+                QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
+                t->Abbrechen()->click();
+            },
+            &seen);
+        w()->Transfer_Mode(0)->click();
+        EXPECT_TRUE(seen) << "no CompactFlash window";
+        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+        return script->seen().value(0).text;
+    }
+    // "System Transfer": the check, then the transfer until `done` or the message it ends with
+    // (one is expected unless `done` is given); `during` runs then, and the window closes. The
+    // messages it showed.
+    QStringList link_transfer(const std::function<bool()>& done = {},
+                              const std::function<void(KVL_Studio_TransferSystem*)>& during = {})
+    {
+        auto script = std::make_shared<ScriptedResponder>();
+        if (!done)
+            script->expect_message();
+        ScopedResponder guard(script);
+        bool seen = false;
+        on_next_modal<KVL_Studio_TransferSystem>(
+            [&](KVL_Studio_TransferSystem* t) {
+                QTest::mouseClick(t->Kabel_ok(), Qt::LeftButton);
+                if (wait_until([&] { return t->SYSTransfer_Frame()->isVisible(); }, 10000)) {
+                    QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
+                    EXPECT_TRUE(wait_until([&] { return (done && done()) || !script->seen().isEmpty(); }, 15000));
+                    if (during)
+                        during(t);
+                } else {
+                    ADD_FAILURE() << "check failed: " << t->Response_InfoLabel()->text().toStdString();
+                }
+                t->Abbrechen()->click();
+            },
+            &seen);
+        w()->Transfer_Mode(1)->click();
+        EXPECT_TRUE(seen) << "no System Transfer window";
+        QStringList texts;
+        for (const PromptRequest& r : script->seen())
+            texts << r.text;
+        return texts;
+    }
+    // What the stand-in controller received, line by line.
+    QList<QByteArray> controller_lines(const char* start) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray& l : controller.received().split('\n'))
+            if (l.startsWith(start))
+                out << l.trimmed();
+        return out;
+    }
+
+    static constexpr qint64 kThreeGiB = 3LL * 1024 * 1024 * 1024;
+    // Far below any whole file read here (the smallest at its bound has 128 MiB).
+    static constexpr qint64 kFlat = 32 * 1024 * 1024;
+    const qint64 other_bound = project_file_bound(QStringLiteral("1_LOG.DAT"));
+};
+
+// The bound of each kind is its format's limit: kMaxRecords records of the codec's size after its heads.
+static_assert(Port_Zeile::kSize == kPortFileRecordBytes && MAC_Zeile::kSize == kPortFileRecordBytes &&
+              kEibRecordSize == kPortFileRecordBytes);
+static_assert(RIN_Zeile::kSize == kResponseRowBytes && RIN_Header::kSize + 2 == kResponseRowBytes);
+static_assert(CML_Satz::kSize == kEmailRecordBytes && VARI_Satz::kSize == kVariableRecordBytes);
+
+} // namespace
+
+// "Projekt exportieren": every kind of system file at its bound is copied whole while memory stays
+// flat; one byte more, and a 3 GiB file, are refused by name and not written.
+TEST_F(UserMeetsBoundedCopies, ProjectExportCopiesInPiecesUpToTheBoundOfEachKind)
+{
+    start_on_transfer_page();
+    const QStringList names = {"1_1.out", "1_2.MAC", "1_3.in", "1_4.cml", "1_VARI.DAT", "1_LOG.DAT"};
+    EXPECT_EQ(project_file_bound(QStringLiteral("1_1.out")), (kMaxRecords + 2) * 273 - 1);
+    EXPECT_EQ(project_file_bound(QStringLiteral("1_3.IN")), (kMaxRecords + 2) * 322 - 1);
+    EXPECT_EQ(project_file_bound(QStringLiteral("1_4.CML")), (kMaxRecords + 11) * 121 - 1);
+    EXPECT_EQ(project_file_bound(QStringLiteral("1_vari.dat")), (kMaxRecords + 1) * 60 - 1);
+    EXPECT_EQ(other_bound, 128 * 1024 * 1024);
+    for (const QString& n : names)
+        sparse(n, project_file_bound(n));
+    QTemporaryDir out;
+    {
+        test::PeakMemory memory;
+        ASSERT_TRUE(memory.ok());
+        EXPECT_EQ(export_to(out.filePath(QStringLiteral("Ganz.KVL"))), QStringLiteral("Export erfolgreich abgeschlossen !"));
+        EXPECT_LT(memory.growth(), kFlat);
+    }
+    for (const QString& n : names)
+        EXPECT_EQ(QFileInfo(out.filePath(n)).size(), project_file_bound(n)) << n.toStdString();
+
+    for (const QString& n : names)
+        sparse(n, project_file_bound(n) + 1);
+    sparse(QStringLiteral("1_HUGE.DAT"), kThreeGiB);
+    QTemporaryDir refused;
+    test::PeakMemory memory;
+    const QString message = export_to(refused.filePath(QStringLiteral("Zu.KVL")));
+    EXPECT_LT(memory.growth(), kFlat);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Export fehlgeschlagen !"))) << message.toStdString();
+    for (const QString& n : names + QStringList{QStringLiteral("1_HUGE.DAT")}) {
+        const qint64 size = QFileInfo(QDir(project_folder).filePath(n)).size();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(QDir(project_folder).filePath(n)) +
+                                     QStringLiteral(": die Datei ist zu groß (%1 Bytes; höchstens %2)")
+                                         .arg(size)
+                                         .arg(project_file_bound(n))))
+            << n.toStdString() << "\n"
+            << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(refused.filePath(n))) << n.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(refused.filePath(QStringLiteral("Zu.KVL"))));
+}
+
+// "CompactFlash": a file at its bound is copied whole while memory stays flat; one byte more,
+// and a 3 GiB file, are refused by name and nothing of them reaches the card.
+TEST_F(UserMeetsBoundedCopies, CardCopyGoesInPiecesUpToTheBound)
+{
+    start_on_transfer_page();
+    sparse(QStringLiteral("1_LOG.DAT"), other_bound);
+    refresh_transfer_list();
+    QTemporaryDir card;
+    {
+        test::PeakMemory memory;
+        EXPECT_EQ(card_copy_to(card.path()), QStringLiteral("Transfer erfolgreich abgeschlossen !"));
+        EXPECT_LT(memory.growth(), kFlat);
+    }
+    EXPECT_EQ(QFileInfo(card.filePath(QStringLiteral("LOG.DAT"))).size(), other_bound);
+
+    for (const qint64 size : {other_bound + 1, kThreeGiB}) {
+        sparse(QStringLiteral("1_LOG.DAT"), size);
+        QTemporaryDir empty;
+        test::PeakMemory memory;
+        const QString message = card_copy_to(empty.path());
+        EXPECT_LT(memory.growth(), kFlat);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Transfer fehlerhaft !"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("1_LOG.DAT: die Datei ist zu groß (%1 Bytes; höchstens %2)")
+                                         .arg(size)
+                                         .arg(other_bound)))
+            << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(empty.path()).filePath(QStringLiteral("LOG.DAT"))));
+    }
+}
+
+// "System Transfer": a file at its bound goes block by block (its bar counts its whole size) while
+// memory stays flat; one byte more, and a 3 GiB file, are refused by name before its FTP_DEL.
+TEST_F(UserMeetsBoundedCopies, LinkTransferSendsInPiecesUpToTheBound)
+{
+    start_on_transfer_page();
+    ASSERT_TRUE(QFile::remove(QDir(project_folder).filePath(QStringLiteral("1_1.out"))));
+    sparse(QStringLiteral("1_LOG.DAT"), other_bound);
+    refresh_transfer_list();
+    {
+        test::PeakMemory memory;
+        qint64 bar_maximum = 0;
+        link_transfer([&] { return controller_lines("FTP_APPEND").size() >= 3; },
+                      [&](KVL_Studio_TransferSystem* t) { bar_maximum = t->model().bytes_bar().maximum; });
+        EXPECT_LT(memory.growth(), kFlat);
+        EXPECT_EQ(bar_maximum, other_bound);
+        EXPECT_EQ(controller_lines("FTP_DEL"), QList<QByteArray>{"FTP_DEL [1] NAME=/cf/data/LOG.DAT"});
+    }
+    for (const qint64 size : {other_bound + 1, kThreeGiB}) {
+        sparse(QStringLiteral("1_LOG.DAT"), size);
+        controller.clear_received();
+        test::PeakMemory memory;
+        const QStringList messages = link_transfer();
+        EXPECT_LT(memory.growth(), kFlat);
+        ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Transfer fehlerhaft abgebrochen !"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("1_LOG.DAT: die Datei ist zu groß (%1 Bytes; höchstens %2)")
+                                             .arg(size)
+                                             .arg(other_bound)))
+            << messages[0].toStdString();
+        EXPECT_TRUE(controller_lines("FTP_").isEmpty());
+    }
+}
+
+// "Projekt exportieren" into a typed folder that does not exist: the folder is made and the
+// project exported into it; a folder that cannot be made is named, no temporary file is spoken of.
+TEST_F(UserMeetsBoundedCopies, ProjectExportIntoAFolderThatDoesNotExist)
+{
+    start_on_transfer_page();
+    QTemporaryDir out;
+    const QString typed = QDir(out.path()).filePath(QStringLiteral("Neu Ä/Kopie"));
+    EXPECT_EQ(export_to(QDir(typed).filePath(QStringLiteral("Anlage.KVL"))), QStringLiteral("Export erfolgreich abgeschlossen !"));
+    EXPECT_TRUE(QFileInfo(QDir(typed).filePath(QStringLiteral("Anlage.KVL"))).isFile());
+    EXPECT_EQ(test::read_file_bytes(QDir(typed).filePath(QStringLiteral("1_1.out"))), QByteArray(150, 'k'));
+
+    // A file stands where a level of the folder would go.
+    ASSERT_TRUE(test::write_file_bytes(out.filePath(QStringLiteral("Datei")), "x"));
+    const QString blocked = QDir(out.path()).filePath(QStringLiteral("Datei/Kopie"));
+    const QString message = export_to(QDir(blocked).filePath(QStringLiteral("Anlage.KVL")));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Export fehlgeschlagen !"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(out.filePath(QStringLiteral("Datei"))) +
+                                 QStringLiteral(": kann nicht angelegt werden")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("temporäre"))) << message.toStdString();
+}
+
+// "System Transfer" with a list that holds no file of the system (files made after the system was
+// chosen): the message says that nothing was sent, and no restart is offered.
+TEST_F(UserMeetsBoundedCopies, LinkTransferOfAnEmptyListSaysNothingWasSent)
+{
+    start_on_transfer_page();
+    ASSERT_TRUE(QFile::remove(QDir(project_folder).filePath(QStringLiteral("1_1.out"))));
+    refresh_transfer_list();
+    ASSERT_EQ(w()->Transfer_FileList()->count(), 0);
+    ASSERT_TRUE(test::write_file_bytes(QDir(project_folder).filePath(QStringLiteral("1_2.out")), "neu"));
+    const QStringList messages = link_transfer();
+    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Keine Datei übertragen !"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("erfolgreich")));
+    EXPECT_TRUE(controller_lines("FTP_").isEmpty());
+}
+
+// "CompactFlash" opened again after a transfer into a folder below many others: the folder is
+// selected and scrolled into view, at the window's default size.
+TEST_F(UserMeetsMaintenance, TheCardTransferShowsItsFolderWhenItOpensAgain)
+{
+    start_on_transfer_page();
+    QTemporaryDir card;
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE(QDir(card.path()).mkdir(QStringLiteral("Ordner %1").arg(i, 3, 10, QLatin1Char('0'))));
+    const QString target = QDir(card.path()).filePath(QStringLiteral("Zielordner"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("Transfer erfolgreich abgeschlossen !"));
+    ScopedResponder guard(script);
+    bool seen = false;
+    on_next_modal<KVL_Studio_TransferHDD>(
+        [&](KVL_Studio_TransferHDD* t) {
+            t->show_folder(target);
+            QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
+            t->Abbrechen()->click();
+        },
+        &seen);
+    w()->Transfer_Mode(0)->click();
+    ASSERT_TRUE(seen) << "no CompactFlash window";
+    ASSERT_TRUE(script->all_used()) << script->unused().toStdString();
+
+    seen = false;
+    on_next_modal<KVL_Studio_TransferHDD>(
+        [&](KVL_Studio_TransferHDD* t) {
+            QTreeView* tree = t->DirList();
+            auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+            ASSERT_TRUE(model);
+            // Shown once its siblings are listed and sorted in front of it (the tree lists them
+            // after the window opened).
+            const auto shown = [&] {
+                const QModelIndex i = tree->currentIndex();
+                const QRect r = tree->visualRect(i);
+                return model->filePath(i) == target && model->rowCount(i.parent()) == 151 && i.row() == 150 &&
+                       r.isValid() && tree->viewport()->rect().contains(r);
+            };
+            EXPECT_TRUE(wait_until(shown, 10000))
+                << "current " << model->filePath(tree->currentIndex()).toStdString() << " at y "
+                << tree->visualRect(tree->currentIndex()).y() << " of " << tree->viewport()->height();
+            t->Abbrechen()->click();
+        },
+        &seen);
+    w()->Transfer_Mode(0)->click();
+    ASSERT_TRUE(seen);
 }

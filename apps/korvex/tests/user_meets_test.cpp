@@ -1,7 +1,9 @@
 // What a user of the studio meets, driven through the program as its main() puts it together:
 // the FTP window of the transfer page against a real server on loopback (a refused connection,
-// an upload cut short, the restart question after it) and the RS windows' counter.
+// an upload cut short, a download that cannot be stored, the restart question after it) and the
+// RS windows' counter.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -138,6 +140,37 @@ TEST_F(UserMeetsStudio, FtpUploadCutShortSaysWhatWasHandedOver)
     EXPECT_TRUE(message.contains(QStringLiteral(" von %1 Bytes an die Verbindung übergeben, Empfang nicht bestätigt").arg(size)))
         << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("gesendet"))) << message.toStdString();
+}
+
+// With "KVL" ticked a remote name of 255 bytes becomes a local name of 257: nothing is written,
+// and the message gives the local reason, not the server's "226" that confirmed the transfer.
+TEST_F(UserMeetsStudio, FtpDownloadThatCannotBeStoredLocallySaysTheLocalReason)
+{
+    start_on_transfer_page();
+    test::FtpServer server;
+    const QString remote = QString(251, QLatin1Char('n')) + QStringLiteral(".DAT");
+    ASSERT_EQ(remote.size(), 255);
+    ASSERT_TRUE(test::write_file_bytes(QDir(server.root()).filePath(remote), "daten"));
+    ASSERT_TRUE(server.start());
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(remote + QStringLiteral(": "))
+        .expect_question(QStringLiteral("System jetzt Neustarten ?"), QMessageBox::No);
+    ScopedResponder guard(script);
+    const QStringList before = QDir(project_folder).entryList(QDir::Files | QDir::Hidden);
+    with_ftp_window([&](FTP_MainForm* f) {
+        ASSERT_TRUE(f->KVL_Opt_check()->isChecked());
+        connect_to(f, server.port(), server.user(), server.password());
+        ASSERT_TRUE(wait_until([&] { return f->commands().session().logged_in() && !f->commands().running(); }, 15000))
+            << f->txtCommand()->toPlainText().toStdString();
+        ASSERT_TRUE(wait_until([&] { return test::pane_row_of(*f, 2, remote) > 0; }, 15000));
+        f->click_pane(2, test::pane_row_of(*f, 2, remote));
+        test::run_window_command(*f, [&] { QTest::mouseClick(f->RETR_Button(), Qt::LeftButton); });
+    });
+    ASSERT_TRUE(script->all_used()) << script->unused().toStdString();
+    const QString message = script->seen().value(0).text;
+    EXPECT_TRUE(message.contains(QStringLiteral("File name too long"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("226"))) << message.toStdString();
+    EXPECT_EQ(QDir(project_folder).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 // Closing one of two RS windows sets the frame's counter to 1 at once; closing the last sets 0.

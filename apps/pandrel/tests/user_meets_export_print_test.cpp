@@ -1,7 +1,7 @@
 // What a user of the designer meets with copies, print-outs, exports and page positions: the
 // scaled copy of the shipped demo keeps its studio project, a long print-out goes on to further
-// pages, the HTML export makes every missing folder level, and the page dialog keeps a stored
-// position it shows.
+// pages, the HTML export makes every missing folder level and copies the applet's files in
+// pieces, and the page dialog keeps a stored position it shows.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "common/project_files.h"
 #include "common/tests/print_test_pdf.h"
 #include "common/ui/prompt.h"
 #include "designer/core/main_window_rules.h"
@@ -273,4 +274,56 @@ TEST_F(UserMeetsCopiesAndPrints, ThePageDialogShowsAndKeepsAPositionOfMinus1920)
     EXPECT_EQ(after->Top, -40.f * kTwipsPerPixel);
     EXPECT_EQ(after->Left, -1920.f * kTwipsPerPixel);
     EXPECT_EQ(after->Width, before.Width);
+}
+
+// The HTML export copies the applet's files in pieces: a file at the bound of its kind arrives whole
+// while memory stays flat; one byte more, and a 3 GiB file, are refused by name and not written.
+TEST_F(UserMeetsCopiesAndPrints, TheHtmlExportCopiesTheAppletFilesInPieces)
+{
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    const QString applet = QDir(folder.path()).filePath(QStringLiteral("RVP_Java"));
+    ASSERT_TRUE(QDir().mkpath(applet));
+    const QString jar = QDir(applet).filePath(QStringLiteral("RVPClass.jar"));
+    const qint64 bound = project_file_bound(QStringLiteral("RVPClass.jar"));
+    ASSERT_TRUE(start({panel}));
+    QTemporaryDir out;
+    const struct {
+        qint64 size;
+        bool copied;
+    } cases[] = {{bound, true}, {bound + 1, false}, {3LL * 1024 * 1024 * 1024, false}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        {
+            QFile f(jar);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(c.size));
+        }
+        const QString destination = out.filePath(QStringLiteral("Web %1").arg(++round));
+        auto script = std::make_shared<ScriptedResponder>();
+        if (!c.copied)
+            script->expect_message(QStringLiteral("Dateikopierungs-Fehler\r\n") + QDir::toNativeSeparators(jar) +
+                                   QStringLiteral(": die Datei ist zu groß (%1 Bytes; höchstens %2)").arg(c.size).arg(bound));
+        ScopedResponder guard(script);
+        test::PeakMemory memory;
+        bool shown = false;
+        on_next_modal<RVPtoJava_Mainform>(
+            [&](RVPtoJava_Mainform* d) {
+                d->Check_SubDir()->setChecked(false);
+                d->dest_path()->setText(destination);
+                QSignalSpy done(d, &RVPtoJava_Mainform::export_finished);
+                QTest::mouseClick(d->convert_butt(), Qt::LeftButton);
+                EXPECT_TRUE(done.count() > 0 || done.wait(20000));
+                d->reject();
+            },
+            &shown);
+        program->frame().run(DesignerCommand::HtmlExport);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+        EXPECT_LT(memory.growth(), 32 * 1024 * 1024);
+        const QFileInfo copy(QDir(destination).filePath(QStringLiteral("RVPClass.jar")));
+        EXPECT_EQ(copy.exists(), c.copied);
+        if (c.copied)
+            EXPECT_EQ(copy.size(), bound);
+    }
 }

@@ -306,7 +306,8 @@ TEST(ProjectCommands, ExportCopiesExactlyTheSystemFiles)
         EXPECT_EQ(test::read_file_bytes(QDir(src).filePath(f)), f.toUtf8()) << qPrintable(f);
     EXPECT_EQ(test::read_file_bytes(same).size(), 2 * 215);
 
-    // A target that cannot be written says so.
+    // A target that cannot be written says so (a file stands where its folder would be made).
+    touch(target.filePath(QStringLiteral("fehlt")), "Datei");
     s.prompts->expect_file(QString(), target.filePath(QStringLiteral("fehlt/x.KVL")));
     s.prompts->expect_message(QStringLiteral("Export fehlgeschlagen"));
     s.w()->on_menu_Projekt_Projekt_Export();

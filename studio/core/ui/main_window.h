@@ -136,6 +136,7 @@ public:
     QAction* menu_Projekt_Schliessen() const { return menu_projekt_schliessen_; }
     QAction* mnuRecentFile(int i) const { return mnurecentfile_[size_t(i)]; }
     QAction* menu_Projekt_drucken() const { return menu_projekt_drucken_; }
+    QAction* menu_Projekt_Projekt_Export() const { return menu_projekt_projekt_export_; }
     QAction* ProgrammBeenden() const { return programmbeenden_; }
     QAction* menu_Optionen_ProgOptionen() const { return menu_optionen_progoptionen_; }
     QAction* mnu_Extras_Terminal() const { return mnu_extras_terminal_; }
