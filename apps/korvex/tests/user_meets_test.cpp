@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -229,6 +230,42 @@ TEST_F(UserMeetsStudio, FtpUploadAndCopyFromALinkedSubFolderAreRefused)
         EXPECT_TRUE(script->all_used()) << trace << ": " << script->unused().toStdString();
         EXPECT_EQ(QDir(server.root()).entryList(QDir::Files), refused ? QStringList() : QStringList{c.sent}) << trace;
         EXPECT_EQ(QFileInfo::exists(QDir(project_folder).filePath(c.file)), !refused) << trace;
+    }
+}
+
+// The left menu's step pictures: the label stands clear of the step's numbered circle (at least two
+// empty pixel rows between them) and whole inside the picture; "System Eigenschaften" in two lines
+// under the "3" among them.
+TEST_F(UserMeetsStudio, StepLabelsStandClearOfTheirNumbers)
+{
+    ASSERT_TRUE(start({write_project(folder, catalogue_types(folder.catalogue_file()))}));
+    for (int i = 0; i < 5; ++i) {
+        auto* b = w()->findChild<QToolButton*>(QStringLiteral("Project_Steps_%1").arg(i));
+        ASSERT_TRUE(b) << i;
+        const QImage pic = b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+        // Rows holding the coloured circle and rows holding the black label.
+        int circle_last = -1, label_first = -1, label_last = -1;
+        for (int y = 0; y < pic.height(); ++y)
+            for (int x = 0; x < pic.width(); ++x) {
+                const QColor c = pic.pixelColor(x, y);
+                if (c.alpha() < 48)
+                    continue;
+                if (qMax(c.red(), qMax(c.green(), c.blue())) > 60) {
+                    circle_last = qMax(circle_last, y);
+                } else {
+                    if (label_first < 0)
+                        label_first = y;
+                    label_last = y;
+                }
+            }
+        ASSERT_GE(circle_last, 0) << i;
+        ASSERT_GE(label_first, 0) << i;
+        EXPECT_GE(label_first - circle_last, 3) << "step " << i << ": circle to row " << circle_last << ", label from row "
+                                                << label_first;
+        EXPECT_LT(label_last, pic.height() - 1) << "step " << i << ": the label reaches the picture's edge";
+        if (i == 2) {
+            EXPECT_GE(label_last - label_first, 12) << "two lines";
+        }
     }
 }
 
