@@ -305,6 +305,19 @@ void LinkConnection::report_peer_loss(const QString& why)
     set_tcp_led(LedState::Red);
 }
 
+bool LinkConnection::report_tcp_loss()
+{
+    if (params_.Selektion != 2)
+        return false;
+    if (tcp_state_ == TcpState::Closing)
+        report_peer_loss(turned_away_ ? kServesAnotherClient : text(444, QStringLiteral("- wurde durch Server getrennt !")));
+    else if (tcp_state_ == TcpState::Error)
+        report_peer_loss(text(445, QStringLiteral("- ist unterbrochen !")));
+    else
+        return false;
+    return true;
+}
+
 void LinkConnection::report_write_failure(const QString& reason)
 {
     Q_EMIT write_failed(reason);

@@ -42,6 +42,8 @@ public:
     // never hands a link more than this.
     static constexpr qint64 kSocketReadBuffer = 1024 * 1024;
     static constexpr int kTurnedAwayMs = 2000;
+    // A server that serves one client at a time closed the connection as it came up.
+    static inline const QString kServesAnotherClient = QStringLiteral("- Server bedient bereits einen anderen Client !");
 
     // `params` is the settings record the link works on; it must outlive the connection.
     LinkConnection(Schnittstellen_Parameter& params, const QString& ini_file, Policy policy, QObject* parent);
@@ -92,6 +94,9 @@ public:
     void request_dialog();
     // The peer closed or broke the connection: message, pending text dropped, socket closed.
     void report_peer_loss(const QString& why);
+    // A TCP link the peer closed (a busy server turned it away, or it broke the link off) or that
+    // broke: said with report_peer_loss. False when the socket is in neither state.
+    bool report_tcp_loss();
     // A write failed: the port or socket is closed and the status line says why.
     void report_write_failure(const QString& reason);
 

@@ -51,9 +51,9 @@ public:
     QString folder() const { return folder_; }
     // The folder the user chose last; the current folder is it or lies below it.
     QString chosen_folder() const { return chosen_; }
-    // The folder that downloads and pastes write into: the current folder, resolved
-    // through the chosen folder (resolve_user_folder); refused when a folder below the
-    // chosen one on the way there is a symbolic link.
+    // The folder that downloads and pastes write into and uploads and copies take from: the
+    // current folder, resolved through the chosen folder (resolve_user_folder); refused when a
+    // folder below the chosen one on the way there is a symbolic link.
     Result<QString> target_folder() const;
     // The folder's parent; "" at a root.
     QString parent_folder() const;

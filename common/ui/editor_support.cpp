@@ -106,21 +106,34 @@ protected:
     {
         if (e->type() != QEvent::KeyPress)
             return false;
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (enter_edits_ && is_enter(key)) {
-            changed_();
-            return false;
-        }
-        static const QList<int> quiet{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
-                                      Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab,
-                                      Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta,
-                                      Qt::Key_AltGr, Qt::Key_CapsLock, Qt::Key_Escape};
-        if (!quiet.contains(key) && !also_not_.contains(key))
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (!also_not_.contains(k->key()) && edits(*k))
             changed_();
         return false;
     }
 
 private:
+    // Keys that change a box's text: a character typed (as the text boxes take it: not with Ctrl),
+    // Backspace, Delete, paste, cut, undo and redo, and Enter where it breaks a line. Keys that
+    // only move, select or copy (Home, End, the page keys, Ctrl+C, Ctrl+A, the function keys)
+    // change nothing.
+    bool edits(const QKeyEvent& k) const
+    {
+        const int key = k.key();
+        if (is_enter(key))
+            return enter_edits_;
+        if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+            return true;
+        if (k.matches(QKeySequence::Paste) || k.matches(QKeySequence::Cut) || k.matches(QKeySequence::Undo) ||
+            k.matches(QKeySequence::Redo))
+            return true;
+        const Qt::KeyboardModifiers mods = k.modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+            return false;
+        const QString t = k.text();
+        return !t.isEmpty() && t.at(0).isPrint();
+    }
+
     std::function<void()> changed_;
     QList<int> also_not_;
     bool enter_edits_ = false;

@@ -49,8 +49,9 @@ private:
     bool cutting_ = false;
 };
 
-// Calls `changed` for every key pressed in `box` that may edit it: not for the arrow keys,
-// Enter (unless `enter_edits`), Tab, the modifiers alone and the keys in `also_not`.
+// Calls `changed` for every key pressed in `box` that edits its text: a character, Backspace,
+// Delete, paste, cut, undo, redo, and Enter when `enter_edits`; not for the keys that only move,
+// select or copy, nor for the keys in `also_not`.
 void watch_editing_keys(QWidget* box, std::function<void()> changed, QList<int> also_not = {},
                         bool enter_edits = false);
 

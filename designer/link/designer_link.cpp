@@ -209,15 +209,8 @@ void DesignerLink::transmit_tick()
     } leave{in_transmit_tick_};
 
     // A lost connection is said at once, not only when text waits.
-    if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Closing) {
-        conn_->report_peer_loss(conn_->turned_away() ? kServesAnotherClient
-                                                     : text(444, QStringLiteral("- wurde durch Server getrennt !")));
+    if (conn_->report_tcp_loss())
         return;
-    }
-    if (params_.Selektion == 2 && conn_->tcp_state() == TcpState::Error) {
-        conn_->report_peer_loss(text(445, QStringLiteral("- ist unterbrochen !")));
-        return;
-    }
 
     QByteArray line;
     if (direkt_flag_ == 1) {

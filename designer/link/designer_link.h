@@ -30,8 +30,6 @@ public:
     static constexpr qsizetype kQueueBytes = 64 * 1024;
     static constexpr int kDirectSlot = 230;
     static constexpr quint16 kVirtualServerPort = 8010;
-    // A server that serves one client at a time closed the connection as it came up.
-    static inline const QString kServesAnotherClient = QStringLiteral("- Server bedient bereits einen anderen Client !");
 
     // `params` is the settings record the link works on; it must outlive the link.
     DesignerLink(Schnittstellen_Parameter& params, const QString& ini_file, QObject* parent = nullptr);

@@ -198,10 +198,8 @@ void DeviceLink::send_tick()
             conn_->request_dialog();
         } else if (conn_->tcp_state() == TcpState::Connecting) {
             conn_->set_tcp_led(conn_->toggle_blink() ? LedState::Red : LedState::Green);
-        } else if (conn_->tcp_state() == TcpState::Closing) {
-            conn_->report_peer_loss(text(444, QStringLiteral("- wurde durch Server getrennt !")));
-        } else if (conn_->tcp_state() == TcpState::Error) {
-            conn_->report_peer_loss(text(445, QStringLiteral("- ist unterbrochen !")));
+        } else {
+            conn_->report_tcp_loss();
         }
     }
     in_send_tick_ = false;

@@ -364,12 +364,18 @@ void FtpCommands::upload_marked()
                                QStringLiteral("FTP"), QMessageBox::Warning);
         return host_.set_transfer_buttons_enabled(true);
     }
+    // The folder the user chose is taken as it is; a link below it would send files from elsewhere.
+    const Result<QString> source = host_.local_target_folder();
+    if (!source) {
+        PromptService::message(host_.prompt_parent(), source.error(), ftp_error_title(), QMessageBox::Critical);
+        return host_.set_transfer_buttons_enabled(true);
+    }
     if (!begin_command()) return;
     // Regular files of the folder only: links, FIFOs, devices and names with control
     // characters are left out and named when the batch ends.
     QStringList names;
     for (const FtpMarkedRow& r : rows) names << r.name_cell;
-    const ProjectFiles sorted = sort_project_files(host_.local_folder(), names);
+    const ProjectFiles sorted = sort_project_files(*source, names);
     upload_skipped_ = sorted.skipped_note();
     QList<FtpUploadItem> items;
     QList<FtpMarkedRow> sent;
@@ -377,7 +383,7 @@ void FtpCommands::upload_marked()
     for (const FtpMarkedRow& r : rows) {
         const QString& name = r.name_cell;
         if (!sorted.files.contains(name)) continue;
-        items.append({path_join(host_.local_folder(), name), FTP_RemoteFileName(name, kvl), r.date_cell});
+        items.append({path_join(*source, name), FTP_RemoteFileName(name, kvl), r.date_cell});
         sent.append(r);
     }
     upload_rows_ = sent;

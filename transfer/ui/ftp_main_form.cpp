@@ -1027,9 +1027,15 @@ void FTP_MainForm::change_drive(int n)
 
 void FTP_MainForm::local_copy()
 {
-    BusyCursor busy(Qt::BusyCursor);
     copy_list_.clear();
-    for (const int r : local_.marked_rows()) copy_list_.append(path_join(browser_.folder(), local_.row(r).name));
+    // The folder the user chose is taken as it is; a link below it would copy files from elsewhere.
+    const Result<QString> source = browser_.target_folder();
+    if (!source) {
+        PromptService::message(this, source.error(), text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Critical);
+        return;
+    }
+    BusyCursor busy(Qt::BusyCursor);
+    for (const int r : local_.marked_rows()) copy_list_.append(path_join(*source, local_.row(r).name));
 }
 
 void FTP_MainForm::local_paste()

@@ -62,7 +62,8 @@ public:
 
     // --- local pane ---
     virtual QString local_folder() const = 0;
-    // The folder a download writes into (FtpLocalBrowser::target_folder), or why it may not.
+    // The folder a download writes into and an upload sends from (FtpLocalBrowser::target_folder),
+    // or why it may not be used.
     virtual Result<QString> local_target_folder() const = 0;
     virtual QList<FtpMarkedRow> local_marked_rows() const = 0;
     virtual void unmark_local_row(int row) = 0;

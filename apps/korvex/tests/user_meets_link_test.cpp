@@ -1,4 +1,5 @@
-// The studio as a user meets it: a connection that nobody takes is said once.
+// The studio as a user meets it: a connection that nobody takes is said once; a server whose one
+// client slot is taken says so, as the designer says it.
 #include <QAction>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include "common/ui/prompt.h"
 #include "studio/link/device_link.h"
 #include "studio/link/ui/rs_eingabe.h"
+#include "virtual_server/tests/tolvane_process.h"
 
 using namespace kvl;
 using test::wait_until;
@@ -49,4 +51,54 @@ TEST_F(UserMeetsStudioLink, ARefusedConnectionIsSaidOnce)
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
     EXPECT_EQ(link.tcp_state(), TcpState::Closed);
     EXPECT_EQ(link.tcp_led(), LedState::Red);
+}
+
+// The virtual server serves one client: with the slot free the studio's link is served; with
+// another program holding it (the designer linked to the server) the server closes the studio's
+// connect as it comes up, and the message says the server serves another client, once, as the
+// designer says it. The holder keeps its slot.
+TEST_F(UserMeetsStudioLink, AServerServingAnotherClientIsSaidSo)
+{
+    const QString project = write_project(folder, catalogue_types(folder.catalogue_file()));
+    ASSERT_TRUE(start({project}));
+    test::TolvaneProcess server;
+    ASSERT_TRUE(server.start({project})) << server.label().toStdString() << server.error_output().toStdString();
+    DeviceLink& link = *program->link();
+    Schnittstellen_Parameter& p = link.Verbindungs_Param();
+    p.Selektion = 2;
+    p.IP_Addr = QStringLiteral("127.0.0.1");
+    p.TCP_Port = server.port();
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_message(QStringLiteral("Verbindung - 127.0.0.1 : %1 - Server bedient bereits einen anderen Client !")
+                               .arg(server.port()));
+    ScopedResponder guard(script);
+
+    // The slot free: served (the project is loaded once the server answers).
+    ASSERT_TRUE(wait_until(
+        [&] {
+            if (link.tcp_state() != TcpState::Connected) {
+                if (link.tcp_state() == TcpState::Closed)
+                    link.Verbindung_herstellen();
+                return false;
+            }
+            if (link.pending_line().isEmpty() && !link.Empfang_Antwort().contains("HALLO"))
+                link.put_line("HALLO\r\n");
+            return link.Empfang_Antwort().contains("HALLO");
+        },
+        10000))
+        << "the studio is not served";
+    link.clear_send_buffer();
+    link.close_all();
+
+    test::LineClient holder;
+    ASSERT_TRUE(holder.connect_served(server.port(), nullptr, 10000)) << "the holder is not served";
+    link.Verbindung_herstellen();
+    ASSERT_TRUE(wait_until([&] { return !script->seen().isEmpty(); }, 8000)) << "the refusal was not said";
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    EXPECT_EQ(link.tcp_state(), TcpState::Closed);
+    EXPECT_EQ(link.tcp_led(), LedState::Red);
+    for (int i = 0; i < 4; ++i)
+        link.send_tick();
+    EXPECT_EQ(script->seen().size(), 1);
+    EXPECT_EQ(holder.socket().state(), QAbstractSocket::ConnectedState);
 }

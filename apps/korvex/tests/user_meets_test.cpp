@@ -1,16 +1,18 @@
 // What a user of the studio meets, driven through the program as its main() puts it together:
 // the FTP window of the transfer page against a real server on loopback (a refused connection,
-// an upload cut short, a download that cannot be stored, the restart question after it) and the
-// RS windows' counter.
+// an upload cut short, a download that cannot be stored, the restart question after it, uploads
+// and copies from a linked folder) and the RS windows' counter.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -32,7 +34,8 @@ namespace {
 class UserMeetsStudio : public KorvexFixture {
 protected:
     // The studio on a project with one KVLC1 controller at 127.0.0.1 (device 1), on its transfer page.
-    void start_on_transfer_page()
+    // With `through`, the project is opened through that link to its folder.
+    void start_on_transfer_page(const QString& through = {})
     {
         int type = 0;
         for (const auto& t : catalogue_types(folder.catalogue_file()))
@@ -50,7 +53,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(project_folder));
         const QString project = QDir(project_folder).filePath(QStringLiteral("Anlage.KVL"));
         ASSERT_TRUE(Projekt_speichern(p, project, QStringLiteral("Anlage")));
-        ASSERT_TRUE(start({project}));
+        if (!through.isEmpty())
+            ASSERT_TRUE(QFile::link(project_folder, through));
+        ASSERT_TRUE(start({through.isEmpty() ? project : QDir(through).filePath(QStringLiteral("Anlage.KVL"))}));
         w()->Project_Steps_Click(4);
         w()->choose_system(3, 1);
         ASSERT_TRUE(w()->Transfer_Mode(2)->isEnabled());
@@ -189,6 +194,111 @@ TEST_F(UserMeetsStudio, RsCounterFollowsAClosedWindow)
     EXPECT_EQ(counter->text(), QStringLiteral("1"));
     close_library_windows();
     EXPECT_EQ(counter->text(), QStringLiteral("0"));
+}
+
+// Uploads and local copies take their folder as downloads do: the folder the user opened is theirs
+// however its path is reached; a link below it is not followed. A received folder's link "sub" below
+// the project folder, double-clicked: Upload and "Kopieren" are refused and name the link, nothing
+// is sent or copied. The twin: the project opened through a linked folder with a blank and an
+// umlaut in its name, into its own sub-folder: the file goes up and is copied.
+TEST_F(UserMeetsStudio, FtpUploadAndCopyFromALinkedSubFolderAreRefused)
+{
+    test::FtpServer server;
+    ASSERT_TRUE(server.start());
+    QTemporaryDir outside, links;
+    ASSERT_TRUE(test::write_file_bytes(QDir(outside.path()).filePath(QStringLiteral("1_geheim.out")), "elsewhere"));
+    const QString through = QDir(links.path()).filePath(QStringLiteral("Projekte Ü"));
+    const struct {
+        bool through_link;
+        QString sub;
+        QString file;
+        QString sent; // the name on the server; "" when refused
+    } cases[] = {{false, QStringLiteral("sub"), QStringLiteral("1_geheim.out"), {}},
+                 {true, QStringLiteral("Eigener Ordner"), QStringLiteral("1_daten.out"), QStringLiteral("daten.out")}};
+    for (const auto& c : cases) {
+        const std::string trace = c.sub.toStdString();
+        const bool refused = c.sent.isEmpty();
+        program.reset();
+        start_on_transfer_page(c.through_link ? through : QString());
+        const QString real_sub = QDir(project_folder).filePath(c.sub);
+        if (refused) {
+            ASSERT_TRUE(QFile::link(outside.path(), real_sub));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(real_sub));
+            ASSERT_TRUE(test::write_file_bytes(QDir(real_sub).filePath(c.file), "mine"));
+        }
+        const QString shown_sub = QDir(c.through_link ? through : project_folder).filePath(c.sub);
+        const QString refusal = shown_sub + QStringLiteral(": ein symbolischer Verweis auf ") + outside.path();
+        auto script = std::make_shared<ScriptedResponder>();
+        if (refused)
+            script->expect_message(refusal).expect_message(refusal);
+        script->expect_question(QStringLiteral("System jetzt Neustarten ?"), QMessageBox::No);
+        ScopedResponder guard(script);
+        with_ftp_window([&](FTP_MainForm* f) {
+            connect_to(f, server.port(), server.user(), server.password());
+            ASSERT_TRUE(wait_until([&] { return f->commands().session().logged_in() && !f->commands().running(); }, 15000))
+                << f->txtCommand()->toPlainText().toStdString();
+            const int folder_row = test::pane_row_of(*f, 1, QLatin1Char('[') + c.sub + QLatin1Char(']'));
+            ASSERT_GT(folder_row, 0) << trace;
+            f->double_click_pane(1, folder_row);
+            ASSERT_EQ(f->local_folder(), shown_sub) << trace;
+            const int row = test::pane_row_of(*f, 1, c.file);
+            ASSERT_GT(row, 0) << trace;
+            f->click_pane(1, row);
+            QTest::mouseClick(f->STOR_Button(), Qt::LeftButton);
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    return !f->commands().running() && f->STOR_Button()->isEnabled() &&
+                           (refused ? !script->seen().isEmpty() : QFileInfo::exists(QDir(server.root()).filePath(c.sent)));
+                },
+                20000))
+                << trace << ": " << f->txtCommand()->toPlainText().toStdString();
+            // "Kopieren" there, "Einfügen" in the project folder.
+            f->click_pane(1, test::pane_row_of(*f, 1, c.file));
+            f->local_copy();
+            f->double_click_pane(1, test::pane_row_of(*f, 1, QStringLiteral(" ..")));
+            f->local_paste();
+        });
+        EXPECT_TRUE(script->all_used()) << trace << ": " << script->unused().toStdString();
+        EXPECT_EQ(QDir(server.root()).entryList(QDir::Files), refused ? QStringList() : QStringList{c.sent}) << trace;
+        EXPECT_EQ(QFileInfo::exists(QDir(project_folder).filePath(c.file)), !refused) << trace;
+    }
+}
+
+// The left menu's step pictures: the label stands clear of the step's numbered circle (at least two
+// empty pixel rows between them) and whole inside the picture; "System Eigenschaften" in two lines
+// under the "3" among them.
+TEST_F(UserMeetsStudio, StepLabelsStandClearOfTheirNumbers)
+{
+    ASSERT_TRUE(start({write_project(folder, catalogue_types(folder.catalogue_file()))}));
+    for (int i = 0; i < 5; ++i) {
+        auto* b = w()->findChild<QToolButton*>(QStringLiteral("Project_Steps_%1").arg(i));
+        ASSERT_TRUE(b) << i;
+        const QImage pic = b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+        // Rows holding the coloured circle and rows holding the black label.
+        int circle_last = -1, label_first = -1, label_last = -1;
+        for (int y = 0; y < pic.height(); ++y)
+            for (int x = 0; x < pic.width(); ++x) {
+                const QColor c = pic.pixelColor(x, y);
+                if (c.alpha() < 48)
+                    continue;
+                if (qMax(c.red(), qMax(c.green(), c.blue())) > 60) {
+                    circle_last = qMax(circle_last, y);
+                } else {
+                    if (label_first < 0)
+                        label_first = y;
+                    label_last = y;
+                }
+            }
+        ASSERT_GE(circle_last, 0) << i;
+        ASSERT_GE(label_first, 0) << i;
+        EXPECT_GE(label_first - circle_last, 3) << "step " << i << ": circle to row " << circle_last << ", label from row "
+                                                << label_first;
+        EXPECT_LT(label_last, pic.height() - 1) << "step " << i << ": the label reaches the picture's edge";
+        if (i == 2) {
+            EXPECT_GE(label_last - label_first, 12) << "two lines";
+        }
+    }
 }
 
 } // namespace

@@ -261,26 +261,30 @@ QPixmap KVL_Studio_Mainform::step_picture(int index, const QString& label) const
     p.setRenderHint(QPainter::Antialiasing);
     const QColor colours[5] = {QColor(40, 90, 170), QColor(30, 130, 90), QColor(150, 90, 30), QColor(120, 50, 140),
                                QColor(160, 40, 40)};
+    // The step's number in a circle at the top; the label below it.
+    const int radius = 13, centre = 2 + radius;
     p.setBrush(colours[index]);
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPoint(w / 2, 16), 14, 14);
+    p.drawEllipse(QPoint(w / 2, centre), radius, radius);
     p.setPen(Qt::white);
     QFont f = font();
     f.setBold(true);
     f.setPointSize(11);
     p.setFont(f);
-    p.drawText(QRect(w / 2 - 14, 2, 28, 28), Qt::AlignCenter, QString::number(index + 1));
+    p.drawText(QRect(w / 2 - radius, 2, 2 * radius, 2 * radius), Qt::AlignCenter, QString::number(index + 1));
     f.setPointSize(7);
     f.setBold(false);
     p.setFont(f);
     p.setPen(Qt::black);
     const QFontMetrics fm(f);
     if (index == 2 && label.contains(QLatin1Char(' '))) {
-        // split at the first blank, each line ending 4 pixels before the right edge
+        // split at the first blank, each line ending 4 pixels before the right edge; the first
+        // line 3 pixels clear of the circle, the second under it
         const QString a = label.section(QLatin1Char(' '), 0, 0);
         const QString b = label.section(QLatin1Char(' '), 1);
-        p.drawText(w - 4 - fm.horizontalAdvance(a), 32 + fm.ascent() - 4, a);
-        p.drawText(w - 4 - fm.horizontalAdvance(b), 44 + fm.ascent() - 4, b);
+        const int first = centre + radius + 3 + fm.ascent();
+        p.drawText(w - 4 - fm.horizontalAdvance(a), first, a);
+        p.drawText(w - 4 - fm.horizontalAdvance(b), first + fm.lineSpacing(), b);
     } else {
         const int row = (index == 0 || index == 4) ? 42 : 44;
         p.drawText((w - fm.horizontalAdvance(label)) / 2, row + fm.ascent() - 4, label);

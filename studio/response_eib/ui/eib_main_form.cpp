@@ -37,6 +37,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include <cmath>
 
@@ -68,7 +69,7 @@ void show_eib_editor(ResponseEibContext& ctx, qint16 dev, const QString& file, c
     EIB_MainForm form(ctx, dev, variable_count, ctx.parent);
     form.EIB_LWPathFile_Uebergabe = file;
     if (trim_blanks(file).isEmpty())
-        form.name_box()->setText(new_table_name);
+        form.propose_name(new_table_name);
     form.exec();
 }
 
@@ -89,6 +90,13 @@ EIB_MainForm::EIB_MainForm(ResponseEibContext& ctx, qint16 dev, int variable_cou
 }
 
 EIB_MainForm::~EIB_MainForm() = default;
+
+void EIB_MainForm::propose_name(const QString& name)
+{
+    const bool filling = std::exchange(filling_, true);
+    name_->setText(name);
+    filling_ = filling;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Building.

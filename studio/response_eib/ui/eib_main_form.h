@@ -62,6 +62,10 @@ public:
     EibEntry entry() const;
     EibTelegramSource telegram_source() const;
 
+    // The name a new table starts with (the project's), put into EIB_Name before the window
+    // shows; the table stays unchanged.
+    void propose_name(const QString& name);
+
     // ---- state ----
     bool changed() const { return table_.changed; }
     bool preset_pending() const { return preset_merker_; }
