@@ -734,11 +734,14 @@ int main(int argc, char** argv)
     // of a first start (the template) with the catalogue
     {
         // the entry, the array size; the file kind, the repeats, the highest carrier, the table's rows
-        const QByteArray ir_options = char(1) + char(0) + le16(400) + char(5);
+        const QByteArray ir_options = QByteArray("\x01\x00", 2) + le16(400) + char(5);
         QList<QByteArray> codes;
         for (const char* name : {"Power", "Mute", "Vol +"})
             codes << amx_code({name, int(codes.size()) + 1, 25, 4, amx_example_values()});
-        seed("path_entries", "ir_amx", sel(2, 2) + char(0) + ir_options + amx_file("Acme", "RC 9", "TV 5", "Info", codes));
+        // At the array's limit, and one code past it (left out).
+        const QByteArray amx = amx_file("Acme", "RC 9", "TV 5", "Info", codes);
+        seed("path_entries", "ir_amx", sel(2, 2) + char(0) + ir_options + amx);
+        seed("path_entries", "ir_amx_past", sel(2, 1) + char(0) + ir_options + amx);
         CrestronBlock power;
         power.timings = {342, 171, 21, 64};
         power.index = QByteArray::fromHex("0122232223");
@@ -746,9 +749,10 @@ int main(int argc, char** argv)
         mute.key = 2;
         CrestronBlock volume = power;
         volume.key = 3;
-        seed("path_entries", "ir_crestron", sel(2, 3) + char(1) + ir_options +
-                                                crestron_file({"Power", "Mute", "Vol +"},
-                                                              {crestron_block(power) + crestron_block(mute), crestron_block(volume)}));
+        const QByteArray crestron = crestron_file({"Power", "Mute", "Vol +"},
+                                                  {crestron_block(power) + crestron_block(mute), crestron_block(volume)});
+        seed("path_entries", "ir_crestron", sel(2, 3) + char(1) + ir_options + crestron);
+        seed("path_entries", "ir_crestron_past", sel(2, 2) + char(1) + ir_options + crestron);
         EibHeaderTexts eib;
         eib.name = QStringLiteral("House");
         eib.phys = QStringLiteral("1.1.1");
