@@ -10,6 +10,7 @@
 #include "common/settings_records.h"
 #include "common/utilities.h"
 #include "fuzz/fuzz_support.h"
+#include <QDir>
 #include <cstdlib>
 
 using namespace kvl;
@@ -72,10 +73,21 @@ void ini(Input& in)
         check(INI_lesen(file, section, key) == value);
 }
 
+// The language file from memory, or (bit 0 of the next byte) by its path as the programs open
+// it: the name from the settings in another case than on disk; both take the same files.
 void language(Input& in)
 {
     const int n = in.int16();
-    if (open_language_bytes(in.rest())) {
+    const bool by_path = in.byte() & 1;
+    const QByteArray bytes = in.rest();
+    bool opened = open_language_bytes(bytes);
+    if (by_path) {
+        fuzz::scratch_file(QStringLiteral("German.lng"), bytes);
+        const bool from_file = Sprachdatei_oeffnen(QDir(fuzz::scratch_dir()).filePath(QStringLiteral("GERMAN.LNG")));
+        check(from_file == opened);
+        opened = from_file;
+    }
+    if (opened) {
         Sprachdatei_Code();
         for (const int k : {n, 1, 2, 100, 32767, -1})
             Sprachtext_lesen(k);

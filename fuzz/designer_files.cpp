@@ -1,8 +1,12 @@
 // What the panel designer reads from outside: the project record, the page, button and slider
-// files, a studio project as the reference, the settings it reads and its command line, the
+// files (and the reset of every element in them), an element's picture copied with it, a studio project as the reference, the settings it reads and its command line, the
 // lines of its device link (framing and dispatch) and the terminal's watch tables (*.WDT).
 #include "common/cp1252.h"
 #include "common/ini_file.h"
+#include "common/regular_file.h"
+#include "common/utilities.h"
+#include "designer/core/element_operating.h"
+#include "designer/core/element_operations.h"
 #include "designer/core/link_queue.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/core/panel_files.h"
@@ -14,6 +18,8 @@
 #include "designer/properties/designer_options.h"
 #include "fuzz/fuzz_support.h"
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 
 using namespace kvl;
@@ -127,6 +133,49 @@ void link_lines(Input& in)
         check(dispatcher.VV_Auftraege(v).Code.size() == 3);
 }
 
+// The simulation's end resets every button and slider in one write per file: afterwards each
+// whole record reads as off / 0, and the records keep their number and their other bytes.
+void reset_all(PanelFiles& files)
+{
+    const qint64 buttons = files.Datei_Tasten().count();
+    const qint64 sliders = files.Datei_Regler().count();
+    const QByteArray pages = files.Datei_Seiten().read_all();
+    if (!reset_all_elements(files).ok())
+        return;
+    check(files.Datei_Tasten().count() == buttons && files.Datei_Regler().count() == sliders);
+    check(files.Datei_Seiten().read_all() == pages);
+    for (qint64 k = 1; k <= buttons; ++k)
+        check(files.read_button(k)->State == 0);
+    for (qint64 k = 1; k <= sliders; ++k)
+        check(files.read_slider(k)->Value == 0);
+}
+
+// A picture of an element copied with it: a regular file of the project folder only; the copy
+// holds its bytes, and a source that is not copied leaves no stale picture of the target's name.
+void picture_copy(Input& in)
+{
+    const QString folder = fuzz::fresh_folder(QStringLiteral("picture_copy"));
+    const QStringList made = fuzz::folder_entries(folder, in, 3);
+    FolderIndex index(folder);
+    const QString from = made.value(0, QStringLiteral("b_1_0.bmp"));
+    const QString to = QStringLiteral("b_9_0.bmp");
+    const QString source = index.find(from);
+    const bool regular = !source.isEmpty() && is_regular_file(source, LinkRule::Refuse);
+    const QString problem = copy_picture(index, from, to);
+    const QString copy = FolderIndex(folder).find(to);
+    if (regular && problem.isEmpty()) {
+        // An empty file is no picture: none is copied.
+        QFile a(source), b(copy);
+        check(a.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        check(bytes.isEmpty() ? copy.isEmpty() : b.open(QIODevice::ReadOnly) && b.readAll() == bytes);
+    }
+    if (!regular)
+        check(copy.isEmpty() || made.contains(QFileInfo(copy).fileName()));
+    if (!copy.isEmpty() && !made.contains(QFileInfo(copy).fileName()))
+        check(is_regular_file(copy, LinkRule::Refuse));
+}
+
 // A watch table file; what it loads saves again and loads back the same.
 void watch_table(Input& in)
 {
@@ -149,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init_qt();
     Input in(data, size);
-    switch (in.byte() % 6) {
+    switch (in.byte() % 7) {
     case 0: {
         if (const auto p = project_record_of(in.rest()); p && p->valid())
             p->write();
@@ -171,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)files.read_slider(k);
         }
         files.Datei_Seiten().read_all();
+        reset_all(files);
         files.close();
         break;
     }
@@ -189,11 +239,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         read_window_geometry(ini, QStringLiteral("ED_"), 6000, 8000);
         panel_projects_folder(ini, QStringLiteral("/opt/kvl"));
         // The start-up reading of the program folder's settings.
-        QDir().mkpath(QDir(fuzz::scratch_dir()).filePath(QStringLiteral("app")));
-        const QString studio_ini = QStringLiteral("app/KVL_Studio.INI");
-        ini_forget(fuzz::scratch_file(studio_ini, in.rest()));
+        // Bit 0 of the next byte: a first start, the settings as the template (Default.INI).
+        const QString app = fuzz::fresh_folder(QStringLiteral("app"));
+        const bool first_start = in.byte() & 1;
+        const QByteArray settings = in.rest();
+        const QString studio_ini = first_start ? QStringLiteral("app/default.INI") : QStringLiteral("app/KVL_Studio.INI");
+        ini_forget(fuzz::scratch_file(studio_ini, settings));
+        ini_forget(QDir(app).filePath(QStringLiteral("KVL_Studio.INI")));
         PandrelState st;
-        Designer_Initialisierung(st, QDir(fuzz::scratch_dir()).filePath(QStringLiteral("app")));
+        Designer_Initialisierung(st, app);
+        if (first_start) {
+            // The template became the settings file.
+            QFile made(QDir(app).filePath(QStringLiteral("KVL_Studio.INI")));
+            check(made.open(QIODevice::ReadOnly) && made.readAll() == settings);
+            check(QDir(app).entryList(QDir::Files).size() == 1);
+        }
         (void)Initial_Options(st); // the options dialog's opening
         break;
     }
@@ -202,6 +262,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 5:
         watch_table(in);
+        break;
+    case 6:
+        picture_copy(in);
         break;
     }
     return 0;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/picture_decoders.h"
 
@@ -61,6 +63,50 @@ void check_page_controls(const QByteArray& page_file, qint64 buttons, qint64 sli
         const qint64 id = page_file.mid(no + 4, end - no - 4).toLongLong(&ok);
         check(ok && id >= 1 && id <= (kind == "BU" ? buttons : sliders));
     }
+}
+
+QStringList folder_entries(const QString& folder, Input& in, int most)
+{
+    QStringList made;
+    for (int i = 0; i < most && !in.empty(); ++i) {
+        const EntryKind kind = EntryKind(in.byte() % 6);
+        const QString name = QString::fromUtf8(in.field());
+        const QByteArray bytes = in.chunk();
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
+            name.toUtf8().size() > 200)
+            continue;
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            continue;
+        const QByteArray native = QFile::encodeName(path);
+        bool ok = false;
+        switch (kind) {
+        case EntryKind::File:
+        case EntryKind::Sparse: {
+            QFile f(path);
+            ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+            if (ok && kind == EntryKind::Sparse)
+                ok = f.resize(bytes.size() + (qint64(bytes.isEmpty() ? 0 : uchar(bytes.at(0))) + 1) * 64 * 1024);
+            break;
+        }
+        case EntryKind::Link:
+        case EntryKind::HardLink: {
+            const QString outside = scratch_file(QStringLiteral("outside_%1").arg(i), bytes);
+            ok = kind == EntryKind::Link ? QFile::link(outside, path)
+                                         : ::link(QFile::encodeName(outside).constData(), native.constData()) == 0;
+            break;
+        }
+        case EntryKind::Fifo:
+            ok = ::mkfifo(native.constData(), 0600) == 0;
+            break;
+        case EntryKind::Folder:
+            ok = QDir().mkdir(path);
+            break;
+        }
+        if (ok)
+            made << name;
+    }
+    return made;
 }
 
 QByteArray Input::take(size_t n)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,18 @@ void wait_for(Done done, qint64 most_ms = 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
 }
+
+class Input;
+
+// What a received folder can hold in place of a file (see folder_entries).
+enum class EntryKind { File, Link, Fifo, Folder, HardLink, Sparse };
+
+// Fills `folder` (made and emptied before) with up to `most` entries read from the input: per
+// entry a kind byte (EntryKind modulo its count), a name up to NUL and a chunk of bytes. A file
+// holds the bytes; a link and a hard link lead to a file outside the folder holding them; a
+// sparse file is the bytes followed by a hole of (first byte + 1) * 64 KiB. Names that cannot be made
+// (empty, ".", "..", with a "/") are skipped. Gives the names made, in input order.
+QStringList folder_entries(const QString& folder, Input& in, int most);
 
 // Every control of an exported page file names a whole record of its kind (buttons "BU",
 // sliders "LE"): a number 1..the count of whole records in the file.

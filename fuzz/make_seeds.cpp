@@ -94,6 +94,12 @@ QByteArray link_chunks(const QByteArray& bytes)
     return b;
 }
 
+// An entry of a received folder as fuzz::folder_entries reads it.
+QByteArray entry(fuzz::EntryKind kind, const char* name, const QByteArray& bytes)
+{
+    return char(int(kind)) + QByteArray(name) + '\0' + chunk(bytes);
+}
+
 QByteArray file_bytes(const QString& path)
 {
     QFile f(path);
@@ -275,7 +281,8 @@ int main(int argc, char** argv)
     seed("common_readers", "records", sel(0) + QByteArray("\x08\x31\x22\x13\x0c\x45\x1e\x07", 8) + '\0' + project.left(200));
     seed("common_readers", "ini_default", sel(1) + lit("Schnittstelle\0Comport\0COM3\0") + default_ini);
     seed("common_readers", "ini_quotes", sel(1) + lit("A\0b\0\"quoted\" value\0[A]\r\nb = 'x'\r\n; note\r\n[B]\r\nb=2\r\n"));
-    seed("common_readers", "language", sel(2) + le16(2) + language_file());
+    seed("common_readers", "language", sel(2) + le16(2) + char(0) + language_file());
+    seed("common_readers", "language_path", sel(2) + le16(2) + char(1) + language_file());
     seed("common_readers", "texts", sel(3) + QByteArray("C:\\Projekte\\Haus 1\\12_1.MAC \x80\x9f\xe4 414243"));
     seed("common_readers", "framing", sel(4) + QByteArray("\x02\x04\x05LINE1\x0a\x08~PART~\x0aTWO\r\n\x01", 26));
     seed("common_readers", "bmp", sel(5) + file_bytes(data + QStringLiteral("Geraetebilder/KVLC1.bmp")).left(4096));
@@ -287,6 +294,7 @@ int main(int argc, char** argv)
     studio_seed(R::Catalogue, 1, "catalogue", catalogue);
     studio_seed(R::Irc, 5, "irc", irc_file());
     studio_seed(R::Rsc, 5, "rsc", rsc_file());
+    studio_seed(R::Rsc, 1, "rsc_capped", rsc_file()); // the copy takes one of the two rows
     studio_seed(R::Rin, 10, "rin", rin_file());
     studio_seed(R::Macro, 0, "macro", macro_file());
     studio_seed(R::Email, 0, "email", email_file());
@@ -304,7 +312,9 @@ int main(int argc, char** argv)
     if (!write_relay_names(temp("rel.out"), {QStringLiteral("Door"), QStringLiteral("Gate")}, false))
         std::exit(1);
     studio_seed(R::Relay, 4, "relay", file_bytes(temp("rel.out")));
+    studio_seed(R::Relay, 1, "relay_tail", file_bytes(temp("rel.out"))); // the second row stays behind the first
     studio_seed(R::VariableFile, 3, "variable_file", vari.left(3 * 60));
+    studio_seed(R::VariableFile, 2, "variable_tail", vari.left(5 * 60));
     EventRows rows(16);
     rows.set_line(1, QStringLiteral("SETVAR [12] VAR=1 VAL=1"));
     rows.set_line(9, QStringLiteral("MACRO [12] 1"));
@@ -389,6 +399,22 @@ int main(int argc, char** argv)
     slider.ID = 1;
     slider.PageID = 1;
     seed("designer_files", "elements", sel(1) + le16(1) + chunk(page.write()) + chunk(button.write()) + slider.write());
+    {
+        // Pressed buttons and moved sliders, which the reset puts back.
+        TASTE_Typ on = button;
+        on.State = 1;
+        TASTE_Typ second = button;
+        second.ID = 2;
+        REGLER_Typ moved = slider;
+        moved.Value = 12;
+        seed("designer_files", "elements_operated",
+             sel(1) + le16(2) + chunk(page.write()) + chunk(on.write() + second.write()) + moved.write() + moved.write());
+        // An element's picture copied: a file, and a link where the copy's name is taken by a FIFO.
+        seed("designer_files", "picture_copy", sel(6) + entry(fuzz::EntryKind::File, "B_1_0.BMP", "BM picture") +
+                                                   entry(fuzz::EntryKind::File, "b_9_0.bmp", "old"));
+        seed("designer_files", "picture_copy_link", sel(6) + entry(fuzz::EntryKind::Link, "b_1_0.bmp", "BM outside") +
+                                                        entry(fuzz::EntryKind::Fifo, "B_9_0.bmp", {}));
+    }
     seed("designer_files", "studio_reference", sel(2) + project);
     // the designer link: mode (bit 0 send flag, bit 1 simulation), device, dragged slider, open windows
     seed("designer_files", "link_simulation",
@@ -410,7 +436,8 @@ int main(int argc, char** argv)
         }
         seed("designer_files", "watch_table", sel(5) + file_bytes(wdt));
     }
-    seed("designer_files", "settings", sel(3) + lit("P_Ref=\"/p/Demo.KVL\"\0[ED]\r\nED_Top=100\r\nED_Height=-5\r\n\0") + default_ini);
+    seed("designer_files", "settings", sel(3) + lit("P_Ref=\"/p/Demo.KVL\"\0[ED]\r\nED_Top=100\r\nED_Height=-5\r\n\0") + char(0) + default_ini);
+    seed("designer_files", "settings_first_start", sel(3) + lit("\0\0") + char(1) + default_ini);
 
     // panel exports: mode (bit 0 a page picture, bit 1 one ratio for both axes, bit 2 the XML check,
     // bit 3 landscape), the four record files, the ratios, the name fields
@@ -701,6 +728,71 @@ int main(int argc, char** argv)
                                           QByteArray("[12] VAR=1 VAL=5\r\n\n", 19));
     seed("device_link", "large_learn", sel(2, 12) + char(3) + QByteArray("\x08LEARN 1\n", 9) + char(0xF0) +
                                            QByteArray("0123456789ABCDEF"));
+
+    // path entries: the IR imports with complete code records, as many as the import array holds
+    // (AMX codes 0..array size, Crestron codes 1..array size); an EIB file with rows; the settings
+    // of a first start (the template) with the catalogue
+    {
+        // the entry, the array size; the file kind, the repeats, the highest carrier, the table's rows
+        const QByteArray ir_options = QByteArray("\x01\x00", 2) + le16(400) + char(5);
+        QList<QByteArray> codes;
+        for (const char* name : {"Power", "Mute", "Vol +"})
+            codes << amx_code({name, int(codes.size()) + 1, 25, 4, amx_example_values()});
+        // At the array's limit, and one code past it (left out).
+        const QByteArray amx = amx_file("Acme", "RC 9", "TV 5", "Info", codes);
+        seed("path_entries", "ir_amx", sel(2, 2) + char(0) + ir_options + amx);
+        seed("path_entries", "ir_amx_past", sel(2, 1) + char(0) + ir_options + amx);
+        CrestronBlock power;
+        power.timings = {342, 171, 21, 64};
+        power.index = QByteArray::fromHex("0122232223");
+        CrestronBlock mute = power;
+        mute.key = 2;
+        CrestronBlock volume = power;
+        volume.key = 3;
+        const QByteArray crestron = crestron_file({"Power", "Mute", "Vol +"},
+                                                  {crestron_block(power) + crestron_block(mute), crestron_block(volume)});
+        seed("path_entries", "ir_crestron", sel(2, 3) + char(1) + ir_options + crestron);
+        seed("path_entries", "ir_crestron_past", sel(2, 2) + char(1) + ir_options + crestron);
+        EibHeaderTexts eib;
+        eib.name = QStringLiteral("House");
+        eib.phys = QStringLiteral("1.1.1");
+        std::vector<EibRow> eib_rows(2);
+        eib_rows[0][1] = QStringLiteral("Light");
+        eib_rows[0][4] = QStringLiteral("2305");
+        eib_rows[0][5] = QStringLiteral("1");
+        eib_rows[1][1] = QStringLiteral("Blind");
+        eib_rows[1][4] = QStringLiteral("2306");
+        eib_rows[1][5] = QStringLiteral("2");
+        if (!EIB_Datei_speichern(temp("rows.out"), eib, eib_rows).ok())
+            std::exit(1);
+        seed("path_entries", "eib_rows", sel(4, 0) + file_bytes(temp("rows.out")));
+        seed("path_entries", "settings_first_start", sel(5, 1) + char(1) + default_ini + '\0' + catalogue);
+        seed("path_entries", "settings_template_caps", sel(5, 1) + char(3) + default_ini + '\0' + catalogue);
+    }
+
+    // received folders: the door (0 project export, 1 card, 2 FTP local listing, 3 port-file copy),
+    // then the entries (kind, name, bytes); the local listing's pattern and a step up
+    {
+        const QByteArray project_files = entry(fuzz::EntryKind::File, "12_1.MAC", macro_file()) +
+                                         entry(fuzz::EntryKind::File, "12_VARI.DAT", vari.left(3 * 60)) +
+                                         entry(fuzz::EntryKind::Link, "12_2.mac", macro_file()) +
+                                         entry(fuzz::EntryKind::Fifo, "12_3.CML", {}) +
+                                         entry(fuzz::EntryKind::Folder, "12_4.OUT", {}) +
+                                         entry(fuzz::EntryKind::File, "12_1.OUT", irc_file());
+        seed("received_folders", "export", sel(0) + project_files);
+        seed("received_folders", "card", sel(1) + project_files);
+        seed("received_folders", "local_listing", sel(2) + project_files + lit("*.*\0") + char(1));
+        seed("received_folders", "local_pattern", sel(2) + project_files + lit("*.mac\0") + char(0));
+        seed("received_folders", "port_copy", sel(3) + entry(fuzz::EntryKind::File, "Acme TV 5.irc", irc_file()) +
+                                                  entry(fuzz::EntryKind::Link, "linked.irc", rsc_file()) +
+                                                  entry(fuzz::EntryKind::Fifo, "pipe.irc", {}) +
+                                                  entry(fuzz::EntryKind::Sparse, "sparse.irc", irc_file()));
+        const QByteArray shared = entry(fuzz::EntryKind::HardLink, "12_5.MAC", macro_file()) +
+                                  entry(fuzz::EntryKind::Sparse, "12_6.OUT", rsc_file()) +
+                                  entry(fuzz::EntryKind::File, "12_7.cml", email_file());
+        seed("received_folders", "card_shared", sel(1) + shared);
+        seed("received_folders", "export_shared", sel(0) + shared);
+    }
 
     std::printf("seeds written to %s\n", qPrintable(out_root));
     return 0;

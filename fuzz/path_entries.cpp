@@ -17,6 +17,7 @@
 #include "studio/code_libraries/rs_text_files.h"
 #include "studio/core/catalogue.h"
 #include "studio/core/korvex_state.h"
+#include "studio/core/project_commands.h"
 #include "studio/core/project_file.h"
 #include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/eib_table.h"
@@ -88,7 +89,13 @@ void ir_import(Input& in, int size)
     const QString path = fuzz::scratch_file(QString::fromLatin1(name).trimmed(), in.rest());
     const IrImport r = ir_import_file(QString::fromLatin1(name).startsWith(' ') ? QStringLiteral(" ") + path + QStringLiteral(" ") : path, st);
     check(r.IR_Import_Fehler >= kIrImportOk && r.IR_Import_Fehler <= kIrImportTooManyPairs);
-    check(r.codes.size() <= size + 1);
+    // AMX codes 0..array size, Crestron codes 1..array size.
+    const IrImportKind kind = ir_import_kind(path);
+    check(r.codes.size() <= qMax(size + (kind == IrImportKind::Amx ? 1 : 0), 0));
+    // The browser's preview of the same file shows the header the import read.
+    const IrImportPreview preview = ir_import_preview_file(kind, path);
+    if (kind == IrImportKind::Amx)
+        check(preview.Hersteller == r.texts.Hersteller && preview.Modell == r.texts.Modell);
     IrTable table(table_size);
     const IrTable::ImportTakeOver t = table.IR_Importdaten_uebernehmen(r.codes, max_frequenz);
     check(t.rows >= 0 && t.rows <= table_size && t.left_out >= 0);
@@ -123,14 +130,28 @@ void eib_file(Input& in)
     check(table.used_rows() >= 0 && table.used_rows() <= int(table.rows().size()));
 }
 
-// KVL_Studio.INI, then the catalogue it names, as the studio reads them at start.
-void start_settings(Input& in)
+// KVL_Studio.INI, then the catalogue it names, as the studio reads them at start; then the first
+// system of a new project, numbered and addressed by the settings. With bit 0 of the next byte
+// the settings come as the template of a first start (Default.INI, bit 1 its name in capitals),
+// which becomes the settings file.
+void start_settings(Input& in, int katalog_nr)
 {
     KorvexState st;
-    st.App_Pfad = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("start"));
-    static const bool made = QDir().mkpath(st.App_Pfad);
-    check(made);
-    st.INI_Datei = fuzz::scratch_file(QStringLiteral("start/KVL_Studio.INI"), in.field());
+    st.App_Pfad = fuzz::fresh_folder(QStringLiteral("start"));
+    st.INI_Datei = QDir(st.App_Pfad).filePath(QStringLiteral("KVL_Studio.INI"));
+    const uint8_t how = in.byte();
+    const QByteArray settings = in.field();
+    if (how & 1) {
+        const QString templ = fuzz::scratch_file(how & 2 ? QStringLiteral("start/DEFAULT.INI") : QStringLiteral("start/Default.ini"), settings);
+        ini_forget(st.INI_Datei);
+        check(init_settings_file(st).ok());
+        // The template became the settings file.
+        check(!QFileInfo::exists(templ));
+        QFile made(st.INI_Datei);
+        check(made.open(QIODevice::ReadOnly) && made.readAll() == settings);
+    } else {
+        fuzz::scratch_file(QStringLiteral("start/KVL_Studio.INI"), settings);
+    }
     ini_forget(st.INI_Datei);
     const QByteArray catalogue = in.rest();
     const bool ok = read_link_and_catalogue_settings(st);
@@ -154,7 +175,22 @@ void start_settings(Input& in)
         port_loop_end(cat, d.key);
         read_capabilities(cat, d.key);
     }
-    QFile::remove(cat);
+    // The first system of a project takes its number and addresses from [SYS_AUTO_IP], the
+    // second follows it; both fit their fields and save and load again.
+    for (int k = 1; k <= 2; ++k) {
+        const int added = add_system(st, katalog_nr);
+        check(added == k && st.projekt.upper() == k);
+        const SYS_Datensatz& s = st.projekt.sys(k);
+        check(s.Name.size() <= SYS_Datensatz::kNameWidth && s.IP.size() <= SYS_Datensatz::kIpWidth &&
+              s.MASK.size() <= SYS_Datensatz::kIpWidth && s.GATE.size() <= SYS_Datensatz::kIpWidth &&
+              s.Dev_ID.size() <= SYS_Datensatz::kDevIdWidth);
+    }
+    const QString saved = QDir(st.App_Pfad).filePath(QStringLiteral("Neu.KVL"));
+    check(Projekt_speichern(st.projekt, saved, QStringLiteral("Neu")).ok());
+    Projekt_Daten back;
+    check(project_loaded(Projekt_laden(back, saved)) && back.upper() == 2);
+    for (int k = 1; k <= 2; ++k)
+        check(back.sys(k).DevNr == st.projekt.sys(k).DevNr);
 }
 
 // A folder with the names of the input; each is found again, in any case.
@@ -230,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: ir_import(in, n); break;
     case 3: rs_import(in, n); break;
     case 4: eib_file(in); break;
-    case 5: start_settings(in); break;
+    case 5: start_settings(in, n); break;
     case 6: folder_index(in); break;
     case 7: interlocks(in); break;
     case 8: command_lines(in); break;

@@ -1,9 +1,10 @@
 // Settings the programs read at start and the FTP window at its opening: the FTP login preset
-// of KVL_Studio.INI (ftp_login_settings), the standalone QW_WSFTP.INI (FTP_Initial), and the
+// and the FTP time limit of KVL_Studio.INI (ftp_login_settings, ftp_idle_limit_ms), the standalone QW_WSFTP.INI (FTP_Initial), and the
 // instance registry's entries of the other running instances.
 #include "common/ini_file.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/instance_registry.h"
+#include "transfer/ftp_session.h"
 #include "transfer/ftp_window_setup.h"
 #include <QDir>
 #include <QFile>
@@ -27,8 +28,12 @@ QString ini_of(const QString& name, const QByteArray& text)
 
 void ftp_settings(Input& in)
 {
-    const FtpLogin login = ftp_login_settings(ini_of(QStringLiteral("KVL_Studio.INI"), in.field()));
+    const QString studio = ini_of(QStringLiteral("KVL_Studio.INI"), in.field());
+    const FtpLogin login = ftp_login_settings(studio);
     check(!login.user.isEmpty() && !login.password.isEmpty());
+    // The time limit of every FTP wait: above 0, at most a day.
+    const int limit = ftp_idle_limit_ms(studio);
+    check(limit > 0 && limit <= 24 * 3600 * 1000);
     FtpWindowMembers m;
     QString user;
     FTP_Initial(ini_of(QStringLiteral("QW_WSFTP.INI"), in.rest()), m, user);

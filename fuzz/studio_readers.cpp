@@ -3,6 +3,7 @@
 #include "command_designer/designer_lists.h"
 #include "fuzz/studio_readers.h"
 #include "studio/code_libraries/port_file.h"
+#include "studio/code_libraries/rs_text_files.h"
 #include "studio/core/catalogue.h"
 #include "studio/core/project_commands.h"
 #include "studio/core/project_file.h"
@@ -17,7 +18,10 @@
 #include "studio/response_eib/rin_file.h"
 #include "transfer/firmware_update.h"
 #include "common/ini_file.h"
+#include "common/records.h"
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 
 using namespace kvl;
@@ -39,6 +43,12 @@ QString folder_with(const QString& name, Input& in)
     const QString folder = fuzz::fresh_folder(QStringLiteral("project"));
     fuzz::scratch_file(QStringLiteral("project/") + name, in.rest());
     return folder;
+}
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -79,6 +89,16 @@ void read_studio_file(StudioReader reader, int n, Input& in)
         (void)RS_RSCDatei_laden(path, n % 16 * 8, n);
         (void)RSC_Sendedatei_laden(path);
         Portdatei_Name_lesen(path, QStringLiteral("RSC_"));
+        // The copy of a library into a port file, capped at n rows: the header with the count
+        // of the rows taken, then those rows; it loads as an RS-232 file again.
+        const QString port = QDir(scratch_dir()).filePath(QStringLiteral("12_1.OUT"));
+        QFile::remove(port);
+        if (RS_RSCDatei_begrenzt_kopieren(path, port, n).ok()) {
+            const auto copy = RS_RSCDatei_laden(port, 0, 32767);
+            check(copy && copy->Datensatzanzahl <= n && record_count(port, kPortRecordSize) == copy->Datensatzanzahl + 1);
+        } else {
+            check(!QFileInfo::exists(port));
+        }
         break;
     }
     case StudioReader::Rin: {
@@ -103,7 +123,8 @@ void read_studio_file(StudioReader reader, int n, Input& in)
     }
     case StudioReader::Email: {
         const QString path = file_of(QStringLiteral("1_1.cml"), in);
-        (void)read_email_file(path);
+        // The check the lists make agrees with the reader.
+        check(email_file_valid(path) == read_email_file(path).ok());
         (void)read_email_name(path);
         (void)EML_Datei_laden(path, EmailFileContent{});
         break;
@@ -136,7 +157,17 @@ void read_studio_file(StudioReader reader, int n, Input& in)
     }
     case StudioReader::Relay: {
         const QString path = file_of(QStringLiteral("12_REL1.OUT"), in);
-        check(read_relay_names(path, n).names.size() == n);
+        const RelayNames before = read_relay_names(path, n);
+        check(before.names.size() == n);
+        // Written back over a relay file, the rows past the names stay as they were.
+        if (before.kind == RelayFileKind::Relay) {
+            const QByteArray old = file_bytes(path);
+            check(write_relay_names(path, before.names, true).ok());
+            const QByteArray now = file_bytes(path);
+            const qsizetype names = qsizetype(n + 1) * kPortRecordSize;
+            check(read_relay_names(path, n).names == before.names);
+            check(now.mid(names) == old.mid(names));
+        }
         break;
     }
     case StudioReader::VariableFile: {
@@ -145,6 +176,17 @@ void read_studio_file(StudioReader reader, int n, Input& in)
         if (const auto names = VARI_Datei_laden(path, n))
             check(names->size() == n);
         check(variable_names_for_editor(path, n).size() == n);
+        // Naming variable n keeps every other record, the ones past it too.
+        if (n >= 1) {
+            const QByteArray old = file_bytes(path);
+            const qsizetype at = qsizetype(n - 1) * VARI_Satz::kSize;
+            if (VARI_Name_setzen(path, n, n, QStringLiteral("Neu")).ok()) {
+                const QByteArray now = file_bytes(path);
+                check(read_variable_names(path).value(n - 1) == QStringLiteral("Neu"));
+                check(now.left(at) == old.left(at).leftJustified(at, ' ') || old.size() < at);
+                check(now.mid(at + VARI_Satz::kSize) == old.mid(at + VARI_Satz::kSize));
+            }
+        }
         break;
     }
     case StudioReader::InputEvents: {

@@ -427,4 +427,11 @@ IrImportPreview ir_import_preview(IrImportKind kind, const QByteArray& file)
     return out;
 }
 
+IrImportPreview ir_import_preview_file(IrImportKind kind, const QString& path)
+{
+    QFile f;
+    if (!open_regular_file(f, path)) return {};
+    return ir_import_preview(kind, read_bounded(f, kIrPreviewBytes));
+}
+
 } // namespace kvl

@@ -92,5 +92,10 @@ struct IrImportPreview {
 // 246 record or the first record that is no header record; a record length of 0 or 1
 // ends it quietly.
 IrImportPreview ir_import_preview(IrImportKind kind, const QByteArray& file);
+// The header lies at the start of the file: the preview reads no more of it than this.
+constexpr qint64 kIrPreviewBytes = 64 * 1024;
+// The preview of the file at `path`: its first kIrPreviewBytes, read from a regular file only
+// (a FIFO or a device shows nothing and nothing waits); an unreadable file shows nothing.
+IrImportPreview ir_import_preview_file(IrImportKind kind, const QString& path);
 
 } // namespace kvl

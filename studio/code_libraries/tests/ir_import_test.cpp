@@ -1,8 +1,13 @@
 #include "common/vb_number.h"
 #include "studio/code_libraries/ir_import.h"
 #include "studio/code_libraries/tests/ir_import_files.h"
+#include "testing/hostile_files.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace kvl;
@@ -348,6 +353,52 @@ TEST(IrImportPreview, HeaderTextsOnly)
         EXPECT_FALSE(p.not_crestron);
     }
     EXPECT_TRUE(ir_import_preview(IrImportKind::Amx, QByteArray("Ac")).Hersteller == "Ac");
+}
+
+// The browser's preview reads the first 64 KiB of a regular file: a header record that ends
+// on the last byte of them is shown, one that ends a byte later is not; a FIFO shows nothing
+// at once, and so does a missing file.
+TEST(IrPreviewFile, ReadsTheStartOfARegularFileOnly)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Edge.ir"));
+    const QByteArray maker = crestron_text(243, "Edge");
+    const auto file_ending_at = [&](qint64 end) {
+        // Info records (2..255 bytes each) as filler up to the maker record, which ends at byte `end`.
+        QByteArray b = crestron_text(240, "IR");
+        for (qint64 gap = end - b.size() - maker.size(); gap > 0;) {
+            qint64 n = qMin<qint64>(gap, 255);
+            if (gap - n == 1)
+                --n;
+            b += crestron_text(241, QByteArray(int(n) - 2, 'i'));
+            gap -= n;
+        }
+        return b + maker;
+    };
+    for (const qint64 end : {kIrPreviewBytes, kIrPreviewBytes + 1}) {
+        const QByteArray bytes = file_ending_at(end);
+        ASSERT_EQ(bytes.size(), end);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+        f.close();
+        const IrImportPreview p = ir_import_preview_file(IrImportKind::Crestron, path);
+        EXPECT_EQ(p.Hersteller, end == kIrPreviewBytes ? QStringLiteral("Edge") : QString()) << end;
+        EXPECT_EQ(p.Hersteller, ir_import_preview(IrImportKind::Crestron, bytes.left(kIrPreviewBytes)).Hersteller);
+    }
+    const QString amx_path = QDir(dir.path()).filePath(QStringLiteral("Sony.IRL"));
+    {
+        QFile f(amx_path);
+        const QByteArray bytes = amx_file("Acme", "RC 1", "TV 1", "Info", {});
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    EXPECT_EQ(ir_import_preview_file(IrImportKind::Amx, amx_path).Modell, QStringLiteral("TV 1"));
+
+    const QString pipe = QDir(dir.path()).filePath(QStringLiteral("Pipe.IRL"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    test::Watchdog watchdog("the preview of a FIFO");
+    const IrImportPreview none = ir_import_preview_file(IrImportKind::Amx, pipe);
+    EXPECT_TRUE(none.Hersteller.isEmpty() && none.Modell.isEmpty() && none.Fernbedienung.isEmpty());
+    EXPECT_TRUE(ir_import_preview_file(IrImportKind::Amx, QDir(dir.path()).filePath(QStringLiteral("gone.IRL"))).Hersteller.isEmpty());
 }
 
 TEST(IrImportKinds, ByTheLastThreeCharacters)

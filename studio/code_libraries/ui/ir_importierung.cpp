@@ -1,7 +1,6 @@
 #include "studio/code_libraries/ui/ir_importierung.h"
 
 #include "common/language.h"
-#include "common/regular_file.h"
 #include "common/text_utils.h"
 #include "common/ui/forms.h"
 #include "common/ui/prompt.h"
@@ -11,7 +10,6 @@
 #include "studio/code_libraries/ui/ir_dialog_layout.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,8 +23,6 @@ namespace kvl {
 
 namespace {
 
-// The header of either format lies at the start of the file.
-constexpr qint64 kPreviewBytes = 64 * 1024;
 constexpr int kBelowTwips = 1100;
 
 struct Kind {
@@ -151,10 +147,8 @@ void IR_Importierung::file_clicked(int row)
     if (row < 0 || row >= files_->count()) return;
     clear_preview();
     file_label_->setText(trim_blanks(files_->item(row)->text()));
-    QFile f;
-    // An unreadable file (also a FIFO or a device) shows nothing.
-    if (!open_regular_file(f, path_join(trim_blanks(folder_label_->text()), file_label_->text()))) return;
-    const IrImportPreview p = ir_import_preview(kKinds[qBound(0, kinds_->currentIndex(), 1)].kind, read_bounded(f, kPreviewBytes));
+    const IrImportPreview p = ir_import_preview_file(kKinds[qBound(0, kinds_->currentIndex(), 1)].kind,
+                                                     path_join(trim_blanks(folder_label_->text()), file_label_->text()));
     preview_[0]->setText(p.Hersteller);
     preview_[1]->setText(p.Fernbedienung);
     preview_[2]->setText(p.Modell);
