@@ -14,7 +14,7 @@ PictureHeader read_picture_header(QIODevice& device)
         reader.setDecideFormatFromContent(true); // the bytes, never the file's name
         out.format = reader.format();
         if (!out.format.isEmpty())
-            out.size = reader.size();
+            out.own = reader.size();
     }
     if (!device.isSequential())
         device.seek(at);

@@ -269,9 +269,9 @@ struct PictureConversion::Shared {
         source.close();
         if (header.format.isEmpty())
             return QStringLiteral("Bild nicht lesbar (kein bekanntes Bildformat)");
-        if (!header.size.isValid() && (in.ratio_h != 1.0 || in.ratio_v != 1.0))
+        if (!header.own.isValid() && (in.ratio_h != 1.0 || in.ratio_v != 1.0))
             return QStringLiteral("Bild nicht lesbar (keine Größe im Kopf)");
-        const QSize own = header.size.isValid() ? header.size : QSize(kMaxPictureSide, kMaxPictureSide);
+        const QSize own = header.own.isValid() ? header.own : QSize(kMaxPictureSide, kMaxPictureSide);
         const QSize size = picture_export_size(own, in.ratio_h, in.ratio_v);
         const bool refused_unread = size.width() > kMaxScaledPictureSide || size.height() > kMaxScaledPictureSide;
         const MemoryHold hold(*this, refused_unread ? 0 : picture_memory(own, size));
