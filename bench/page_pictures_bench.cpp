@@ -5,7 +5,16 @@
 // and the time until every picture is on it, and the machine's load. Arguments: --elements=N
 // (default 255; the old designer needs about 250 MB per picture, so measure it with a few).
 // The picture is drawn by a child process (--draw=PATH), so that drawing it counts nowhere.
+// --kind= picks the pictures: png5600 (the above), progressive9999 (a progressive JPEG whose frame
+// claims 9999 x 9999 pixels), scans (a JPEG of 1024 x 1024 pixels and 10,000 scans), gif5600
+// (a GIF of 5600 x 5600 pixels), ordinary (a PNG of about 100 KB named .BMP). The designer's peak is
+// printed with the decoder processes' peaks beside it.
+// --compare (with ordinary pictures): the page opened and all its pictures shown, against the same
+// pictures decoded in this process on as many threads as there are decoders, rounds interleaved;
+// medians and their ratio.
 #include <QApplication>
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +22,7 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,6 +32,8 @@
 #include <string>
 
 #include "apps/pandrel/pandrel_program.h"
+#include "common/picture_decoders.h"
+#include "testing/hostile_files.h"
 #include "common/ui/prompt.h"
 #include "designer/core/element_pictures.h"
 #include "designer/core/panel_files.h"
@@ -57,6 +69,29 @@ int draw_picture(const QString& path)
     return img.save(path, "PNG") ? 0 : 1;
 }
 
+// A PNG of about 100 KB: 200 x 160 pixels of noise.
+QByteArray ordinary_picture()
+{
+    QImage img(200, 160, QImage::Format_RGB32);
+    quint32 x = 12345;
+    for (int y = 0; y < img.height(); ++y)
+        for (int i = 0; i < img.width(); ++i) {
+            x = x * 1103515245u + 12345u;
+            img.setPixel(i, y, x >> 8);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // Everything the page still decodes (the designer before this measure decoded while opening).
 int pending(kvl::RVPForm* w)
 {
@@ -73,20 +108,46 @@ int pending(kvl::RVPForm* w)
 int main(int argc, char** argv)
 {
     int elements = 255;
+    QString kind = QStringLiteral("png5600");
+    bool compare = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a.startsWith(QLatin1String("--draw=")))
             return draw_picture(a.mid(7));
         if (a.startsWith(QLatin1String("--elements=")))
             elements = std::clamp(a.mid(11).toInt(), 1, 255);
+        if (a.startsWith(QLatin1String("--kind=")))
+            kind = a.mid(7);
+        if (a == QLatin1String("--compare")) {
+            compare = true;
+            kind = QStringLiteral("ordinary");
+        }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir tmp;
-    const QString picture = QDir(tmp.path()).filePath(QStringLiteral("big.png"));
-    if (QProcess::execute(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--draw=") + picture}) != 0) {
-        std::fprintf(stderr, "cannot draw the picture\n");
-        return 1;
+    const QString picture = QDir(tmp.path()).filePath(QStringLiteral("picture"));
+    if (kind == QLatin1String("png5600")) {
+        if (QProcess::execute(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--draw=") + picture}) != 0) {
+            std::fprintf(stderr, "cannot draw the picture\n");
+            return 1;
+        }
+    } else {
+        QGuiApplication maker(argc, argv);
+        QByteArray bytes;
+        if (kind == QLatin1String("progressive9999"))
+            bytes = kvl::test::jpeg_progressive_claiming(9999, 9999);
+        else if (kind == QLatin1String("scans"))
+            bytes = kvl::test::jpeg_of_scans(1024, 10000);
+        else if (kind == QLatin1String("gif5600"))
+            bytes = kvl::test::gif_of(5600, 5600);
+        else if (kind == QLatin1String("ordinary"))
+            bytes = ordinary_picture();
+        QFile f(picture);
+        if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "no picture of kind %s\n", qPrintable(kind));
+            return 1;
+        }
     }
 
     // A program folder with the shipped settings, a project of one page beside it.
@@ -124,12 +185,14 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("page of %d buttons, each picture %lld bytes of 5600 x 5600 pixels\n", elements,
+    std::printf("page of %d buttons, each picture (%s) %lld bytes\n", elements, qPrintable(kind),
                 qint64(QFile(picture).size()));
 
     int code = 0;
     {
         QApplication app(argc, argv);
+        // Received pictures are decoded by the decoder program of the build's program folder.
+        kvl::set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
         kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
         kvl::set_prompt_failure_handler([](const QString& what) {
             std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
@@ -148,6 +211,47 @@ int main(int argc, char** argv)
         designer->frame().resize(1400, 1000);
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
+#ifndef KVL_BENCH_BEFORE
+        if (compare) {
+            // A: the page opened, until its last picture is shown (decoder processes).
+            // B: the same pictures decoded here, as many at once as there are decoders.
+            QStringList paths;
+            kvl::FolderIndex folder(project);
+            for (int id = 1; id <= elements; ++id)
+                paths << folder.find(kvl::button_picture(id, 0));
+            QThreadPool pool;
+            pool.setMaxThreadCount(kvl::picture_decoder_count());
+            std::vector<double> a, b;
+            for (int round = 0; round < 5; ++round) {
+                QElapsedTimer t;
+                t.start();
+                kvl::RVPForm* page = designer->pages().Seite_im_Editor_oeffnen(page_id);
+                while (page && page->pictures().pending() > 0)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                a.push_back(double(t.nsecsElapsed()) / 1e6);
+                if (page)
+                    page->close();
+                for (int i = 0; i < 20; ++i)
+                    QCoreApplication::processEvents();
+                t.restart();
+                for (const QString& path : paths)
+                    pool.start([path] {
+                        kvl::PictureRequest r;
+                        r.shown = QSize(65, 54);
+                        r.links = kvl::LinkRule::Refuse;
+                        (void)kvl::decode_picture_here(path, r);
+                    });
+                pool.waitForDone();
+                b.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            std::printf("all %d pictures shown: decoder processes median %.1f ms, in this process median %.1f ms, "
+                        "ratio %.2f (5 rounds, interleaved)\n",
+                        elements, median(a), median(b), median(a) / std::max(0.001, median(b)));
+            std::printf("load average at the end: %s\n", loadavg().c_str());
+            designer.reset();
+            return 0;
+        }
+#endif
         const long before_kb = status_kb("VmRSS:");
 
         QElapsedTimer clock;
@@ -186,6 +290,19 @@ int main(int argc, char** argv)
 
         const long peak_kb = status_kb("VmHWM:");
         std::printf("resident before the page %ld MB, peak %ld MB\n", before_kb / 1024, peak_kb / 1024);
+#ifndef KVL_BENCH_BEFORE
+        qint64 decoders = 0;
+        for (const qint64 pid : kvl::picture_decoder_pids())
+            decoders += std::max<qint64>(0, kvl::test::peak_memory(pid));
+        std::printf("decoder processes now %zu, their peaks together %lld MB; designer and decoders at most %lld MB\n",
+                    kvl::picture_decoder_pids().size(), decoders / (1024 * 1024), peak_kb / 1024 + decoders / (1024 * 1024));
+        if (w) {
+            int shown = 0;
+            for (int i = 0; i < w->page().count(); ++i)
+                shown += w->shown_picture(i) != kvl::default_picture(kvl::DefaultPicture::Button);
+            std::printf("pictures shown %d, left out %d\n", shown, w->page().count() - shown);
+        }
+#endif
         std::printf("longest event-loop gap %lld ms\n", longest_gap);
         std::printf("page window shown after %lld ms, every picture on it after %lld ms\n", shown_ms,
                     done_ms);

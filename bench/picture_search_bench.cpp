@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/picture_decoders.h"
 #include "common/ui/prompt.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/properties/picture_library.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
+    kvl::set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
     int rounds = 5, side = 5600;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rounds=", 9) == 0)

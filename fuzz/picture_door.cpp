@@ -168,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++finished;
         left_out = l;
     });
-    kvl::fuzz::wait_for([&] { return finished > 0 && pictures.pending() == 0; }, 8000);
+    // Each picture ends within its decoder's limits (on a busy machine, ten times its time).
+    kvl::fuzz::wait_for([&] { return finished > 0 && pictures.pending() == 0; }, 30000);
     check(finished == 1);
     check(int(shown.size() + left_out.size()) <= count);
     for (const QString& why : left_out)

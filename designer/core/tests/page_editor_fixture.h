@@ -93,8 +93,11 @@ protected:
     RVPForm* open(qint32 page_id)
     {
         RVPForm* w = editor->Seite_im_Editor_oeffnen(page_id);
-        if (w)
+        if (w) {
             QApplication::processEvents();
+            // Its pictures arrive from the decoder processes.
+            EXPECT_TRUE(wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        }
         return w;
     }
 
