@@ -120,6 +120,9 @@ TEST_F(HostilePictureCallers, ThePictureSearchAnswersWhileLargeThumbnailsDecodeA
     in_picture_search([&](Design_Picture_Search_Select* d) {
         ASSERT_EQ(d->folder(), QDir(library.path()).absolutePath());
         ASSERT_EQ(d->last_fill_loads(), 25);
+        QWidget* field = d->PicFrame(1)->parentWidget(); // the busy pointer while thumbnails come
+        EXPECT_EQ(field->cursor().shape(), Qt::BusyCursor);
+        QSignalSpy settled(d, &Design_Picture_Search_Select::pictures_settled);
         // Ticks of the window thread while thumbnails are still missing.
         int ticks_while_decoding = 0;
         QTimer tick;
@@ -133,6 +136,8 @@ TEST_F(HostilePictureCallers, ThePictureSearchAnswersWhileLargeThumbnailsDecodeA
         EXPECT_TRUE(test::wait_until([&] { return d->pictures_pending() == 0; }, 120000));
         tick.stop();
         EXPECT_GT(ticks_while_decoding, 0) << "the window thread waited for the thumbnails";
+        EXPECT_EQ(settled.count(), 1);
+        EXPECT_NE(field->cursor().shape(), Qt::BusyCursor);
         const QSize thumb = d->PicImage(1)->size();
         for (int i = 1; i <= kThumbnails; ++i) {
             const QPixmap pm = d->PicImage(i)->pixmap();
