@@ -44,6 +44,14 @@ QString large_png(const QString& path)
     return path;
 }
 
+// Kept for a person to look at when KVL_SHOT_DIR names a folder.
+void keep(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVL_SHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name));
+}
+
 QColor colour_of(int i)
 {
     return QColor::fromHsv((i * 37) % 360, 255, 255).toRgb();
@@ -112,6 +120,9 @@ TEST_F(HostilePictureCallers, ThePictureSearchAnswersWhileLargeThumbnailsDecodeA
     in_picture_search([&](Design_Picture_Search_Select* d) {
         ASSERT_EQ(d->folder(), QDir(library.path()).absolutePath());
         ASSERT_EQ(d->last_fill_loads(), 25);
+        QWidget* field = d->PicFrame(1)->parentWidget(); // the busy pointer while thumbnails come
+        EXPECT_EQ(field->cursor().shape(), Qt::BusyCursor);
+        QSignalSpy settled(d, &Design_Picture_Search_Select::pictures_settled);
         // Ticks of the window thread while thumbnails are still missing.
         int ticks_while_decoding = 0;
         QTimer tick;
@@ -121,9 +132,12 @@ TEST_F(HostilePictureCallers, ThePictureSearchAnswersWhileLargeThumbnailsDecodeA
                 ++ticks_while_decoding;
         });
         tick.start();
+        keep(d, QStringLiteral("picture-search-decoding.png"));
         EXPECT_TRUE(test::wait_until([&] { return d->pictures_pending() == 0; }, 120000));
         tick.stop();
         EXPECT_GT(ticks_while_decoding, 0) << "the window thread waited for the thumbnails";
+        EXPECT_EQ(settled.count(), 1);
+        EXPECT_NE(field->cursor().shape(), Qt::BusyCursor);
         const QSize thumb = d->PicImage(1)->size();
         for (int i = 1; i <= kThumbnails; ++i) {
             const QPixmap pm = d->PicImage(i)->pixmap();
@@ -149,6 +163,14 @@ TEST_F(HostilePictureCallers, ThePictureSearchAnswersWhileLargeThumbnailsDecodeA
             EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2), colour_of(i - 1).rgb()) << i;
         }
         EXPECT_EQ(arrived(d), 25);
+        d->pick(3);
+        EXPECT_TRUE(test::wait_until([&] { return d->pictures_pending() == 0; }, 60000));
+        keep(d, QStringLiteral("picture-search-small.png"));
+        d->Bild_Scroll()->setValue(0);
+        d->pick(2);
+        EXPECT_TRUE(test::wait_until([&] { return d->pictures_pending() == 0; }, 120000));
+        EXPECT_EQ(d->PicData_Size()->text(), QStringLiteral("5600 x 5600"));
+        keep(d, QStringLiteral("picture-search-large.png"));
     });
 }
 

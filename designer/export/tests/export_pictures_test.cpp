@@ -241,7 +241,8 @@ TEST(HostilePictures, APictureNamedBmpIsCountedAndScaledByWhatItHolds)
         PictureRunInput in;
         in.source = src.path();
         in.destination = dst.path();
-        in.ratio_h = in.ratio_v = 0.5;
+        in.ratio_h = 0.5;
+        in.ratio_v = *c.format ? 0.5 : 1.0; // one ratio alone asks for the size as well
         const PictureRunResult r = convert_all_pictures(in);
         if (*c.format) {
             EXPECT_TRUE(r.refused.isEmpty()) << r.refused.join('\n').toStdString();
@@ -249,7 +250,7 @@ TEST(HostilePictures, APictureNamedBmpIsCountedAndScaledByWhatItHolds)
             EXPECT_EQ(QImageReader(dst.filePath(QStringLiteral("P1.png"))).size(), c.size / 2);
         } else {
             ASSERT_EQ(r.refused.size(), 1);
-            EXPECT_TRUE(r.refused[0].startsWith(QStringLiteral("P_1.BMP: Bild nicht lesbar"))) << r.refused[0].toStdString();
+            EXPECT_EQ(r.refused[0], QStringLiteral("P_1.BMP: Bild nicht lesbar (keine Größe im Kopf)"));
             EXPECT_FALSE(QFileInfo::exists(dst.filePath(QStringLiteral("P1.png"))));
             EXPECT_EQ(r.result, 2);
         }

@@ -470,6 +470,38 @@ TEST_F(ElementDialogs, TheToolBarOpensOneKitAsAChildWindow)
 
 namespace {
 class DesktopElementDialogs : public ElementDialogs { };
+// The pictures the dialogs show arrive from decoders; one given later (the clipboard, a swap)
+// wins over a picture still on its way, which then shows nowhere.
+class HostileLateButtonPictures : public ElementDialogs {};
+
+TEST_F(HostileLateButtonPictures, TheClipboardAndASwapWinOverPicturesOnTheirWay)
+{
+    const qint32 id = add_button(page, 10, 20);
+    picture(button_picture(id, 0), Qt::yellow);
+    picture(button_picture(id, 1), Qt::blue);
+    QApplication::clipboard()->setImage(solid(QSize(5, 4), Qt::red));
+    {
+        Design_Button_Eigenschaften d(props->context(), QString::number(id));
+        ASSERT_TRUE(d.pictures_pending()); // nothing decoded before the event loop turns
+        d.Clipb_copy(0)->click();
+        settle(d);
+        EXPECT_EQ(d.preview_image(0).pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_EQ(d.preview_image(1).pixelColor(0, 0), QColor(Qt::blue));
+    }
+    {
+        Design_Button_Eigenschaften d(props->context(), QString::number(id));
+        d.Changer_Button()->click(); // before either picture arrived
+        settle(d);
+        EXPECT_EQ(d.preview_image(0).pixelColor(0, 0), QColor(Qt::blue));
+        EXPECT_EQ(d.preview_image(1).pixelColor(0, 0), QColor(Qt::yellow));
+        d.ok_button()->click();
+        closed(d);
+        EXPECT_EQ(project_picture(button_picture(id, 0)).pixelColor(0, 0), QColor(Qt::blue));
+        EXPECT_EQ(project_picture(button_picture(id, 1)).pixelColor(0, 0), QColor(Qt::yellow));
+    }
+    QApplication::clipboard()->clear();
+}
+
 } // namespace
 
 // The slider table's value column holds its header also while drawn bold (the columns of the

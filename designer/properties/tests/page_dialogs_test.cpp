@@ -353,6 +353,21 @@ protected:
     qint32 alpha = 0, other = 0, gone = 0;
 };
 
+// The page's stored picture arrives from a decoder; the clipboard taken meanwhile wins, and the
+// stored picture shows nowhere.
+class HostileLatePagePictures : public PageDialogs {};
+
+TEST_F(HostileLatePagePictures, TheClipboardWinsOverTheStoredPictureOnItsWay)
+{
+    f.bitmap(QStringLiteral("P_1.BMP"), QSize(9, 9), Qt::green);
+    QApplication::clipboard()->setImage(solid(QSize(6, 4), Qt::blue));
+    auto d = page_dialog(QStringLiteral("PA1"));
+    ASSERT_TRUE(d->pictures_pending()); // nothing decoded before the event loop turns
+    d->take_clipboard();
+    ASSERT_TRUE(test::wait_until([&] { return !d->pictures_pending(); }, 30000));
+    EXPECT_EQ(d->preview_image().convertToFormat(QImage::Format_RGB32), solid(QSize(6, 4), Qt::blue));
+}
+
 } // namespace
 
 TEST_F(PopupPosition, ListsPreviewsAndTheRememberedBackgroundIndex)
