@@ -438,6 +438,11 @@ TEST_F(DesktopSession, ToolboxBackWhereItWas)
             ASSERT_TRUE(wait_until([&] { return main.isMinimized() && !main.windowHandle()->isExposed(); }));
             Simulations_Frame* frame = program->simulation()->frame();
             ASSERT_TRUE(wait_until([&] { return frame->windowHandle() && frame->windowHandle()->isExposed(); }));
+            // The simulation's frame stands where the toolbox stood (its inner area below the
+            // window manager's title).
+            const QRect in_place = test::screen_rect(frame->winId());
+            EXPECT_LE(std::abs(in_place.x() - before.x()), 10) << in_place.x() << "," << in_place.y();
+            EXPECT_TRUE(in_place.y() >= before.y() && in_place.y() <= before.y() + 40) << in_place.x() << "," << in_place.y();
             frame->Design_Action6()->click();
             ASSERT_FALSE(program->simulation()->running());
             ASSERT_TRUE(wait_until(shown)) << "toolbox visible " << tb->isVisible() << " exposed "

@@ -371,6 +371,11 @@ QRect Design_Toolbox::screen_geometry() const
     return at ? QRect(*at, size()) : geometry();
 }
 
+QPoint Design_Toolbox::screen_pos() const
+{
+    return screen_geometry().topLeft() - (geometry().topLeft() - pos());
+}
+
 void Design_Toolbox::remember_floating_place()
 {
     if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized()) {

@@ -51,6 +51,8 @@ public:
     // Click of the dock button (or a double click on the tool frame).
     void dock_button_clicked();
     bool docked() const;
+    // Where the floating toolbox's frame stands on the screen.
+    QPoint screen_pos() const;
     // Writes Toolbox_Top and Toolbox_Left while floating in the normal state.
     void save_position();
     void Sprachtexte_setzen() { texts_.apply(); }

@@ -264,7 +264,7 @@ bool PanelSimulation::start()
         connect(frame_.get(), &Simulations_Frame::end_requested, this, &PanelSimulation::end);
     }
     if (tb) {
-        frame_->move(tb->isFloating() ? tb->pos() : main_.geometry().topLeft());
+        frame_->move(tb->isFloating() ? tb->screen_pos() : main_.geometry().topLeft());
         tb->hide();
     }
     frame_->show();
