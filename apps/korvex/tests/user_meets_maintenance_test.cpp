@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QScreen>
+#include <QWindow>
+#include <QApplication>
 
 #include "apps/korvex/tests/korvex_fixture.h"
 #include "common/project_files.h"
@@ -462,6 +465,18 @@ TEST_F(UserMeetsBoundedCopies, LinkTransferOfAnEmptyListSaysNothingWasSent)
     EXPECT_TRUE(controller_lines("FTP_").isEmpty());
 }
 
+// The screen with the window `w` on it, for a person to look at when KVL_SHOT_DIR names a folder
+// (run on a desktop with a window manager); the window is active and exposed first.
+void keep_screen(QWidget* w, const QString& name, const std::function<bool()>& ready = [] { return true; })
+{
+    const QString dir = qEnvironmentVariable("KVL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    wait_until([&] { return ready() && w->isActiveWindow() && w->windowHandle() && w->windowHandle()->isExposed(); }, 5000);
+    QApplication::processEvents();
+    w->screen()->grabWindow(0).save(QDir(dir).filePath(name));
+}
+
 // "CompactFlash" opened again after a transfer into a folder below many others: the folder is
 // selected and scrolled into view, at the window's default size.
 TEST_F(UserMeetsMaintenance, TheCardTransferShowsItsFolderWhenItOpensAgain)
@@ -504,6 +519,17 @@ TEST_F(UserMeetsMaintenance, TheCardTransferShowsItsFolderWhenItOpensAgain)
             EXPECT_TRUE(wait_until(shown, 10000))
                 << "current " << model->filePath(tree->currentIndex()).toStdString() << " at y "
                 << tree->visualRect(tree->currentIndex()).y() << " of " << tree->viewport()->height();
+            keep_screen(t, QStringLiteral("card_window_default.png"));
+            if (!qEnvironmentVariableIsEmpty("KVL_SHOT_DIR")) {
+                const QSize normal = t->size();
+                t->showMaximized();
+                keep_screen(t, QStringLiteral("card_window_maximised.png"), [&] { return t->width() > normal.width(); });
+                t->showNormal();
+                const QSize small = t->minimumSizeHint();
+                keep_screen(t, QStringLiteral("card_window_normal_again.png"), [&] { return t->width() <= normal.width(); });
+                t->resize(small);
+                keep_screen(t, QStringLiteral("card_window_small.png"), [&] { return t->width() < normal.width(); });
+            }
             t->Abbrechen()->click();
         },
         &seen);
