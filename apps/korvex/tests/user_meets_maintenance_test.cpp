@@ -96,6 +96,26 @@ protected:
         EXPECT_EQ(q.default_button, QMessageBox::No);
     }
 
+    // "CompactFlash" into `target`: the message the transfer ends with.
+    QString card_copy_to(const QString& target)
+    {
+        auto script = std::make_shared<ScriptedResponder>();
+        script->expect_message();
+        ScopedResponder guard(script);
+        bool seen = false;
+        on_next_modal<KVL_Studio_TransferHDD>(
+            [&](KVL_Studio_TransferHDD* t) {
+                t->show_folder(target);
+                QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
+                t->Abbrechen()->click();
+            },
+            &seen);
+        w()->Transfer_Mode(0)->click();
+        EXPECT_TRUE(seen) << "no CompactFlash window";
+        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+        return script->seen().value(0).text;
+    }
+
     QString project_folder;
     test::LoopbackPeer controller;
 };
@@ -244,25 +264,6 @@ protected:
         w()->menu_Projekt_Projekt_Export()->trigger();
         EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
         return script->seen().value(1).text;
-    }
-    // "CompactFlash" into `target`: the message the transfer ends with.
-    QString card_copy_to(const QString& target)
-    {
-        auto script = std::make_shared<ScriptedResponder>();
-        script->expect_message();
-        ScopedResponder guard(script);
-        bool seen = false;
-        on_next_modal<KVL_Studio_TransferHDD>(
-            [&](KVL_Studio_TransferHDD* t) {
-                t->show_folder(target);
-                QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
-                t->Abbrechen()->click();
-            },
-            &seen);
-        w()->Transfer_Mode(0)->click();
-        EXPECT_TRUE(seen) << "no CompactFlash window";
-        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
-        return script->seen().value(0).text;
     }
     // "System Transfer": the check, then the transfer until `done` or the message it ends with
     // (one is expected unless `done` is given); `during` runs then, and the window closes. The
@@ -487,22 +488,9 @@ TEST_F(UserMeetsMaintenance, TheCardTransferShowsItsFolderWhenItOpensAgain)
         ASSERT_TRUE(QDir(card.path()).mkdir(QStringLiteral("Ordner %1").arg(i, 3, 10, QLatin1Char('0'))));
     const QString target = QDir(card.path()).filePath(QStringLiteral("Zielordner"));
     ASSERT_TRUE(QDir().mkpath(target));
-    auto script = std::make_shared<ScriptedResponder>();
-    script->expect_message(QStringLiteral("Transfer erfolgreich abgeschlossen !"));
-    ScopedResponder guard(script);
-    bool seen = false;
-    on_next_modal<KVL_Studio_TransferHDD>(
-        [&](KVL_Studio_TransferHDD* t) {
-            t->show_folder(target);
-            QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
-            t->Abbrechen()->click();
-        },
-        &seen);
-    w()->Transfer_Mode(0)->click();
-    ASSERT_TRUE(seen) << "no CompactFlash window";
-    ASSERT_TRUE(script->all_used()) << script->unused().toStdString();
+    ASSERT_EQ(card_copy_to(target), QStringLiteral("Transfer erfolgreich abgeschlossen !"));
 
-    seen = false;
+    bool seen = false;
     on_next_modal<KVL_Studio_TransferHDD>(
         [&](KVL_Studio_TransferHDD* t) {
             QTreeView* tree = t->DirList();
