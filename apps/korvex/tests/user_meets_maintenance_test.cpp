@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QScreen>
+#include <QWindow>
+#include <QApplication>
 
 #include "apps/korvex/tests/korvex_fixture.h"
 #include "common/project_files.h"
@@ -91,6 +94,26 @@ protected:
         EXPECT_EQ(q.kind, PromptKind::Question);
         EXPECT_EQ(q.buttons, QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(q.default_button, QMessageBox::No);
+    }
+
+    // "CompactFlash" into `target`: the message the transfer ends with.
+    QString card_copy_to(const QString& target)
+    {
+        auto script = std::make_shared<ScriptedResponder>();
+        script->expect_message();
+        ScopedResponder guard(script);
+        bool seen = false;
+        on_next_modal<KVL_Studio_TransferHDD>(
+            [&](KVL_Studio_TransferHDD* t) {
+                t->show_folder(target);
+                QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
+                t->Abbrechen()->click();
+            },
+            &seen);
+        w()->Transfer_Mode(0)->click();
+        EXPECT_TRUE(seen) << "no CompactFlash window";
+        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+        return script->seen().value(0).text;
     }
 
     QString project_folder;
@@ -241,25 +264,6 @@ protected:
         w()->menu_Projekt_Projekt_Export()->trigger();
         EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
         return script->seen().value(1).text;
-    }
-    // "CompactFlash" into `target`: the message the transfer ends with.
-    QString card_copy_to(const QString& target)
-    {
-        auto script = std::make_shared<ScriptedResponder>();
-        script->expect_message();
-        ScopedResponder guard(script);
-        bool seen = false;
-        on_next_modal<KVL_Studio_TransferHDD>(
-            [&](KVL_Studio_TransferHDD* t) {
-                t->show_folder(target);
-                QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
-                t->Abbrechen()->click();
-            },
-            &seen);
-        w()->Transfer_Mode(0)->click();
-        EXPECT_TRUE(seen) << "no CompactFlash window";
-        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
-        return script->seen().value(0).text;
     }
     // "System Transfer": the check, then the transfer until `done` or the message it ends with
     // (one is expected unless `done` is given); `during` runs then, and the window closes. The
@@ -462,6 +466,18 @@ TEST_F(UserMeetsBoundedCopies, LinkTransferOfAnEmptyListSaysNothingWasSent)
     EXPECT_TRUE(controller_lines("FTP_").isEmpty());
 }
 
+// The screen with the window `w` on it, for a person to look at when KVL_SHOT_DIR names a folder
+// (run on a desktop with a window manager); the window is active and exposed first.
+void keep_screen(QWidget* w, const QString& name, const std::function<bool()>& ready = [] { return true; })
+{
+    const QString dir = qEnvironmentVariable("KVL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    wait_until([&] { return ready() && w->isActiveWindow() && w->windowHandle() && w->windowHandle()->isExposed(); }, 5000);
+    QApplication::processEvents();
+    w->screen()->grabWindow(0).save(QDir(dir).filePath(name));
+}
+
 // "CompactFlash" opened again after a transfer into a folder below many others: the folder is
 // selected and scrolled into view, at the window's default size.
 TEST_F(UserMeetsMaintenance, TheCardTransferShowsItsFolderWhenItOpensAgain)
@@ -472,22 +488,9 @@ TEST_F(UserMeetsMaintenance, TheCardTransferShowsItsFolderWhenItOpensAgain)
         ASSERT_TRUE(QDir(card.path()).mkdir(QStringLiteral("Ordner %1").arg(i, 3, 10, QLatin1Char('0'))));
     const QString target = QDir(card.path()).filePath(QStringLiteral("Zielordner"));
     ASSERT_TRUE(QDir().mkpath(target));
-    auto script = std::make_shared<ScriptedResponder>();
-    script->expect_message(QStringLiteral("Transfer erfolgreich abgeschlossen !"));
-    ScopedResponder guard(script);
-    bool seen = false;
-    on_next_modal<KVL_Studio_TransferHDD>(
-        [&](KVL_Studio_TransferHDD* t) {
-            t->show_folder(target);
-            QTest::mouseClick(t->TransferStarten(), Qt::LeftButton);
-            t->Abbrechen()->click();
-        },
-        &seen);
-    w()->Transfer_Mode(0)->click();
-    ASSERT_TRUE(seen) << "no CompactFlash window";
-    ASSERT_TRUE(script->all_used()) << script->unused().toStdString();
+    ASSERT_EQ(card_copy_to(target), QStringLiteral("Transfer erfolgreich abgeschlossen !"));
 
-    seen = false;
+    bool seen = false;
     on_next_modal<KVL_Studio_TransferHDD>(
         [&](KVL_Studio_TransferHDD* t) {
             QTreeView* tree = t->DirList();
@@ -504,6 +507,17 @@ TEST_F(UserMeetsMaintenance, TheCardTransferShowsItsFolderWhenItOpensAgain)
             EXPECT_TRUE(wait_until(shown, 10000))
                 << "current " << model->filePath(tree->currentIndex()).toStdString() << " at y "
                 << tree->visualRect(tree->currentIndex()).y() << " of " << tree->viewport()->height();
+            keep_screen(t, QStringLiteral("card_window_default.png"));
+            if (!qEnvironmentVariableIsEmpty("KVL_SHOT_DIR")) {
+                const QSize normal = t->size();
+                t->showMaximized();
+                keep_screen(t, QStringLiteral("card_window_maximised.png"), [&] { return t->width() > normal.width(); });
+                t->showNormal();
+                const QSize small = t->minimumSizeHint();
+                keep_screen(t, QStringLiteral("card_window_normal_again.png"), [&] { return t->width() <= normal.width(); });
+                t->resize(small);
+                keep_screen(t, QStringLiteral("card_window_small.png"), [&] { return t->width() < normal.width(); });
+            }
             t->Abbrechen()->click();
         },
         &seen);
