@@ -46,10 +46,22 @@ protected:
         p.TCP_Port = server.port();
         dialogs = std::make_unique<ScopedResponder>(std::make_shared<DialogResponder>());
     }
+    // Connected and served (the server answered): a server that ends such a link broke it off; one
+    // that closes a connection at once without a word serves another client.
     void connect_link()
     {
         link().Verbindung_herstellen();
         ASSERT_TRUE(wait_until([&] { return link().tcp_state() == TcpState::Connected; }, 8000));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                if (link().pending_line().isEmpty() && !link().Empfang_Antwort().contains("HALLO"))
+                    link().put_line("HALLO\r\n");
+                return link().Empfang_Antwort().contains("HALLO");
+            },
+            10000))
+            << "not served";
+        link().clear_send_buffer();
+        link().clear_Empfang_Antwort();
     }
     DeviceLink& link() { return *program->link(); }
     static void activate(QWidget* w)

@@ -61,6 +61,25 @@ void set_cell(QTableWidget* t, int row, int col, const QString& text)
     it->setText(text);
 }
 
+// A list of the watch panel shows its entries whole: at least as wide as its widest entry, and
+// only whole rows in the `room` the panel gives it. Kept so as entries come and go.
+void show_entries_whole(QListWidget* list, int room)
+{
+    list->setUniformItemSizes(true);
+    const auto fit = [list, room] {
+        const int frame = 2 * list->frameWidth();
+        const int row = list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height();
+        list->setFixedHeight(frame + qMax(1, (room - frame) / qMax(1, row)) * qMax(1, row));
+        list->setMinimumWidth(frame + list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width());
+    };
+    // Not on the model's reset: the list's end resets it while the list is half gone.
+    QAbstractItemModel* m = list->model();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(m, signal, list, fit);
+    QObject::connect(m, &QAbstractItemModel::dataChanged, list, fit);
+    fit();
+}
+
 QToolButton* tool(QWidget* parent, const QString& text)
 {
     auto* b = new QToolButton(parent);
@@ -194,6 +213,8 @@ void KVL_Studio_Terminal::build_watch_page(QWidget* page)
     table_->setMouseTracking(true);
     v->addWidget(table_, 1);
     v->addWidget(down_);
+    for (QListWidget* list : {systems_, variables_})
+        show_entries_whole(list, watch_panel_->height());
     down_->hide();
     cell_editor_ = new QLineEdit(table_->viewport());
     cell_editor_->hide();
@@ -267,9 +288,9 @@ void KVL_Studio_Terminal::build_watch_panel(QWidget* page)
     g->addWidget(var_label, 1, 0);
     g->addWidget(variable_no_, 1, 1);
     g->addWidget(add_[1], 1, 2);
-    g->addWidget(systems_, 0, 3, 3, 1);
+    g->addWidget(systems_, 0, 3, 3, 1, Qt::AlignTop);
     g->addWidget(scan_, 0, 4);
-    g->addWidget(variables_, 0, 5, 3, 1);
+    g->addWidget(variables_, 0, 5, 3, 1, Qt::AlignTop);
     g->addWidget(vari_, 0, 6);
     g->addWidget(load_, 1, 6);
     g->addWidget(save_, 2, 6);

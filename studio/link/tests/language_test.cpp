@@ -111,6 +111,9 @@ TEST(LinkLanguage, LinkMessagesTakeTheirNumbers)
     f.link->Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Connected && server.hasPendingConnections(); }));
     QTcpSocket* peer = server.nextPendingConnection();
+    // Served first (the peer spoke): its close ends a served link.
+    peer->write("HALLO.BACK\r\n");
+    ASSERT_TRUE(wait_until([&] { return !f.link->Empfang_Letzter().isEmpty(); }));
     peer->disconnectFromHost();
     ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Closing; }));
     f.link->send_tick();

@@ -102,6 +102,10 @@ TEST(TcpLink, PeerCloseIsReportedOnceOnTheNextTick)
     TcpFixture f;
     ASSERT_TRUE(f.listen());
     ASSERT_TRUE(f.connect_link());
+    // The server served the link (it spoke) before it ended it; one that closes a connection at
+    // once without a word serves another client.
+    f.controller.peer()->write("HALLO.BACK\r\n");
+    ASSERT_TRUE(wait_until([&] { return !f.link->Empfang_Letzter().isEmpty(); }));
     f.controller.peer()->disconnectFromHost();
     ASSERT_TRUE(wait_until([&] { return f.link->tcp_state() == TcpState::Closing; }));
     EXPECT_EQ(f.link->tcp_led(), LedState::Red);

@@ -376,6 +376,9 @@ TEST(TerminalDesktop, ConnectionLostBoxPaintsAndHandsTheFocusBackToTheTerminal)
 
     link->Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return link->tcp_state() == TcpState::Connected && controller.peer(); }, 5000));
+    // Served first (the server spoke), then ended by the server.
+    controller.peer()->write("HALLO.BACK\r\n");
+    ASSERT_TRUE(wait_until([&] { return !link->Empfang_Letzter().isEmpty(); }));
     controller.peer()->disconnectFromHost();
     ASSERT_TRUE(wait_until([&] { return link->tcp_state() == TcpState::Closing; }));
 
