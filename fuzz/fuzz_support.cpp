@@ -86,7 +86,7 @@ QStringList folder_entries(const QString& folder, Input& in, int most)
             QFile f(path);
             ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
             if (ok && kind == EntryKind::Sparse)
-                ok = f.resize(bytes.size() + (qint64(bytes.isEmpty() ? 0 : uchar(bytes.at(0))) + 1) * 64 * 1024);
+                ok = f.resize(bytes.size() + (qint64(bytes.isEmpty() ? 0 : uchar(bytes.at(0))) + 1) * 4 * 1024);
             break;
         }
         case EntryKind::Link:

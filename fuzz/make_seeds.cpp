@@ -209,6 +209,26 @@ QByteArray rin_file()
     return rin_file_bytes(texts(), rows);
 }
 
+// An EIB table of two rows: a light, and with `both` a blind (else the second row is empty).
+QByteArray eib_table_file(bool both)
+{
+    EibHeaderTexts eib;
+    eib.name = QStringLiteral("House");
+    eib.phys = QStringLiteral("1.1.1");
+    std::vector<EibRow> rows(2);
+    rows[0][1] = QStringLiteral("Light");
+    rows[0][4] = QStringLiteral("2305");
+    rows[0][5] = QStringLiteral("1");
+    if (both) {
+        rows[1][1] = QStringLiteral("Blind");
+        rows[1][4] = QStringLiteral("2306");
+        rows[1][5] = QStringLiteral("2");
+    }
+    if (!EIB_Datei_speichern(temp("table.out"), eib, rows).ok())
+        std::exit(1);
+    return file_bytes(temp("table.out"));
+}
+
 QByteArray language_file()
 {
     auto rec = [](const QByteArray& t) { return t.leftJustified(81, ' ', true) + "\r\n"; };
@@ -607,16 +627,7 @@ int main(int argc, char** argv)
         seed("studio_tables", "rs", sel(1) + default_ini + '\0' + le16(20) + rsc_file());
         seed("studio_tables", "rs_sizes", sel(1) + sizes + '\0' + le16(-3) + rsc_file());
         seed("studio_tables", "rin", sel(2) + default_ini + '\0' + le16(10) + rin_file());
-        EibHeaderTexts eib;
-        eib.name = QStringLiteral("House");
-        eib.phys = QStringLiteral("1.1.1");
-        std::vector<EibRow> eib_rows(2);
-        eib_rows[0][1] = QStringLiteral("Light");
-        eib_rows[0][4] = QStringLiteral("2305");
-        eib_rows[0][5] = QStringLiteral("1");
-        if (!EIB_Datei_speichern(temp("tables.out"), eib, eib_rows).ok())
-            std::exit(1);
-        seed("studio_tables", "eib", sel(3) + default_ini + '\0' + le16(0) + file_bytes(temp("tables.out")));
+        seed("studio_tables", "eib", sel(3) + default_ini + '\0' + le16(0) + eib_table_file(false));
     }
 
     // virtual server
@@ -753,19 +764,7 @@ int main(int argc, char** argv)
                                                   {crestron_block(power) + crestron_block(mute), crestron_block(volume)});
         seed("path_entries", "ir_crestron", sel(2, 3) + char(1) + ir_options + crestron);
         seed("path_entries", "ir_crestron_past", sel(2, 2) + char(1) + ir_options + crestron);
-        EibHeaderTexts eib;
-        eib.name = QStringLiteral("House");
-        eib.phys = QStringLiteral("1.1.1");
-        std::vector<EibRow> eib_rows(2);
-        eib_rows[0][1] = QStringLiteral("Light");
-        eib_rows[0][4] = QStringLiteral("2305");
-        eib_rows[0][5] = QStringLiteral("1");
-        eib_rows[1][1] = QStringLiteral("Blind");
-        eib_rows[1][4] = QStringLiteral("2306");
-        eib_rows[1][5] = QStringLiteral("2");
-        if (!EIB_Datei_speichern(temp("rows.out"), eib, eib_rows).ok())
-            std::exit(1);
-        seed("path_entries", "eib_rows", sel(4, 0) + file_bytes(temp("rows.out")));
+        seed("path_entries", "eib_rows", sel(4, 0) + eib_table_file(true));
         seed("path_entries", "settings_first_start", sel(5, 1) + char(1) + default_ini + '\0' + catalogue);
         seed("path_entries", "settings_template_caps", sel(5, 1) + char(3) + default_ini + '\0' + catalogue);
     }

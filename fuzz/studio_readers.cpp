@@ -176,15 +176,18 @@ void read_studio_file(StudioReader reader, int n, Input& in)
         if (const auto names = VARI_Datei_laden(path, n))
             check(names->size() == n);
         check(variable_names_for_editor(path, n).size() == n);
-        // Naming variable n keeps every other record, the ones past it too.
+        // Naming variable n keeps every other name, and the bytes behind the last whole record.
         if (n >= 1) {
             const QByteArray old = file_bytes(path);
-            const qsizetype at = qsizetype(n - 1) * VARI_Satz::kSize;
+            QStringList names = read_variable_names(path);
+            const qsizetype whole = names.size() * qsizetype(VARI_Satz::kSize);
             if (VARI_Name_setzen(path, n, n, QStringLiteral("Neu")).ok()) {
-                const QByteArray now = file_bytes(path);
-                check(read_variable_names(path).value(n - 1) == QStringLiteral("Neu"));
-                check(now.left(at) == old.left(at).leftJustified(at, ' ') || old.size() < at);
-                check(now.mid(at + VARI_Satz::kSize) == old.mid(at + VARI_Satz::kSize));
+                while (names.size() < n)
+                    names << QString();
+                names[n - 1] = QStringLiteral("Neu");
+                check(read_variable_names(path) == names);
+                if (whole >= qsizetype(n) * VARI_Satz::kSize)
+                    check(file_bytes(path).mid(whole) == old.mid(whole));
             }
         }
         break;

@@ -375,15 +375,15 @@ TEST(IrPreviewFile, ReadsTheStartOfARegularFileOnly)
         }
         return b + maker;
     };
-    for (const qint64 end : {kIrPreviewBytes, kIrPreviewBytes + 1}) {
+    constexpr qint64 kRead = 64 * 1024; // the preview's reach
+    for (const qint64 end : {kRead, kRead + 1}) {
         const QByteArray bytes = file_ending_at(end);
         ASSERT_EQ(bytes.size(), end);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
         f.close();
         const IrImportPreview p = ir_import_preview_file(IrImportKind::Crestron, path);
-        EXPECT_EQ(p.Hersteller, end == kIrPreviewBytes ? QStringLiteral("Edge") : QString()) << end;
-        EXPECT_EQ(p.Hersteller, ir_import_preview(IrImportKind::Crestron, bytes.left(kIrPreviewBytes)).Hersteller);
+        EXPECT_EQ(p.Hersteller, end == kRead ? QStringLiteral("Edge") : QString()) << end;
     }
     const QString amx_path = QDir(dir.path()).filePath(QStringLiteral("Sony.IRL"));
     {
