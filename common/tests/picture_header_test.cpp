@@ -45,7 +45,7 @@ TEST(HostilePictureHeader, FormatAndSizeComeFromTheBytesNotTheName)
         ASSERT_TRUE(f.seek(0));
         const PictureHeader again = read_picture_header(f);
         EXPECT_EQ(again.format, QByteArray(c.format));
-        EXPECT_EQ(again.size, *c.written ? c.size : QSize());
+        EXPECT_EQ(again.own, *c.written ? c.size : QSize());
         EXPECT_EQ(f.pos(), 0);
         (void)h;
     }
