@@ -154,6 +154,24 @@ void answer_when_shown(std::function<void(T*)> act)
 // A free TCP port on 127.0.0.1 (free when asked; bind it soon).
 quint16 free_tcp_port();
 
+// A loopback TCP port on which nobody listens while this lives: a socket bound to it that never
+// listens holds it, so no other socket can listen there (nor take it for a connection of its own)
+// and a connect to it is refused. For a "closed port" that another process cannot open meanwhile.
+class ClosedTcpPort {
+public:
+    ClosedTcpPort();
+    ~ClosedTcpPort();
+    ClosedTcpPort(const ClosedTcpPort&) = delete;
+    ClosedTcpPort& operator=(const ClosedTcpPort&) = delete;
+
+    // 0 when no port could be held.
+    quint16 port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
 // A loopback TCP peer that stands in for a controller: listens on 127.0.0.1, keeps the
 // newest connection and collects what arrives on it.
 class LoopbackPeer {

@@ -138,7 +138,9 @@ TEST_F(AutoUploadTest, RefusedStoreSkipsThatFileAndTheReferenceIgnoresIt)
 TEST_F(AutoUploadTest, WrongPasswordAndClosedPortSendNothing)
 {
     make_file(local.path(), QStringLiteral("A.BMP"), "a");
-    const quint16 closed_port = test::free_tcp_port(); // nobody listens there
+    const ClosedTcpPort closed; // nobody listens there
+    const quint16 closed_port = closed.port();
+    ASSERT_NE(closed_port, 0);
     const struct {
         const char* what;
         QString password;
@@ -184,7 +186,9 @@ TEST_F(UploadFailureSaid, TheWindowClosesOnSuccessAndNamesTheFilesThatDidNotArri
 {
     make_file(local.path(), QStringLiteral("A.png"), "a");
     make_file(local.path(), QStringLiteral("index.htm"), "<html>");
-    const quint16 closed_port = test::free_tcp_port(); // nobody listens there
+    const ClosedTcpPort closed; // nobody listens there
+    const quint16 closed_port = closed.port();
+    ASSERT_NE(closed_port, 0);
     const struct {
         const char* what;
         bool refuse_index; // a folder of that name on the server refuses the file
