@@ -492,10 +492,9 @@ FtpServer::~FtpServer()
     stop();
 }
 
-bool FtpServer::start(int timeout_ms)
+bool FtpServer::start()
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!deadline.hasExpired()) {
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         stop();
         port_ = free_tcp_port();
         // A block of passive ports away from the ephemeral range.
@@ -516,10 +515,11 @@ bool FtpServer::start(int timeout_ms)
                                                     "runpy.run_module('pyftpdlib', run_name='__main__')")}
                        : QStringList{QStringLiteral("-m"), QStringLiteral("pyftpdlib")};
         process_.start(QStringLiteral("/usr/bin/python3"), program + options);
-        if (!process_.waitForStarted(5000))
+        if (!process_.waitForStarted(-1))
             return false;
-        // Up when it greets; a port taken meanwhile ends the process: try another.
-        while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+        // Up when it greets. While it runs it is still starting (Python starts slowly on a loaded
+        // machine): no clock ends that wait. A port taken meanwhile ends the process: try another.
+        while (process_.state() == QProcess::Running) {
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, port_);
             if (s.waitForConnected(200)) {

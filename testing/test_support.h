@@ -312,8 +312,11 @@ public:
     // Names go out and come in byte for byte (the server's default turns a byte that is no
     // UTF-8 into "?"), so a name that is no UTF-8 can be listed and fetched. Before start().
     void set_raw_names(bool on) { raw_names_ = on; }
-    // Starts on a free port and waits until it greets; false when it does not.
-    bool start(int timeout_ms = 15000);
+    // Starts on a free port and waits until it greets, however long a loaded machine takes to
+    // start it; a server that ends first (its port was taken) is started again on another port,
+    // up to kStartAttempts times. False when none greeted.
+    static constexpr int kStartAttempts = 10;
+    bool start();
     void stop();
     bool running() const;
 
