@@ -17,9 +17,12 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +194,27 @@ quint16 free_tcp_port()
     if (!s.listen(QHostAddress::LocalHost, 0))
         return 0;
     return s.serverPort();
+}
+
+ClosedTcpPort::ClosedTcpPort()
+{
+    // No SO_REUSEADDR: another socket could share the address with one that has it.
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port_ = ntohs(a.sin_port);
+}
+
+ClosedTcpPort::~ClosedTcpPort()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 LoopbackPeer::LoopbackPeer()
@@ -495,10 +519,9 @@ FtpServer::~FtpServer()
     stop();
 }
 
-bool FtpServer::start(int timeout_ms)
+bool FtpServer::start()
 {
-    QDeadlineTimer deadline(timeout_ms);
-    while (!deadline.hasExpired()) {
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         stop();
         port_ = free_tcp_port();
         // A block of passive ports away from the ephemeral range.
@@ -519,10 +542,11 @@ bool FtpServer::start(int timeout_ms)
                                                     "runpy.run_module('pyftpdlib', run_name='__main__')")}
                        : QStringList{QStringLiteral("-m"), QStringLiteral("pyftpdlib")};
         process_.start(QStringLiteral("/usr/bin/python3"), program + options);
-        if (!process_.waitForStarted(5000))
+        if (!process_.waitForStarted(-1))
             return false;
-        // Up when it greets; a port taken meanwhile ends the process: try another.
-        while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+        // Up when it greets. While it runs it is still starting (Python starts slowly on a loaded
+        // machine): no clock ends that wait. A port taken meanwhile ends the process: try another.
+        while (process_.state() == QProcess::Running) {
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, port_);
             if (s.waitForConnected(200)) {

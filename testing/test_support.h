@@ -168,6 +168,24 @@ void answer_when_shown(std::function<void(T*)> act)
 // A free TCP port on 127.0.0.1 (free when asked; bind it soon).
 quint16 free_tcp_port();
 
+// A loopback TCP port on which nobody listens while this lives: a socket bound to it that never
+// listens holds it, so no other socket can listen there (nor take it for a connection of its own)
+// and a connect to it is refused. For a "closed port" that another process cannot open meanwhile.
+class ClosedTcpPort {
+public:
+    ClosedTcpPort();
+    ~ClosedTcpPort();
+    ClosedTcpPort(const ClosedTcpPort&) = delete;
+    ClosedTcpPort& operator=(const ClosedTcpPort&) = delete;
+
+    // 0 when no port could be held.
+    quint16 port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
 // A loopback TCP peer that stands in for a controller: listens on 127.0.0.1, keeps the
 // newest connection and collects what arrives on it.
 class LoopbackPeer {
@@ -308,8 +326,11 @@ public:
     // Names go out and come in byte for byte (the server's default turns a byte that is no
     // UTF-8 into "?"), so a name that is no UTF-8 can be listed and fetched. Before start().
     void set_raw_names(bool on) { raw_names_ = on; }
-    // Starts on a free port and waits until it greets; false when it does not.
-    bool start(int timeout_ms = 15000);
+    // Starts on a free port and waits until it greets, however long a loaded machine takes to
+    // start it; a server that ends first (its port was taken) is started again on another port,
+    // up to kStartAttempts times. False when none greeted.
+    static constexpr int kStartAttempts = 10;
+    bool start();
     void stop();
     bool running() const;
 

@@ -149,3 +149,28 @@ TEST(FtpServerFixture, LogsInAndStoresAFileInItsRoot)
     server.stop();
     EXPECT_FALSE(server.running());
 }
+
+// A closed port stays closed while it is held: no server (Qt's set SO_REUSEADDR) can listen
+// there, on loopback or on every address, and a connect to it is refused; once it ends, the port
+// is free again.
+TEST(ClosedTcpPortGuards, NobodyListensThereWhileItIsHeld)
+{
+    quint16 port = 0;
+    {
+        const test::ClosedTcpPort closed;
+        port = closed.port();
+        ASSERT_NE(port, 0);
+        for (const QHostAddress& address : {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::Any)}) {
+            QTcpServer other;
+            EXPECT_FALSE(other.listen(address, port)) << address.toString().toStdString();
+        }
+        QTcpSocket client;
+        QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+        QObject::connect(&client, &QAbstractSocket::errorOccurred, [&](QAbstractSocket::SocketError e) { error = e; });
+        client.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(test::wait_until([&] { return error != QAbstractSocket::UnknownSocketError; }));
+        EXPECT_EQ(error, QAbstractSocket::ConnectionRefusedError);
+    }
+    QTcpServer after;
+    EXPECT_TRUE(after.listen(QHostAddress::LocalHost, port)) << after.errorString().toStdString();
+}

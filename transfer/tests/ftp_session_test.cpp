@@ -100,8 +100,10 @@ TEST_F(FtpSessionTest, WrongPasswordAndNoServer)
     EXPECT_EQ(other.control_state(), QAbstractSocket::UnconnectedState);
 
     FtpSession nowhere;
+    const ClosedTcpPort closed;
+    ASSERT_NE(closed.port(), 0);
     const FtpResult lost =
-        op([&](auto cb) { nowhere.login(QStringLiteral("127.0.0.1"), free_tcp_port(), QStringLiteral("u"), QStringLiteral("p"), nullptr, cb); });
+        op([&](auto cb) { nowhere.login(QStringLiteral("127.0.0.1"), closed.port(), QStringLiteral("u"), QStringLiteral("p"), nullptr, cb); });
     EXPECT_EQ(lost.outcome, FtpOutcome::ConnectionLost);
     EXPECT_FALSE(lost.socket_error.isEmpty());
 }

@@ -407,7 +407,9 @@ TEST_F(KorvexLastParts, TheTerminalStaysInFrontAfterAFailedConnection)
     auto recorder = std::make_shared<Recorder>();
     ScopedResponder guard(recorder);
     DeviceLink& link = *program->link();
-    const quint16 nobody = test::free_tcp_port();
+    const test::ClosedTcpPort closed;
+    const quint16 nobody = closed.port();
+    ASSERT_NE(nobody, 0);
 
     w()->mnu_Extras_Terminal()->trigger();
     KVL_Studio_Terminal* terminal = LinkWindows::of(link).terminal();

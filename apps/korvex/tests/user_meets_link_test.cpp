@@ -27,7 +27,9 @@ TEST_F(UserMeetsStudioLink, ARefusedConnectionIsSaidOnce)
 {
     ASSERT_TRUE(start({}));
     DeviceLink& link = *program->link();
-    const quint16 nobody = test::free_tcp_port();
+    const test::ClosedTcpPort closed;
+    const quint16 nobody = closed.port();
+    ASSERT_NE(nobody, 0);
     auto script = std::make_shared<ScriptedResponder>();
     script->expect_message(QStringLiteral("127.0.0.1 : %1 - nicht möglich !").arg(nobody));
     ScopedResponder guard(script);

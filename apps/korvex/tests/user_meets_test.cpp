@@ -96,7 +96,9 @@ TEST_F(UserMeetsStudio, FtpRefusedConnectionAndTheRestartQuestion)
     auto script = std::make_shared<ScriptedResponder>();
     script->expect_message(QStringLiteral("  ")).expect_question(QStringLiteral("System jetzt Neustarten ?"), QMessageBox::No);
     ScopedResponder guard(script);
-    const quint16 refused = test::free_tcp_port();
+    const test::ClosedTcpPort closed;
+    const quint16 refused = closed.port();
+    ASSERT_NE(refused, 0);
     with_ftp_window([&](FTP_MainForm* f) {
         connect_to(f, refused, QStringLiteral("kvl"), QStringLiteral("kvl"));
         EXPECT_TRUE(wait_until([&] { return !script->seen().isEmpty(); }, 15000)) << f->txtCommand()->toPlainText().toStdString();

@@ -54,6 +54,36 @@ protected:
         return done.wait(30000);
     }
 
+    // How the upload window's run ended.
+    struct WindowRun {
+        bool ended = false;
+        bool stayed = false; // a failed run stays on the screen until "ok"
+        QString status;      // what the window said at the end
+        QString reference;
+    };
+    // Runs the designer's upload window at the test's pace. A window that stays (a failed run)
+    // is read and closed with "ok" as a user would: the run ends and says why instead of waiting
+    // for a person. `shown` (when given) runs on the window first.
+    WindowRun run_window(const FtpUploadPresets& p, const std::function<void(FTP_Dummy&)>& shown = {})
+    {
+        WindowRun r;
+        DesignerFtpWindows windows(local.path(), local.path() + QStringLiteral("/none.ini"), nullptr);
+        windows.on_upload_shown = [&](FTP_Dummy& w) {
+            w.machine().set_tick_ms(50);
+            if (shown)
+                shown(w);
+            QObject::connect(&w.machine(), &AutoUpload::done, &w, [&] {
+                r.ended = true;
+                r.stayed = w.isVisible();
+                r.status = w.Transfer_Label()->text();
+                if (r.stayed)
+                    QTimer::singleShot(0, &w, [&w] { w.Cancel_FTP()->click(); });
+            });
+        };
+        r.reference = windows.run_with_login(p, server.user(), server.password());
+        return r;
+    }
+
     FtpServer server;
     QTemporaryDir local;
 };
@@ -77,14 +107,14 @@ TEST_F(AutoUploadTest, ExportUploadedIntoHttpTwice)
     ASSERT_TRUE(exp.complete());
 
     for (int round = 0; round < 2; ++round) { // the second MKD gets 550 and the run goes on
-        DesignerFtpWindows windows(local.path(), local.path() + QStringLiteral("/none.ini"), nullptr);
         QElapsedTimer t;
         t.start();
-        const QString ref = windows.run_with_login(
-            presets(exp.destination(), QStringLiteral("*.htm;*.png;*.xml;*.gif;*.jar"), QStringLiteral("HTTP")),
-            server.user(), server.password());
+        const WindowRun run =
+            run_window(presets(exp.destination(), QStringLiteral("*.htm;*.png;*.xml;*.gif;*.jar"), QStringLiteral("HTTP")));
         EXPECT_LT(t.elapsed(), 30000);
-        EXPECT_FALSE(ref.isEmpty()); // blank reference: the newest confirmed file
+        ASSERT_TRUE(run.ended) << "round " << round;
+        EXPECT_FALSE(run.stayed) << "round " << round << ": " << run.status.toStdString();
+        EXPECT_FALSE(run.reference.isEmpty()); // blank reference: the newest confirmed file
         for (const char* name : {"index.htm", "PA1.xml", "P1.PNG", "powered.gif"}) {
             const QString n = QString::fromLatin1(name);
             EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("HTTP/") + n)), read_bytes(path_join(exp.destination(), n)))
@@ -138,7 +168,9 @@ TEST_F(AutoUploadTest, RefusedStoreSkipsThatFileAndTheReferenceIgnoresIt)
 TEST_F(AutoUploadTest, WrongPasswordAndClosedPortSendNothing)
 {
     make_file(local.path(), QStringLiteral("A.BMP"), "a");
-    const quint16 closed_port = test::free_tcp_port(); // nobody listens there
+    const ClosedTcpPort closed; // nobody listens there
+    const quint16 closed_port = closed.port();
+    ASSERT_NE(closed_port, 0);
     const struct {
         const char* what;
         QString password;
@@ -184,7 +216,9 @@ TEST_F(UploadFailureSaid, TheWindowClosesOnSuccessAndNamesTheFilesThatDidNotArri
 {
     make_file(local.path(), QStringLiteral("A.png"), "a");
     make_file(local.path(), QStringLiteral("index.htm"), "<html>");
-    const quint16 closed_port = test::free_tcp_port(); // nobody listens there
+    const ClosedTcpPort closed; // nobody listens there
+    const quint16 closed_port = closed.port();
+    ASSERT_NE(closed_port, 0);
     const struct {
         const char* what;
         bool refuse_index; // a folder of that name on the server refuses the file
@@ -206,24 +240,11 @@ TEST_F(UploadFailureSaid, TheWindowClosesOnSuccessAndNamesTheFilesThatDidNotArri
         FtpUploadPresets p = presets(local.path(), QStringLiteral("*.htm;*.png"));
         if (c.port)
             p.FTP_Remote_PORT = QString::number(c.port);
-        DesignerFtpWindows windows(local.path(), local.path() + QStringLiteral("/none.ini"), nullptr);
-        bool ended = false, visible = false;
-        QString status;
-        windows.on_upload_shown = [&](FTP_Dummy& w) {
-            w.machine().set_tick_ms(50);
-            QObject::connect(&w.machine(), &AutoUpload::done, &w, [&] {
-                ended = true;
-                visible = w.isVisible();
-                status = w.Transfer_Label()->text();
-                if (visible) // the user reads it and presses "ok"
-                    QTimer::singleShot(0, &w, [&w] { w.Cancel_FTP()->click(); });
-            });
-        };
-        windows.run_with_login(p, server.user(), server.password());
-        ASSERT_TRUE(ended) << c.what;
-        EXPECT_EQ(visible, c.stays) << c.what;
+        const WindowRun run = run_window(p);
+        ASSERT_TRUE(run.ended) << c.what;
+        EXPECT_EQ(run.stayed, c.stays) << c.what;
         for (const QString& part : c.said)
-            EXPECT_TRUE(status.contains(part)) << c.what << ": " << status.toStdString();
+            EXPECT_TRUE(run.status.contains(part)) << c.what << ": " << run.status.toStdString();
         if (!c.stays) {
             EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("<html>"));
         }
@@ -250,15 +271,15 @@ TEST_F(HostileUpload, LinksInTheFolderAreNeverSentAndAreNamed)
     const auto script = std::make_shared<ScriptedResponder>();
     script->expect_message(QStringLiteral("nicht übertragen (symbolische Verweise): a.png, PA9.xml"));
     ScopedResponder responder(script);
-    DesignerFtpWindows windows(local.path(), local.path() + QStringLiteral("/none.ini"), nullptr);
     QString status;
-    windows.on_upload_shown = [&](FTP_Dummy& w) {
-        QObject::connect(&w.machine(), &AutoUpload::status_changed, [&](const QString& t) {
+    const WindowRun run = run_window(presets(local.path(), QStringLiteral("*.htm;*.png;*.xml")), [&](FTP_Dummy& w) {
+        QObject::connect(&w.machine(), &AutoUpload::status_changed, &w, [&](const QString& t) {
             if (t.contains(QStringLiteral("Verweise")))
                 status = t;
         });
-    };
-    windows.run_with_login(presets(local.path(), QStringLiteral("*.htm;*.png;*.xml")), server.user(), server.password());
+    });
+    ASSERT_TRUE(run.ended);
+    EXPECT_FALSE(run.stayed) << run.status.toStdString();
     EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("a.png, PA9.xml"))) << status.toStdString();
     EXPECT_EQ(read_bytes(path_join(server.root(), QStringLiteral("index.htm"))), QByteArray("start"));

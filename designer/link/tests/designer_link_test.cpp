@@ -179,7 +179,9 @@ TEST(DesignerLinkTransmit, ALostPeerEmptiesTheQueueWithOneMessage)
 TEST(DesignerLinkTransmit, ARefusedConnectIsSaidOnceAndEmptiesTheQueue)
 {
     LinkFixture f;
-    f.params.TCP_Port = test::free_tcp_port();
+    const test::ClosedTcpPort closed;
+    ASSERT_NE(closed.port(), 0);
+    f.params.TCP_Port = closed.port();
     f.link->TX_Puffer_schreiben(QStringLiteral("PAGE=1~PAGE=2~"));
     f.link->Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return !f.messages.isEmpty(); }));

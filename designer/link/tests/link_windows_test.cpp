@@ -656,7 +656,9 @@ TEST_F(LinkWithServerDesktop, ATakenClientSlotAndARefusedLinkAreSaid)
     DesignerLink& link = links->link();
     auto responder = std::make_shared<ScriptedResponder>();
     responder->expect_message(QStringLiteral("127.0.0.1 : %1 - Server bedient bereits einen anderen Client !").arg(server.port()));
-    const quint16 nobody = test::free_tcp_port();
+    const test::ClosedTcpPort closed;
+    const quint16 nobody = closed.port();
+    ASSERT_NE(nobody, 0);
     responder->expect_message(QStringLiteral("127.0.0.1 : %1 - nicht möglich !").arg(nobody));
     ScopedResponder r(responder);
     link.Verbindung_herstellen();

@@ -122,7 +122,9 @@ TEST(LinkLanguage, LinkMessagesTakeTheirNumbers)
     EXPECT_EQ(titles[1], "T18");
 
     // A refused connect: status 306 and 443, and nothing more on the next tick.
-    f.params.TCP_Port = kvl::test::free_tcp_port();
+    const kvl::test::ClosedTcpPort closed;
+    ASSERT_NE(closed.port(), 0);
+    f.params.TCP_Port = closed.port();
     f.link->Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return messages.size() >= 3; }));
     EXPECT_TRUE(f.link->RS_Progr_InfoLabel().startsWith("T306:  ")) << f.link->RS_Progr_InfoLabel().toStdString();

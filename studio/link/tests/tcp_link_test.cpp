@@ -159,7 +159,9 @@ TEST(TcpLinkHardening, AWriteToAResetPeerFailsAtOnceAndBreaksTheLink)
 TEST(TcpLink, RefusedConnectShowsNotPossibleOnce)
 {
     TcpFixture f;
-    f.params.TCP_Port = kvl::test::free_tcp_port();
+    const kvl::test::ClosedTcpPort closed;
+    ASSERT_NE(closed.port(), 0);
+    f.params.TCP_Port = closed.port();
     f.link->put_line("x\r\n");
     f.link->Verbindung_herstellen();
     ASSERT_TRUE(wait_until([&] { return !f.messages.isEmpty(); }));
