@@ -214,7 +214,12 @@ void PagePictures::load(int key, const QString& path, QSize shown)
     PictureRequest r;
     r.links = LinkRule::Refuse;
     r.shown = shown;
-    r.max_bytes = std::max<qint64>(budget_.room_for(key), 1);
+    // Kept for it while it decodes: no more than it takes where it is shown, so that pictures
+    // loaded at the same time (a paste, a group of buttons) leave each other room.
+    qint64 room = budget_.room_for(key);
+    if (!shown.isEmpty())
+        room = std::min(room, qint64(shown.width()) * shown.height() * kPictureBytesPerPixel);
+    r.max_bytes = std::max<qint64>(room, 1);
     decode(key, path, r, false);
 }
 

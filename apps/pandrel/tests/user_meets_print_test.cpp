@@ -182,6 +182,7 @@ TEST_F(UserMeetsPrintOut, SliderKnobsLieByValueInTheEditorAndAtTheStartOnPaper)
         SCOPED_TRACE("page editor");
         RVPForm* w = program->pages().Seite_im_Editor_oeffnen(id);
         ASSERT_TRUE(w);
+        ASSERT_TRUE(wait_until([w] { return w->pictures().pending() == 0; }, 60000));
         check_knobs(w->surface()->grab().toImage(), 2, true);
     }
     QTemporaryDir out;

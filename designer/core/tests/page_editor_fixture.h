@@ -90,13 +90,20 @@ protected:
     bool has_file(const QString& name) const { return QFileInfo::exists(QDir(dir).filePath(name)); }
     QByteArray file_bytes(const QString& name) const { return read_file_bytes(QDir(dir).filePath(name)); }
 
+    // Waits until a window's pictures have arrived from the decoder processes.
+    template <class Window>
+    static bool settled(Window* w)
+    {
+        return wait_until([w] { return w->pictures().pending() == 0; }, 60000);
+    }
+
     RVPForm* open(qint32 page_id)
     {
         RVPForm* w = editor->Seite_im_Editor_oeffnen(page_id);
         if (w) {
             QApplication::processEvents();
             // Its pictures arrive from the decoder processes.
-            EXPECT_TRUE(wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+            EXPECT_TRUE(settled(w));
         }
         return w;
     }

@@ -271,6 +271,7 @@ TEST_F(PageEditorOperations, PasteOrderNamesDefaultsClampsAndPictures)
     EXPECT_EQ(tree()->item(QStringLiteral("LE2"))->text(0), cs.Name);
     ASSERT_EQ(ws->page().count(), 3);
     EXPECT_EQ(ws->page().selection_count(), 3);
+    ASSERT_TRUE(settled(ws));
     EXPECT_EQ(ws->shown_picture(element(ws, ElementKind::Button, 4)).pixelColor(0, 0), QColor(Qt::yellow));
 }
 
@@ -298,6 +299,7 @@ TEST_F(PageEditorOperations, CutAndPasteKeepsThePictures)
     EXPECT_EQ(st.Dateien.read_button(2)->Deleted, 0);
     EXPECT_EQ(file_bytes(QStringLiteral("B_0_2.BMP")), off);
     EXPECT_EQ(file_bytes(QStringLiteral("B_1_2.BMP")), on);
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(w->shown_picture(element(w, ElementKind::Button, 2)).pixelColor(0, 0), QColor(Qt::yellow));
     EXPECT_TRUE(tree()->item(QStringLiteral("BU2")));
 }
@@ -458,6 +460,7 @@ TEST_F(PageEditorOpener, SettersReleaseLatchingButtonsAndMoveKnobs)
 
     editor->Editor_Taste_Status_setzen(5, 1);
     EXPECT_EQ(st.Dateien.read_button(5)->State, 1);
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(w->shown_picture(element(w, ElementKind::Button, 5)).pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(st.Dateien.read_button(6)->State, 0); // latching: released
     EXPECT_EQ(w->shown_picture(element(w, ElementKind::Button, 6)).pixelColor(0, 0), QColor(Qt::green));

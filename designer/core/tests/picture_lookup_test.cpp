@@ -61,10 +61,12 @@ TEST_F(ScalePictureLookups, APictureWrittenAfterTheOpenIsShownByTheNextOperation
     const QRgb template_colour = colour_of(w->shown_picture(i));
     picture(QStringLiteral("b_1_%1.bmp").arg(b), Qt::cyan);
     editor->Editor_Taste_Status_setzen(b, 1);
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(i)), QColor(Qt::cyan).rgb());
     ASSERT_TRUE(QFile::remove(QDir(dir).filePath(QStringLiteral("b_1_%1.bmp").arg(b))));
     picture(QStringLiteral("B_0_%1.bmp").arg(b), Qt::magenta);
     editor->Editor_Taste_Status_setzen(b, 0);
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(i)), QColor(Qt::magenta).rgb());
     EXPECT_NE(template_colour, QColor(Qt::magenta).rgb());
 }
@@ -98,6 +100,7 @@ TEST_F(ScalePictureLookups, APasteWritesOverStalePicturesInAnyCaseFromOneListing
     EXPECT_FALSE(has_file(QStringLiteral("B_0_3.BMP")));
     EXPECT_EQ(file_bytes(QStringLiteral("B_0_4.BMP")), file_bytes(QStringLiteral("b_0_%1.bmp").arg(a)));
     EXPECT_FALSE(has_file(QStringLiteral("B_1_4.bmp"))); // its source has none: the stale one goes
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(element(w, ElementKind::Button, 3))), QColor(Qt::blue).rgb());
     EXPECT_EQ(colour_of(w->shown_picture(element(w, ElementKind::Button, 4))), QColor(Qt::yellow).rgb());
 }
@@ -132,11 +135,13 @@ TEST_F(ScalePictureLookups, SimulationPagesAndPressesListOnceEach)
     RVPForm2* w = sim.Aktive_Standardseite();
     ASSERT_TRUE(w);
     EXPECT_LE(opening.count(), 1);
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(w->page().find(ElementKind::Button, group[1]))), QColor(Qt::green).rgb());
 
     ScopedFolderListingCount pressing;
     sim.Simulation_Taste_Status_setzen(group[0], 1);
     EXPECT_EQ(pressing.count(), 1);
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(w->page().find(ElementKind::Button, group[0]))), QColor(Qt::green).rgb());
     EXPECT_EQ(colour_of(w->shown_picture(w->page().find(ElementKind::Button, group[1]))), QColor(Qt::red).rgb());
     sim.end();

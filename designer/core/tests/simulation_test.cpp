@@ -131,9 +131,11 @@ TEST_F(OperatingElements, MomentaryInactiveAndLatchingButtons)
     const int mi = element(w, ElementKind::Button, momentary);
     QWidget* b = w->element_widget(mi);
     press(w, b, centre(b));
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(mi)), QColor(Qt::green).rgb());
     EXPECT_EQ(state_of(momentary), 1);
     release(w, b, centre(b));
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(mi)), QColor(Qt::red).rgb());
     EXPECT_EQ(state_of(momentary), 0);
     EXPECT_EQ(queue.lines, (QStringList{QStringLiteral("B%1=1~").arg(momentary), QStringLiteral("B%1=0~").arg(momentary)}));
@@ -150,6 +152,7 @@ TEST_F(OperatingElements, MomentaryInactiveAndLatchingButtons)
     click(w, l1);
     EXPECT_EQ(state_of(l1), 1);
     EXPECT_EQ(state_of(l2), 0);
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(element(w, ElementKind::Button, l2))), QColor(Qt::blue).rgb());
     EXPECT_EQ(state_of(m3), 1);          // momentary members are left alone
     EXPECT_EQ(state_of(l_elsewhere), 1); // not on this window
@@ -478,6 +481,7 @@ TEST_F(SimulationWindows, SettersReachRecordsAndOpenWindows)
     EXPECT_EQ(state_of(b), 0); // on screen
     EXPECT_EQ(state_of(c), 0); // on a page not open
     EXPECT_EQ(state_of(m), 1); // momentary: left alone
+    ASSERT_TRUE(settled(w));
     EXPECT_EQ(colour_of(w->shown_picture(w->page().find(ElementKind::Button, a))), QColor(Qt::green).rgb());
     EXPECT_EQ(colour_of(w->shown_picture(w->page().find(ElementKind::Button, b))), QColor(Qt::blue).rgb());
     // BUTT_OFF changes only that button.
