@@ -41,6 +41,9 @@ constexpr qint64 kThreadStackBytes = 512 * 1024;
 const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;
 // A message of the decoders' protocol other than pixels is small.
 constexpr quint32 kMaxMessageBytes = 64 * 1024;
+// What a decoder says once it has started, and the processor time its start may take.
+const QByteArray kReady = QByteArrayLiteral("ready");
+constexpr qint64 kDecoderStartMs = 5000;
 // A picture whose format tells no size before decoding may take this much.
 constexpr qint64 kUnknownSizeBytes = kPictureDecoderMemory / 2;
 
@@ -72,17 +75,23 @@ bool send_message(int fd, const QByteArray& message)
     return send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) && send_all(fd, message.constData(), n);
 }
 
-// The processor time a process has taken (milliseconds); -1 when it is gone.
-qint64 cpu_ms_of(qint64 pid)
+// The fields of a process's stat line after its name (the first is its state); empty when it is gone.
+QList<QByteArray> stat_fields_of(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray line = stat.read(1024);
     const int end = line.lastIndexOf(')');
     if (end < 0)
-        return -1;
-    const QList<QByteArray> fields = line.mid(end + 2).split(' ');
+        return {};
+    return line.mid(end + 2).split(' ');
+}
+
+// The processor time a process has taken (milliseconds); -1 when it is gone.
+qint64 cpu_ms_of(qint64 pid)
+{
+    const QList<QByteArray> fields = stat_fields_of(pid);
     if (fields.size() < 13)
         return -1;
     // utime and stime: the 14th and 15th fields of the line, the 12th and 13th after the name.
@@ -91,10 +100,17 @@ qint64 cpu_ms_of(qint64 pid)
     return ticks * 1000 / per_second;
 }
 
+// Whether a process waits for nothing but the processor.
+bool runnable(qint64 pid)
+{
+    const QList<QByteArray> fields = stat_fields_of(pid);
+    return !fields.isEmpty() && fields[0] == "R";
+}
+
 enum class Got { Ok, Closed, TooSlow };
 
 // Waits for a decoder's bytes: until they are there, the process closed its end, or it took more
-// processor time than it may (or, on a machine too busy to give it that, ten times as long).
+// processor time than it may, or it is stuck (not running ten times as long as that).
 class Watch {
 public:
     Watch(qint64 pid, qint64 cpu_limit_ms)
@@ -144,7 +160,9 @@ private:
         const qint64 cpu = cpu_ms_of(pid_);
         if (cpu >= 0 && cpu - cpu_start_ > cpu_limit_ms_)
             return true;
-        return std::chrono::steady_clock::now() > wall_end_;
+        // Past the clock's limit a process that still runs is only kept waiting by a busy machine:
+        // its processor time above decides; one that sleeps or was stopped is stuck.
+        return std::chrono::steady_clock::now() > wall_end_ && !runnable(pid_);
     }
     qint64 pid_;
     qint64 cpu_start_;
@@ -284,7 +302,15 @@ private:
             why = QString::fromLocal8Bit(std::strerror(failed));
             return {};
         }
-        return Decoder{pid, sv[0]};
+        // It says when it is ready: its own start is not counted against its first picture.
+        const Decoder d{pid, sv[0]};
+        QByteArray ready;
+        if (Watch(pid, kDecoderStartMs).read_message(d.fd, ready) != Got::Ok || ready != kReady) {
+            end(d);
+            why = QStringLiteral("er meldet sich nicht");
+            return {};
+        }
+        return d;
     }
     static void end(const Decoder& d)
     {
@@ -583,6 +609,9 @@ int run_picture_decoder(int fd)
     const qint64 hard = data_bytes_now() + kPictureDecoderMemory + 64 * kMiB;
     set_data_limit(hard, hard);
     QImageReader::setAllocationLimit(int(kPictureDecoderMemory / kMiB));
+    QImageReader::supportedImageFormats(); // the formats' plugins are looked up once, before any picture
+    if (!send_message(fd, kReady))
+        return 1;
     QByteArray m;
     while (read_message(fd, m)) {
         QString path;

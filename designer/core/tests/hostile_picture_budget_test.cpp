@@ -1,5 +1,6 @@
 // Pictures of a project folder are decoded no larger than shown, within a pixel limit that fits
 // the largest page, and what a page window holds stays within its budget.
+#include "common/picture_decoders.h"
 #include "common/picture_file.h"
 #include "designer/core/element_pictures.h"
 #include "designer/core/panel_records.h"
@@ -7,6 +8,7 @@
 #include "testing/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QObject>
 #include <QFileInfo>
@@ -254,4 +256,33 @@ TEST(HostilePictureBudget, TheLeftOutLineNamesThreeAndCountsTheRest)
         if (c.counted)
             EXPECT_TRUE(line.endsWith(QString::fromUtf8(c.counted))) << line.toStdString();
     }
+}
+
+// A decoder that takes a second of processor time to start (a loaded machine, a cold disk): its
+// start is not counted against its first picture, which is decoded as any other.
+TEST(HostileDecoderStart, ADecoderSlowToStartStillDecodesItsFirstPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = picture_decoder_program();
+    const QString slow = dir.filePath(QStringLiteral("slow_decoder"));
+    {
+        QFile script(slow);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ni=0\nwhile [ $i -lt 1200000 ]; do i=$((i+1)); done\nexec '%1'\n")
+                         .arg(real)
+                         .toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = dir.filePath(QStringLiteral("Taste.png"));
+    ASSERT_TRUE(picture.save(path));
+
+    set_picture_decoder_program(slow);
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+    set_picture_decoder_program(real);
+    ASSERT_FALSE(d.image.isNull()) << d.why.toStdString();
+    EXPECT_EQ(d.image.pixelColor(5, 5), QColor(Qt::red));
 }
