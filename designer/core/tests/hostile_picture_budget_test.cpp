@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace kvl;
 
@@ -285,4 +286,29 @@ TEST(HostileDecoderStart, ADecoderSlowToStartStillDecodesItsFirstPicture)
     set_picture_decoder_program(real);
     ASSERT_FALSE(d.image.isNull()) << d.why.toStdString();
     EXPECT_EQ(d.image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+// Pictures loaded at the same time (a paste, a group of buttons) share the room left: each keeps
+// its share while it decodes, none is starved to nothing, and together they never pass the budget.
+TEST(HostilePictureBudget, PicturesLoadedAtTheSameTimeShareTheRoomAndKeepWithinTheBudget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = picture_file(dir, QStringLiteral("a.png"), QSize(100, 100));
+    const QString b = picture_file(dir, QStringLiteral("b.png"), QSize(100, 100));
+    const QString c = picture_file(dir, QStringLiteral("c.png"), QSize(100, 100));
+    QObject owner;
+    std::map<int, QImage> shown;
+    // Room for two pictures of 100 x 100 at their shown size, not three.
+    PagePictures pictures(&owner, [&](int key, const DecodedPicture& d) { shown[key] = d.image; }, 80000);
+    pictures.load(0, a, QSize(100, 100));
+    pictures.load(1, b, QSize(100, 100));
+    pictures.load(2, c, QSize(100, 100));
+    ASSERT_TRUE(test::wait_until([&pictures] { return pictures.pending() == 0; }));
+    EXPECT_LE(pictures.budget().held(), pictures.budget().limit());
+    ASSERT_EQ(shown.count(0), 1u);
+    ASSERT_EQ(shown.count(1), 1u);
+    EXPECT_EQ(shown[0].size(), QSize(100, 100));
+    EXPECT_EQ(shown[1].size(), QSize(100, 100));
+    EXPECT_EQ(shown.count(2), 0u); // no room left for it
 }
