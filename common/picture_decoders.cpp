@@ -487,13 +487,13 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
             return out;
         }
         decoders.reserve(need);
+        decoders.started(d.pid, path);
         QByteArray go;
         QDataStream(&go, QIODevice::WriteOnly) << need;
         if (!send_message(d.fd, go)) {
             decoders.give_back_memory(need);
             return fail(QStringLiteral("nicht lesbar"));
         }
-        decoders.started(d.pid, path);
         Watch watch(d.pid, picture_decode_time_ms(own));
         const Got g = watch.read_message(d.fd, m);
         if (g != Got::Ok) {

@@ -44,7 +44,8 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
 int run_picture_decoder(int fd);
 
 // Tests: called on the decoding thread with a decoder's process id and the picture's path once
-// the decoder has been given the picture to decode; null to stop.
+// the decoder has read the picture's header and waits to decode it (it cannot have answered
+// yet); null to stop.
 void set_picture_decode_started_hook(std::function<void(qint64 pid, const QString& path)> hook);
 // The process ids of the decoders running now, and the memory their pictures hold now.
 std::vector<qint64> picture_decoder_pids();
