@@ -266,7 +266,7 @@ int main(int argc, char** argv)
             last_tick = now;
             if (w && done_ms < 0 && pending(w) == 0) {
                 done_ms = now - opened_at;
-                QTimer::singleShot(200, &app, &QCoreApplication::quit);
+                QTimer::singleShot(200, &app, [] { QCoreApplication::exit(0); });
             }
         });
         QTimer::singleShot(50, [&] {
@@ -280,7 +280,7 @@ int main(int argc, char** argv)
         QObject::connect(&watchdog, &QTimer::timeout, [&] {
             std::fprintf(stderr, "pictures still decoding after 15 minutes\n");
             code = 2;
-            app.quit();
+            QCoreApplication::exit(2);
         });
         watchdog.start(15 * 60 * 1000);
         clock.start();
