@@ -167,10 +167,12 @@ PagePictures::PagePictures(QObject* owner, Show show, qint64 budget)
 
 PagePictures::~PagePictures() = default; // the tickets go first: nothing arrives afterwards
 
-void PagePictures::want(int key, const QString& path, QSize shown, QSize cut)
+namespace {
+
+// What a window asks of a picture: stretched over `shown`, or (shown empty) at its own size from
+// (0,0), cut to `cut`; and the bytes it takes there.
+PictureRequest page_request(QSize shown, QSize cut, qint64& bytes)
 {
-    if (path.isEmpty())
-        return;
     PictureRequest r;
     r.links = LinkRule::Refuse;
     r.shown = shown;
@@ -178,7 +180,18 @@ void PagePictures::want(int key, const QString& path, QSize shown, QSize cut)
         r.clip = QRect(QPoint(0, 0), cut.expandedTo(QSize(1, 1)));
     const QSize covered = shown.isEmpty() ? r.clip.size() : shown;
     const qint64 pixels = qint64(covered.width()) * covered.height();
-    const qint64 bytes = std::clamp<qint64>(pixels, 1, kMaxPicturePixels) * kPictureBytesPerPixel;
+    bytes = std::clamp<qint64>(pixels, 1, kMaxPicturePixels) * kPictureBytesPerPixel;
+    return r;
+}
+
+} // namespace
+
+void PagePictures::want(int key, const QString& path, QSize shown, QSize cut)
+{
+    if (path.isEmpty())
+        return;
+    qint64 bytes = 0;
+    const PictureRequest r = page_request(shown, cut, bytes);
     wanted_.push_back(Wanted{key, path, r, bytes});
 }
 
@@ -205,21 +218,17 @@ void PagePictures::finish(Finished finished)
         std::exchange(finished_, nullptr)(left_out_);
 }
 
-void PagePictures::load(int key, const QString& path, QSize shown)
+void PagePictures::load(int key, const QString& path, QSize shown, QSize cut)
 {
     if (path.isEmpty())
         return;
     tickets_.erase(key);
     opening_done(key);
-    PictureRequest r;
-    r.links = LinkRule::Refuse;
-    r.shown = shown;
+    qint64 bytes = 0;
+    PictureRequest r = page_request(shown, cut, bytes);
     // Kept for it while it decodes: no more than it takes where it is shown, so that pictures
     // loaded at the same time (a paste, a group of buttons) leave each other room.
-    qint64 room = budget_.room_for(key);
-    if (!shown.isEmpty())
-        room = std::min(room, qint64(shown.width()) * shown.height() * kPictureBytesPerPixel);
-    r.max_bytes = std::max<qint64>(room, 1);
+    r.max_bytes = std::max<qint64>(std::min(budget_.room_for(key), bytes), 1);
     decode(key, path, r, false);
 }
 

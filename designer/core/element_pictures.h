@@ -70,9 +70,10 @@ public:
     // (its page): pixel for pixel where the page's pixels fit the budget.
     void want(int key, const QString& path, QSize shown, QSize cut = {});
     void finish(Finished finished);
-    // One picture in place of what the key shows now (a state, a paste), in the budget's room.
-    // A missing or left-out picture leaves the key's picture as it is.
-    void load(int key, const QString& path, QSize shown);
+    // One picture in place of what the key shows now (a state, a paste, a page grown), in the
+    // budget's room; `shown` and `cut` as for want(). A missing or left-out picture leaves the
+    // key's picture as it is.
+    void load(int key, const QString& path, QSize shown, QSize cut = {});
     // A picture put on the window from elsewhere, counted; drop: the key shows none of its own.
     void hold(int key, const QImage& picture);
     void drop(int key);

@@ -441,6 +441,48 @@ TEST_F(HostilePictures, ABackgroundLargerThanItsPageIsShownPixelForPixel)
     }
 }
 
+// A background cut to its page is cut again when the page grows, also while it still decodes:
+// the grown page shows the file's own pixels up to its new edge.
+TEST_F(HostilePictures, ABackgroundIsCutAgainWhenItsPageGrows)
+{
+    const QByteArray bytes = test::striped_picture(1024, 768, "PNG");
+    const QImage file = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+    const auto matches = [&file](const QImage& shown) {
+        const QImage want = file.copy(QRect(QPoint(0, 0), shown.size()));
+        return shown.convertToFormat(QImage::Format_RGB32) == want;
+    };
+    for (const bool at_once : {false, true}) {
+        SCOPED_TRACE(at_once ? "grown while it decodes" : "grown after it was shown");
+        const QString project = make_project(folder.projects_folder(), QStringLiteral("Wachsen%1").arg(int(at_once)), 0);
+        ASSERT_TRUE(test::write_file_bytes(in_project(page_picture(page_id)), bytes));
+        ASSERT_TRUE(start({project}));
+        RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+        ASSERT_TRUE(w);
+        if (!at_once) {
+            ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+            EXPECT_EQ(w->background_covers(), QSize(800, 600));
+        }
+        PageWindowChange grow;
+        grow.caption = w->windowTitle();
+        grow.inner = QSize(1000, 700);
+        grow.back_colour = Qt::white;
+        program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        EXPECT_EQ(w->background_covers(), QSize(1000, 700));
+        EXPECT_EQ(w->surface()->size(), QSize(1000, 700));
+        EXPECT_TRUE(matches(w->surface()->grab().toImage()));
+        // Up to the file's own size, and past it there is nothing more to cut.
+        grow.inner = QSize(1100, 800);
+        program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        EXPECT_EQ(w->background_covers(), QSize(1024, 768));
+        grow.inner = QSize(1200, 900);
+        program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
+        EXPECT_EQ(w->pictures().pending(), 0);
+        program.reset();
+    }
+}
+
 // A picture of exactly 1024 x 1024 pixels is decoded while the window goes on, as every other;
 // a dangling link in a picture's place is named as a link.
 TEST_F(HostilePictures, APictureAtTheOldAtOnceSizeDecodesLaterAndADanglingLinkIsNamed)

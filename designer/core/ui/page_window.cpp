@@ -213,6 +213,7 @@ RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
             background_own_ = d.own_size;
             background_covers_ = d.covers;
             surface_->update();
+            recut_background(); // the page grew while it decoded
         } else if (key % 2 == 0 && element_widget(key / 2)) {
             views_[size_t(key / 2)].body->set_picture(d.image, d.own_size);
         } else if (key % 2 == 1 && knob_widget(key / 2)) {
@@ -278,6 +279,20 @@ void RVPForm::set_inner_size(const QSize& inner)
     set_page_window_inner_size(this, inner);
     layer_->setGeometry(QRect(QPoint(0, 0), inner));
     surface_->update();
+    recut_background();
+}
+
+// A background cut to a smaller page than the page is now is decoded again, cut to its size.
+void RVPForm::recut_background()
+{
+    const QSize page = model_.page_size();
+    const auto grown = [](int page, int covers, int own) { return page > covers && own > covers; };
+    if (background_.isNull() || background_path_.isEmpty() || page == background_asked_
+        || !(grown(page.width(), background_covers_.width(), background_own_.width())
+             || grown(page.height(), background_covers_.height(), background_own_.height())))
+        return;
+    background_asked_ = page;
+    pictures_->load(kBackgroundKey, background_path_, QSize(), page);
 }
 
 int RVPForm::help_context() const
@@ -362,6 +377,8 @@ void RVPForm::set_knob_picture(int i, const QImage& picture)
 
 void RVPForm::want_background(const QString& path)
 {
+    background_path_ = path;
+    background_asked_ = model_.page_size();
     pictures_->want(kBackgroundKey, path, QSize(), model_.page_size());
 }
 

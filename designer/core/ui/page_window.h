@@ -186,6 +186,9 @@ private:
     QImage background_;
     QSize background_own_;
     QSize background_covers_;
+    QString background_path_; // the file the background is decoded from, cut to the page
+    QSize background_asked_;  // the page size it was last cut to
+    void recut_background();
     std::unique_ptr<PagePictures> pictures_;
     bool layer_on_top_ = true;
     bool busy_ = false; // a move handler is running
