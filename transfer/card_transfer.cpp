@@ -140,10 +140,12 @@ bool folder_writable(const QString& folder)
 
 WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
                          const QString& folder, const std::function<void(qsizetype)>& progress,
-                         ProjectFiles* skipped)
+                         ProjectFiles* skipped, qsizetype* written)
 {
     QString last; // the name written last
-    bool wrote = false;
+    qsizetype wrote = 0;
+    if (written)
+        *written = 0;
     for (qsizetype i = 0; i < transfer_files.size(); ++i) {
         if (progress)
             progress(i);
@@ -172,9 +174,11 @@ WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStrin
                                                        project_file_bound(listed));
             !copied)
             return Failure{at + copied.error()};
-        wrote = true;
+        ++wrote;
     }
-    if (wrote && !sync_folder(folder))
+    if (written)
+        *written = wrote;
+    if (wrote > 0 && !sync_folder(folder))
         return Failure{last + QStringLiteral(": Daten nicht auf den Datenträger übertragen: ") + folder};
     return {};
 }

@@ -35,10 +35,11 @@ bool folder_writable(const QString& folder);
 // failure, whose reason starts with the name it stopped at; `progress(i)` runs before name i
 // (skipped names too). Only regular files of the project are copied: links, FIFOs, devices and
 // names with control characters are left out and named in `*skipped`. Each file is copied in
-// pieces and refused past the bound of its kind (project_file_bound).
+// pieces and refused past the bound of its kind (project_file_bound). `*written` counts the files
+// written.
 WriteResult copy_to_card(const QString& project_folder, qint16 dev, const QStringList& transfer_files,
                          const QString& folder, const std::function<void(qsizetype)>& progress = {},
-                         ProjectFiles* skipped = nullptr);
+                         ProjectFiles* skipped = nullptr, qsizetype* written = nullptr);
 
 // Deletes the named files of `folder`; stops at the first failure (those before stay deleted).
 WriteResult delete_card_files(const QString& folder, const QStringList& names,

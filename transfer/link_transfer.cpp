@@ -280,11 +280,7 @@ void LinkTransfer::finish()
         // Nothing went (a list without files of the system, or every file left out): no success,
         // and no restart for files the controller never got.
         start_enabled_ = true;
-        QString none = QStringLiteral("Keine Datei übertragen !");
-        none += QStringLiteral("\r\n\r\n") +
-                (skipped_.any_skipped() ? skipped_.skipped_note()
-                                        : QStringLiteral("Die Liste der Systemdateien enthält keine Datei zum Übertragen."));
-        Q_EMIT notice(none, QString(), NoticeIcon::Exclamation);
+        Q_EMIT notice(nothing_sent_text(skipped_), QString(), NoticeIcon::Exclamation);
         Q_EMIT transfer_failed();
         return;
     }

@@ -41,4 +41,11 @@ QString transfer_done_text(const ProjectFiles& skipped)
     return QStringLiteral("Transfer abgeschlossen, bis auf folgende Dateien:\r\n\r\n") + skipped.skipped_note();
 }
 
+QString nothing_sent_text(const ProjectFiles& skipped)
+{
+    return QStringLiteral("Keine Datei übertragen !\r\n\r\n") +
+           (skipped.any_skipped() ? skipped.skipped_note()
+                                  : QStringLiteral("Die Liste der Systemdateien enthält keine Datei zum Übertragen."));
+}
+
 } // namespace kvl

@@ -23,6 +23,9 @@ QList<QByteArray> file_blocks(const QByteArray& data);
 // The closing notice of a transfer: "Transfer erfolgreich abgeschlossen !" when every file
 // went; otherwise that the transfer is complete except for the files left out, which follow.
 QString transfer_done_text(const ProjectFiles& skipped);
+// The closing notice of a transfer that sent no file: "Keine Datei übertragen !" and why (the
+// files left out, or a list without a file to send).
+QString nothing_sent_text(const ProjectFiles& skipped);
 
 // Whole percent of `position` bytes of `length` (0 for an empty file).
 int block_percent(qint64 position, qint64 length);

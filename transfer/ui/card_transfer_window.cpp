@@ -217,6 +217,7 @@ void KVL_Studio_TransferHDD::transfer()
 {
     show_bar(bar_, {0, transfer_files_.size()});
     ProjectFiles skipped;
+    qsizetype written = 0;
     const WriteResult r = copy_to_card(
         project_folder_, dev_, transfer_files_, folder_,
         [this](qsizetype i) {
@@ -225,7 +226,7 @@ void KVL_Studio_TransferHDD::transfer()
             if (i > 0)
                 refresh_files();
         },
-        &skipped);
+        &skipped, &written);
     refresh_files();
     const QString note = skipped.any_skipped() ? QStringLiteral("\r\n\r\n") + skipped.skipped_note() : QString();
     if (!r) {
@@ -239,6 +240,12 @@ void KVL_Studio_TransferHDD::transfer()
     }
     beep();
     show_bar(bar_, {transfer_files_.size(), transfer_files_.size()});
+    if (written == 0) {
+        // Nothing went: no success, the transfer can be started again.
+        show_notice(this, nothing_sent_text(skipped), QString(), NoticeIcon::Exclamation);
+        start_->setFocus();
+        return;
+    }
     show_notice(this, transfer_done_text(skipped), QString(), NoticeIcon::Exclamation);
     success_ = 1;
     cancel_->setText(text(100, QStringLiteral("Schließen")));

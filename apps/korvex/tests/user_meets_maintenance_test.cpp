@@ -466,6 +466,34 @@ TEST_F(UserMeetsBoundedCopies, LinkTransferOfAnEmptyListSaysNothingWasSent)
     EXPECT_TRUE(controller_lines("FTP_").isEmpty());
 }
 
+// "CompactFlash" with a list that holds no file of the system, and with one whose only file is a
+// link: the message says that nothing was copied and why, never that it went well.
+TEST_F(UserMeetsBoundedCopies, CardCopyOfNothingSaysNothingWasSent)
+{
+    start_on_transfer_page();
+    ASSERT_TRUE(QFile::remove(QDir(project_folder).filePath(QStringLiteral("1_1.out"))));
+    refresh_transfer_list();
+    ASSERT_EQ(w()->Transfer_FileList()->count(), 0);
+    ASSERT_TRUE(test::write_file_bytes(QDir(project_folder).filePath(QStringLiteral("1_2.out")), "neu"));
+    QTemporaryDir card;
+    const QString empty = card_copy_to(card.path());
+    EXPECT_TRUE(empty.startsWith(QStringLiteral("Keine Datei übertragen !"))) << empty.toStdString();
+    EXPECT_TRUE(empty.contains(QStringLiteral("keine Datei zum Übertragen"))) << empty.toStdString();
+    EXPECT_TRUE(QDir(card.path()).isEmpty());
+
+    ASSERT_TRUE(QFile::remove(QDir(project_folder).filePath(QStringLiteral("1_2.out"))));
+    QTemporaryDir outside;
+    ASSERT_TRUE(test::write_file_bytes(QDir(outside.path()).filePath(QStringLiteral("x")), "fremd"));
+    ASSERT_TRUE(QFile::link(QDir(outside.path()).filePath(QStringLiteral("x")), QDir(project_folder).filePath(QStringLiteral("1_LOG.DAT"))));
+    refresh_transfer_list();
+    ASSERT_EQ(w()->Transfer_FileList()->count(), 1);
+    const QString linked = card_copy_to(card.path());
+    EXPECT_TRUE(linked.startsWith(QStringLiteral("Keine Datei übertragen !"))) << linked.toStdString();
+    EXPECT_TRUE(linked.contains(QStringLiteral("1_LOG.DAT"))) << linked.toStdString();
+    EXPECT_FALSE(linked.contains(QStringLiteral("erfolgreich")));
+    EXPECT_TRUE(QDir(card.path()).isEmpty());
+}
+
 // The screen with the window `w` on it, for a person to look at when KVL_SHOT_DIR names a folder
 // (run on a desktop with a window manager); the window is active and exposed first.
 void keep_screen(QWidget* w, const QString& name, const std::function<bool()>& ready = [] { return true; })
