@@ -9,6 +9,7 @@
 #include "common/picture_file.h"
 #include "designer/core/element_pictures.h"
 #include "fuzz/fuzz_support.h"
+#include "testing/hostile_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -42,28 +43,6 @@ QByteArray written(const char* format, bool progressive, QSize size)
 // The formats as templates: a small picture of each, then patched by the input.
 enum Kind { Png, Jpeg, JpegProgressive, Gif, Bmp, Ico, Xpm, Raw, kKinds };
 
-QByteArray gif(quint16 w, quint16 h, const QByteArray& data)
-{
-    QByteArray g("GIF89a");
-    const auto le16 = [&g](quint16 v) { g.append(char(v & 0xFF)).append(char(v >> 8)); };
-    le16(w);
-    le16(h);
-    g.append(char(0x80)).append(char(0)).append(char(0));
-    g.append(QByteArray::fromHex("000000FFFFFF"));
-    g.append(char(0x2C));
-    le16(0);
-    le16(0);
-    le16(w);
-    le16(h);
-    g.append(char(0)).append(char(2));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        g.append(char(block.size())).append(block);
-    }
-    g.append(char(0)).append(char(0x3B));
-    return g;
-}
-
 const QByteArray& template_of(Kind k)
 {
     static std::map<int, QByteArray> made;
@@ -91,7 +70,7 @@ QByteArray picture_from(Input& in)
         return in.chunk();
     if (k == Gif) {
         const quint16 w = quint16(in.int16()), h = quint16(in.int16());
-        return gif(w, h, in.chunk());
+        return test::gif_with(w, h, in.chunk());
     }
     QByteArray b = template_of(k);
     if (k == Jpeg || k == JpegProgressive) {

@@ -153,6 +153,11 @@ QByteArray jpeg_of_scans(int side, int scans)
 
 QByteArray gif_of(int w, int h)
 {
+    return gif_with(w, h, QByteArray::fromHex("4401")); // clear, pixel 0, end
+}
+
+QByteArray gif_with(int w, int h, const QByteArray& codes)
+{
     QByteArray g("GIF89a");
     const auto le16 = [&g](int v) { g.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
     le16(w);
@@ -164,9 +169,12 @@ QByteArray gif_of(int w, int h)
     le16(0);
     le16(w);
     le16(h);
-    g.append(char(0));
-    // Codes of three bits: clear, pixel 0, end.
-    g.append(char(2)).append(QByteArray::fromHex("024401")).append(char(0)).append(char(0x3B));
+    g.append(char(0)).append(char(2));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        g.append(char(block.size())).append(block);
+    }
+    g.append(char(0)).append(char(0x3B));
     return g;
 }
 

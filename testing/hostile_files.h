@@ -35,6 +35,8 @@ QByteArray jpeg_progressive_claiming(int w, int h);
 QByteArray jpeg_of_scans(int side, int scans);
 // a GIF of w x h pixels with one pixel of data (the decoder holds all w x h at four bytes).
 QByteArray gif_of(int w, int h);
+// a GIF of w x h pixels, two colours, whose image data (codes of three bits at first) are `codes`.
+QByteArray gif_with(int w, int h, const QByteArray& codes);
 // A picture of w x h pixels in `format` ("PNG", "JPEG", "BMP"), drawn with fine lines a pixel
 // apart, so that any scaling shows; progressive for a JPEG when asked.
 QByteArray striped_picture(int w, int h, const char* format, bool progressive = false);
