@@ -11,7 +11,9 @@
 // printed with the decoder processes' peaks beside it.
 // --compare (with ordinary pictures): the page opened and all its pictures shown, against the same
 // pictures decoded in this process on as many threads as there are decoders, rounds interleaved;
-// medians and their ratio.
+// medians and their ratio; and the same decodes through the decoder processes alone (no page).
+// KVL_BENCH_THREADS=N sets the threads of the side-by-side decodes. The designer's and the
+// decoders' resident memory together is sampled every 10 ms.
 #include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
@@ -49,6 +51,16 @@ long status_kb(const char* key)
         if (line.rfind(key, 0) == 0)
             return std::stol(line.substr(std::string(key).size() + 1));
     return -1;
+}
+
+// The resident memory of a process now (KB), 0 when it is gone.
+long resident_kb(long pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/statm");
+    long size = 0, resident = 0;
+    if (!(f >> size >> resident))
+        return 0;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 std::string loadavg()
@@ -220,8 +232,8 @@ int main(int argc, char** argv)
             for (int id = 1; id <= elements; ++id)
                 paths << folder.find(kvl::button_picture(id, 0));
             QThreadPool pool;
-            pool.setMaxThreadCount(kvl::picture_decoder_count());
-            std::vector<double> a, b;
+            pool.setMaxThreadCount(qEnvironmentVariableIsSet("KVL_BENCH_THREADS") ? qEnvironmentVariableIntValue("KVL_BENCH_THREADS") : kvl::picture_decoder_count());
+            std::vector<double> a, b, c;
             for (int round = 0; round < 5; ++round) {
                 QElapsedTimer t;
                 t.start();
@@ -243,10 +255,23 @@ int main(int argc, char** argv)
                     });
                 pool.waitForDone();
                 b.push_back(double(t.nsecsElapsed()) / 1e6);
+                t.restart();
+                for (const QString& path : paths)
+                    pool.start([path] {
+                        kvl::PictureRequest r;
+                        r.shown = QSize(65, 54);
+                        r.links = kvl::LinkRule::Refuse;
+                        (void)kvl::decode_picture_file(path, r);
+                    });
+                pool.waitForDone();
+                c.push_back(double(t.nsecsElapsed()) / 1e6);
             }
             std::printf("all %d pictures shown: decoder processes median %.1f ms, in this process median %.1f ms, "
                         "ratio %.2f (5 rounds, interleaved)\n",
                         elements, median(a), median(b), median(a) / std::max(0.001, median(b)));
+            std::printf("the same decodes alone: decoder processes median %.1f ms, in this process median %.1f ms, "
+                        "ratio %.2f\n",
+                        median(c), median(b), median(c) / std::max(0.001, median(b)));
             std::printf("load average at the end: %s\n", loadavg().c_str());
             designer.reset();
             return 0;
@@ -255,6 +280,7 @@ int main(int argc, char** argv)
         const long before_kb = status_kb("VmRSS:");
 
         QElapsedTimer clock;
+        long together_kb = 0;
         qint64 last_tick = -1, longest_gap = 0, opened_at = -1, shown_ms = -1, done_ms = -1;
         kvl::RVPForm* w = nullptr;
         QTimer ticker;
@@ -264,6 +290,13 @@ int main(int argc, char** argv)
             if (last_tick >= 0)
                 longest_gap = std::max(longest_gap, now - last_tick);
             last_tick = now;
+#ifndef KVL_BENCH_BEFORE
+            // The designer and its decoders together, as they are at this moment.
+            long together = resident_kb(long(QCoreApplication::applicationPid()));
+            for (const qint64 pid : kvl::picture_decoder_pids())
+                together += resident_kb(long(pid));
+            together_kb = std::max(together_kb, together);
+#endif
             if (w && done_ms < 0 && pending(w) == 0) {
                 done_ms = now - opened_at;
                 QTimer::singleShot(200, &app, [] { QCoreApplication::exit(0); });
@@ -296,6 +329,7 @@ int main(int argc, char** argv)
             decoders += std::max<qint64>(0, kvl::test::peak_memory(pid));
         std::printf("decoder processes now %zu, their peaks together %lld MB; designer and decoders at most %lld MB\n",
                     kvl::picture_decoder_pids().size(), decoders / (1024 * 1024), peak_kb / 1024 + decoders / (1024 * 1024));
+        std::printf("designer and decoders resident together at most %ld MB (every 10 ms)\n", together_kb / 1024);
         if (w) {
             int shown = 0;
             for (int i = 0; i < w->page().count(); ++i)

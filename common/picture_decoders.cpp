@@ -44,6 +44,8 @@ constexpr quint32 kMaxMessageBytes = 64 * 1024;
 // What a decoder says once it has started, and the processor time its start may take.
 const QByteArray kReady = QByteArrayLiteral("ready");
 constexpr qint64 kDecoderStartMs = 5000;
+// The heap a decoder keeps between pictures.
+constexpr qint64 kDecoderHeapKept = 8 * kMiB;
 // A picture whose format tells no size before decoding may take this much.
 constexpr qint64 kUnknownSizeBytes = kPictureDecoderMemory / 2;
 
@@ -113,8 +115,9 @@ enum class Got { Ok, Closed, TooSlow };
 // processor time than it may, or it is stuck (not running ten times as long as that).
 class Watch {
 public:
-    Watch(qint64 pid, qint64 cpu_limit_ms)
-        : pid_(pid), cpu_start_(cpu_ms_of(pid)), cpu_limit_ms_(cpu_limit_ms),
+    // `cpu_start`: the process's processor time when the work watched began (read now if -1).
+    Watch(qint64 pid, qint64 cpu_limit_ms, qint64 cpu_start = -1)
+        : pid_(pid), cpu_start_(cpu_start >= 0 ? cpu_start : cpu_ms_of(pid)), cpu_limit_ms_(cpu_limit_ms),
           wall_end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(cpu_limit_ms * 10 + 2000))
     {
     }
@@ -458,8 +461,9 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
         out.why = reason(path, what);
         return out;
     };
-    // The header first: it tells what the picture needs.
-    Watch header_watch(d.pid, kPictureDecodeBaseMs);
+    // The header first: it tells what the picture needs. A picture's time counts from here.
+    const qint64 cpu_at_request = cpu_ms_of(d.pid);
+    Watch header_watch(d.pid, kPictureDecodeBaseMs, cpu_at_request);
     QByteArray m;
     if (const Got g = header_watch.read_message(d.fd, m); g != Got::Ok)
         return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
@@ -494,7 +498,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
             decoders.give_back_memory(need);
             return fail(QStringLiteral("nicht lesbar"));
         }
-        Watch watch(d.pid, picture_decode_time_ms(own));
+        Watch watch(d.pid, picture_decode_time_ms(own), cpu_at_request);
         const Got g = watch.read_message(d.fd, m);
         if (g != Got::Ok) {
             decoders.give_back_memory(need);
@@ -524,7 +528,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
             decoders.give_back_memory(need);
             return fail(QStringLiteral("zu groß"));
         }
-        Watch watch(d.pid, picture_decode_time_ms(own));
+        Watch watch(d.pid, picture_decode_time_ms(own), cpu_at_request);
         if (watch.read(d.fd, reinterpret_cast<char*>(image.bits()), line_bytes * image_size.height()) != Got::Ok) {
             decoders.give_back_memory(need);
             return fail(QStringLiteral("nicht lesbar"));
@@ -540,16 +544,21 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
 
 namespace {
 
-// The data the process holds now (bytes), as its limit counts it.
+// The data the process holds now (bytes), as its limit counts it, and its stack.
 qint64 data_bytes_now()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    // statm: size resident shared text lib data dirty, in pages.
+    char line[256] = {};
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmData:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
+    const ssize_t n = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    const QList<QByteArray> fields = QByteArray(line, n).simplified().split(' ');
+    static const long page = std::max(1L, sysconf(_SC_PAGESIZE));
+    return fields.size() > 5 ? fields[5].toLongLong() * page : 0;
 }
 
 bool read_all(int fd, char* data, qint64 n)
@@ -605,6 +614,10 @@ int run_picture_decoder(int fd)
     pthread_setattr_default_np(&attr);
     pthread_attr_destroy(&attr);
     mallopt(M_ARENA_MAX, 1);
+    // Ordinary pictures reuse the heap from one to the next instead of giving it back and taking
+    // it again page by page; large ones are mapped on their own and go back at once.
+    mallopt(M_MMAP_THRESHOLD, int(kDecoderHeapKept));
+    mallopt(M_TRIM_THRESHOLD, int(kDecoderHeapKept));
     // However a picture's needs were counted, no decode takes more than the decoders' memory.
     const qint64 hard = data_bytes_now() + kPictureDecoderMemory + 64 * kMiB;
     set_data_limit(hard, hard);
