@@ -34,7 +34,9 @@
 #include <string>
 
 #include "apps/pandrel/pandrel_program.h"
+#ifndef KVL_BENCH_BEFORE
 #include "common/picture_decoders.h"
+#endif
 #include "testing/hostile_files.h"
 #include "common/ui/prompt.h"
 #include "designer/core/element_pictures.h"
@@ -204,7 +206,9 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         // Received pictures are decoded by the decoder program of the build's program folder.
+#ifndef KVL_BENCH_BEFORE
         kvl::set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
+#endif
         kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
         kvl::set_prompt_failure_handler([](const QString& what) {
             std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));

@@ -3,6 +3,7 @@
 #include "virtual_server/command_interpreter.h"
 #include "virtual_server/tests/tolvane_process.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 
@@ -58,9 +59,18 @@ TEST_F(TolvaneLoad, BurstInOneWriteKeepsLinesWholeAndReportsDrops)
     c.send(burst);
     EXPECT_TRUE(wait_until([&] { return server_.error_output().contains(QStringLiteral("dropped")); }, 3000))
         << server_.error_output().toStdString();
+    // Every line sent is either echoed or counted among the lines the server says it dropped.
+    const auto dropped = [&] {
+        static const QRegularExpression said(QStringLiteral("(?:RX|TX): (\\d+) (?:reply )?line\\(s\\) dropped"));
+        qint64 n = 0;
+        for (auto m = said.globalMatch(server_.error_output()); m.hasNext();)
+            n += m.next().captured(1).toLongLong();
+        return n;
+    };
+    EXPECT_TRUE(wait_until([&] { return c.lines().size() + dropped() >= 300; }, 60000))
+        << c.lines().size() << " replies, " << dropped() << " dropped";
+    EXPECT_EQ(c.lines().size() + dropped(), 300);
     // Replies: the echoed lines, whole, in order, each one of the lines sent.
-    wait_until([&] { const auto n = c.lines().size(); c.wait_lines(int(n) + 1, 400); return c.lines().size() == n; },
-               20000);
     // The client's lines take at most the queue's client share (lines of 250 bytes).
     const auto& got = c.lines();
     ASSERT_GE(got.size(), CommandInterpreter::kClientQueueBytes / 250);

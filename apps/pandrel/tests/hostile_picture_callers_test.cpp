@@ -146,6 +146,11 @@ TEST_F(HostilePictureCallers, ThePictureSearchAnswersWhileLargeThumbnailsDecodeA
             EXPECT_LE(pm.width(), thumb.width()) << i;
             EXPECT_LE(pm.height(), thumb.height()) << i;
         }
+        // A large picture picked: its own size and its preview follow.
+        d->pick(2);
+        EXPECT_TRUE(test::wait_until([&] { return d->pictures_pending() == 0; }, 120000));
+        EXPECT_EQ(d->PicData_Size()->text(), QStringLiteral("5600 x 5600"));
+        keep(d, QStringLiteral("picture-search-large.png"));
 
         // A new fill of the large pictures, then at once a scroll to the small ones.
         d->refresh();
@@ -165,12 +170,8 @@ TEST_F(HostilePictureCallers, ThePictureSearchAnswersWhileLargeThumbnailsDecodeA
         EXPECT_EQ(arrived(d), 25);
         d->pick(3);
         EXPECT_TRUE(test::wait_until([&] { return d->pictures_pending() == 0; }, 60000));
+        EXPECT_EQ(d->PicData_Size()->text(), QStringLiteral("40 x 30"));
         keep(d, QStringLiteral("picture-search-small.png"));
-        d->Bild_Scroll()->setValue(0);
-        d->pick(2);
-        EXPECT_TRUE(test::wait_until([&] { return d->pictures_pending() == 0; }, 120000));
-        EXPECT_EQ(d->PicData_Size()->text(), QStringLiteral("5600 x 5600"));
-        keep(d, QStringLiteral("picture-search-large.png"));
     });
 }
 
