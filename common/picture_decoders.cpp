@@ -599,11 +599,12 @@ void set_data_limit(qint64 soft, qint64 hard)
 
 int run_picture_decoder(int fd)
 {
-    // The process ends with the program that started it, also in the middle of a picture.
-    const pid_t parent = ::getppid();
-    std::thread([parent] {
-        while (::getppid() == parent)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The process ends with the program that started it, also in the middle of a picture: the
+    // program's end of the socket closes then.
+    std::thread([fd] {
+        pollfd p{fd, POLLRDHUP, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
         ::_exit(0);
     }).detach();
     // Threads the decoders start (Qt scales large pictures on several) take small stacks and
