@@ -107,6 +107,14 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// Kept for a person to look at when KVL_SHOT_DIR names a folder.
+void keep(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVL_SHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name));
+}
+
 // True once a zero timer of the window thread has run.
 bool window_thread_answers(QObject* context)
 {
@@ -199,11 +207,13 @@ TEST_F(HostileSliderPictures, TheDialogAnswersWhileItsPicturesDecodeAndShowsThem
     on_slider_dialog(
         [&](Design_Leveler_Eigenschaften* d) {
             // The track's decoder is stopped: the dialog answers all the same.
-            EXPECT_TRUE(hold.holding()) << "the dialog waited for its track picture";
+            EXPECT_TRUE(test::wait_until([&hold] { return hold.holding(); }, 10000))
+                << "the dialog waited for its track picture";
             EXPECT_TRUE(window_thread_answers(d));
             EXPECT_TRUE(hold.holding());
             EXPECT_TRUE(d->preview_image(0).isNull());
             EXPECT_EQ(d->LevelBasis_Image(0)->frameShape(), QFrame::Box);
+            keep(d, QStringLiteral("slider-track-on-its-way.png"));
             hold.resume();
             ASSERT_TRUE(test::wait_until([d] { return !d->preview_image(0).isNull(); }, 30000))
                 << "the track never arrived";
@@ -218,6 +228,7 @@ TEST_F(HostileSliderPictures, TheDialogAnswersWhileItsPicturesDecodeAndShowsThem
             EXPECT_TRUE(d->preview_image(1).isNull());
             EXPECT_TRUE(d->Leveler_Image(0)->pixmap().isNull());
             EXPECT_EQ(d->Leveler_Image(0)->frameShape(), QFrame::Box);
+            keep(d, QStringLiteral("slider-track-arrived.png"));
             d->ok_button()->click();
         },
         &seen);
@@ -261,7 +272,8 @@ TEST_F(HostileSliderPictures, OkWaitsForThePicturesItWritesAndPutsThemOnTheEdito
     bool waited = false;
     on_slider_dialog(
         [&](Design_Leveler_Eigenschaften* d) {
-            EXPECT_TRUE(hold.holding()) << "the dialog waited for its knob picture";
+            EXPECT_TRUE(test::wait_until([&hold] { return hold.holding(); }, 10000))
+                << "the dialog waited for its knob picture";
             EXPECT_TRUE(window_thread_answers(d));
             d->Level_Picture(4)->click(); // the clipboard's knob, before the file's arrived
             EXPECT_EQ(centre_of(d->preview_image(1)), QColor(Qt::red));
