@@ -135,6 +135,13 @@ void on_slider_dialog(std::function<void(Design_Leveler_Eigenschaften*)> act, bo
     });
 }
 
+// The decoder is held (waiting for it up to a while) and the window thread answers meanwhile.
+bool held_while_answering(const DecoderHold& hold, QObject* context)
+{
+    return test::wait_until([&hold] { return hold.holding(); }, 10000) && window_thread_answers(context)
+           && hold.holding();
+}
+
 class HostileSliderPictures : public test::PandrelAssembled {
 protected:
     // The demo panel project with a page of its own holding one vertical slider of 31 x 148
@@ -207,10 +214,7 @@ TEST_F(HostileSliderPictures, TheDialogAnswersWhileItsPicturesDecodeAndShowsThem
     on_slider_dialog(
         [&](Design_Leveler_Eigenschaften* d) {
             // The track's decoder is stopped: the dialog answers all the same.
-            EXPECT_TRUE(test::wait_until([&hold] { return hold.holding(); }, 10000))
-                << "the dialog waited for its track picture";
-            EXPECT_TRUE(window_thread_answers(d));
-            EXPECT_TRUE(hold.holding());
+            EXPECT_TRUE(held_while_answering(hold, d)) << "the dialog waited for its track picture";
             EXPECT_TRUE(d->preview_image(0).isNull());
             EXPECT_EQ(d->LevelBasis_Image(0)->frameShape(), QFrame::Box);
             keep(d, QStringLiteral("slider-track-on-its-way.png"));
@@ -245,7 +249,8 @@ TEST_F(HostileSliderPictures, TheDialogAnswersWhileItsPicturesDecodeAndShowsThem
 // The knob's decoder is held while the dialog opens and the clipboard's knob is given before it
 // arrived: the clipboard's stays. The track comes from the library; ok decodes it at its own size
 // with its decoder held: ok is disabled and the dialog open and answering until it arrived; then
-// the files hold the library's track at its own size and the clipboard's knob, and the editor
+// the files hold the library's track at its own size and the clipboard's knob (a picture given
+// while ok waits is ignored), and the editor
 // window shows both, the knob at the track's top corner.
 TEST_F(HostileSliderPictures, OkWaitsForThePicturesItWritesAndPutsThemOnTheEditorWindow)
 {
@@ -272,9 +277,7 @@ TEST_F(HostileSliderPictures, OkWaitsForThePicturesItWritesAndPutsThemOnTheEdito
     bool waited = false;
     on_slider_dialog(
         [&](Design_Leveler_Eigenschaften* d) {
-            EXPECT_TRUE(test::wait_until([&hold] { return hold.holding(); }, 10000))
-                << "the dialog waited for its knob picture";
-            EXPECT_TRUE(window_thread_answers(d));
+            EXPECT_TRUE(held_while_answering(hold, d)) << "the dialog waited for its knob picture";
             d->Level_Picture(4)->click(); // the clipboard's knob, before the file's arrived
             EXPECT_EQ(centre_of(d->preview_image(1)), QColor(Qt::red));
             hold.resume();
@@ -295,10 +298,14 @@ TEST_F(HostileSliderPictures, OkWaitsForThePicturesItWritesAndPutsThemOnTheEdito
 
             hold.arm(QStringLiteral("spur.bmp"));
             d->ok_button()->click();
-            ASSERT_TRUE(test::wait_until([&hold] { return hold.holding(); }, 30000))
-                << "ok wrote without decoding the track at its own size";
-            EXPECT_TRUE(window_thread_answers(d));
+            ASSERT_TRUE(held_while_answering(hold, d)) << "ok wrote without decoding the track at its own size";
             EXPECT_FALSE(d->ok_button()->isEnabled());
+            // A picture given while ok waits changes nothing.
+            QApplication::clipboard()->setImage(solid(QSize(5, 4), Qt::green));
+            d->Level_Picture(4)->click();
+            d->Level_Picture(5)->click();
+            EXPECT_NE(centre_of(d->preview_image(0)), QColor(Qt::green));
+            EXPECT_EQ(centre_of(d->preview_image(1)), QColor(Qt::red));
             EXPECT_TRUE(d->isVisible());
             EXPECT_NE(d->result(), QDialog::Accepted);
             EXPECT_FALSE(QFileInfo::exists(in_project(track_picture(id))));
