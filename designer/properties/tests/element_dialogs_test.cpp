@@ -419,6 +419,7 @@ TEST_F(ElementDialogs, SliderEditorKeysButtonsAndPictures)
         // Track from the library, knob from the clipboard.
         answer_search(1);
         d.Level_Picture(0)->click();
+        settle(d);
         EXPECT_EQ(d.preview_image(0).size(), QSize(20, 4));
         EXPECT_EQ(d.LevelBasis_Image(0)->frameShape(), QFrame::NoFrame);
         QApplication::clipboard()->setImage(solid(QSize(3, 3), Qt::red));
@@ -438,6 +439,7 @@ TEST_F(ElementDialogs, SliderEditorKeysButtonsAndPictures)
         answer_search(0); // a cancelled search: the track is not written
         d.Level_Picture(0)->click();
         d.ok_button()->click();
+        closed(d);
     }
     EXPECT_FALSE(has_file(track_picture(id)));
     EXPECT_EQ(project_picture(knob_picture(id)).pixelColor(1, 1), QColor(Qt::red));

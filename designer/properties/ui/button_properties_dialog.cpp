@@ -41,13 +41,6 @@ QImage clipboard_bitmap()
     return QApplication::clipboard()->image();
 }
 
-QImage load_picture(const QString& path)
-{
-    if (path.isEmpty())
-        return {};
-    return read_picture_file(path);
-}
-
 QStringList write_element_pictures(const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,
                                    const std::array<QImage, 2>& pictures)
 {
@@ -64,12 +57,9 @@ QStringList write_element_pictures(const std::array<QString, 2>& quelle, const s
 Design_Button_Eigenschaften::Design_Button_Eigenschaften(PropertyContext& context, const QString& id_str,
                                                          QWidget* parent)
     : QDialog(parent, kPropertyDialogFlags),
-      ctx_(context), id_str_(trim_blanks(id_str))
+      ctx_(context), id_str_(trim_blanks(id_str)),
+      pictures_(std::make_unique<PictureRows>(this, [this](int row) { show_preview(row); }))
 {
-    for (size_t r = 0; r < 2; ++r) {
-        preview_on_the_way_[r] = std::make_unique<PictureOnTheWay>(this);
-        whole_on_the_way_[r] = std::make_unique<PictureOnTheWay>(this);
-    }
     setWindowTitle(QStringLiteral("Bedientasten-Eigenschaften"));
     texts_.remember_title(this, 819);
     build();
@@ -234,42 +224,35 @@ void Design_Button_Eigenschaften::load()
 
 bool Design_Button_Eigenschaften::pictures_pending() const
 {
-    for (size_t r = 0; r < 2; ++r)
-        if (preview_on_the_way_[r]->pending() || whole_on_the_way_[r]->pending())
-            return true;
-    return false;
+    return pictures_->pending();
+}
+
+QImage Design_Button_Eigenschaften::preview_image(int i) const
+{
+    return pictures_->shown(i);
+}
+
+void Design_Button_Eigenschaften::show_preview(int row)
+{
+    const QImage picture = pictures_->shown(row);
+    previews_[size_t(row)]->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
 }
 
 // A whole picture (the clipboard's) or none.
 void Design_Button_Eigenschaften::show_picture(int row, const QImage& picture)
 {
-    preview_on_the_way_[size_t(row)]->drop(); // what was given last wins over a picture on its way
-    files_[size_t(row)].clear();
-    whole_[size_t(row)] = picture;
-    shown_[size_t(row)] = picture;
-    previews_[size_t(row)]->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    pictures_->show_whole(row, picture);
+    show_preview(row);
 }
 
 void Design_Button_Eigenschaften::show_file(int row, const QString& path)
 {
-    const int swaps = swaps_;
-    preview_on_the_way_[size_t(row)]->decode(path, previews_[size_t(row)]->size(),
-                                             [this, row, swaps, path](const DecodedPicture& d) {
-                                                 const size_t r = size_t((swaps_ - swaps) % 2 ? 1 - row : row);
-                                                 if (!d.image.isNull()) {
-                                                     files_[r] = path;
-                                                     whole_[r] = QImage();
-                                                     shown_[r] = d.image;
-                                                     previews_[r]->setPixmap(QPixmap::fromImage(d.image));
-                                                 }
-                                                 if (closing_)
-                                                     advance_ok();
-                                             });
+    pictures_->show_file(row, path, previews_[size_t(row)]->size());
 }
 
 void Design_Button_Eigenschaften::choose_picture(int button)
 {
-    if (closing_)
+    if (pictures_->closing())
         return;
     const int row = button % 2;
     ctx_.st.Eigenschaften.Design_LWPath_SearchMode = button < 2 ? 0 : 1;
@@ -282,7 +265,7 @@ void Design_Button_Eigenschaften::choose_picture(int button)
 
 void Design_Button_Eigenschaften::take_clipboard(int row)
 {
-    if (closing_)
+    if (pictures_->closing())
         return;
     const QImage picture = clipboard_bitmap();
     if (picture.isNull())
@@ -293,15 +276,11 @@ void Design_Button_Eigenschaften::take_clipboard(int row)
 
 void Design_Button_Eigenschaften::swap_pictures()
 {
-    if (closing_)
+    if (pictures_->closing())
         return;
-    std::swap(files_[0], files_[1]);
-    std::swap(whole_[0], whole_[1]);
-    std::swap(shown_[0], shown_[1]);
-    std::swap(preview_on_the_way_[0], preview_on_the_way_[1]);
-    ++swaps_;
-    for (size_t r = 0; r < 2; ++r)
-        previews_[r]->setPixmap(shown_[r].isNull() ? QPixmap() : QPixmap::fromImage(shown_[r]));
+    pictures_->swap();
+    for (int r = 0; r < 2; ++r)
+        show_preview(r);
     quelle_ = {kFromClipboard, kFromClipboard};
 }
 
@@ -320,32 +299,7 @@ void Design_Button_Eigenschaften::protocol_designer(int row)
 
 void Design_Button_Eigenschaften::ok_clicked()
 {
-    if (closing_)
-        return;
-    closing_ = true;
-    ok_->setEnabled(false);
-    advance_ok();
-}
-
-// Waits for the previews on their way, then for the rows it writes from files at their own size.
-void Design_Button_Eigenschaften::advance_ok()
-{
-    for (size_t r = 0; r < 2; ++r)
-        if (picture_to_write(quelle_[r]) && preview_on_the_way_[r]->pending())
-            return;
-    for (size_t r = 0; r < 2; ++r) {
-        if (!picture_to_write(quelle_[r]) || files_[r].isEmpty() || !whole_[r].isNull() || whole_on_the_way_[r]->pending())
-            continue;
-        whole_on_the_way_[r]->decode(files_[r], QSize(), [this, r](const DecodedPicture& d) {
-            files_[r].clear();
-            whole_[r] = d.image;
-            advance_ok();
-        });
-    }
-    for (size_t r = 0; r < 2; ++r)
-        if (whole_on_the_way_[r]->pending())
-            return;
-    finish_ok();
+    pictures_->ok(ok_, quelle_, [this] { finish_ok(); });
 }
 
 void Design_Button_Eigenschaften::finish_ok()
@@ -364,7 +318,7 @@ void Design_Button_Eigenschaften::finish_ok()
     if (ctx_.rename_node)
         ctx_.rename_node(QStringLiteral("BU") + trim_blanks(id_label_->text()), trim_blanks(button_.Name));
     // 7. the pictures given anew.
-    QStringList failures = write_element_pictures(quelle_, ziel_, whole_);
+    QStringList failures = write_element_pictures(quelle_, ziel_, pictures_->wholes());
     // 5, 8. the button on the page's editor windows; its picture from the file of its state,
     // which the windows decode themselves.
     const QString shown = ziel_[button_.State == 0 ? 0 : 1];

@@ -19,8 +19,7 @@ class QVBoxLayout;
 
 namespace kvl {
 
-struct DecodedPicture;
-class PictureOnTheWay;
+class PictureRows;
 
 // "Bedientasten-Eigenschaften": name, size and position, mode, state, interlock, the two
 // command lines and the two pictures (AUS, AN) of one button. Ok writes the button record, the
@@ -52,7 +51,7 @@ public:
     QString Bild_Quelle(int i) const { return quelle_[size_t(i)]; }
     QString Bild_Ziel(int i) const { return ziel_[size_t(i)]; }
     // What preview i shows: its picture decoded no larger than the preview (a clipboard's whole).
-    QImage preview_image(int i) const { return shown_[size_t(i)]; }
+    QImage preview_image(int i) const;
     // Pictures on their way: the previews', and at ok the pictures it writes at their own size.
     bool pictures_pending() const;
     bool Designer_laeuft() const { return designer_running_; }
@@ -76,7 +75,7 @@ private:
     // Row `row` shows the picture of `path` once it arrived; a file that is no picture leaves the
     // row as it is.
     void show_file(int row, const QString& path);
-    void advance_ok();
+    void show_preview(int row);
     void finish_ok();
 
     PropertyContext& ctx_;
@@ -86,15 +85,9 @@ private:
     TASTE_Typ button_;
     std::array<QString, 2> quelle_;
     std::array<QString, 2> ziel_;
-    // Each row holds the picture of a file (decoded for the preview only) or a whole picture of
-    // the clipboard; ok decodes the files it writes at their own size into whole_.
-    std::array<QString, 2> files_;
-    std::array<QImage, 2> whole_;
-    std::array<QImage, 2> shown_;
-    std::array<std::unique_ptr<PictureOnTheWay>, 2> preview_on_the_way_;
-    std::array<std::unique_ptr<PictureOnTheWay>, 2> whole_on_the_way_;
-    int swaps_ = 0; // a preview on its way lands in the other row after an odd number of swaps
-    bool closing_ = false;
+    // Row 0 AUS, 1 AN: the picture of a file (decoded for the preview only) or a whole picture
+    // of the clipboard; ok decodes the files it writes at their own size.
+    std::unique_ptr<PictureRows> pictures_;
     bool designer_running_ = false;
 
     QLabel* id_label_ = nullptr;
@@ -115,8 +108,6 @@ private:
 
 // The clipboard's bitmap; null when it holds none.
 QImage clipboard_bitmap();
-// Loads a picture file; null when it is no picture.
-QImage load_picture(const QString& path);
 // Writes the pictures ok gives anew; returns the reasons of the files it could not write.
 QStringList write_element_pictures(const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,
                                    const std::array<QImage, 2>& pictures);

@@ -43,7 +43,7 @@ void show_button_change(PandrelState& st, qint32 page_id, qint32 id, const QRect
 }
 
 void show_slider_change(PandrelState& st, qint32 page_id, qint32 id, bool vertical, const QRectF& track,
-                        const QRectF& knob, const QImage& track_picture, const QImage& knob_picture)
+                        const QRectF& knob, const QString& track_file, const QString& knob_file)
 {
     const ElementKind kind = vertical ? ElementKind::VerticalSlider : ElementKind::HorizontalSlider;
     for (RVPForm* w : editor_windows_of_page(st, page_id)) {
@@ -52,8 +52,10 @@ void show_slider_change(PandrelState& st, qint32 page_id, qint32 id, bool vertic
             continue;
         w->set_geometry(i, track);
         w->set_knob(i, knob);
-        w->set_picture(i, track_picture);
-        w->set_knob_picture(i, knob_picture);
+        if (!track_file.isEmpty())
+            w->load_picture(i, false, track_file);
+        if (!knob_file.isEmpty())
+            w->load_picture(i, true, knob_file);
     }
 }
 

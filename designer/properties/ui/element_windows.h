@@ -30,8 +30,9 @@ std::optional<SelectedElement> first_selected_element(QMdiSubWindow* window);
 // size it shows it ("": the picture stays).
 void show_button_change(PandrelState& st, qint32 page_id, qint32 id, const QRectF& twips, const QString& picture_file);
 
-// A slider's track and knob (twips) and their pictures (null: stays).
+// A slider's track and knob (twips) and the picture files they show, which each window decodes
+// at the size it shows them ("": the picture stays).
 void show_slider_change(PandrelState& st, qint32 page_id, qint32 id, bool vertical, const QRectF& track,
-                        const QRectF& knob, const QImage& track_picture, const QImage& knob_picture);
+                        const QRectF& knob, const QString& track_file, const QString& knob_file);
 
 } // namespace kvl

@@ -13,6 +13,7 @@
 #include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/command_designer_call.h"
 #include "designer/properties/ui/element_windows.h"
+#include "designer/properties/ui/picture_on_the_way.h"
 #include "designer/properties/ui/picture_search_dialog.h"
 #include "designer/properties/ui/property_widgets.h"
 
@@ -37,7 +38,8 @@ namespace kvl {
 Design_Leveler_Eigenschaften::Design_Leveler_Eigenschaften(PropertyContext& context, const QString& id_str,
                                                            QWidget* parent)
     : QDialog(parent, kPropertyDialogFlags),
-      ctx_(context), id_str_(trim_blanks(id_str))
+      ctx_(context), id_str_(trim_blanks(id_str)),
+      pictures_(std::make_unique<PictureRows>(this, [this](int kind) { show_preview(kind); }))
 {
     setWindowTitle(QStringLiteral("Pegelregler-Eigenschaften"));
     texts_.remember_title(this, 852);
@@ -48,6 +50,8 @@ Design_Leveler_Eigenschaften::Design_Leveler_Eigenschaften(PropertyContext& cont
     Sprachtexte_setzen();
     load();
 }
+
+Design_Leveler_Eigenschaften::~Design_Leveler_Eigenschaften() = default;
 
 void Design_Leveler_Eigenschaften::build()
 {
@@ -300,7 +304,7 @@ void Design_Leveler_Eigenschaften::load()
     for (int k = 0; k < 2; ++k) {
         quelle_[size_t(k)] = kPictureCancelled;
         if (QFileInfo(ziel_[size_t(k)]).isFile())
-            show_picture(k, load_picture(ziel_[size_t(k)]));
+            show_file(k, ziel_[size_t(k)]);
     }
 }
 
@@ -321,11 +325,21 @@ void Design_Leveler_Eigenschaften::select_active_row()
     active_row_label_->setText(QString::number(model_.active()));
 }
 
-void Design_Leveler_Eigenschaften::show_picture(int kind, const QImage& picture)
+QImage Design_Leveler_Eigenschaften::preview_image(int kind) const
 {
+    return pictures_->shown(kind);
+}
+
+bool Design_Leveler_Eigenschaften::pictures_pending() const
+{
+    return pictures_->pending();
+}
+
+void Design_Leveler_Eigenschaften::show_preview(int kind)
+{
+    const QImage picture = pictures_->shown(kind);
     if (picture.isNull())
         return;
-    pictures_[size_t(kind)] = picture;
     QLabel* const* previews = kind == 0 ? tracks_.data() : knobs_.data();
     for (int i = 0; i < 2; ++i) {
         previews[i]->setPixmap(QPixmap::fromImage(picture));
@@ -333,23 +347,40 @@ void Design_Leveler_Eigenschaften::show_picture(int kind, const QImage& picture)
     }
 }
 
+// Decoded no larger than the preview of the pair shown (of both, where the slider is neither).
+void Design_Leveler_Eigenschaften::show_file(int kind, const QString& path)
+{
+    QLabel* const* previews = kind == 0 ? tracks_.data() : knobs_.data();
+    QSize shown = previews[0]->size().expandedTo(previews[1]->size());
+    if (slider_.vertical())
+        shown = previews[0]->size();
+    else if (slider_.horizontal())
+        shown = previews[1]->size();
+    pictures_->show_file(kind, path, shown);
+}
+
 void Design_Leveler_Eigenschaften::choose_picture(int button)
 {
+    if (pictures_->closing())
+        return;
     const int kind = button % 2;
     ctx_.st.Eigenschaften.Design_LWPath_SearchMode = button < 2 ? 0 : 1;
     const QString result = run_picture_search(ctx_.st, this);
     quelle_[size_t(kind)] = result;
     if (picture_picked(result))
-        show_picture(kind, load_picture(result));
+        show_file(kind, result);
 }
 
 void Design_Leveler_Eigenschaften::take_clipboard(int kind)
 {
+    if (pictures_->closing())
+        return;
     const QImage picture = clipboard_bitmap();
     if (picture.isNull())
         return;
     quelle_[size_t(kind)] = kFromClipboard;
-    show_picture(kind, picture);
+    pictures_->show_whole(kind, picture);
+    show_preview(kind);
 }
 
 void Design_Leveler_Eigenschaften::take_line()
@@ -458,6 +489,11 @@ bool Design_Leveler_Eigenschaften::eventFilter(QObject* watched, QEvent* e)
 
 void Design_Leveler_Eigenschaften::ok_clicked()
 {
+    pictures_->ok(ok_, quelle_, [this] { finish_ok(); });
+}
+
+void Design_Leveler_Eigenschaften::finish_ok()
+{
     PandrelState& st = ctx_.st;
     // 1, 2, 4.
     SliderFields f;
@@ -476,14 +512,13 @@ void Design_Leveler_Eigenschaften::ok_clicked()
         model_.store(slider_);
     }
     // 7, 8. the pictures given anew.
-    QStringList failures = write_element_pictures(quelle_, ziel_, pictures_);
-    // 5, 9. track and knob on the page's editor windows; the knob at the track's corner.
+    QStringList failures = write_element_pictures(quelle_, ziel_, pictures_->wholes());
+    // 5, 9. track and knob on the page's editor windows, the knob at the track's corner; their
+    // pictures from the files, which the windows decode themselves.
     const QRectF track(slider_.Left, slider_.Top, slider_.Width, slider_.Height);
-    const auto file_picture = [](const QString& path) {
-        return QFileInfo(path).isFile() ? load_picture(path) : QImage();
-    };
+    const auto file = [](const QString& path) { return QFileInfo(path).isFile() ? path : QString(); };
     show_slider_change(st, slider_.PageID, id_, slider_.vertical(), track, knob_at_corner(track, slider_.vertical()),
-                       file_picture(ziel_[0]), file_picture(ziel_[1]));
+                       file(ziel_[0]), file(ziel_[1]));
     // 10. the record.
     if (const WriteResult r = st.Dateien.write_slider(slider_); !r)
         failures.append(r.error());

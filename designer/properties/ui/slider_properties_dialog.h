@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QImage>
 #include <array>
+#include <memory>
 
 #include "common/ui/text_registry.h"
 #include "designer/core/panel_records.h"
@@ -20,6 +21,8 @@ class QVBoxLayout;
 
 namespace kvl {
 
+class PictureRows;
+
 // "Pegelregler-Eigenschaften": name, size and position, active and jump lock, value, the 26
 // value commands and the track and knob pictures of one slider. Ok writes the slider record,
 // the pictures L_0_/L_1_<id>.BMP that were given anew, the slider on the page's open editor
@@ -29,6 +32,7 @@ class Design_Leveler_Eigenschaften : public QDialog {
     Q_OBJECT
 public:
     Design_Leveler_Eigenschaften(PropertyContext& context, const QString& id_str, QWidget* parent = nullptr);
+    ~Design_Leveler_Eigenschaften() override;
 
     QLabel* DatSatzNo() const { return id_label_; }
     QLineEdit* MAC_Name() const { return name_; }
@@ -55,7 +59,11 @@ public:
 
     QString Bild_Quelle(int i) const { return quelle_[size_t(i)]; }
     QString Bild_Ziel(int i) const { return ziel_[size_t(i)]; }
-    QImage preview_image(int kind) const { return pictures_[size_t(kind)]; } // 0 track, 1 knob
+    // What preview `kind` shows (0 track, 1 knob): its picture decoded no larger than the
+    // previews (a clipboard's whole).
+    QImage preview_image(int kind) const;
+    // Pictures on their way: the previews', and at ok the pictures it writes at their own size.
+    bool pictures_pending() const;
     bool Designer_laeuft() const { return designer_running_; }
     const LevelCommandTable& table() const { return model_; }
 
@@ -67,6 +75,8 @@ public:
     void move_up();           // F7
     void move_down();         // F8
     void protocol_designer(); // F10
+    // Ok: pictures it writes from files are decoded at their own size first, away from the
+    // window thread; the dialog closes once they arrived (ok is disabled meanwhile).
     void ok_clicked();
 
 protected:
@@ -83,7 +93,11 @@ private:
     void Level_Tabelle_formatieren();
     void show_rows();
     void select_active_row();
-    void show_picture(int kind, const QImage& picture);
+    // Kind 0 (track) or 1 (knob) shows the picture of `path` once it arrived; a file that is no
+    // picture leaves it as it is.
+    void show_file(int kind, const QString& path);
+    void show_preview(int kind);
+    void finish_ok();
     void show_buttons_for(QWidget* focus);
 
     PropertyContext& ctx_;
@@ -94,7 +108,7 @@ private:
     LevelCommandTable model_;
     std::array<QString, 2> quelle_;
     std::array<QString, 2> ziel_;
-    std::array<QImage, 2> pictures_;
+    std::unique_ptr<PictureRows> pictures_;
     bool designer_running_ = false;
     bool filling_ = false;
 

@@ -1,0 +1,334 @@
+// The designer as the program puts it together, with the slider dialog over pictures of a received
+// folder: the dialog answers while its track and knob pictures decode, shows each when it
+// arrives, and lets a picture given later win over one on its way; ok waits for the pictures it
+// writes, writes them at their own size and puts them on the page's editor window; a picture the
+// decoders refuse leaves what a missing one leaves.
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <mutex>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "apps/pandrel/tests/pandrel_fixture.h"
+#include "common/picture_decoders.h"
+#include "common/picture_file.h"
+#include "designer/core/element_pictures.h"
+#include "designer/core/panel_files.h"
+#include "designer/core/ui/page_editor.h"
+#include "designer/core/ui/page_window.h"
+#include "designer/properties/element_properties.h"
+#include "designer/properties/ui/picture_search_dialog.h"
+#include "designer/properties/ui/property_dialogs.h"
+#include "designer/properties/ui/slider_properties_dialog.h"
+
+using namespace kvl;
+using kvl::test::on_next_modal;
+
+namespace {
+
+QImage solid(QSize size, QColor c)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+QColor centre_of(const QImage& img)
+{
+    return img.pixelColor(img.width() / 2, img.height() / 2);
+}
+
+// The state letter of a process (R, S, T, ...); 0 when it is gone.
+char process_state(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || end + 2 >= line.size() ? 0 : line.at(end + 2);
+}
+
+// Stops the decoder given the next picture whose path ends with the name armed, and lets it go on
+// at resume() or at the end.
+class DecoderHold {
+public:
+    DecoderHold()
+    {
+        set_picture_decode_started_hook([s = state_](qint64 pid, const QString& path) {
+            const std::lock_guard<std::mutex> lock(s->mutex);
+            if (s->name.isEmpty() || !path.endsWith(s->name))
+                return;
+            s->name.clear();
+            ::kill(pid_t(pid), SIGSTOP);
+            s->pid = pid;
+        });
+    }
+    ~DecoderHold()
+    {
+        set_picture_decode_started_hook(nullptr);
+        resume();
+    }
+    DecoderHold(const DecoderHold&) = delete;
+    DecoderHold& operator=(const DecoderHold&) = delete;
+    void arm(const QString& name)
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->name = name;
+        state_->pid = 0;
+    }
+    bool holding() const
+    {
+        const qint64 pid = state_->pid;
+        return pid != 0 && process_state(pid) == 'T';
+    }
+    void resume()
+    {
+        if (const qint64 pid = state_->pid; pid != 0)
+            ::kill(pid_t(pid), SIGCONT);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        QString name;
+        std::atomic<qint64> pid{0};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Kept for a person to look at when KVL_SHOT_DIR names a folder.
+void keep(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVL_SHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name));
+}
+
+// True once a zero timer of the window thread has run.
+bool window_thread_answers(QObject* context)
+{
+    bool answered = false;
+    QTimer::singleShot(0, context, [&answered] { answered = true; });
+    return test::wait_until([&answered] { return answered; }, 3000);
+}
+
+// Runs `act` on the slider dialog once it shows; a dialog that `act` left open (a check failed
+// before ok) is cancelled.
+void on_slider_dialog(std::function<void(Design_Leveler_Eigenschaften*)> act, bool* seen)
+{
+    test::answer_when_shown<Design_Leveler_Eigenschaften>([act, seen](Design_Leveler_Eigenschaften* d) {
+        *seen = true;
+        act(d);
+        if (d->ok_button()->isEnabled())
+            d->reject();
+    });
+}
+
+// The decoder is held (waiting for it up to a while) and the window thread answers meanwhile.
+bool held_while_answering(const DecoderHold& hold, QObject* context)
+{
+    return test::wait_until([&hold] { return hold.holding(); }, 10000) && window_thread_answers(context)
+           && hold.holding();
+}
+
+class HostileSliderPictures : public test::PandrelAssembled {
+protected:
+    // The demo panel project with a page of its own holding one vertical slider of 31 x 148
+    // pixels, the size of the dialog's vertical track preview; returns the project file.
+    QString make_project()
+    {
+        const QString file = copy_demo();
+        dir = QFileInfo(file).path();
+        PanelFiles files;
+        EXPECT_TRUE(files.open(dir));
+        SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Regler"), 0, 0, 600 * 15,
+                                            800 * 15, 0xE0E0E0);
+        EXPECT_TRUE(files.append_page(page));
+        page_id = page.ID;
+        REGLER_Typ r = REGLER_Typ::created(0, qint16(page.ID), QStringLiteral("V"), QStringLiteral("Pegel"),
+                                           20 * 15, 30 * 15);
+        r.Width = 31 * 15;
+        r.Height = 148 * 15;
+        EXPECT_TRUE(files.append_slider(r));
+        id = r.ID;
+        return file;
+    }
+    QString in_project(const QString& name) const { return QDir(dir).filePath(name); }
+    // The page on an editor window, its pictures arrived; the slider's place on it.
+    RVPForm* open_page()
+    {
+        RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+        EXPECT_TRUE(w);
+        if (!w)
+            return nullptr;
+        EXPECT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        slider = w->page().find(ElementKind::VerticalSlider, id);
+        EXPECT_GE(slider, 0);
+        return w;
+    }
+
+    QString dir;
+    qint32 page_id = 0;
+    qint32 id = 0;
+    int slider = -1;
+};
+
+} // namespace
+
+// The track's decoder is held stopped while the dialog opens: the dialog answers with the track
+// still on its way and shows it when it arrives, at its preview's size. The knob is a cut file,
+// which the decoders refuse: its preview stays empty and framed, and ok writes nothing for it, as
+// for a missing knob.
+TEST_F(HostileSliderPictures, TheDialogAnswersWhileItsPicturesDecodeAndShowsThemWhenTheyArrive)
+{
+    const QString project = make_project();
+    ASSERT_TRUE(solid(QSize(62, 296), Qt::blue).save(in_project(track_picture(id)), "BMP"));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(solid(QSize(31, 24), Qt::green).save(&buffer, "PNG"));
+    }
+    const QByteArray cut = png.left(png.size() / 2);
+    ASSERT_TRUE(test::write_file_bytes(in_project(knob_picture(id)), cut));
+    const QByteArray track_bytes = test::read_file_bytes(in_project(track_picture(id)));
+    ASSERT_TRUE(start({project}));
+    RVPForm* w = open_page();
+    ASSERT_TRUE(w);
+    const QImage knob_before = w->shown_knob_picture(slider);
+
+    DecoderHold hold;
+    hold.arm(track_picture(id));
+    bool seen = false;
+    on_slider_dialog(
+        [&](Design_Leveler_Eigenschaften* d) {
+            // The track's decoder is stopped: the dialog answers all the same.
+            EXPECT_TRUE(held_while_answering(hold, d)) << "the dialog waited for its track picture";
+            EXPECT_TRUE(d->preview_image(0).isNull());
+            EXPECT_EQ(d->LevelBasis_Image(0)->frameShape(), QFrame::Box);
+            keep(d, QStringLiteral("slider-track-on-its-way.png"));
+            hold.resume();
+            ASSERT_TRUE(test::wait_until([d] { return !d->preview_image(0).isNull(); }, 30000))
+                << "the track never arrived";
+            EXPECT_EQ(d->preview_image(0).size(), d->LevelBasis_Image(0)->size());
+            EXPECT_EQ(d->preview_image(0).size(), QSize(31, 148));
+            EXPECT_EQ(centre_of(d->preview_image(0)), QColor(Qt::blue));
+            EXPECT_FALSE(d->LevelBasis_Image(0)->pixmap().isNull());
+            EXPECT_EQ(d->LevelBasis_Image(0)->frameShape(), QFrame::NoFrame);
+            // The cut knob: as a missing knob, no picture and the frame.
+            wait_for_picture_decodes();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(d->preview_image(1).isNull());
+            EXPECT_TRUE(d->Leveler_Image(0)->pixmap().isNull());
+            EXPECT_EQ(d->Leveler_Image(0)->frameShape(), QFrame::Box);
+            keep(d, QStringLiteral("slider-track-arrived.png"));
+            d->ok_button()->click();
+        },
+        &seen);
+    program->properties().slider_properties(id);
+    ASSERT_TRUE(seen);
+    // Nothing was given anew: both files stay as they were; the window keeps its knob.
+    EXPECT_EQ(test::read_file_bytes(in_project(track_picture(id))), track_bytes);
+    EXPECT_EQ(test::read_file_bytes(in_project(knob_picture(id))), cut);
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 30000));
+    EXPECT_EQ(w->shown_knob_picture(slider), knob_before);
+    EXPECT_EQ(centre_of(w->shown_picture(slider)), QColor(Qt::blue));
+}
+
+// The knob's decoder is held while the dialog opens and the clipboard's knob is given before it
+// arrived: the clipboard's stays. The track comes from the library; ok decodes it at its own size
+// with its decoder held: ok is disabled and the dialog open and answering until it arrived; then
+// the files hold the library's track at its own size and the clipboard's knob (a picture given
+// while ok waits is ignored), and the editor
+// window shows both, the knob at the track's top corner.
+TEST_F(HostileSliderPictures, OkWaitsForThePicturesItWritesAndPutsThemOnTheEditorWindow)
+{
+    const QString project = make_project();
+    ASSERT_TRUE(solid(QSize(31, 24), Qt::yellow).save(in_project(knob_picture(id)), "BMP"));
+    QTemporaryDir library;
+    ASSERT_TRUE(library.isValid());
+    QImage track(40, 200, QImage::Format_RGB32);
+    track.fill(Qt::blue);
+    for (int y = 0; y < track.height(); y += 2)
+        for (int x = 0; x < track.width(); ++x)
+            track.setPixelColor(x, y, Qt::white);
+    const QString spur = library.filePath(QStringLiteral("spur.bmp"));
+    ASSERT_TRUE(track.save(spur, "BMP"));
+    ASSERT_TRUE(start({project}));
+    program->state().Pfad_Bilder = library.path();
+    RVPForm* w = open_page();
+    ASSERT_TRUE(w);
+    QApplication::clipboard()->setImage(solid(QSize(5, 4), Qt::red));
+
+    DecoderHold hold;
+    hold.arm(knob_picture(id));
+    bool seen = false;
+    bool waited = false;
+    on_slider_dialog(
+        [&](Design_Leveler_Eigenschaften* d) {
+            EXPECT_TRUE(held_while_answering(hold, d)) << "the dialog waited for its knob picture";
+            d->Level_Picture(4)->click(); // the clipboard's knob, before the file's arrived
+            EXPECT_EQ(centre_of(d->preview_image(1)), QColor(Qt::red));
+            hold.resume();
+            wait_for_picture_decodes();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(centre_of(d->preview_image(1)), QColor(Qt::red));
+            EXPECT_EQ(d->Bild_Quelle(1), kFromClipboard);
+
+            on_next_modal<Design_Picture_Search_Select>([](Design_Picture_Search_Select* s) {
+                EXPECT_TRUE(test::wait_until([s] { return s->pictures_pending() == 0; }, 30000));
+                s->pick(1);
+                s->ok_button()->click();
+            });
+            d->Level_Picture(0)->click();
+            ASSERT_TRUE(d->Bild_Quelle(0).endsWith(QStringLiteral("spur.bmp"))) << d->Bild_Quelle(0).toStdString();
+            ASSERT_TRUE(test::wait_until([d] { return !d->preview_image(0).isNull(); }, 30000));
+            EXPECT_EQ(d->preview_image(0).size(), QSize(31, 148));
+
+            hold.arm(QStringLiteral("spur.bmp"));
+            d->ok_button()->click();
+            ASSERT_TRUE(held_while_answering(hold, d)) << "ok wrote without decoding the track at its own size";
+            EXPECT_FALSE(d->ok_button()->isEnabled());
+            // A picture given while ok waits changes nothing.
+            QApplication::clipboard()->setImage(solid(QSize(5, 4), Qt::green));
+            d->Level_Picture(4)->click();
+            d->Level_Picture(5)->click();
+            EXPECT_NE(centre_of(d->preview_image(0)), QColor(Qt::green));
+            EXPECT_EQ(centre_of(d->preview_image(1)), QColor(Qt::red));
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_NE(d->result(), QDialog::Accepted);
+            EXPECT_FALSE(QFileInfo::exists(in_project(track_picture(id))));
+            waited = true;
+            hold.resume();
+        },
+        &seen);
+    program->properties().slider_properties(id);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(waited);
+    QApplication::clipboard()->clear();
+
+    const QImage written = QImage(in_project(track_picture(id))).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(written, track);
+    const QImage knob = QImage(in_project(knob_picture(id)));
+    EXPECT_EQ(knob.size(), QSize(5, 4));
+    EXPECT_EQ(centre_of(knob), QColor(Qt::red));
+
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 30000));
+    const QImage shown_track = w->shown_picture(slider);
+    EXPECT_LE(shown_track.width(), 31);
+    EXPECT_LE(shown_track.height(), 148);
+    EXPECT_EQ(w->natural_picture_size(slider), QSize(40, 200));
+    EXPECT_EQ(centre_of(w->shown_knob_picture(slider)), QColor(Qt::red));
+    EXPECT_EQ(w->knob_widget(slider)->geometry().topLeft(), w->element_widget(slider)->geometry().topLeft());
+}
