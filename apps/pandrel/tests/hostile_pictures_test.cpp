@@ -464,8 +464,13 @@ TEST_F(HostilePictures, ABackgroundIsCutAgainWhenItsPageGrows)
         }
         PageWindowChange grow;
         grow.caption = w->windowTitle();
-        grow.inner = QSize(1000, 700);
         grow.back_colour = Qt::white;
+        // Wider only, then higher only.
+        grow.inner = QSize(1000, 600);
+        program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        EXPECT_EQ(w->background_covers(), QSize(1000, 600));
+        grow.inner = QSize(1000, 700);
         program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
         ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
         EXPECT_EQ(w->background_covers(), QSize(1000, 700));
