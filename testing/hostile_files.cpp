@@ -186,6 +186,29 @@ QByteArray picture_bytes(const QImage& img, const char* format)
     return encoded(img, format, false);
 }
 
+QByteArray png_reheaded(const QByteArray& png, qint64 w, qint64 h, int depth, int colour, int interlace)
+{
+    if (png.size() < 33)
+        return png;
+    QByteArray ihdr = png.mid(16, 13);
+    QByteArray size;
+    put_be32(size, quint32(w >= 0 ? w : 0));
+    put_be32(size, quint32(h >= 0 ? h : 0));
+    if (w >= 0)
+        ihdr.replace(0, 4, size.left(4));
+    if (h >= 0)
+        ihdr.replace(4, 4, size.mid(4));
+    if (depth >= 0)
+        ihdr[8] = char(depth);
+    if (colour >= 0)
+        ihdr[9] = char(colour);
+    if (interlace >= 0)
+        ihdr[12] = char(interlace);
+    QByteArray out = png.left(8);
+    chunk(out, "IHDR", ihdr);
+    return out + png.mid(33);
+}
+
 QByteArray png_with_chunk(const QByteArray& png, const char* type, const QByteArray& data, bool crc_off)
 {
     QByteArray added;

@@ -43,6 +43,9 @@ QByteArray gif_with(int w, int h, const QByteArray& codes);
 QByteArray striped_picture(int w, int h, const char* format, bool progressive = false);
 // A picture in `format` ("PNG", ...) as Qt's writer makes it.
 QByteArray picture_bytes(const QImage& img, const char* format);
+// A PNG whose header says other things (a negative value keeps what it says), its check sum
+// made again: a picture that claims a size its data does not hold, or another depth or colour type.
+QByteArray png_reheaded(const QByteArray& png, qint64 w, qint64 h, int depth = -1, int colour = -1, int interlace = -1);
 // A PNG with one more chunk after its header (a valid one, or `crc_off` to break its check sum).
 QByteArray png_with_chunk(const QByteArray& png, const char* type, const QByteArray& data, bool crc_off = false);
 // A GIF of an indexed picture, its codes compressed as a GIF writer does (the table grows to 12
