@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -41,8 +42,8 @@ public:
     {
         if (!scaled_) {
             out_ = QImage(target, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            if (!out_.isNull())
-                out_.fill(0u); // what Qt's GIF reader leaves where its data ended
+            if (!out_.isNull()) // what Qt's GIF reader leaves where its data ended (fill() sets RGB32's alpha)
+                std::memset(out_.bits(), 0, size_t(out_.sizeInBytes()));
             return;
         }
         out_ = QImage(target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -61,18 +62,20 @@ public:
     // True once every row of the part was taken (rows come in order).
     bool complete(int y) const { return y >= part_.bottom(); }
 
+    // A null row is a blank one (the result starts blank).
     void take(int y, const QRgb* row)
     {
         if (!wants(y))
             return;
-        const QRgb* from = row + part_.left();
+        const QRgb* from = row ? row + part_.left() : nullptr;
         if (!scaled_) {
-            std::copy(from, from + part_.width(), reinterpret_cast<QRgb*>(out_.scanLine(y - part_.top())));
+            if (from)
+                std::copy(from, from + part_.width(), reinterpret_cast<QRgb*>(out_.scanLine(y - part_.top())));
             return;
         }
         std::fill(row_sums_.begin(), row_sums_.end(), 0);
         const quint32 unit = quint32(target_.width());
-        for (int j = 0; j < part_.width(); ++j) {
+        for (int j = 0; from && j < part_.width(); ++j) {
             const QRgb p = alpha_ ? qPremultiply(from[j]) : from[j];
             const quint32 c[4] = {quint32(qRed(p)), quint32(qGreen(p)), quint32(qBlue(p)), quint32(qAlpha(p))};
             const size_t o = size_t(column_to_[size_t(j)]) * 4;
@@ -515,9 +518,8 @@ public:
                 scaler_.take(row_at(stream_row_), row_.data());
             return;
         }
-        while (!full()) {
-            scaler_.take(stream_row_, row_.data());
-            std::fill(row_.begin(), row_.end(), blank_);
+        for (bool first = true; !full(); first = false) {
+            scaler_.take(stream_row_, first ? row_.data() : nullptr);
             if (scaler_.complete(stream_row_))
                 stopped_ = true;
             ++stream_row_;

@@ -144,13 +144,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.write(picture_from(in));
         f.close();
         QSize size(1 + (in.byte() % 200), 1 + (in.byte() % 200));
+        PictureRequest request;
         if (key == 0 && (flags & 2)) { // the page's picture: its own size, cut by the page
             asked[key] = size;
             pictures.want(key, path, QSize(), size);
+            request.clip = QRect(QPoint(0, 0), size);
         } else {
             asked[key] = size;
             pictures.want(key, path, size);
+            request.shown = size;
         }
+        // A picture decoded row by row, also in this process, where the sanitizers see it (up to
+        // 3000 x 3000 pixels, which takes a few seconds with them).
+        const DecodedPicture here = decode_picture_here(path, request, [](const PictureHeader& h) {
+            return h.streamed && qint64(h.own.width()) * h.own.height() <= 3000 * 3000 ? QString() : QStringLiteral("-");
+        });
+        if (!here.image.isNull())
+            check(here.image.width() <= size.width() && here.image.height() <= size.height());
     }
     int finished = 0;
     QStringList left_out;
