@@ -1,4 +1,5 @@
 #include "common/picture_decoders.h"
+#include "common/streamed_pictures.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -381,6 +382,8 @@ qint64 picture_decode_memory(const PictureHeader& h, const PictureRequest& reque
     const qint64 covers = pixels_of(covered_part(h.own, request).size());
     const qint64 shown = pixels_of(decoded_size(h.own, request)) * kPictureBytesPerPixel;
     qint64 need = kDecodeWorkingBytes + 2 * shown;
+    if (h.streamed) // a few rows and the result, never the whole picture
+        return need + streamed_picture_memory(h, request);
     // What the reader holds while it decodes: the part asked for, decoded near the size asked
     // and then scaled; or the part (or the whole picture, then cut) at its own depth, then
     // scaled from 32 bits.

@@ -1,5 +1,6 @@
 #include "common/picture_file.h"
 #include "common/picture_decoders.h"
+#include "common/streamed_pictures.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <bit>
+#include <type_traits>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -133,8 +136,13 @@ DecodedPicture decode_picture_here(const QString& path, const PictureRequest& re
     // Only the JPEG reader decodes a part, or scaled, without the whole picture first (others that
     // take the options decode it whole and then cut or scale).
     header.cuts_itself = header.scales_itself = header.format == "jpeg";
-    if (const QImage::Format f = reader.imageFormat(); f != QImage::Format_Invalid)
-        header.bytes_per_pixel = std::max(1, QImage::toPixelFormat(f).bitsPerPixel() / 8);
+    // Some of Qt's readers give an undefined format for a header they refuse (a JPEG frame past
+    // 65500 pixels): only a format that exists counts.
+    using FormatValue = std::underlying_type_t<QImage::Format>;
+    if (const FormatValue f = std::bit_cast<FormatValue>(reader.imageFormat());
+        f > QImage::Format_Invalid && f < QImage::NImageFormats)
+        header.bytes_per_pixel = std::max(1, QImage::toPixelFormat(QImage::Format(f)).bitsPerPixel() / 8);
+    mark_streamed_picture(f, header);
     QSize target;
     if (out.own_size.isValid()) {
         if (pixels_of(out.own_size) > request.max_pixels) {
@@ -153,6 +161,19 @@ DecodedPicture decode_picture_here(const QString& path, const PictureRequest& re
             reader.setClipRect(covered_part(out.own_size, request));
         if (target != out.covers && header.scales_itself && (header.cuts_itself || out.covers == out.own_size))
             reader.setScaledSize(target);
+    }
+    if (header.streamed) {
+        if (ready) {
+            if (QString why = ready(header); !why.isEmpty()) {
+                out.why = why;
+                return out;
+            }
+        }
+        QString error;
+        out.image = decode_streamed_picture(f, header, covered_part(out.own_size, request), target, &error);
+        if (out.image.isNull())
+            out.why = file_failure(path, QStringLiteral("kein lesbares Bild"), error).reason;
+        return out;
     }
     if (ready) {
         if (QString why = ready(header); !why.isEmpty()) {

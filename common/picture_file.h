@@ -57,6 +57,8 @@ struct PictureHeader {
     int bytes_per_pixel = 4;  // as the format decodes
     bool cuts_itself = false;   // its reader decodes only a part (else: the whole, then cut)
     bool scales_itself = false; // its reader decodes scaled (else: at its own size, then scaled)
+    bool streamed = false;      // decoded row by row (streamed_pictures.h): a few rows held
+    bool interlaced = false;    // its rows come in passes
 };
 DecodedPicture decode_picture_here(const QString& path, const PictureRequest& request,
                                    const std::function<QString(const PictureHeader&)>& ready = {});

@@ -70,9 +70,20 @@ QByteArray picture_from(Input& in)
         return in.chunk();
     if (k == Gif) {
         const quint16 w = quint16(in.int16()), h = quint16(in.int16());
-        return test::gif_with(w, h, in.chunk());
+        const uchar flags = in.byte();
+        QByteArray g = test::gif_with(w, h, in.chunk());
+        if (flags & 1)
+            g[28] = char(0x40); // its rows interlaced
+        return g;
     }
     QByteArray b = template_of(k);
+    if (k == Png && (in.byte() & 1)) {
+        // A size the data does not hold (large ones are decoded row by row), another depth, colour
+        // type or interlacing.
+        const int w = in.int16(), h = in.int16(), how = in.byte();
+        b = test::png_reheaded(b, w & 0x3FFF, h & 0x3FFF, (how & 8) ? 1 << (how & 3) : -1,
+                               (how & 0x10) ? (how >> 5) : -1, (how & 4) ? 1 : -1);
+    }
     if (k == Jpeg || k == JpegProgressive) {
         const int sof = b.indexOf(k == Jpeg ? "\xFF\xC0" : "\xFF\xC2");
         const int h = in.int16(), w = in.int16();
@@ -133,13 +144,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.write(picture_from(in));
         f.close();
         QSize size(1 + (in.byte() % 200), 1 + (in.byte() % 200));
+        PictureRequest request;
         if (key == 0 && (flags & 2)) { // the page's picture: its own size, cut by the page
             asked[key] = size;
             pictures.want(key, path, QSize(), size);
+            request.clip = QRect(QPoint(0, 0), size);
         } else {
             asked[key] = size;
             pictures.want(key, path, size);
+            request.shown = size;
         }
+        // A picture decoded row by row, also in this process, where the sanitizers see it (up to
+        // 3000 x 3000 pixels, which takes a few seconds with them).
+        const DecodedPicture here = decode_picture_here(path, request, [](const PictureHeader& h) {
+            return h.streamed && qint64(h.own.width()) * h.own.height() <= 3000 * 3000 ? QString() : QStringLiteral("-");
+        });
+        if (!here.image.isNull())
+            check(here.image.width() <= size.width() && here.image.height() <= size.height());
     }
     int finished = 0;
     QStringList left_out;

@@ -1,5 +1,8 @@
 #include "testing/hostile_files.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -172,6 +175,128 @@ QByteArray gif_with(int w, int h, const QByteArray& codes)
     g.append(char(0)).append(char(2));
     for (qsizetype at = 0; at < codes.size(); at += 255) {
         const QByteArray block = codes.mid(at, 255);
+        g.append(char(block.size())).append(block);
+    }
+    g.append(char(0)).append(char(0x3B));
+    return g;
+}
+
+QByteArray picture_bytes(const QImage& img, const char* format)
+{
+    return encoded(img, format, false);
+}
+
+QByteArray png_reheaded(const QByteArray& png, qint64 w, qint64 h, int depth, int colour, int interlace)
+{
+    if (png.size() < 33)
+        return png;
+    QByteArray ihdr = png.mid(16, 13);
+    QByteArray size;
+    put_be32(size, quint32(w >= 0 ? w : 0));
+    put_be32(size, quint32(h >= 0 ? h : 0));
+    if (w >= 0)
+        ihdr.replace(0, 4, size.left(4));
+    if (h >= 0)
+        ihdr.replace(4, 4, size.mid(4));
+    if (depth >= 0)
+        ihdr[8] = char(depth);
+    if (colour >= 0)
+        ihdr[9] = char(colour);
+    if (interlace >= 0)
+        ihdr[12] = char(interlace);
+    QByteArray out = png.left(8);
+    chunk(out, "IHDR", ihdr);
+    return out + png.mid(33);
+}
+
+QByteArray png_with_chunk(const QByteArray& png, const char* type, const QByteArray& data, bool crc_off)
+{
+    QByteArray added;
+    chunk(added, type, data);
+    if (crc_off)
+        added[added.size() - 1] = char(added.at(added.size() - 1) ^ 0x55);
+    QByteArray out = png;
+    out.insert(8 + 25, added); // after the signature and IHDR
+    return out;
+}
+
+QByteArray gif_encoded(const QImage& indexed, bool interlaced, int transparent)
+{
+    const int w = indexed.width(), h = indexed.height();
+    QByteArray g("GIF89a");
+    const auto le16 = [&g](int v) { g.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    le16(w);
+    le16(h);
+    g.append(char(0xF7)).append(char(0)).append(char(0)); // a table of 256 colours
+    const QList<QRgb> table = indexed.colorTable();
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = table.value(i, 0);
+        g.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    }
+    if (transparent >= 0)
+        g.append(QByteArray::fromHex("21F904010000")).append(char(transparent)).append(char(0));
+    g.append(char(0x2C));
+    le16(0);
+    le16(0);
+    le16(w);
+    le16(h);
+    g.append(char(interlaced ? 0x40 : 0)).append(char(8));
+    QByteArray data;
+    quint32 held = 0;
+    int count = 0;
+    int bits = 9;
+    const auto put = [&](int code) {
+        held |= quint32(code) << count;
+        count += bits;
+        while (count >= 8) {
+            data.append(char(held & 0xFF));
+            held >>= 8;
+            count -= 8;
+        }
+    };
+    std::unordered_map<int, int> table_of; // (prefix << 8 | index) -> code
+    int next = 258, current = -1;
+    put(256);
+    std::vector<int> rows;
+    for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
+        static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+        for (int y = interlaced ? kStart[pass] : 0; y < h; y += interlaced ? kStep[pass] : 1)
+            rows.push_back(y);
+    }
+    for (const int y : rows) {
+        const uchar* line = indexed.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int c = line[x];
+            if (current < 0) {
+                current = c;
+                continue;
+            }
+            const auto found = table_of.find(current << 8 | c);
+            if (found != table_of.end()) {
+                current = found->second;
+                continue;
+            }
+            put(current);
+            if (next == 4096) {
+                put(256);
+                table_of.clear();
+                next = 258;
+                bits = 9;
+            } else {
+                table_of.emplace(current << 8 | c, next++);
+                if (next == (1 << bits) + 1)
+                    ++bits;
+            }
+            current = c;
+        }
+    }
+    if (current >= 0)
+        put(current);
+    put(257);
+    if (count > 0)
+        data.append(char(held & 0xFF));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
         g.append(char(block.size())).append(block);
     }
     g.append(char(0)).append(char(0x3B));

@@ -2,6 +2,7 @@
 // Hostile stand-ins for the files of a received folder, and a watchdog for the tests that
 // meet them.
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <condition_variable>
 #include <mutex>
@@ -40,6 +41,16 @@ QByteArray gif_with(int w, int h, const QByteArray& codes);
 // A picture of w x h pixels in `format` ("PNG", "JPEG", "BMP"), drawn with fine lines a pixel
 // apart, so that any scaling shows; progressive for a JPEG when asked.
 QByteArray striped_picture(int w, int h, const char* format, bool progressive = false);
+// A picture in `format` ("PNG", ...) as Qt's writer makes it.
+QByteArray picture_bytes(const QImage& img, const char* format);
+// A PNG whose header says other things (a negative value keeps what it says), its check sum
+// made again: a picture that claims a size its data does not hold, or another depth or colour type.
+QByteArray png_reheaded(const QByteArray& png, qint64 w, qint64 h, int depth = -1, int colour = -1, int interlace = -1);
+// A PNG with one more chunk after its header (a valid one, or `crc_off` to break its check sum).
+QByteArray png_with_chunk(const QByteArray& png, const char* type, const QByteArray& data, bool crc_off = false);
+// A GIF of an indexed picture, its codes compressed as a GIF writer does (the table grows to 12
+// bits, then starts again), its rows interlaced when asked; `transparent`: that index is clear.
+QByteArray gif_encoded(const QImage& indexed, bool interlaced = false, int transparent = -1);
 // The process's peak memory (VmHWM, bytes), and a fresh start for it.
 qint64 peak_memory(qint64 pid = 0);
 void reset_peak_memory();
