@@ -249,26 +249,25 @@ int main(int argc, char** argv)
                     page->close();
                 for (int i = 0; i < 20; ++i)
                     QCoreApplication::processEvents();
-                t.restart();
-                for (const QString& path : paths)
-                    pool.start([path] {
-                        kvl::PictureRequest r;
-                        r.shown = QSize(65, 54);
-                        r.links = kvl::LinkRule::Refuse;
-                        (void)kvl::decode_picture_here(path, r);
-                    });
-                pool.waitForDone();
-                b.push_back(double(t.nsecsElapsed()) / 1e6);
-                t.restart();
-                for (const QString& path : paths)
-                    pool.start([path] {
-                        kvl::PictureRequest r;
-                        r.shown = QSize(65, 54);
-                        r.links = kvl::LinkRule::Refuse;
-                        (void)kvl::decode_picture_file(path, r);
-                    });
-                pool.waitForDone();
-                c.push_back(double(t.nsecsElapsed()) / 1e6);
+                // Every picture decoded at its shown size by `decode`, as many at once as the pool
+                // runs; the time it took (ms).
+                const auto decode_all = [&](kvl::DecodedPicture (*decode)(const QString&, const kvl::PictureRequest&)) {
+                    QElapsedTimer clock;
+                    clock.start();
+                    for (const QString& path : paths)
+                        pool.start([path, decode] {
+                            kvl::PictureRequest r;
+                            r.shown = QSize(65, 54);
+                            r.links = kvl::LinkRule::Refuse;
+                            (void)decode(path, r);
+                        });
+                    pool.waitForDone();
+                    return double(clock.nsecsElapsed()) / 1e6;
+                };
+                b.push_back(decode_all([](const QString& path, const kvl::PictureRequest& r) {
+                    return kvl::decode_picture_here(path, r);
+                }));
+                c.push_back(decode_all(kvl::decode_picture_file));
             }
             std::printf("all %d pictures shown: decoder processes median %.1f ms, in this process median %.1f ms, "
                         "ratio %.2f (5 rounds, interleaved)\n",
