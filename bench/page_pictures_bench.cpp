@@ -184,7 +184,10 @@ int main(int argc, char** argv)
             return 1;
         }
         kvl::PanelFiles files;
-        files.open(project);
+        if (!files.open(project)) {
+            std::fprintf(stderr, "cannot open the project's files\n");
+            return 1;
+        }
         kvl::SEITE_Typ page = kvl::SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Bilder"), 0, 0,
                                                       960 * 15, 1260 * 15, 0xE0E0E0);
         (void)files.append_page(page);
