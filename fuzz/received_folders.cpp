@@ -79,11 +79,19 @@ void card(const QString& source, const QString& card, const QStringList& names)
     if (!r.ok())
         return;
     check(steps == names.size());
-    // Each name on the card holds the last file copied there.
+    // Each name on the card holds the last file copied there; what was left out (a link, a FIFO,
+    // a name with a control character) is named and copies nothing.
     QMap<QString, QString> last;
     for (const QString& name : names) {
-        const QString from = QDir(source).filePath(trim_blanks(name));
-        if (is_transfer_file(name) && is_regular_file(from, LinkRule::Refuse))
+        const QString listed = trim_blanks(name);
+        if (!is_transfer_file(name))
+            continue;
+        if (has_control_character(listed)) {
+            check(skipped.bad_names.contains(listed));
+            continue;
+        }
+        const QString from = QDir(source).filePath(listed);
+        if (is_regular_file(from, LinkRule::Refuse))
             last[target_file_name(12, name)] = from;
     }
     for (auto at = last.cbegin(); at != last.cend(); ++at)
