@@ -159,6 +159,9 @@ void picture_copy(Input& in)
     FolderIndex index(folder);
     const QString from = made.value(0, QStringLiteral("b_1_0.bmp"));
     const QString to = QStringLiteral("b_9_0.bmp");
+    // A paste gives the copy a new element number: no picture is copied onto its own name.
+    if (from.compare(to, Qt::CaseInsensitive) == 0)
+        return;
     const QString source = index.find(from);
     const bool regular = !source.isEmpty() && is_regular_file(source, LinkRule::Refuse);
     const QString problem = copy_picture(index, from, to);
