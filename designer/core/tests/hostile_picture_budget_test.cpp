@@ -288,6 +288,27 @@ TEST(HostileDecoderStart, ADecoderSlowToStartStillDecodesItsFirstPicture)
     EXPECT_EQ(d.image.pixelColor(5, 5), QColor(Qt::red));
 }
 
+// The decoders are kept for the whole session: a picture leaves none of its files open in them.
+TEST(HostileDecoderStart, ADecoderKeepsNoFileOpenFromOnePictureToTheNext)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    const auto most_files_open = [] {
+        qsizetype most = 0;
+        for (const qint64 pid : picture_decoder_pids())
+            most = std::max(most, QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+        return most;
+    };
+    ASSERT_FALSE(decode_picture_file(path, PictureRequest{}).image.isNull());
+    const qsizetype before = most_files_open();
+    ASSERT_GT(before, 0);
+    constexpr int kPictures = 64;
+    for (int i = 0; i < kPictures; ++i)
+        ASSERT_FALSE(decode_picture_file(path, PictureRequest{}).image.isNull()) << i;
+    EXPECT_LE(most_files_open(), before + 2);
+}
+
 // Pictures loaded at the same time (a paste, a group of buttons) share the room left: each keeps
 // its share while it decodes, none is starved to nothing, and together they never pass the budget.
 TEST(HostilePictureBudget, PicturesLoadedAtTheSameTimeShareTheRoomAndKeepWithinTheBudget)
