@@ -72,8 +72,9 @@ QStringList folder_entries(const QString& folder, Input& in, int most)
         const EntryKind kind = EntryKind(in.byte() % 6);
         const QString name = QString::fromUtf8(in.field());
         const QByteArray bytes = in.chunk();
+        // A name that begins with ':' is a resource path to QDir and QFile: it would not lie in `folder`.
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
-            name.toUtf8().size() > 200)
+            name.startsWith(QLatin1Char(':')) || name.toUtf8().size() > 200)
             continue;
         const QString path = QDir(folder).filePath(name);
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())

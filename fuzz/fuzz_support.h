@@ -53,7 +53,8 @@ enum class EntryKind { File, Link, Fifo, Folder, HardLink, Sparse };
 // entry a kind byte (EntryKind modulo its count), a name up to NUL and a chunk of bytes. A file
 // holds the bytes; a link and a hard link lead to a file outside the folder holding them; a
 // sparse file is the bytes followed by a hole of (first byte + 1) * 4 KiB. Names that cannot be made
-// (empty, ".", "..", with a "/") are skipped. Gives the names made, in input order.
+// (empty, ".", "..", with a "/", or beginning with ":", a resource path to Qt) are skipped. Gives
+// the names made, in input order.
 QStringList folder_entries(const QString& folder, Input& in, int most);
 
 // Every control of an exported page file names a whole record of its kind (buttons "BU",
