@@ -4,9 +4,11 @@
 // at once.
 #include "common/picture_decoders.h"
 #include "common/picture_file.h"
+#include "common/picture_header.h"
 #include "common/streamed_pictures.h"
 #include "testing/hostile_files.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -345,6 +347,45 @@ TEST(HostileStreamedPictureFaults, ADecoderDecodesALargePictureWithinTheShareItA
             const DecodedPicture d = decode_picture_file(path, r);
             ASSERT_FALSE(d.image.isNull()) << qPrintable(d.why);
             EXPECT_EQ(d.image.size(), r.clip.isEmpty() ? r.shown : r.clip.size());
+        }
+    }
+}
+
+// Asked for a part the picture does not have, or for more pixels than its part holds: refused,
+// nothing decoded.
+TEST(HostileStreamedPictureFaults, APartOutsideThePictureOrATargetLargerThanItsPartIsRefused)
+{
+    const QRect whole(0, 0, kW, kH);
+    const struct {
+        const char* name;
+        QRect part;
+        QSize target;
+        bool decodes;
+    } asked[] = {
+        {"whole, scaled", whole, QSize(100, 80), true},
+        {"its own size", whole, whole.size(), true},
+        {"one column past the right", QRect(1, 0, kW, kH), QSize(100, 80), false},
+        {"one row past the bottom", QRect(0, 1, kW, kH), QSize(100, 80), false},
+        {"nothing asked", whole, QSize(), false},
+        {"wider than its part", QRect(0, 0, 100, 100), QSize(101, 50), false},
+        {"taller than its part", QRect(0, 0, 100, 100), QSize(50, 101), false},
+    };
+    for (const QByteArray& bytes : {test::picture_bytes(detailed(QImage::Format_RGB32), "PNG"), test::gif_encoded(indexed(false))}) {
+        QBuffer device;
+        device.setData(bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        PictureHeader header = read_picture_header(device);
+        mark_streamed_picture(device, header);
+        ASSERT_TRUE(header.streamed) << header.format.constData();
+        for (const auto& a : asked) {
+            SCOPED_TRACE(std::string(header.format.constData()) + ": " + a.name);
+            QString error;
+            const QImage img = decode_streamed_picture(device, header, a.part, a.target, &error);
+            EXPECT_EQ(img.isNull(), !a.decodes) << qPrintable(error);
+            if (a.decodes)
+                EXPECT_EQ(img.size(), a.target);
+            else
+                EXPECT_EQ(error, QStringLiteral("nicht lesbar"));
         }
     }
 }
