@@ -54,6 +54,19 @@ QImage indexed(bool with_alpha)
     return img;
 }
 
+// The same GIF with its colours in its frame's own table instead of the file's.
+QByteArray with_local_colours(QByteArray g)
+{
+    constexpr int kHead = 13, kTable = 768; // the table of 256 colours behind the head (flags 0xF7)
+    const QByteArray table = g.mid(kHead, kTable);
+    g[10] = char(0); // no table of the file's
+    g.remove(kHead, kTable);
+    const qsizetype frame = g.indexOf(char(0x2C), kHead); // no extension here holds 0x2C before it
+    g[frame + 9] = char(uchar(g[frame + 9]) | 0x87); // a table of 256 colours of its own
+    g.insert(frame + 10, table);
+    return g;
+}
+
 struct Kind {
     const char* name;
     std::function<QByteArray()> bytes;
@@ -75,6 +88,7 @@ const Kind kKinds[] = {
     {"gif", [] { return test::gif_encoded(indexed(false)); }},
     {"gif_interlaced", [] { return test::gif_encoded(indexed(false), true); }},
     {"gif_transparent", [] { return test::gif_encoded(indexed(false), false, 7); }},
+    {"gif_local_colours", [] { return with_local_colours(test::gif_encoded(indexed(false))); }},
     {"gif_interlaced_transparent", [] { return test::gif_encoded(indexed(false), true, 7); }},
     // Its data stops a third of the way: Qt's reader shows what came, the rest blank.
     {"gif_cut_in_its_data",
@@ -232,6 +246,8 @@ TEST(HostileStreamedPictureFaults, BrokenLargePicturesAreRefusedAsQtRefusesThem)
     QByteArray data_off = png;
     for (int i = 0; i < 64; ++i)
         data_off[idat + 4 + 2 + i] = char(0xFF);
+    QByteArray end_crc_off = png; // after the last row
+    end_crc_off[end_crc_off.size() - 1] = char(end_crc_off.back() ^ 0x01);
     QByteArray no_plte = palette;
     const int plte = int(palette.indexOf("PLTE")) - 4; // its length, name, colours and check sum taken out
     no_plte.remove(plte, 12 + ((uchar(palette[plte + 2]) << 8) | uchar(palette[plte + 3])));
@@ -241,6 +257,7 @@ TEST(HostileStreamedPictureFaults, BrokenLargePicturesAreRefusedAsQtRefusesThem)
         bool streams; // else its header already fails
     } broken[] = {
         {"png_cut_in_its_data", png.left(png.size() / 2), true},
+        {"png_end_crc_off", end_crc_off, true},
         {"png_crc_off", crc_off, true},
         {"png_data_off", data_off, true},
         {"png_palette_missing", no_plte, false},
@@ -329,11 +346,16 @@ TEST(HostileStreamedPictureFaults, AStreamedPictureNeedsAFewRowsNotTheWhole)
     r.shown = QSize(256, 256);
     EXPECT_LE(picture_decode_memory(h, r), kPictureDecoderMemory / kMaxPictureDecoders);
     h.format = "gif";
+    EXPECT_LE(picture_decode_memory(h, r), kPictureDecoderMemory / kMaxPictureDecoders);
     h.interlaced = true; // scaled, it keeps an index for each pixel
     EXPECT_GE(picture_decode_memory(h, r), qint64(kMaxPictureSide) * kMaxPictureSide);
+    // Cut at its own pixels it keeps none: it needs what the same cut of a GIF in one pass needs.
     r.shown = {};
     r.clip = QRect(0, 0, 256, 256);
-    EXPECT_LE(picture_decode_memory(h, r), kPictureDecoderMemory / kMaxPictureDecoders);
+    const qint64 cut = picture_decode_memory(h, r);
+    EXPECT_LE(cut, kPictureDecoderMemory / kMaxPictureDecoders);
+    h.interlaced = false;
+    EXPECT_EQ(cut, picture_decode_memory(h, r));
 }
 
 // Through a decoder process, under its limit of data: the share it asks for is enough.
