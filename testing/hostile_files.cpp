@@ -220,7 +220,7 @@ QByteArray png_with_chunk(const QByteArray& png, const char* type, const QByteAr
     return out;
 }
 
-QByteArray gif_encoded(const QImage& indexed, bool interlaced, int transparent)
+QByteArray gif_encoded(const QImage& indexed, bool interlaced, int transparent, bool full_table_kept)
 {
     const int w = indexed.width(), h = indexed.height();
     QByteArray g("GIF89a");
@@ -277,7 +277,9 @@ QByteArray gif_encoded(const QImage& indexed, bool interlaced, int transparent)
                 continue;
             }
             put(current);
-            if (next == 4096) {
+            if (next == 4096 && full_table_kept) {
+                // no new code: the reader's table is full too
+            } else if (next == 4096) {
                 put(256);
                 table_of.clear();
                 next = 258;

@@ -50,7 +50,9 @@ QByteArray png_reheaded(const QByteArray& png, qint64 w, qint64 h, int depth = -
 QByteArray png_with_chunk(const QByteArray& png, const char* type, const QByteArray& data, bool crc_off = false);
 // A GIF of an indexed picture, its codes compressed as a GIF writer does (the table grows to 12
 // bits, then starts again), its rows interlaced when asked; `transparent`: that index is clear.
-QByteArray gif_encoded(const QImage& indexed, bool interlaced = false, int transparent = -1);
+// `full_table_kept`: once full, the table is kept to the end instead of started again.
+QByteArray gif_encoded(const QImage& indexed, bool interlaced = false, int transparent = -1,
+                       bool full_table_kept = false);
 // The process's peak memory (VmHWM, bytes), and a fresh start for it.
 qint64 peak_memory(qint64 pid = 0);
 void reset_peak_memory();

@@ -67,6 +67,15 @@ QByteArray with_local_colours(QByteArray g)
     return g;
 }
 
+// The same GIF with its data ended (a block of no bytes) a third of the way, and bytes past the
+// file's end that are no codes of it.
+QByteArray ended_in_its_data(const QByteArray& g)
+{
+    const qsizetype data = 13 + 768 + 10 + 1; // head, colours, frame, code size
+    const qsizetype blocks = (g.size() - data) / 256 / 3;
+    return g.left(data + blocks * 256) + QByteArray(1, char(0)) + QByteArray(1, char(0x3B)) + QByteArray(300, char(0x55));
+}
+
 struct Kind {
     const char* name;
     std::function<QByteArray()> bytes;
@@ -88,6 +97,9 @@ const Kind kKinds[] = {
     {"gif", [] { return test::gif_encoded(indexed(false)); }},
     {"gif_interlaced", [] { return test::gif_encoded(indexed(false), true); }},
     {"gif_transparent", [] { return test::gif_encoded(indexed(false), false, 7); }},
+    {"gif_ended_in_its_data", [] { return ended_in_its_data(test::gif_encoded(indexed(false))); }},
+    // Its table full, kept to the end without a clear code.
+    {"gif_full_table_kept", [] { return test::gif_encoded(indexed(false), false, -1, true); }},
     {"gif_local_colours", [] { return with_local_colours(test::gif_encoded(indexed(false))); }},
     {"gif_interlaced_transparent", [] { return test::gif_encoded(indexed(false), true, 7); }},
     // Its data stops a third of the way: Qt's reader shows what came, the rest blank.
