@@ -277,13 +277,13 @@ QByteArray gif_encoded(const QImage& indexed, bool interlaced, int transparent, 
                 continue;
             }
             put(current);
-            if (next == 4096 && full_table_kept) {
-                // no new code: the reader's table is full too
-            } else if (next == 4096) {
-                put(256);
-                table_of.clear();
-                next = 258;
-                bits = 9;
+            if (next == 4096) {
+                if (!full_table_kept) { // else no new code: the reader's table is full too
+                    put(256);
+                    table_of.clear();
+                    next = 258;
+                    bits = 9;
+                }
             } else {
                 table_of.emplace(current << 8 | c, next++);
                 if (next == (1 << bits) + 1)

@@ -255,6 +255,14 @@ protected:
         w()->Project_Steps_Click(4);
         w()->choose_system(3, 1);
     }
+    // The transfer list is emptied, then a file of the system is made that the list does not hold.
+    void empty_the_transfer_list()
+    {
+        ASSERT_TRUE(QFile::remove(QDir(project_folder).filePath(QStringLiteral("1_1.out"))));
+        refresh_transfer_list();
+        ASSERT_EQ(w()->Transfer_FileList()->count(), 0);
+        ASSERT_TRUE(test::write_file_bytes(QDir(project_folder).filePath(QStringLiteral("1_2.out")), "neu"));
+    }
     // "Projekt exportieren" into `target`; the message it ends with.
     QString export_to(const QString& target)
     {
@@ -455,10 +463,7 @@ TEST_F(UserMeetsBoundedCopies, ProjectExportIntoAFolderThatDoesNotExist)
 TEST_F(UserMeetsBoundedCopies, LinkTransferOfAnEmptyListSaysNothingWasSent)
 {
     start_on_transfer_page();
-    ASSERT_TRUE(QFile::remove(QDir(project_folder).filePath(QStringLiteral("1_1.out"))));
-    refresh_transfer_list();
-    ASSERT_EQ(w()->Transfer_FileList()->count(), 0);
-    ASSERT_TRUE(test::write_file_bytes(QDir(project_folder).filePath(QStringLiteral("1_2.out")), "neu"));
+    ASSERT_NO_FATAL_FAILURE(empty_the_transfer_list());
     const QStringList messages = link_transfer();
     ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Keine Datei übertragen !"))) << messages[0].toStdString();
@@ -471,10 +476,7 @@ TEST_F(UserMeetsBoundedCopies, LinkTransferOfAnEmptyListSaysNothingWasSent)
 TEST_F(UserMeetsBoundedCopies, CardCopyOfNothingSaysNothingWasSent)
 {
     start_on_transfer_page();
-    ASSERT_TRUE(QFile::remove(QDir(project_folder).filePath(QStringLiteral("1_1.out"))));
-    refresh_transfer_list();
-    ASSERT_EQ(w()->Transfer_FileList()->count(), 0);
-    ASSERT_TRUE(test::write_file_bytes(QDir(project_folder).filePath(QStringLiteral("1_2.out")), "neu"));
+    ASSERT_NO_FATAL_FAILURE(empty_the_transfer_list());
     QTemporaryDir card;
     const QString empty = card_copy_to(card.path());
     EXPECT_TRUE(empty.startsWith(QStringLiteral("Keine Datei übertragen !"))) << empty.toStdString();

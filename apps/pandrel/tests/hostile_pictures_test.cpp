@@ -465,21 +465,20 @@ TEST_F(HostilePictures, ABackgroundIsCutAgainWhenItsPageGrows)
         PageWindowChange grow;
         grow.caption = w->windowTitle();
         grow.back_colour = Qt::white;
+        const auto grow_to = [&](QSize inner) {
+            grow.inner = inner;
+            program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
+            return test::wait_until([w] { return w->pictures().pending() == 0; }, 60000);
+        };
         // Wider only, then higher only.
-        grow.inner = QSize(1000, 600);
-        program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
-        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        ASSERT_TRUE(grow_to(QSize(1000, 600)));
         EXPECT_EQ(w->background_covers(), QSize(1000, 600));
-        grow.inner = QSize(1000, 700);
-        program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
-        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        ASSERT_TRUE(grow_to(QSize(1000, 700)));
         EXPECT_EQ(w->background_covers(), QSize(1000, 700));
         EXPECT_EQ(w->surface()->size(), QSize(1000, 700));
         EXPECT_TRUE(matches(w->surface()->grab().toImage()));
         // Up to the file's own size, and past it there is nothing more to cut.
-        grow.inner = QSize(1100, 800);
-        program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
-        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        ASSERT_TRUE(grow_to(QSize(1100, 800)));
         EXPECT_EQ(w->background_covers(), QSize(1024, 768));
         grow.inner = QSize(1200, 900);
         program->pages().page_changed(QStringLiteral("PA%1").arg(page_id), grow);
