@@ -19,11 +19,14 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kvl::test {
@@ -502,6 +505,56 @@ void PtyPair::stop()
 
 // ---------------------------------------------------------------- FTP server
 
+namespace {
+
+// Passive ports come in blocks of 30 from 20000 on, away from the ephemeral range. Each server
+// holds its block for itself: pyftpdlib drops the whole session when another server takes the
+// port it bound for a data connection before it listens there. A block is held by an abstract
+// socket of its number, which the system frees with the process.
+constexpr int kPassiveFirst = 20000;
+constexpr int kPassiveWidth = 30;
+constexpr int kPassiveBlocks = 333;
+
+int hold_passive_block(int block)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const QByteArray name = "kvl-test-ftp-passive-" + QByteArray::number(block);
+    std::memcpy(a.sun_path + 1, name.constData(), size_t(name.size())); // abstract: a leading 0
+    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), len) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+PassiveBlock::PassiveBlock()
+{
+    const int start = int(QRandomGenerator::global()->bounded(kPassiveBlocks));
+    for (int i = 0; i < kPassiveBlocks && fd_ < 0; ++i) {
+        const int block = (start + i) % kPassiveBlocks;
+        fd_ = hold_passive_block(block);
+        if (fd_ >= 0)
+            low_ = quint16(kPassiveFirst + block * kPassiveWidth);
+    }
+}
+
+PassiveBlock::~PassiveBlock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+quint16 PassiveBlock::high() const
+{
+    return low_ ? quint16(low_ + kPassiveWidth - 1) : 0;
+}
+
 FtpServer::FtpServer(const QString& root, const QString& user, const QString& password)
     : root_(root), user_(user), password_(password)
 {
@@ -524,10 +577,11 @@ bool FtpServer::start()
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         stop();
         port_ = free_tcp_port();
-        // A block of passive ports away from the ephemeral range.
-        passive_low_ = quint16(20000 + QRandomGenerator::global()->bounded(10000));
-        passive_high_ = quint16(passive_low_ + 29);
-        if (port_ == 0 || !port_free(passive_low_))
+        // A block no other server of these tests uses; another one if a program outside has its first port.
+        passive_ = std::make_unique<PassiveBlock>();
+        passive_low_ = passive_->low();
+        passive_high_ = passive_->high();
+        if (port_ == 0 || passive_low_ == 0 || !port_free(passive_low_))
             continue;
         const QStringList options{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                                   QString::number(port_), QStringLiteral("-w"), QStringLiteral("-d"), root_,

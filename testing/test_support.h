@@ -314,6 +314,22 @@ private:
     bool ok_ = false;
 };
 
+// A block of passive ports that no other server of these tests takes while it is held
+// (across processes); low() is 0 when none was free.
+class PassiveBlock {
+public:
+    PassiveBlock();
+    ~PassiveBlock();
+    PassiveBlock(const PassiveBlock&) = delete;
+    PassiveBlock& operator=(const PassiveBlock&) = delete;
+    quint16 low() const { return low_; }
+    quint16 high() const;
+
+private:
+    int fd_ = -1;
+    quint16 low_ = 0;
+};
+
 // A loopback FTP server (pyftpdlib) serving `root` with write access.
 class FtpServer {
 public:
@@ -349,6 +365,7 @@ private:
     QString root_, user_, password_;
     quint16 port_ = 0, passive_low_ = 0, passive_high_ = 0;
     bool raw_names_ = false;
+    std::unique_ptr<PassiveBlock> passive_;
     QProcess process_;
 };
 

@@ -9,6 +9,12 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 using namespace kvl;
 
 namespace {
@@ -173,4 +179,52 @@ TEST(ClosedTcpPortGuards, NobodyListensThereWhileItIsHeld)
     }
     QTcpServer after;
     EXPECT_TRUE(after.listen(QHostAddress::LocalHost, port)) << after.errorString().toStdString();
+}
+
+// Servers of these tests never share a passive port, also across processes: pyftpdlib drops
+// the session when another server takes a port between its bind and its listen. Blocks held
+// here and one held by another process all differ.
+TEST(PassiveBlockGuards, HeldBlocksAreNeverShared)
+{
+    int to_parent[2], to_child[2];
+    ASSERT_EQ(::pipe(to_parent), 0);
+    ASSERT_EQ(::pipe(to_child), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(to_parent[0]);
+        ::close(to_child[1]);
+        const test::PassiveBlock held;
+        const quint16 low = held.low();
+        char until = 0;
+        if (::write(to_parent[1], &low, sizeof low) != sizeof low || ::read(to_child[0], &until, 1) < 0)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(to_parent[1]);
+    ::close(to_child[0]);
+    quint16 other = 0;
+    const bool told = ::read(to_parent[0], &other, sizeof other) == sizeof other;
+
+    std::set<quint16> lows;
+    {
+        std::vector<std::unique_ptr<test::PassiveBlock>> blocks;
+        for (int i = 0; i < 40; ++i) {
+            blocks.push_back(std::make_unique<test::PassiveBlock>());
+            const test::PassiveBlock& b = *blocks.back();
+            ASSERT_NE(b.low(), 0);
+            EXPECT_EQ(b.high(), b.low() + 29);
+            EXPECT_GE(b.low(), 20000);
+            EXPECT_LT(b.high(), 32768); // below the ephemeral range
+            EXPECT_TRUE(lows.insert(b.low()).second) << b.low();
+        }
+        if (told) {
+            EXPECT_NE(other, 0);
+            EXPECT_EQ(lows.count(other), 0u) << other;
+        }
+    }
+    ::close(to_child[1]);
+    ::close(to_parent[0]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(told);
 }

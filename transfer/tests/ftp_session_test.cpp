@@ -47,7 +47,7 @@ protected:
     FtpListing listing()
     {
         const FtpResult r = op([&](auto cb) { session.list(nullptr, cb); });
-        EXPECT_TRUE(r.ok()) << ftp_result_text(r).toStdString();
+        EXPECT_TRUE(r.ok()) << ftp_result_text(r).toStdString() << '\n' << target.server_log().toStdString();
         return Make_FTP_FileList(r.listing);
     }
 
