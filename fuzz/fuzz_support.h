@@ -1,9 +1,11 @@
 #pragma once
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,15 +34,23 @@ inline void check(bool ok, const char* file = __builtin_FILE(), int line = __bui
     std::abort();
 }
 
-// Turns the event loop until done() holds; a wait that does not end is a finding.
+// Turns the event loop until done() holds; a wait that does not end is a finding. Between
+// events it sleeps (at most 5 ms): the timed processEvents() never waits, and a spinning wait
+// took a core from the processes it waits for.
 template <typename Done>
 void wait_for(Done done, qint64 most_ms = 5000)
 {
     QElapsedTimer clock;
     clock.start();
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    QTimer wake;
+    wake.setSingleShot(true);
     while (!done()) {
         check(clock.elapsed() < most_ms);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (events->processEvents(QEventLoop::AllEvents))
+            continue;
+        wake.start(5);
+        events->processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
