@@ -276,7 +276,10 @@ TEST_F(FtpHostileTest, DownloadsEndOnCloseAndConfirmation)
 
     const QString shorter = local.filePath(QStringLiteral("short"));
     const FtpResult s = op([&](auto cb) { session.FTP_RETR_File(QStringLiteral("short"), 5000, shorter, nullptr, cb); });
-    EXPECT_TRUE(s.ok()) << ftp_result_text(s).toStdString();
+    // Where it stopped, should it not end: the data connection's state and what the stand-in read.
+    EXPECT_TRUE(s.ok()) << ftp_result_text(s).toStdString() << "; data connection " << int(session.data_state())
+                        << ", the stand-in read: " << server.lines.join(" | ").toStdString()
+                        << (server.data_closed ? ", its data connection ended" : "");
     EXPECT_EQ(read_file_bytes(shorter), hundred);
 
     const QString kept = local_file(QStringLiteral("kept"), "old");
