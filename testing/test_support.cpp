@@ -579,14 +579,12 @@ bool FtpServer::start()
         port_ = free_tcp_port();
         // A block no other server of these tests uses; another one if a program outside has its first port.
         passive_ = std::make_unique<PassiveBlock>();
-        passive_low_ = passive_->low();
-        passive_high_ = passive_->high();
-        if (port_ == 0 || passive_low_ == 0 || !port_free(passive_low_))
+        if (port_ == 0 || passive_->low() == 0 || !port_free(passive_->low()))
             continue;
         const QStringList options{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                                   QString::number(port_), QStringLiteral("-w"), QStringLiteral("-d"), root_,
                                   QStringLiteral("-u"), user_, QStringLiteral("-P"), password_, QStringLiteral("-r"),
-                                  QStringLiteral("%1-%2").arg(passive_low_).arg(passive_high_)};
+                                  QStringLiteral("%1-%2").arg(passive_->low()).arg(passive_->high())};
         // The same server module, its handler told to keep the bytes of names.
         const QStringList program =
             raw_names_ ? QStringList{QStringLiteral("-c"),

@@ -354,8 +354,8 @@ public:
     QString root() const { return root_; }
     QString user() const { return user_; }
     QString password() const { return password_; }
-    quint16 passive_low() const { return passive_low_; }
-    quint16 passive_high() const { return passive_high_; }
+    quint16 passive_low() const { return passive_ ? passive_->low() : 0; }
+    quint16 passive_high() const { return passive_ ? passive_->high() : 0; }
     // What the server wrote (for failure messages).
     QString log() const;
 
@@ -363,7 +363,7 @@ private:
     std::unique_ptr<QTemporaryDir> own_root_;
     QTemporaryDir log_dir_;
     QString root_, user_, password_;
-    quint16 port_ = 0, passive_low_ = 0, passive_high_ = 0;
+    quint16 port_ = 0;
     bool raw_names_ = false;
     std::unique_ptr<PassiveBlock> passive_;
     QProcess process_;
