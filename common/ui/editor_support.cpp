@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -93,57 +94,38 @@ void TextLimit::changed(int position, int, int added)
 
 namespace {
 
-class EditingKeys : public QObject {
+// The characters of a text box as last seen: a change of format or an input method's text
+// still being composed leaves them as they are.
+class TextEdits : public QObject {
 public:
-    EditingKeys(QWidget* box, std::function<void()> changed, QList<int> also_not, bool enter_edits)
-        : QObject(box), changed_(std::move(changed)), also_not_(std::move(also_not)), enter_edits_(enter_edits)
+    TextEdits(QPlainTextEdit* box, std::function<void()> changed)
+        : QObject(box), document_(box->document()), seen_(document_->toPlainText()), changed_(std::move(changed))
     {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (!also_not_.contains(k->key()) && edits(*k))
+        connect(document_, &QTextDocument::contentsChanged, this, [this] {
+            QString now = document_->toPlainText();
+            if (now == seen_)
+                return;
+            seen_ = std::move(now);
             changed_();
-        return false;
+        });
     }
 
 private:
-    // Keys that change a box's text: a character typed (as the text boxes take it: not with Ctrl),
-    // Backspace, Delete, paste, cut, undo and redo, and Enter where it breaks a line. Keys that
-    // only move, select or copy (Home, End, the page keys, Ctrl+C, Ctrl+A, the function keys)
-    // change nothing.
-    bool edits(const QKeyEvent& k) const
-    {
-        const int key = k.key();
-        if (is_enter(key))
-            return enter_edits_;
-        if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
-            return true;
-        if (k.matches(QKeySequence::Paste) || k.matches(QKeySequence::Cut) || k.matches(QKeySequence::Undo) ||
-            k.matches(QKeySequence::Redo))
-            return true;
-        const Qt::KeyboardModifiers mods = k.modifiers() & ~Qt::KeypadModifier;
-        if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
-            return false;
-        const QString t = k.text();
-        return !t.isEmpty() && t.at(0).isPrint();
-    }
-
+    QTextDocument* document_;
+    QString seen_;
     std::function<void()> changed_;
-    QList<int> also_not_;
-    bool enter_edits_ = false;
 };
 
 } // namespace
 
-void watch_editing_keys(QWidget* box, std::function<void()> changed, QList<int> also_not, bool enter_edits)
+void watch_edits(QLineEdit* box, std::function<void()> changed)
 {
-    new EditingKeys(box, std::move(changed), std::move(also_not), enter_edits);
+    QObject::connect(box, &QLineEdit::textEdited, box, [changed = std::move(changed)] { changed(); });
+}
+
+void watch_edits(QPlainTextEdit* box, std::function<void()> changed)
+{
+    new TextEdits(box, std::move(changed));
 }
 
 bool is_enter(int key)

@@ -11,6 +11,7 @@
 
 class QEvent;
 class QKeyEvent;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -49,11 +50,15 @@ private:
     bool cutting_ = false;
 };
 
-// Calls `changed` for every key pressed in `box` that edits its text: a character, Backspace,
-// Delete, paste, cut, undo, redo, and Enter when `enter_edits`; not for the keys that only move,
-// select or copy, nor for the keys in `also_not`.
-void watch_editing_keys(QWidget* box, std::function<void()> changed, QList<int> also_not = {},
-                        bool enter_edits = false);
+// Calls `changed` for every edit of the box's text by the user, whatever made it: a key (a
+// character, Backspace, Delete, Ctrl+K, Ctrl+Backspace, Shift+Delete, ...), paste, cut or delete
+// from the context menu, drag and drop, undo, redo, an input method. Moving, selecting, copying
+// and keys that change nothing call nothing; nor does text the program sets (setText).
+void watch_edits(QLineEdit* box, std::function<void()> changed);
+// The same for a multi-line box, decided by its characters: every change of them calls
+// `changed`, a change of format or text still being composed by an input method does not. Text
+// the program puts in counts too: the editor clears its mark after a load.
+void watch_edits(QPlainTextEdit* box, std::function<void()> changed);
 
 // Return or the Enter of the number pad; for events: a key press of one of them.
 bool is_enter(int key);

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -43,6 +44,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (watched != edit_)
+            return false;
+        // A context menu takes the focus for a moment: the selection it works on stays.
+        if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+            static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
             return false;
         switch (e->type()) {
         case QEvent::FocusIn:

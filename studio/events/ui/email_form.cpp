@@ -269,11 +269,10 @@ void email_Form::connect_fields()
     for (QCheckBox* c : {login_, utf8_})
         connect(c, &QCheckBox::clicked, this, [this] { changed_ = true; });
     for (QLineEdit* e : {name_, mailfrom_, rcptto_, server_, user_, password_, from_, to_, subject_}) {
-        watch_editing_keys(e, [this] { changed_ = true; });
+        watch_edits(e, [this] { changed_ = true; });
         e->installEventFilter(this);
     }
-    watch_editing_keys(
-        text_, [this] { changed_ = true; }, {}, true);
+    watch_edits(text_, [this] { changed_ = true; });
     for (QCheckBox* c : {login_, utf8_})
         c->installEventFilter(this);
 }

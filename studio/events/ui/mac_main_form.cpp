@@ -107,9 +107,9 @@ void MAC_MainForm::build()
     keys_ = {syntax_, grid_, kommandobez_, [this] { take_over(); }, [this] { row_into_boxes(row_); },
              [this] { delete_row(); }, [this] { move_row_up(); }, [this] { move_row_down(); },
              {{Qt::Key_F10, [this] { open_designer(); }}}};
-    for (QWidget* w : std::initializer_list<QWidget*>{name_, kategorie_, info_, default_nr_, kommandobez_})
-        watch_editing_keys(w, [this] { mark_changed(); });
-    watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10});
+    for (QLineEdit* e : {name_, kategorie_, default_nr_, kommandobez_, syntax_})
+        watch_edits(e, [this] { mark_changed(); });
+    watch_edits(info_, [this] { mark_changed(); });
     for (QLineEdit* e : {name_, kategorie_, default_nr_, kommandobez_, syntax_})
         select_all_on_focus(e);
     connect(default_check_, &QCheckBox::toggled, this, [this](bool on) {

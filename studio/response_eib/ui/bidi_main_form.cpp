@@ -177,7 +177,7 @@ void BIDI_MainForm::build()
     // The mandatory fields are checked by the timer, and at once when they change.
     for (QLineEdit* e : {maker_, model_box_})
         connect(e, &QLineEdit::textChanged, this, [this] { check_mandatory(); });
-    watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10, Qt::Key_F5});
+    watch_edits(syntax_, [this] { mark_changed(); });
 
     QList<QWidget*> watched{maker_, model_box_, protocol_, category_, info_, name_, syntax_, grid_, btn_save_};
     watched << analysis_->entry_controls() << strip_->focus_controls();

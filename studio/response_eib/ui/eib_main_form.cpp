@@ -113,8 +113,8 @@ void EIB_MainForm::build()
 
     // Every change of a header field marks the table changed (the physical address is stored too).
     mark_changes_of({name_, revision_, phys_});
-    watch_editing_keys(short_name_, [this] { mark_changed(); });
-    watch_editing_keys(syntax_, [this] { mark_changed(); }, {Qt::Key_F10, Qt::Key_F5, Qt::Key_F3});
+    for (QLineEdit* e : {short_name_, syntax_})
+        watch_edits(e, [this] { mark_changed(); });
 
     QList<QWidget*> watched{name_, revision_, info_, phys_, short_name_, type_list_, trigger_, syntax_, grid_};
     for (QLineEdit* a : addr_)

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -79,7 +80,7 @@ void TableEditorForm::mark_changes_of(std::initializer_list<QLineEdit*> lines)
 {
     for (QLineEdit* e : lines)
         connect(e, &QLineEdit::textChanged, this, [this] { mark_changed(); });
-    connect(info_, &QPlainTextEdit::textChanged, this, [this] { mark_changed(); });
+    watch_edits(info_, [this] { mark_changed(); });
 }
 
 void TableEditorForm::watch_fields(const QList<QWidget*>& fields, QWidget* above,
@@ -352,7 +353,9 @@ bool TableEditorForm::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     if (e->type() == QEvent::FocusIn) {
-        focus_entered(watched);
+        // Back from a context menu, the caret and selection stay where the menu found them.
+        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+            focus_entered(watched);
         Anzeige_Tasten(command_line_area(watched, keys_));
         return false;
     }

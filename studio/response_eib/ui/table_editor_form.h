@@ -95,7 +95,8 @@ protected:
     // The header's widget with its grid.
     QGridLayout* make_header_grid(QWidget* w);
     Panel make_panel(int spacing);
-    // Edits of these lines and of the info box mark the table changed.
+    // Every change of these lines' text outside a fill, and every edit of the info box's
+    // characters, marks the table changed.
     void mark_changes_of(std::initializer_list<QLineEdit*> lines);
     // Watches `fields`, the grid and its viewport; `above` is the field above the command line.
     void watch_fields(const QList<QWidget*>& fields, QWidget* above,
