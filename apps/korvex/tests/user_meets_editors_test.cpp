@@ -497,6 +497,9 @@ TEST_F(UserMeetsEditors, EveryEditAsksAndNoLookDoes)
             [&](QWidget* e) {
                 SCOPED_TRACE(trace);
                 QApplication::setActiveWindow(e);
+                // A new EIB table proposes the project's name, unmarked.
+                if (auto* eib = qobject_cast<EIB_MainForm*>(e))
+                    EXPECT_EQ(eib->name_box()->text(), QStringLiteral("Katalog"));
                 c.menu(e).open->trigger();
                 EXPECT_FALSE(c.changed(e)) << trace << ": marked by opening the file";
                 if (!b || b->command_line) {
