@@ -251,6 +251,10 @@ const std::vector<Act>& edits()
              QGuiApplication::clipboard()->setText(QStringLiteral("Q"));
              keys(b, {{Qt::Key_End, kNone}});
              context_menu_entry(b, QStringLiteral("Paste"));
+             // Back from the menu, the caret stays after the pasted text; nothing is selected.
+             QCoreApplication::processEvents();
+             if (auto* line = qobject_cast<QLineEdit*>(b))
+                 EXPECT_FALSE(line->hasSelectedText());
          }},
         {"delete from the context menu", [](QWidget* b) {
              keys(b, {{Qt::Key_A, kCtrl}});
