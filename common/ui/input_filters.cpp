@@ -28,6 +28,14 @@ const QString kHexChars = QStringLiteral("0123456789ABCDEF");
 
 namespace {
 
+// A context menu takes the focus for a moment and gives it back: the caret and the selection it
+// works on stay.
+bool menu_focus(const QEvent* e)
+{
+    return (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+           static_cast<const QFocusEvent*>(e)->reason() == Qt::PopupFocusReason;
+}
+
 // Keeps one field filtered; a child of the field.
 class FieldFilter : public QObject {
 public:
@@ -45,9 +53,7 @@ protected:
     {
         if (watched != edit_)
             return false;
-        // A context menu takes the focus for a moment: the selection it works on stays.
-        if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
-            static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
+        if (menu_focus(e))
             return false;
         switch (e->type()) {
         case QEvent::FocusIn:
@@ -144,7 +150,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::FocusIn) {
+        if (e->type() == QEvent::FocusIn && !menu_focus(e)) {
             QPointer<QLineEdit> edit = edit_;
             QTimer::singleShot(0, edit_, [edit] {
                 if (edit && edit->hasFocus())

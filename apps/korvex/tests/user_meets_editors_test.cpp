@@ -518,6 +518,7 @@ TEST_F(UserMeetsEditors, EveryEditAsksAndNoLookDoes)
                 if (auto* text = qobject_cast<QPlainTextEdit*>(target))
                     EXPECT_FALSE(text->toPlainText().isEmpty()) << trace;
                 target->setFocus();
+                QCoreApplication::processEvents(); // what taking the focus does, done
                 asks = act(e, target);
                 EXPECT_EQ(c.changed(e), asks) << trace;
                 if (asks)
