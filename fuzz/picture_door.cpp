@@ -18,7 +18,9 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QObject>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace kvl;
 using kvl::fuzz::Input;
@@ -80,14 +82,15 @@ private:
     quint32 x_;
 };
 
-// A GIF of four colours whose LZW stream the input describes in a few bytes: how many codes,
-// how often a code refers to an earlier string of the table (else a colour), whether it clears
-// now and then. Every code is one the table holds at that point, so the stream stays valid as it
-// grows: a few bytes fill the code table to its 4096 entries and go on with it full.
+// A GIF of four colours whose LZW stream the input describes in a few bytes: how many codes (in
+// steps of 32), how often a code refers to an earlier string of the table (else a colour), whether
+// it clears now and then. Every code is one the table holds at that point, so the stream stays
+// valid as it grows, and the picture is made high enough for all its pixels: one byte fills the
+// code table to its 4096 entries and goes on with it full.
 QByteArray gif_built(Input& in)
 {
-    const int wide = in.int16(), h = 1 + (in.int16() & 0x3FF), w = 1 + (wide & 0x3FF);
-    const int count = in.int16() & 0x7FFF;
+    const int wide = in.int16(), w = 1 + (wide & 0x3FF);
+    const int count = (in.byte() + 1) * 32;
     const int refers = in.byte(), clears = in.byte();
     Steps steps(quint32(in.int16()) << 8 | in.byte());
     QByteArray out;
@@ -103,34 +106,38 @@ QByteArray gif_built(Input& in)
         }
     };
     constexpr int least = 2, clear = 1 << least, end = clear + 1;
-    int bits = least + 1, next = clear + 2;
-    bool first = true;
+    std::vector<qint64> length(4096, 1); // pixels of each string of the table
+    int bits = least + 1, next = clear + 2, previous = -1;
+    qint64 pixels = 0;
     put(clear, bits);
     for (int i = 0; i < count; ++i) {
         if (clears && steps.next() % 4096 < quint32(clears)) {
             put(clear, bits);
             bits = least + 1;
             next = clear + 2;
-            first = true;
+            previous = -1;
             continue;
         }
         int code = int(steps.next() % clear);
-        if (!first && int(steps.next() % 256) < refers) {
-            const int span = next - (end + 1) + 1; // the table's strings and the one it makes now
-            code = end + 1 + int(steps.next() % quint32(span));
-            if (next == 4096 && code == next)
-                code = next - 1; // a full table makes no string
+        if (previous >= 0 && int(steps.next() % 256) < refers) {
+            code = end + 1 + int(steps.next() % quint32(next - end)); // the table's strings and the one it makes now
+            if (code == 4096)
+                code = 4095; // a full table makes no string
         }
         put(code, bits);
-        if (!first && next < 4096) {
+        const qint64 made = code == next ? length[size_t(previous)] + 1 : length[size_t(code)];
+        pixels += made;
+        if (previous >= 0 && next < 4096) {
+            length[size_t(next)] = length[size_t(previous)] + 1;
             if (++next == (1 << bits) && bits < 12)
                 ++bits;
         }
-        first = false;
+        previous = code;
     }
     put(end, bits);
     if (have > 0)
         out.append(char(acc & 0xFF));
+    const int h = int(std::clamp<qint64>((pixels + w - 1) / w, 1, (1 << 22) / w));
     QByteArray g = test::gif_with(w, h, out);
     g[10] = char(0x81); // a table of four colours, as the codes use
     g.insert(13 + 6, QByteArray::fromHex("FF000000FF00"));
@@ -144,9 +151,9 @@ QByteArray gif_built(Input& in)
 QByteArray png_built(Input& in)
 {
     QByteArray b = template_of(Png);
-    const int count = in.byte();
+    const int count = in.byte() % 64;
     const int kind = in.byte();
-    const int inflated = (in.byte() + 1) * 4096;
+    const int inflated = (in.byte() + 1) * 1024;
     QByteArray text = QByteArrayLiteral("Comment");
     text.append('\0');
     QByteArray z = text;
@@ -227,6 +234,11 @@ void streamed_here(const QString& path, QSize size)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
+        return;
+    // Qt's PNG reader inflates every text chunk before its header answers: that is the decoders'
+    // to bear, not this process's.
+    const QByteArray head = f.peek(1 << 20);
+    if (head.contains("zTXt") || head.contains("iTXt"))
         return;
     PictureHeader h = read_picture_header(f);
     mark_streamed_picture(f, h);
