@@ -61,7 +61,7 @@ struct KindBound {
     qint64 bound;
 };
 constexpr KindBound kKindBounds[] = {
-    {".OUT", 8945936}, {".MAC", 8945936}, {".IN", 10551617}, {".CML", 3966018}, {"VARI.DAT", 1966079}};
+    {".OUT", 8945936}, {".MAC", 8945936}, {".IN", 10551617}, {".CML", 3966137}, {"VARI.DAT", 1966079}};
 
 QList<BoundFile> bound_files(const QString& folder, int count, Input& in)
 {
