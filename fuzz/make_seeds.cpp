@@ -791,6 +791,13 @@ int main(int argc, char** argv)
                                   entry(fuzz::EntryKind::File, "12_7.cml", email_file());
         seed("received_folders", "card_shared", sel(1) + shared);
         seed("received_folders", "export_shared", sel(0) + shared);
+        // Record files two bytes below their kinds' bounds (the search moves them to the edge):
+        // the door's upper bits give their number, then a byte each (kind, distance) and a head.
+        const QByteArray near_bounds = char(0) + chunk(lit("IRC_")) + char(3) + chunk({}) + char(4) + chunk({});
+        seed("received_folders", "export_near_bounds", sel(0 | 3 << 2) + near_bounds);
+        seed("received_folders", "card_near_bounds", sel(1 | 3 << 2) + char(1) + chunk({}) + char(2) + chunk({}) +
+                                                         char(4) + chunk({}));
+        seed("received_folders", "port_copy_near_bound", sel(3 | 1 << 2) + char(0) + chunk({}));
     }
 
     std::printf("seeds written to %s\n", qPrintable(out_root));

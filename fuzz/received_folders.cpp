@@ -1,7 +1,9 @@
 // What copies or lists the files of a received folder: the studio's "Projekt exportieren", the
 // card transfer, the FTP window's local listing and its "Einfügen", and the port page's copy of
 // a library file. The folder holds what the input makes (files, links, FIFOs, folders, hard links,
-// sparse files: fuzz::folder_entries); the first byte chooses the door.
+// sparse files: fuzz::folder_entries); the first byte chooses the door, and its upper bits make
+// up to three record files at, just below or just above the bound of their kind, whose copies are
+// held against bounds written out here (not taken from the code under test).
 #include "common/project_files.h"
 #include "common/regular_file.h"
 #include "common/text_utils.h"
@@ -16,6 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+
+#include <algorithm>
+#include <functional>
 
 using namespace kvl;
 using kvl::fuzz::Input;
@@ -43,7 +48,73 @@ void check_only_files(const QString& folder)
         check(!fi.isSymLink() && fi.isFile());
 }
 
-void project_export(const QString& source, const QString& target_folder)
+// A record file at the edge of its kind's bound: a regular file of its own, sparse past its head.
+struct BoundFile {
+    QString name;
+    qint64 size = 0;
+    qint64 bound = 0;
+};
+
+// The bounds of the record formats: 32,767 rows after their head records, and a last row cut short.
+struct KindBound {
+    const char* ending;
+    qint64 bound;
+};
+constexpr KindBound kKindBounds[] = {
+    {".OUT", 8945936}, {".MAC", 8945936}, {".IN", 10551617}, {".CML", 3966137}, {"VARI.DAT", 1966079}};
+
+QList<BoundFile> bound_files(const QString& folder, int count, Input& in)
+{
+    QList<BoundFile> made;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t b = in.byte();
+        const KindBound& kind = kKindBounds[b % std::size(kKindBounds)];
+        BoundFile f;
+        f.name = QStringLiteral("12_") + (kind.ending[0] == '.' ? QString::number(i) : QString()) + QLatin1String(kind.ending);
+        f.bound = kind.bound;
+        f.size = kind.bound + (b / std::size(kKindBounds)) % 5 - 2;
+        const QString path = QDir(folder).filePath(f.name);
+        if (QFileInfo::exists(path))
+            continue;
+        QFile file(path);
+        check(file.open(QIODevice::WriteOnly) && file.write(in.chunk().left(4096)) >= 0 && file.resize(f.size));
+        made << f;
+    }
+    return made;
+}
+
+qint64 size_of(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() ? fi.size() : -1;
+}
+
+// A copy past its kind's bound is never written and the door does not end as done; one within it
+// is no refusal for its size, and a whole copy where the door copied it (always when it ended
+// as done and no other name of the folder differs from it in case only).
+void check_bounds(const QList<BoundFile>& files, const QString& source, const QString& target_folder,
+                  const WriteResult& r, const std::function<QString(const QString&)>& target_name)
+{
+    const QString refusals = r.ok() ? QString() : r.error();
+    const QStringList all = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const BoundFile& f : files) {
+        const qint64 copied = size_of(QDir(target_folder).filePath(target_name(f.name)));
+        if (f.size > f.bound) {
+            check(copied < 0);
+            check(!r.ok());
+            continue;
+        }
+        check(!refusals.contains(QDir(source).filePath(f.name) + QStringLiteral(": die Datei ist zu groß")));
+        check(copied < 0 || copied == f.size);
+        const bool alone = std::count_if(all.cbegin(), all.cend(), [&](const QString& n) {
+                               return n.compare(f.name, Qt::CaseInsensitive) == 0;
+                           }) == 1;
+        if (r.ok() && alone)
+            check(copied == f.size);
+    }
+}
+
+void project_export(const QString& source, const QString& target_folder, const QList<BoundFile>& bound)
 {
     Projekt_Daten project;
     SYS_Datensatz s;
@@ -55,6 +126,7 @@ void project_export(const QString& source, const QString& target_folder)
         export_project(project, QStringLiteral("Haus"), source, QDir(target_folder).filePath(QStringLiteral("Haus.KVL")), &skipped);
     check(skipped.files.isEmpty());
     check_only_files(target_folder);
+    check_bounds(bound, source, target_folder, r, [](const QString& n) { return n; });
     if (!r.ok())
         return;
     // Names that differ in case only stand for one file in the target: the last one copied.
@@ -70,12 +142,13 @@ void project_export(const QString& source, const QString& target_folder)
         check(!QFileInfo::exists(QDir(target_folder).filePath(name)));
 }
 
-void card(const QString& source, const QString& card, const QStringList& names)
+void card(const QString& source, const QString& card, const QStringList& names, const QList<BoundFile>& bound)
 {
     ProjectFiles skipped;
     qsizetype steps = 0;
     const WriteResult r = copy_to_card(source, 12, names, card, [&](qsizetype i) { check(i == steps++); }, &skipped);
     check_only_files(card);
+    check_bounds(bound, source, card, r, [](const QString& n) { return target_file_name(12, n); });
     if (!r.ok())
         return;
     check(steps == names.size());
@@ -121,14 +194,24 @@ void local_listing(const QString& source, const QString& target, Input& in)
         check(browser.go_up() || browser.parent_folder().isEmpty());
 }
 
-void port_copy(const QString& source, const QStringList& names, const QString& target_folder)
+void port_copy(const QString& source, const QStringList& names, const QString& target_folder, const QList<BoundFile>& bound)
 {
     for (const QString& name : names) {
         const QString from = QDir(source).filePath(name);
         const QString to = QDir(target_folder).filePath(QStringLiteral("12_1.OUT"));
-        if (copy_file_atomic(from, to).ok())
-            check_copy(from, to);
+        QFile::remove(to);
+        const WriteResult r = copy_file_atomic(from, to);
         check_only_files(target_folder);
+        for (const BoundFile& f : bound) {
+            if (f.name != name)
+                continue;
+            // A port file is a library file of any name: the bound of the .OUT kind holds for it.
+            check(r.ok() == (f.size <= kKindBounds[0].bound));
+            if (r.ok())
+                check(size_of(to) == f.size);
+        }
+        if (r.ok() && size_of(from) < 2 * 1024 * 1024)
+            check_copy(from, to);
     }
 }
 
@@ -141,12 +224,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t which = in.byte();
     const QString source = fuzz::fresh_folder(QStringLiteral("received"));
     const QString target = fuzz::fresh_folder(QStringLiteral("copies"));
-    const QStringList names = fuzz::folder_entries(source, in, 6);
+    const QList<BoundFile> bound = bound_files(source, (which >> 2) % 4, in);
+    QStringList names = fuzz::folder_entries(source, in, 6);
+    for (const BoundFile& f : bound)
+        names << f.name;
     switch (which % 4) {
-    case 0: project_export(source, target); break;
-    case 1: card(source, target, names); break;
+    case 0: project_export(source, target, bound); break;
+    case 1: card(source, target, names, bound); break;
     case 2: local_listing(source, target, in); break;
-    case 3: port_copy(source, names, target); break;
+    case 3: port_copy(source, names, target, bound); break;
     }
     return 0;
 }

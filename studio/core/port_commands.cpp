@@ -5,6 +5,7 @@
 
 #include "common/language.h"
 #include "common/program_folders.h"
+#include "common/project_files.h"
 #include "common/records.h"
 #include "common/regular_file.h"
 #include "studio/core/korvex_state.h"
@@ -80,8 +81,8 @@ bool same_file(const QString& a, const QString& b)
 
 WriteResult copy_file_atomic(const QString& source, const QString& target)
 {
-    // A port file holds a header and at most kMaxRecords rows of 273 bytes.
-    const Result<QByteArray> data = read_regular_file(source, (kMaxRecords + 1) * qint64(273));
+    // A port file holds a header and at most 32,767 rows; the bound its readers take.
+    const Result<QByteArray> data = read_regular_file(source, record_file_bound(kPortFileRecordBytes, 1));
     if (!data)
         return Failure{data.error()};
     return write_file_atomic(target, *data);

@@ -2,6 +2,7 @@
 // the client's lines, and what a leaving client leaves behind.
 #include "virtual_server/tests/server_harness.h"
 #include "virtual_server/server_program.h"
+#include "virtual_server/tcp_transport.h"
 #include "virtual_server/tests/tolvane_process.h"
 
 #include <QElapsedTimer>
@@ -173,3 +174,24 @@ TEST_F(TolvaneFaults, NextClientGetsNoRepliesMeantForTheOneThatLeft)
 
 } // namespace
 } // namespace kvl::test
+
+// The first port the server tries comes from TOLVANE_PORT only where it names a port; any other
+// value leaves the default.
+TEST(ServerGuards, TheFirstPortIsTakenFromTheEnvironmentOnlyWhenItIsAPort)
+{
+    const QByteArray kept = qgetenv("TOLVANE_PORT");
+    const bool had = qEnvironmentVariableIsSet("TOLVANE_PORT");
+    const struct {
+        const char* value;
+        quint16 port;
+    } cases[] = {{"1", 1},         {"65535", 65535}, {"65536", 8010}, {"0", 8010},   {"-1", 8010},
+                 {"10010", 10010}, {"abc", 8010},    {"", 8010},      {"8011x", 8010}};
+    for (const auto& c : cases) {
+        qputenv("TOLVANE_PORT", c.value);
+        EXPECT_EQ(kvl::TcpTransport::first_port_from_environment(), c.port) << c.value;
+    }
+    qunsetenv("TOLVANE_PORT");
+    EXPECT_EQ(kvl::TcpTransport::first_port_from_environment(), 8010);
+    if (had)
+        qputenv("TOLVANE_PORT", kept);
+}

@@ -18,6 +18,7 @@
 #include "common/language.h"
 #include "common/ui/print_setup.h"
 #include "common/ui/prompt.h"
+#include "studio/core/port_commands.h"
 #include "studio/core/project_commands.h"
 #include "studio/core/ui/main_window.h"
 #include "studio/core/ui/mdi_frame.h"
@@ -863,4 +864,30 @@ TEST(ExportHardening, AFailedCopyIsReportedWithItsReason)
     EXPECT_EQ(test::read_file_bytes(target.filePath(QStringLiteral("5_2.in"))), QByteArray("neu"));
     EXPECT_TRUE(QFile::exists(target.filePath(QStringLiteral("Kopie.KVL"))));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A library file copied onto a port takes every size its reader takes: 32,767 rows after the
+// header and a short piece, and not one byte more (sparse files: nothing is written to disk).
+TEST(StudioGuards, ALibraryCopiedOntoAPortIsTakenUpToItsReadersBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const qint64 size : {qint64(8945936), qint64(8945937)}) {
+        const QString from = dir.filePath(QStringLiteral("Acme TV %1.irc").arg(size));
+        QFile f(from);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("IRC_"), 4);
+        ASSERT_TRUE(f.resize(size));
+        f.close();
+        const QString to = dir.filePath(QStringLiteral("12_%1.OUT").arg(size));
+        const WriteResult r = copy_file_atomic(from, to);
+        if (size == 8945936) {
+            ASSERT_TRUE(r.ok()) << qPrintable(r.error());
+            EXPECT_EQ(QFileInfo(to).size(), size);
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_TRUE(r.error().contains(QStringLiteral("zu groß"))) << qPrintable(r.error());
+            EXPECT_FALSE(QFileInfo::exists(to));
+        }
+    }
 }
