@@ -19,7 +19,9 @@
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
 #include "apps/pandrel/tests/private_desktop.h"
+#include "common/ini_file.h"
 #include "common/ui/prompt.h"
+#include "common/vb_number.h"
 #include "designer/core/panel_records.h"
 #include "designer/core/ui/page_editor.h"
 #include "designer/core/ui/page_window.h"
@@ -338,7 +340,8 @@ TEST_F(DesktopWindows, TheToolboxIsFirstPlacedByTheWindowManager)
 }
 
 // The window manager moves the toolbox (the user's drag) and the toolbox goes at once, before
-// the program has heard of the move: shown again, it comes back where the user put it.
+// the program has heard of the move: saved while away and shown again, it keeps the place the
+// user put it.
 TEST_F(DesktopWindows, TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeItWent)
 {
     Design_Toolbox* tb = shown_toolbox();
@@ -355,6 +358,11 @@ TEST_F(DesktopWindows, TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeIt
     ASSERT_EQ(test::screen_rect(tb->winId()).topLeft(), to);
     tb->hide();
     QApplication::processEvents();
+    // Saved while it is away (the program ends during a simulation): the place the user gave it.
+    tb->save_position();
+    const QString ini = program->state().INI_Datei;
+    EXPECT_EQ(Val(INI_lesen(ini, QStringLiteral("RVP_OPTIONS"), QStringLiteral("Toolbox_Left"))), pixels_to_twips(to.x()));
+    EXPECT_EQ(Val(INI_lesen(ini, QStringLiteral("RVP_OPTIONS"), QStringLiteral("Toolbox_Top"))), pixels_to_twips(to.y()));
     tb->show();
     ASSERT_TRUE(wait_until([&] { return tb->windowHandle()->isExposed(); }));
     EXPECT_TRUE(wait_until([&] { return test::screen_rect(tb->winId()).topLeft() == to; }, 3000))
