@@ -387,7 +387,10 @@ QPoint Design_Toolbox::screen_pos() const
 
 void Design_Toolbox::remember_floating_place()
 {
-    if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized()) {
+    // Only once the window manager has shown it: before that the window system has no place for
+    // it yet, and a place taken then would be given back to it as the program's.
+    const bool on_screen = windowHandle() && windowHandle()->isExposed();
+    if (!applying_ && isFloating() && isVisible() && on_screen && !isMinimized() && !isMaximized()) {
         floating_geometry_ = screen_geometry();
         has_place_ = true;
     }
