@@ -124,8 +124,8 @@ TEST_F(UserMeetsPrintOut, APrintedPageHasItsSizeInBothOrientations)
         {1, 12000, 9000, 200},                    // 800 x 600 pixels: fitted to 200 mm
         {1, 11338, 7500, 11338 / k},              // the widest at design size
         {1, 11339, 7500, 200},                    // one twip wider: fitted
-        {1, 11100, 15136, 11100 / k},             // the highest that ends on the paper
-        {1, 11100, 15137, 267 * 11100 / 15137.0}, // one twip higher: as large as stays on it
+        {1, 11100, 15137, 11100 / k},             // the highest that ends on the paper
+        {1, 11100, 15138, 267 * 11100 / 15138.0}, // one twip higher: as large as stays on it
         {1, 11100, 18000, 267 * 11100 / 18000.0}, // 740 x 1200 pixels
         {2, 12000, 9000, 12000 / k},              // 800 x 600 pixels: design size
         {2, 12000, 10500, 180 * 12000 / 10500.0}, // 800 x 700 pixels: as large as stays on the paper

@@ -37,8 +37,8 @@ TEST(PrintLayout, PictureSizeOnPaper)
         {11338, 7500, a4, ten, 1, 11338 / k},  // Fix(200 * 56.69...) = 11338: design size
         {11339, 7500, a4, ten, 1, 200},        // one twip wider: fitted
         {12000, 9000, a4, {15, 10}, 1, 195},   // a wider margin: only what stays on the paper
-        {11100, 15136, a4, ten, 1, 11100 / k}, // the last height that ends on the paper (267 mm)
-        {11100, 15137, a4, ten, 1, 267 * 11100 / 15137.0}, // one twip higher: fitted to the paper
+        {11100, 15137, a4, ten, 1, 11100 / k}, // the last height that ends on the paper (267 mm)
+        {11100, 15138, a4, ten, 1, 267 * 11100 / 15138.0}, // one twip higher: fitted to the paper
         {11100, 18000, a4, ten, 1, 267 * 11100 / 18000.0},
         {12000, 9000, a4_across, ten, 2, 12000 / k},
         {12000, 10500, a4_across, ten, 2, 180 * 12000 / 10500.0}, // 800 x 700: the paper's height
