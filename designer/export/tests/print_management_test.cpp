@@ -50,6 +50,8 @@ TEST(PrintLayout, PictureSizeOnPaper)
         {12000, 10205, a4_across, ten, 2, 180 * 12000 / 10205.0},
         {12000, 9000, {5, 297}, {}, 1, 0}, // no room at all: nothing
         {12000, 9000, a4, {210, 10}, 1, 0},
+        {12000, 9000, a4, {215, 10}, 1, 0}, // a margin past the paper: nothing, not a mirrored picture
+        {12000, 9000, a4, {10, 280}, 1, 0},
     };
     for (const auto& c : cases) {
         const QSizeF mm = printed_picture_mm(c.w, c.h, c.printable, c.margins, c.orientation);
