@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(pages.popups[i - 1].name.compare(pages.popups[i].name, Qt::CaseInsensitive) <= 0);
     const double ratio = page_ratio(500, 400, pages.max_width, pages.max_height);
     check(ratio >= 0);
-    const QSizeF mm = printed_picture_mm(pages.max_width * ratio, pages.max_height * ratio, 190, 277, qint16(1 + (mode >> 3 & 1)));
+    const QSizeF mm = printed_picture_mm(pages.max_width * ratio, pages.max_height * ratio, {210, 297}, {10, 10}, qint16(1 + (mode >> 3 & 1)));
     check(!(mm.width() < 0) && !(mm.height() < 0));
     AutoTextInput text;
     text.today = QDate(2024, 3, 10);

@@ -16,20 +16,23 @@ double page_ratio(double preview_width, double preview_height, double page_width
     return std::min(std::fabs(preview_height / page_height), std::fabs(preview_width / page_width));
 }
 
-QSizeF printed_picture_mm(double w, double h, double printable_width_mm, double printable_height_mm, qint16 orientation)
+QSizeF printed_picture_mm(double w, double h, QSizeF printable, QPointF margins, qint16 orientation)
 {
     if (w <= 0 || h <= 0)
         return {0, 0};
-    const double room = (orientation == 1 ? printable_width_mm : printable_height_mm) - 10;
-    const QSizeF design(w / kTwipsPerMm, h / kTwipsPerMm);
-    // Landscape keeps the design size while the picture fits the paper right of and below its
-    // place (its height then also lies within the room).
-    if (orientation != 1 && design.width() <= printable_width_mm &&
-        kPrintPictureTopMm + design.height() <= printable_height_mm)
-        return design;
-    if (whole_part(room * kTwipsPerMm) >= w)
-        return design;
-    return {room, room * h / w};
+    const bool portrait = orientation == 1;
+    const double room = (portrait ? printable.width() : printable.height()) - 10;
+    QSizeF size(w / kTwipsPerMm, h / kTwipsPerMm);
+    if (whole_part(room * kTwipsPerMm) < (portrait ? w : h))
+        size = QSizeF(room, room * h / w);
+    // What stays on the printable area right of and below the picture's place.
+    const double free_w = printable.width() - margins.x();
+    const double free_h = printable.height() - margins.y() - kPrintPictureTopMm;
+    if (free_w <= 0 || free_h <= 0 || size.width() <= 0)
+        return {0, 0};
+    if (size.width() > free_w || size.height() > free_h)
+        size *= std::min(free_w / size.width(), free_h / size.height());
+    return size;
 }
 
 PrintPages print_pages(const ExportProject& project)

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <optional>
 #include <QList>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 
@@ -19,14 +20,15 @@ double page_ratio(double preview_width, double preview_height, double page_width
 // Where the print-out puts the picture: x 0, y 20 mm from the origin.
 constexpr double kPrintPictureTopMm = 20;
 
-// Design_drucken: the printed size of the preview picture in millimetres (the printable sizes
-// are what lies right of and below the origin). Portrait (orientation 1) keeps the design size
-// (twips / 56.69...) when the picture's width fits the printable width less 10 mm, and is
-// fitted to that width otherwise. Landscape keeps the design size while the picture at its place
-// lies within the printable width and height; otherwise, as portrait does with the printable
-// height: the design size when its width fits the printable height less 10 mm, else fitted to it.
-QSizeF printed_picture_mm(double preview_width_twips, double preview_height_twips, double printable_width_mm,
-                          double printable_height_mm, qint16 orientation);
+// Design_drucken: the printed size of the preview picture in millimetres. `printable` is the
+// printer's printable area; the origin lies `margins` (left, top) into it and the picture at
+// x 0, y 20 mm from the origin. Portrait (orientation 1) keeps the design size (twips / 56.69...)
+// when Fix((printable width - 10) * 56.69...) holds the picture's width and is fitted to that
+// width otherwise; landscape compares the picture's height with the printable height so and is
+// then fitted to a width of the printable height less 10 mm. A picture that would reach past the
+// printable area from its place is printed at the largest size that stays on it.
+QSizeF printed_picture_mm(double preview_width_twips, double preview_height_twips, QSizeF printable_mm,
+                          QPointF margins_mm, qint16 orientation);
 
 // The pages of the print management: standard pages for the list (item data = record number)
 // and popups, and the largest standard page.

@@ -1,11 +1,15 @@
 // What a user of the designer meets in the print-out: the picture's size on paper in both
 // orientations, slider knobs on paper and in the preview beside the page editor's, and the page
 // size fields of Druck-Management.
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "common/ini_file.h"
 #include "common/tests/print_test_pdf.h"
 #include "designer/core/main_window_rules.h"
 #include "designer/core/ui/designer_main_window.h"
@@ -98,11 +102,11 @@ protected:
 
 } // namespace
 
-// A page printed into a PDF with margins of 10 mm on A4 (printable 287 x 200 mm right of and
-// below the origin in landscape, 200 x 287 in portrait), measured on the rendered page. In
-// landscape a page keeps its design size (twips / 56.69 mm) while it fits the paper from its
-// place at 20 mm: 180 mm high (680 px) and 287 mm wide (1084 px); past that it is fitted to
-// 190 mm as before; portrait fits its width to 190 mm.
+// A page printed into a PDF with margins of 10 mm on A4, measured on the rendered page. The
+// picture keeps its design size (twips / 56.69 mm) while Fix((printable size - 10) * 56.69)
+// holds its width (portrait) or height (landscape), else it is fitted to a width of that size
+// less 10 mm (200 mm); one that would then reach past the paper from its place (10 mm, 30 mm)
+// is printed as large as it stays on it (287 x 180 mm landscape, 200 x 267 mm portrait).
 TEST_F(UserMeetsPrintOut, APrintedPageHasItsSizeInBothOrientations)
 {
     const QString panel = copy_demo();
@@ -110,39 +114,51 @@ TEST_F(UserMeetsPrintOut, APrintedPageHasItsSizeInBothOrientations)
     ASSERT_TRUE(start({panel}));
     const QRgb dark_blue = qRgb(0, 0, 0x80);
     const qint32 id = add_page(QStringLiteral("Druckmass"), 800, 600, 0x800000); // &H00BBGGRR
+    constexpr double k = kTwipsPerMm;
     const struct {
         qint16 orientation;
-        int width_px, height_px;
+        double width, height; // twips
         double width_mm;
     } cases[] = {
-        {2, 800, 600, 12000 / kTwipsPerMm},  // the height fits: design size
-        {2, 800, 680, 12000 / kTwipsPerMm},  // the last height inside the paper
-        {2, 800, 681, 190},                  // one pixel higher: fitted
-        {2, 1084, 400, 16260 / kTwipsPerMm}, // the widest page inside the printable width
-        {2, 1085, 400, 190},                 // past it: fitted as before
-        {1, 800, 600, 190},                  // portrait: fitted to its width
+        {1, 11100, 7500, 11100 / k},              // 740 x 500 pixels: design size
+        {1, 12000, 9000, 200},                    // 800 x 600 pixels: fitted to 200 mm
+        {1, 11338, 7500, 11338 / k},              // the widest at design size
+        {1, 11339, 7500, 200},                    // one twip wider: fitted
+        {1, 11100, 15137, 11100 / k},             // the highest that ends on the paper
+        {1, 11100, 15138, 267 * 11100 / 15138.0}, // one twip higher: as large as stays on it
+        {1, 11100, 18000, 267 * 11100 / 18000.0}, // 740 x 1200 pixels
+        {2, 12000, 9000, 12000 / k},              // 800 x 600 pixels: design size
+        {2, 12000, 10500, 180 * 12000 / 10500.0}, // 800 x 700 pixels: as large as stays on the paper
+        {2, 16000, 11338, 180 * 16000 / 11338.0}, // the highest at design size, then kept on the paper
+        {2, 16000, 11339, 200},                   // one twip higher: fitted to 200 mm
+        {2, 16270, 6000, 16270 / k},              // the widest that ends on the paper
+        {2, 16271, 6000, 287},
+        {2, 12000, 10204, 12000 / k},             // the highest that ends on the paper
+        {2, 12000, 10205, 180 * 12000 / 10205.0},
     };
     QTemporaryDir out;
     with_print_management([&](Design_Print_Management* d) {
         d->Backgrd_Page()->setCurrentIndex(d->Backgrd_Page()->findText(QStringLiteral("Druckmass")));
         for (const auto& c : cases) {
-            SCOPED_TRACE(QStringLiteral("%1: %2 x %3").arg(c.orientation).arg(c.width_px).arg(c.height_px).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1: %2 x %3").arg(c.orientation).arg(c.width).arg(c.height).toStdString());
             Result<SEITE_Typ> page = program->state().Dateien.read_page(id);
             ASSERT_TRUE(page);
-            page->Width = float(c.width_px * kTwipsPerPixel);
-            page->Height = float(c.height_px * kTwipsPerPixel);
+            page->Width = float(c.width);
+            page->Height = float(c.height);
             ASSERT_TRUE(program->state().Dateien.write_page(*page));
-            const QString pdf = out.filePath(QStringLiteral("druck-%1-%2x%3.pdf").arg(c.orientation).arg(c.width_px).arg(c.height_px));
+            const QString pdf = out.filePath(QStringLiteral("druck-%1-%2x%3.pdf").arg(c.orientation).arg(c.width).arg(c.height));
             ASSERT_TRUE(d->Design_drucken(test::pdf_print_settings(pdf, c.orientation)));
             const QImage image = render_pdf(pdf);
             ASSERT_FALSE(image.isNull());
-            ASSERT_NEAR(image.width(), c.orientation == 1 ? 2100 : 2970, 1); // the paper at 10 pixels per mm
+            const QSize paper = c.orientation == 1 ? QSize(2100, 2970) : QSize(2970, 2100); // 10 pixels per mm
+            ASSERT_NEAR(image.width(), paper.width(), 1);
+            ASSERT_NEAR(image.height(), paper.height(), 1);
             const QRect picture = box_of(image, near(dark_blue));
             ASSERT_FALSE(picture.isEmpty());
             EXPECT_NEAR(picture.left() / 10.0, 10, 0.2);
             EXPECT_NEAR(picture.top() / 10.0, 30, 0.2);
             EXPECT_NEAR(picture.width() / 10.0, c.width_mm, 0.3);
-            EXPECT_NEAR(picture.height() / 10.0, c.width_mm * c.height_px / c.width_px, 0.3);
+            EXPECT_NEAR(picture.height() / 10.0, c.width_mm * c.height / c.width, 0.3);
         }
     });
 }
@@ -224,3 +240,59 @@ TEST_F(UserMeetsPrintOut, ThePrintManagementShowsTheWholePageSize)
     });
 }
 
+
+// Druck-Management opened for the first time (no place stored) in the designer: 10125 x 9000
+// twips, every control inside the window at no less than its own smallest size, and that size
+// is what closing writes back. Narrowed as far as it goes, the header still shows its whole text.
+TEST_F(UserMeetsPrintOut, ThePrintManagementOpensAtItsOwnSizeWithEveryControlInside)
+{
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(start({panel}));
+    add_page(QStringLiteral("Gross"), 1024, 768, 0xFFFFFF);
+    const QString ini = program->state().INI_Datei;
+    ASSERT_TRUE(INI_lesen(ini, QStringLiteral("RVP_OPTIONS"), QStringLiteral("PrintMan_Width")).trimmed().isEmpty());
+    const auto header_whole = [](Design_Print_Management* d) {
+        QLineEdit* h = d->Print_HeaderText();
+        const int room = h->contentsRect().width() - h->textMargins().left() - h->textMargins().right() - 4;
+        return room >= QFontMetrics(h->font()).horizontalAdvance(h->text());
+    };
+    const auto every_control_inside = [](Design_Print_Management* d) {
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(d) || w->inherits("QSplitterHandle") || !w->parentWidget() ||
+                w->parentWidget()->inherits("QAbstractScrollArea") || w->inherits("QScrollBar"))
+                continue;
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) &&
+                !qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractScrollArea*>(w))
+                continue;
+            if (auto* l = qobject_cast<QLabel*>(w); l && !l->pixmap().isNull())
+                continue; // the preview picture, which zooms and moves over its grey area
+            const QRect at(w->mapTo(d, QPoint(0, 0)), w->size());
+            const QString name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                                 (qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text() : QString());
+            EXPECT_TRUE(d->rect().contains(at)) << name.toStdString() << " at " << at.x() << "," << at.y() << " "
+                                                << at.width() << "x" << at.height();
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name.toStdString();
+        }
+    };
+    with_print_management([&](Design_Print_Management* d) {
+        ASSERT_TRUE(wait_until([d] { return d->isVisible(); }));
+        d->Backgrd_Page()->setCurrentIndex(d->Backgrd_Page()->findText(QStringLiteral("Gross")));
+        keep_shot(d, QStringLiteral("print_management_first_open"));
+        EXPECT_EQ(d->size(), QSize(twips_to_pixels(10125), twips_to_pixels(9000)));
+        every_control_inside(d);
+        EXPECT_TRUE(header_whole(d));
+        d->close();
+    });
+    EXPECT_EQ(INI_lesen(ini, QStringLiteral("RVP_OPTIONS"), QStringLiteral("PrintMan_Width")), QStringLiteral("10125"));
+    EXPECT_EQ(INI_lesen(ini, QStringLiteral("RVP_OPTIONS"), QStringLiteral("PrintMan_Height")), QStringLiteral("9000"));
+    with_print_management([&](Design_Print_Management* d) {
+        ASSERT_TRUE(wait_until([d] { return d->isVisible(); }));
+        EXPECT_EQ(d->size(), QSize(twips_to_pixels(10125), twips_to_pixels(9000)));
+        d->resize(1, d->height());
+        ASSERT_TRUE(wait_until([d] { return d->width() == d->minimumWidth(); }));
+        keep_shot(d, QStringLiteral("print_management_narrowest"));
+        every_control_inside(d);
+        EXPECT_TRUE(header_whole(d));
+    });
+}

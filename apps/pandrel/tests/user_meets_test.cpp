@@ -103,8 +103,8 @@ TEST_F(UserMeetsDesigner, TheFailedUploadShowsItsWholeText)
     EXPECT_TRUE(window_rect.contains(label_in_window));
 }
 
-// A page of 800 x 600 on A4 portrait with margins of 10 mm: fitted to the printable width right
-// of the margin less 10 mm, it ends 10 mm inside the paper's edge.
+// A page of 800 x 600 on A4 portrait with margins of 10 mm: fitted to the printable width less
+// 10 mm from the left margin, it ends at the paper's edge and not past it.
 TEST_F(UserMeetsDesigner, APrintOutEndsInsideThePrintableArea)
 {
     const QString panel = copy_demo();
@@ -152,8 +152,8 @@ TEST_F(UserMeetsDesigner, APrintOutEndsInsideThePrintableArea)
                 break;
             }
     EXPECT_NEAR(left, 10, 1);
-    // 210 mm of paper, 10 mm left margin, 10 mm kept free: the page ends at 200 mm.
-    EXPECT_NEAR(right + 1, 200, 1);
+    // 210 mm of paper, 10 mm left margin, 200 mm of picture: the page ends at 210 mm.
+    EXPECT_NEAR(right + 1, 210, 1);
 }
 
 // The shipped demo panel names its reference relative to its own folder: copied elsewhere with

@@ -2,22 +2,33 @@
 // tool tip beside the command tooltip, the unattended upload's counter, the default window sizes
 // and the floating toolbox under a dialog.
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QThread>
+#include <QToolButton>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
+#include "apps/pandrel/tests/private_desktop.h"
+#include "common/ini_file.h"
 #include "common/ui/prompt.h"
+#include "common/vb_number.h"
+#include "designer/core/panel_records.h"
 #include "designer/core/ui/page_editor.h"
 #include "designer/core/ui/page_window.h"
 #include "designer/core/ui/tooltip_window.h"
 #include "designer/export/ui/designer_exports.h"
+#include "designer/properties/ui/button_kit_window.h"
+#include "designer/properties/ui/property_dialogs.h"
 #include "designer/export/ui/html_export_window.h"
 #include "designer/export/ui/upload_window.h"
 #include "studio/core/project_commands.h"
@@ -49,7 +60,76 @@ QWidget* first_button_body(RVPForm* w)
     return nullptr;
 }
 
+// Screenshots for a person: saved when KVL_SHOT_DIR names a folder.
+void keep_shot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVL_SHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// `w` lies whole inside `area` (a rectangle of `area_widget`).
+bool lies_inside(QWidget* w, QWidget* area_widget, const QRect& area)
+{
+    return area.contains(QRect(w->mapTo(area_widget, QPoint(0, 0)), w->size()));
+}
+
 } // namespace
+
+// The designer at its first size (800 x 600): the button kit from the tool bar lies whole in the
+// work area, its step buttons and its status bar in view without scrolling.
+TEST_F(UserMeetsDesignerWindows, TheButtonKitShowsItsStepsAndStatusInTheFirstSizedDesigner)
+{
+    ASSERT_TRUE(start({copy_demo()}));
+    pandrel::MDIForm1& main = program->frame();
+    ASSERT_TRUE(wait_until([&] { return main.isVisible(); }));
+    EXPECT_EQ(main.size(), QSize(800, 600));
+    main.run(DesignerCommand::Baukasten);
+    Design_Button_Baukasten* kit = program->properties().button_kit();
+    ASSERT_TRUE(kit);
+    auto* sub = qobject_cast<QMdiSubWindow*>(kit->parentWidget());
+    ASSERT_TRUE(sub);
+    ASSERT_TRUE(wait_until([sub] { return sub->isVisible(); }));
+    QWidget* area = main.mdi_area()->viewport();
+    keep_shot(&main, QStringLiteral("kit_in_first_sized_designer"));
+    EXPECT_TRUE(area->rect().contains(sub->geometry()))
+        << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height() << " in " << area->width() << "x"
+        << area->height();
+    EXPECT_FALSE(main.mdi_area()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(main.mdi_area()->verticalScrollBar()->isVisible());
+    const QList<QWidget*> in_view = {kit->NEXT_Step(),       kit->Preview_Step(),   kit->toStart_Step(),
+                                     kit->toEnd_Step(),      kit->Orig_Pixel_Size(), kit->Aktuell_Pixel_Size(),
+                                     kit->Pix_TranspColor(), kit->Pic_Position(),    kit->Pic_Scaling(),
+                                     kit->Text_Font(),       kit->Text_Position()};
+    for (QWidget* w : in_view) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(lies_inside(w, area, area->rect())) << w->metaObject()->className();
+        EXPECT_TRUE(lies_inside(w, kit, kit->rect())) << w->metaObject()->className();
+    }
+    // The steps still work: the last page, then back to the first.
+    kit->toEnd_Step()->click();
+    EXPECT_EQ(kit->Kit_Schritt(), 3);
+    kit->toStart_Step()->click();
+    EXPECT_EQ(kit->Kit_Schritt(), 0);
+}
+
+// The designer at its first size with the demo open: the tool bar's mouse position shows its
+// "Position  X=... / Y=..." whole for the largest page coordinates.
+TEST_F(UserMeetsDesignerWindows, TheToolBarShowsTheWholeMousePositionInTheFirstSizedDesigner)
+{
+    ASSERT_TRUE(start({copy_demo()}));
+    pandrel::MDIForm1& main = program->frame();
+    ASSERT_TRUE(wait_until([&] { return main.isVisible() && main.MousePosLabel()->isVisible(); }));
+    EXPECT_EQ(main.size(), QSize(800, 600));
+    QLabel* pos = main.MousePosLabel();
+    const QString needed = QStringLiteral("Position  X=%1 / Y= %1").arg(kMaxGeometryPixels);
+    pos->setText(needed + QStringLiteral("  [Rastergitter=10] Pixel"));
+    keep_shot(&main, QStringLiteral("designer_first_size_tool_bar"));
+    // What the label paints: its text, ended by "…" where it does not fit.
+    const QString shown = QFontMetrics(pos->font()).elidedText(pos->text(), Qt::ElideRight, pos->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith(needed)) << shown.toStdString();
+    EXPECT_TRUE(lies_inside(pos, &main, main.rect()));
+}
 
 // A page and a project folder named with "&": the Fenster menu and the recent files show the
 // names as they are, with no letter taken for a shortcut key.
@@ -211,3 +291,124 @@ TEST_F(UserMeetsDesignerWindows, ANarrowedFtpWindowCutsNoButtonText)
     ASSERT_TRUE(shown);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
 }
+
+namespace {
+
+// The designer on a desktop of its own (Xvfb with openbox): the session tests below.
+class DesktopWindows : public test::PandrelAssembled {
+protected:
+    void SetUp() override
+    {
+        if (!test::on_private_desktop())
+            GTEST_SKIP() << "runs on a private desktop (UserMeetsDesktopWindowSessions)";
+        PandrelAssembled::SetUp();
+    }
+    // The demo open, the floating toolbox and the main window on the screen.
+    Design_Toolbox* shown_toolbox()
+    {
+        Design_Toolbox* tb = start_demo();
+        if (!tb)
+            return nullptr;
+        pandrel::MDIForm1& main = program->frame();
+        const bool up = wait_until([&] {
+            return tb->isVisible() && tb->windowHandle() && tb->windowHandle()->isExposed() && main.windowHandle() &&
+                   main.windowHandle()->isExposed() && test::screen_rect(tb->winId()).isValid();
+        });
+        return up ? tb : nullptr;
+    }
+};
+
+class UserMeetsDesktopWindows : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+// No place stored (a first start): the window manager places the toolbox, clear of the main
+// window's tool bar.
+TEST_F(DesktopWindows, TheToolboxIsFirstPlacedByTheWindowManager)
+{
+    Design_Toolbox* tb = shown_toolbox();
+    ASSERT_TRUE(tb);
+    pandrel::MDIForm1& main = program->frame();
+    QWidget* bar = main.MDIForm_Top();
+    ASSERT_TRUE(bar->isVisible());
+    const QRect bar_on_screen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QRect box = test::screen_rect(tb->winId());
+    EXPECT_FALSE(box.intersects(bar_on_screen)) << "toolbox " << box.x() << "," << box.y() << " " << box.width() << "x"
+                                                << box.height() << ", tool bar " << bar_on_screen.x() << ","
+                                                << bar_on_screen.y() << " " << bar_on_screen.width() << "x"
+                                                << bar_on_screen.height();
+}
+
+// The window manager moves the toolbox (the user's drag) and the toolbox goes at once, before
+// the program has heard of the move: saved while away and shown again, it keeps the place the
+// user put it.
+TEST_F(DesktopWindows, TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeItWent)
+{
+    Design_Toolbox* tb = shown_toolbox();
+    ASSERT_TRUE(tb);
+    const QRect before = test::screen_rect(tb->winId());
+    const QRect screen = tb->screen()->availableGeometry();
+    const QPoint to(before.x() > screen.center().x() ? before.x() - 200 : before.x() + 200, before.y() + 50);
+    test::move_on_screen(tb->winId(), to);
+    // Asked of the X server without running the program's events: it has not heard of it yet.
+    QElapsedTimer moving;
+    moving.start();
+    while (test::screen_rect(tb->winId()).topLeft() != to && moving.elapsed() < 5000)
+        QThread::msleep(5);
+    ASSERT_EQ(test::screen_rect(tb->winId()).topLeft(), to);
+    tb->hide();
+    QApplication::processEvents();
+    // Saved while it is away (the program ends during a simulation): the place the user gave it.
+    tb->save_position();
+    const QString ini = program->state().INI_Datei;
+    EXPECT_EQ(Val(INI_lesen(ini, QStringLiteral("RVP_OPTIONS"), QStringLiteral("Toolbox_Left"))), pixels_to_twips(to.x()));
+    EXPECT_EQ(Val(INI_lesen(ini, QStringLiteral("RVP_OPTIONS"), QStringLiteral("Toolbox_Top"))), pixels_to_twips(to.y()));
+    tb->show();
+    ASSERT_TRUE(wait_until([&] { return tb->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(wait_until([&] { return test::screen_rect(tb->winId()).topLeft() == to; }, 3000))
+        << "at " << test::screen_rect(tb->winId()).x() << "," << test::screen_rect(tb->winId()).y() << ", put at "
+        << to.x() << "," << to.y();
+}
+
+// The terminal opened over the designer: the toolbox stays in front of it, and the terminal
+// keeps the focus for typing.
+TEST_F(DesktopWindows, TheToolboxStaysInFrontOfTheTerminal)
+{
+    Design_Toolbox* tb = shown_toolbox();
+    ASSERT_TRUE(tb);
+    pandrel::KVL_Studio_Terminal* term = program->link()->open_terminal();
+    ASSERT_TRUE(term);
+    ASSERT_TRUE(wait_until([&] { return term->windowHandle() && term->windowHandle()->isExposed() && term->isActiveWindow(); }));
+    const quint64 tb_id = tb->winId(), term_id = term->winId();
+    QList<quint64> order;
+    EXPECT_TRUE(wait_until([&] {
+        order = test::stacking_order();
+        return order.contains(tb_id) && order.contains(term_id) && order.indexOf(tb_id) > order.indexOf(term_id);
+    }, 3000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
+    EXPECT_TRUE(term->isActiveWindow());
+    // The main window clicked and the terminal brought back: again under the toolbox.
+    program->frame().activateWindow();
+    ASSERT_TRUE(wait_until([&] { return program->frame().isActiveWindow(); }));
+    term->activateWindow();
+    term->raise();
+    ASSERT_TRUE(wait_until([&] { return term->isActiveWindow(); }));
+    EXPECT_TRUE(wait_until([&] {
+        order = test::stacking_order();
+        return order.indexOf(tb_id) > order.indexOf(term_id);
+    }, 3000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
+}
+
+TEST_P(UserMeetsDesktopWindows, OnAPrivateDesktop)
+{
+    test::PrivateDesktop desktop;
+    if (!desktop.ready())
+        GTEST_SKIP() << desktop.missing().toStdString();
+    const test::PrivateDesktop::Session s = desktop.run_session(QStringLiteral("DesktopWindows.") + QLatin1String(GetParam()));
+    EXPECT_TRUE(s.passed()) << s.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(UserMeetsDesktopWindowSessions, UserMeetsDesktopWindows,
+                         ::testing::Values("TheToolboxIsFirstPlacedByTheWindowManager",
+                                           "TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeItWent",
+                                           "TheToolboxStaysInFrontOfTheTerminal"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -7,6 +7,7 @@
 #include "common/vb_number.h"
 #include "platform/window_place.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -146,6 +147,14 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
     resize(twips_to_pixels(1050), twips_to_pixels(4400));
     connect(this, &QDockWidget::topLevelChanged, this, [this] { docking_changed(); });
     connect(this, &QDockWidget::dockLocationChanged, this, [this] { docking_changed(); });
+    // Floating, it stays in front of the designer's other windows (the terminal, the variable
+    // lists): one of them coming to the front lifts the toolbox over it again, without taking
+    // the focus. A dialog that waits for an answer keeps its place in front.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        const bool other_window = w && w != windowHandle() && (w->type() == Qt::Window || w->type() == Qt::Dialog);
+        if (other_window && isWindow() && isVisible() && !QApplication::activeModalWidget())
+            raise();
+    });
 
     // Load: relabel, last floating position, then the editor mode.
     Sprachtexte_setzen();
@@ -378,7 +387,10 @@ QPoint Design_Toolbox::screen_pos() const
 
 void Design_Toolbox::remember_floating_place()
 {
-    if (!applying_ && isFloating() && isVisible() && !isMinimized() && !isMaximized()) {
+    // Only once the window manager has shown it: before that the window system has no place for
+    // it yet, and a place taken then would be given back to it as the program's.
+    const bool on_screen = windowHandle() && windowHandle()->isExposed();
+    if (!applying_ && isFloating() && isVisible() && on_screen && !isMinimized() && !isMaximized()) {
         floating_geometry_ = screen_geometry();
         has_place_ = true;
     }

@@ -1,5 +1,6 @@
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/core/element_pictures.h"
+#include "designer/core/panel_records.h"
 
 #include "common/ini_file.h"
 #include "common/program_folders.h"
@@ -359,7 +360,13 @@ void MDIForm1::build_top_buttons(QHBoxLayout* row)
     sammel->setSpacing(4);
     build_project_tools(sammel);
 
-    auto* label3 = texts_.label(QStringLiteral("KVL-Studio Projekte (Ref.)"), 752, top_buttons_);
+    // The caption gives way before the mouse position does; its tool tip holds it whole.
+    auto* label3 = new EllipsisLabel(QStringLiteral("KVL-Studio Projekte (Ref.)"), top_buttons_);
+    label3->setToolTip(label3->text());
+    texts_.remember_custom(752, [label3](const QString& t) {
+        label3->setText(t);
+        label3->setToolTip(t);
+    });
     sammel->addWidget(label3);
     studio_ref_ = new QLabel(top_buttons_);
     studio_ref_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -382,7 +389,9 @@ void MDIForm1::build_top_buttons(QHBoxLayout* row)
     connect(studio_start_, &QToolButton::clicked, this, [this] { run(DesignerCommand::StudioStarten); });
     sammel->addWidget(studio_start_);
     mouse_pos_ = new EllipsisLabel(QStringLiteral("Position  X= / Y=  [=] "), top_buttons_);
-    mouse_pos_->setMinimumWidth(1); // gives way first when the window narrows
+    // The position of the largest page's corner stays whole; the grid after it gives way first.
+    mouse_pos_->setMinimumWidth(mouse_pos_->fontMetrics().horizontalAdvance(
+        QStringLiteral("Position  X=%1 / Y= %1 \u2026").arg(kMaxGeometryPixels)));
     sammel->addWidget(mouse_pos_, 1);
     top_buttons_->hide();
     row->addWidget(top_buttons_, 1);

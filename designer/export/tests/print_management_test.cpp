@@ -17,19 +17,45 @@ namespace {
 
 TEST(PrintLayout, PictureSizeOnPaper)
 {
+    constexpr double k = kTwipsPerMm;
+    const QSizeF a4(210, 297), a4_across(297, 210);
+    const QPointF ten(10, 10);
     const struct {
-        double w, h, printable_w, printable_h;
+        double w, h;
+        QSizeF printable;
+        QPointF margins;
         qint16 orientation;
         double mm_w;
     } cases[] = {
-        {9000, 6000, 168.75, 250, 1, 158.75}, // fits: design size
-        {9000, 6000, 168.0, 250, 1, 158.0},   // 10 mm less than the printable width
-        {15000, 6000, 200, 287, 1, 190},      // wider page: fitted
-        {9000, 6000, 100, 168.75, 2, 158.75}, // landscape looks at the height
+        {9000, 6000, {168.75, 250}, {}, 1, 158.75}, // fits: design size
+        {9000, 6000, {168.0, 250}, {}, 1, 158.0},   // 10 mm less than the printable width
+        {15000, 6000, {200, 287}, {}, 1, 190},      // wider page: fitted
+        {9000, 6000, {300, 168.75}, {}, 2, 158.75}, // landscape looks at the height
+        // A4 with margins of 10 mm: the room is the printable size less 10 mm, whatever the margins.
+        {11100, 7500, a4, ten, 1, 11100 / k},  // 740 x 500 pixels
+        {12000, 9000, a4, ten, 1, 200},        // 800 x 600 pixels
+        {11338, 7500, a4, ten, 1, 11338 / k},  // Fix(200 * 56.69...) = 11338: design size
+        {11339, 7500, a4, ten, 1, 200},        // one twip wider: fitted
+        {12000, 9000, a4, {15, 10}, 1, 195},   // a wider margin: only what stays on the paper
+        {11100, 15137, a4, ten, 1, 11100 / k}, // the last height that ends on the paper (267 mm)
+        {11100, 15138, a4, ten, 1, 267 * 11100 / 15138.0}, // one twip higher: fitted to the paper
+        {11100, 18000, a4, ten, 1, 267 * 11100 / 18000.0},
+        {12000, 9000, a4_across, ten, 2, 12000 / k},
+        {12000, 10500, a4_across, ten, 2, 180 * 12000 / 10500.0}, // 800 x 700: the paper's height
+        {16000, 11338, a4_across, ten, 2, 180 * 16000 / 11338.0}, // design size, past the paper
+        {16000, 11339, a4_across, ten, 2, 200},                   // fitted to 200 mm wide
+        {16270, 6000, a4_across, ten, 2, 16270 / k},              // the widest on the paper (287 mm)
+        {16271, 6000, a4_across, ten, 2, 287},
+        {12000, 10204, a4_across, ten, 2, 12000 / k}, // the highest on the paper (180 mm)
+        {12000, 10205, a4_across, ten, 2, 180 * 12000 / 10205.0},
+        {12000, 9000, {5, 297}, {}, 1, 0}, // no room at all: nothing
+        {12000, 9000, a4, {210, 10}, 1, 0},
+        {12000, 9000, a4, {215, 10}, 1, 0}, // a margin past the paper: nothing, not a mirrored picture
+        {12000, 9000, a4, {10, 280}, 1, 0},
     };
     for (const auto& c : cases) {
-        const QSizeF mm = printed_picture_mm(c.w, c.h, c.printable_w, c.printable_h, c.orientation);
-        EXPECT_NEAR(mm.width(), c.mm_w, 1e-6) << c.w << " " << c.printable_w;
+        const QSizeF mm = printed_picture_mm(c.w, c.h, c.printable, c.margins, c.orientation);
+        EXPECT_NEAR(mm.width(), c.mm_w, 1e-6) << c.w << " x " << c.h << " on " << c.printable.width();
         EXPECT_NEAR(mm.height(), mm.width() * c.h / c.w, 1e-6);
     }
     EXPECT_EQ(page_ratio(7000, 5000, 0, 0), 0.0); // no page: no scale, no division

@@ -80,9 +80,15 @@ void Design_Print_Management::build()
     connect_controls();
 }
 
-QHBoxLayout* Design_Print_Management::build_toolbar()
+QVBoxLayout* Design_Print_Management::build_toolbar()
 {
+    // Two rows, so that the window's first width holds every control: the tool buttons with the
+    // header, then the standard page with its size.
+    auto* bar = new QVBoxLayout;
     auto* top = new QHBoxLayout;
+    auto* page_row = new QHBoxLayout;
+    bar->addLayout(top);
+    bar->addLayout(page_row);
     auto tool = [&](const QString& caption, const QString& tip, int tip_no) {
         auto* b = new QToolButton(this);
         b->setText(caption);
@@ -106,20 +112,21 @@ QHBoxLayout* Design_Print_Management::build_toolbar()
     // As wide as its text: squeezed by the row, the box showed only the text's end.
     header_->setMinimumWidth(width_for_text(header_, header_->text()));
     top->addWidget(header_, 1);
-    top->addWidget(texts_.label(QStringLiteral("Standardseite"), 1043, this));
+    page_row->addWidget(texts_.label(QStringLiteral("Standardseite"), 1043, this));
     pages_box_ = new QComboBox(this);
     pages_box_->setMinimumContentsLength(16);
-    top->addWidget(pages_box_);
+    page_row->addWidget(pages_box_);
     max_h_ = new QLineEdit(QStringLiteral("1600"), this);
     max_v_ = new QLineEdit(QStringLiteral("1200"), this);
     for (QLineEdit* e : {max_h_, max_v_}) {
         e->setReadOnly(true);
         e->setFixedWidth(width_for_text(e, QString::number(kMaxGeometryPixels))); // every page size whole
     }
-    top->addWidget(max_h_);
-    top->addWidget(new QLabel(QStringLiteral("x"), this));
-    top->addWidget(max_v_);
-    return top;
+    page_row->addWidget(max_h_);
+    page_row->addWidget(new QLabel(QStringLiteral("x"), this));
+    page_row->addWidget(max_v_);
+    page_row->addStretch(1);
+    return bar;
 }
 
 QWidget* Design_Print_Management::build_preview(QWidget* parent)
@@ -525,8 +532,8 @@ bool Design_Print_Management::Design_drucken(const Druck_Einstellungen& settings
     c.print_line();
     c.set_font(8, false);
     c.print_line();
-    const QSizeF mm = printed_picture_mm(picture_twips.width(), picture_twips.height(), c.width_from_origin(),
-                                         c.height_from_origin(), settings.Ausrichtung);
+    const QSizeF mm = printed_picture_mm(picture_twips.width(), picture_twips.height(), {c.page_width(), c.page_height()},
+                                         {c.left_margin(), c.top_margin()}, settings.Ausrichtung);
     if (!picture.isNull() && mm.width() > 0)
         c.picture(picture, 0, kPrintPictureTopMm, mm.width(), mm.height());
     const double h = round_half_even(mm.height());

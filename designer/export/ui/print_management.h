@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -76,7 +76,7 @@ protected:
 
 private:
     void build();
-    QHBoxLayout* build_toolbar(); // the tool buttons, header, standard page and size
+    QVBoxLayout* build_toolbar(); // the tool buttons, header, standard page and size
     QWidget* build_preview(QWidget* parent);    // popup list and picture stage
     QWidget* build_text_panel(QWidget* parent); // automatic text and its box
     void connect_controls();

@@ -24,6 +24,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -236,7 +238,8 @@ Design_Button_Baukasten::Design_Button_Baukasten(PandrelState& st, std::function
     texts_.remember_title(this, 800);
     build();
     // 1. size and place; 2 to 4.
-    setFixedSize(fixed_size());
+    size_ = fixed_size();
+    setFixedSize(size_);
     Sprachtexte_setzen();
     if (!parent)
         centre_on_screen(this, 400);
@@ -257,6 +260,22 @@ QSize Design_Button_Baukasten::fixed_size()
     return {twips_to_pixels(kWidthTwips), twips_to_pixels(kHeightTwips)};
 }
 
+void Design_Button_Baukasten::fit_to_area()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !sub->mdiArea() || sub->isMinimized() || sub->isMaximized())
+        return;
+    QWidget* area = sub->mdiArea()->viewport();
+    if (watched_area_ != area) {
+        area->installEventFilter(this);
+        watched_area_ = area;
+    }
+    const QSize frame = sub->size() - size();
+    size_ = fixed_size().boundedTo(area->size() - frame).expandedTo(layout()->minimumSize());
+    setFixedSize(size_);
+    sub->adjustSize();
+}
+
 void Design_Button_Baukasten::build()
 {
     auto* outer = new QVBoxLayout(this);
@@ -268,7 +287,11 @@ void Design_Button_Baukasten::build()
     pages_->addWidget(build_page2());
     pages_->addWidget(build_page3());
     pages_->addWidget(build_page4());
-    body->addWidget(pages_, 1);
+    auto* pages_view = new QScrollArea(this);
+    pages_view->setFrameShape(QFrame::NoFrame);
+    pages_view->setWidgetResizable(true);
+    pages_view->setWidget(pages_);
+    body->addWidget(pages_view, 1);
 
     auto* nav = new QVBoxLayout;
     next_ = new QPushButton(QStringLiteral("WEITER"), this);
@@ -866,6 +889,11 @@ bool Design_Button_Baukasten::handle_key(QKeyEvent* k, QObject* watched)
 
 bool Design_Button_Baukasten::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == watched_area_) {
+        if (e->type() == QEvent::Resize)
+            fit_to_area();
+        return false;
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (handle_key(k, watched))
@@ -883,8 +911,8 @@ bool Design_Button_Baukasten::eventFilter(QObject* watched, QEvent* e)
 void Design_Button_Baukasten::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (!isMaximized() && !isMinimized() && size() != fixed_size())
-        resize(fixed_size());
+    if (!isMaximized() && !isMinimized() && size() != size_)
+        resize(size_);
 }
 
 } // namespace kvl

@@ -158,6 +158,9 @@ public:
 
     // The fixed size in the normal state.
     static QSize fixed_size();
+    // In a window of the main window's area: the fixed size, at most what the area holds (the
+    // pages scroll inside; the step buttons and the status bar stay in view). Follows the area.
+    void fit_to_area();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -182,6 +185,8 @@ private:
     PandrelState& st_;
     std::function<void(const QString&)> show_help_;
     TextRegistry texts_;
+    QSize size_;                      // the fixed size, fitted to the area
+    QWidget* watched_area_ = nullptr; // the area whose resizing refits the window
     ButtonKit kit_;
     bool syncing_ = false;
     std::unique_ptr<PictureOnTheWay> base_on_the_way_;

@@ -130,6 +130,7 @@ Design_Button_Baukasten* PropertyDialogs::button_kit()
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(main_.windowIcon());
         sub->adjustSize();
+        kit_->fit_to_area();
         sub->move(kit_place(sub->size(), main_.mdi_area()->viewport()->size()));
     }
     auto* sub = qobject_cast<QMdiSubWindow*>(kit_->parentWidget());
