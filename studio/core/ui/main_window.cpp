@@ -1389,7 +1389,9 @@ void KVL_Studio_Mainform::resizeEvent(QResizeEvent* e)
 // and the scroll controls keep to the right.
 int KVL_Studio_Mainform::port_row_extra() const
 {
-    return std::max(0, width() - twips_to_pixels(1395) - kContentX - 10 - kContentW);
+    // The page's frame is itself no wider than its design width.
+    const int page = std::min(width() - twips_to_pixels(1395), twips_to_pixels(20000));
+    return std::max(0, page - kContentX - 10 - kContentW);
 }
 
 void KVL_Studio_Mainform::fit_port_rows()
