@@ -114,6 +114,14 @@ bool file_is_read_only(const QString& path)
     return !(fi.permissions() & kWrite);
 }
 
+QString missing_folder_note(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return {};
+    return QStringLiteral("Ordner nicht vorhanden: ") + QDir::toNativeSeparators(folder);
+}
+
 WriteResult write_file_atomic(const QString& path, const QByteArray& data, NewFileMode mode)
 {
     AtomicFileWriter w(path, mode);

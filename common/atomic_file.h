@@ -33,6 +33,10 @@ QString symlink_note(const QString& path);
 // True when path is an existing file without any write permission bit.
 bool file_is_read_only(const QString& path);
 
+// "Ordner nicht vorhanden: <folder>" when the folder that would hold path is missing (or
+// is no folder); empty when it is there.
+QString missing_folder_note(const QString& path);
+
 // The same whole-file write in pieces (a download that streams in): nothing
 // reaches the target until commit(); a writer destroyed or cancelled before
 // that leaves the old file as it was and no partial file behind.

@@ -1,6 +1,7 @@
 #include "command_designer/ui/protokoll_main_form.h"
 
 #include "command_designer/designer_lists.h"
+#include "command_designer/ui/kind_pictures.h"
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/text_utils.h"
@@ -957,10 +958,12 @@ void Protokoll_Main_Form::Intial_Protokoll()
     if_then_auswahl_->clear();
     wait_auswahl_->clear();
     for (const CommandKind& k : command_kinds()) {
-        kommando_auswahl_->addItem(kind_text(k), QString::fromLatin1(k.key));
+        const QString key = QString::fromLatin1(k.key);
+        const QIcon picture = command_kind_picture(key);
+        kommando_auswahl_->addItem(picture, kind_text(k), key);
         if (k.in_sub_lists) {
-            if_then_auswahl_->addItem(kind_text(k), QString::fromLatin1(k.key));
-            wait_auswahl_->addItem(kind_text(k), QString::fromLatin1(k.key));
+            if_then_auswahl_->addItem(picture, kind_text(k), key);
+            wait_auswahl_->addItem(picture, kind_text(k), key);
         }
     }
     kommandoart_ = if_then_kommandoart_ = wait_kommandoart_ = QStringLiteral("PORT_OUT");

@@ -157,7 +157,7 @@ WriteResult write_whole_file(const QString& path, const QByteArray& bytes)
     const QString target = trim_blanks(path);
     if (target.isEmpty()) return Failure{QStringLiteral("kein Dateiname")};
     if (file_is_read_only(target)) return Failure{QStringLiteral("schreibgeschützt")};
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) return Failure{QStringLiteral("Ordner nicht vorhanden")};
+    if (const QString missing = missing_folder_note(target); !missing.isEmpty()) return Failure{missing};
     return write_file_atomic(target, bytes);
 }
 

@@ -238,8 +238,8 @@ Result<int> RIN_Datei_speichern(const QString& path, const PortHeaderTexts& text
         return written;
     if (file_is_read_only(target))
         return Failure{QStringLiteral("schreibgeschützt")};
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-        return Failure{QStringLiteral("Ordner nicht vorhanden")};
+    if (const QString missing = missing_folder_note(target); !missing.isEmpty())
+        return Failure{missing};
     return Failure{QStringLiteral("Schreibfehler")};
 }
 

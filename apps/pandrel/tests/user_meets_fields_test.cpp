@@ -39,7 +39,7 @@ QString typed(QLineEdit* f, const QString& keys)
 }
 
 // A position field takes a minus and refuses a value past 9999 either way; a size field takes
-// digits only and refuses a value past 9999.
+// digits only and refuses a value past 9999; neither takes a fifth digit, not even a leading zero.
 void check_typing(QLineEdit* f, bool position)
 {
     const struct {
@@ -52,6 +52,8 @@ void check_typing(QLineEdit* f, bool position)
         {"-10000", "-1000", "1000"},  // the first past it: the last key is refused
         {"9999", "9999", "9999"},
         {"10000", "1000", "1000"},
+        {"00001", "0000", "0000"},    // four digits at most, also with leading zeros
+        {"-00001", "-0000", "0000"},
         {"12a-3", "123", "123"},      // other characters are dropped
         {"\b", "", ""},              // emptied
     };

@@ -435,6 +435,26 @@ bool close_library_windows(QMdiArea* area)
     return all;
 }
 
+namespace {
+
+// Activates the library window that was active last, unless a library window is active.
+void activate_last_library_window(QMdiArea* area)
+{
+    const QMdiSubWindow* active = area->activeSubWindow();
+    if (active && qobject_cast<LibraryWindow*>(active->widget())) return;
+    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto s = order.crbegin(); s != order.crend(); ++s) {
+        const auto* w = qobject_cast<LibraryWindow*>((*s)->widget());
+        // A closed window has given up its tag and waits for its deletion.
+        if (w && (*s)->isVisible() && !w->property("Tag").toString().isEmpty()) {
+            area->setActiveSubWindow(*s);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 bool library_window_allowed(LibraryHost& host, const char* tag, int limit, const QString& limit_text, int* k)
 {
     *k = Form_Tag_Anzahl(QString::fromLatin1(tag));
@@ -851,6 +871,9 @@ void LibraryWindow::closeEvent(QCloseEvent* e)
         if (host_.set_info_label) host_.set_info_label(QStringLiteral(" "));
         if (const auto& closed = host_.*kind_.last_closed) closed(host_.*kind_.saved_into_project);
     }
+    // The area activates the next window in creation order: the main window's strip, raised over
+    // the title bars of the library windows left open. The one active last comes back instead.
+    if (host_.mdi) QTimer::singleShot(0, host_.mdi, [area = host_.mdi] { activate_last_library_window(area); });
 }
 
 void LibraryWindow::resizeEvent(QResizeEvent* e)

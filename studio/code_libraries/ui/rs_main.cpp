@@ -134,8 +134,11 @@ QGroupBox* RS_Main::build_parameters()
 {
     auto* frame = new QGroupBox(QStringLiteral("Schnittstellen-Parameter"), this);
     texts_.remember(frame, 319);
-    auto* h = new QHBoxLayout(frame);
-    h->setContentsMargins(8, 4, 8, 4);
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(8, 4, 8, 4);
+    v->setSpacing(2);
+    auto* h = new QHBoxLayout;
+    v->addLayout(h);
     auto list = [this, frame, h](QComboBox*& box, const QString& caption, const QStringList& entries, RsTable::Param which) {
         h->addWidget(new QLabel(caption, frame));
         box = new QComboBox(frame);
@@ -152,11 +155,11 @@ QGroupBox* RS_Main::build_parameters()
     list(data_, QStringLiteral("Data ="), rs_data_entries(), RsTable::Param::Data);
     list(parity_, QStringLiteral("Parity ="), rs_parity_entries(), RsTable::Param::Parity);
     list(stop_, QStringLiteral("Stop ="), rs_stop_entries(), RsTable::Param::Stop);
+    h->addStretch();
+    // The note has a line of its own under the lists: the window is never narrower than it.
     auto* note = new QLabel(QStringLiteral("(bei TCP/IP Verbindungen sind diese Parameter wirkungslos)"), frame);
     texts_.remember(note, 359);
-    // The note wraps in narrow windows.
-    note->setWordWrap(true);
-    h->addWidget(note, 1);
+    v->addWidget(note);
     frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return frame;
 }

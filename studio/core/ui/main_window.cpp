@@ -55,6 +55,9 @@ const QString kHomePage = QStringLiteral("https://kavelo.example/");
 constexpr int kRowSpacing = 440; // twips between port rows
 constexpr int kRowsShown = 11;   // port rows the port area shows at once
 constexpr int kLogoW = 240, kLogoH = 340;
+// A port row at the window's least width: its width, its name label's, and where its buttons start.
+constexpr int kPortRowW = 446, kPortNameW = 130;
+constexpr int kPortButtonX[5] = {190, 234, 308, 396, 420};
 
 } // namespace
 
@@ -351,14 +354,15 @@ QLabel* make_label(QWidget* parent, const QString& t, int x, int y, int w, int h
     return l;
 }
 
-// A row without "Neu" and "Bibliothek" (the relays) lends their room to a name that needs it.
-int name_label_width(const QLabel* l, bool file_buttons)
+// A row without "Neu" and "Bibliothek" (the relays) lends their room to a name that needs it;
+// `extra` is what the window adds to the row's least width.
+int name_label_width(const QLabel* l, bool file_buttons, int extra)
 {
-    const int narrow = 130;
+    const int narrow = kPortNameW + extra;
     if (file_buttons)
         return narrow;
     const int needed = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 4;
-    return std::clamp(needed, narrow, 306 - 56);
+    return std::clamp(needed, narrow, kPortButtonX[2] - 2 - 56 + extra);
 }
 
 QLabel* make_title(QWidget* parent, const QString& t)
@@ -531,7 +535,7 @@ void KVL_Studio_Mainform::build_page1()
     in_out_mode_[0]->setChecked(true);
     port_area_ = new QWidget(port_collection_frame_);
     port_area_->setObjectName(QStringLiteral("port_area"));
-    port_area_->setGeometry(10, 52, 446, twips_to_pixels(kRowsShown * kRowSpacing));
+    port_area_->setGeometry(10, 52, kPortRowW, twips_to_pixels(kRowsShown * kRowSpacing));
     for (int n = 1; n <= kPortRows; ++n)
         build_port_row(n);
     place_port_rows(0);
@@ -575,7 +579,7 @@ void KVL_Studio_Mainform::build_port_row(int n)
 {
     auto* row = new QFrame(port_area_);
     row->setObjectName(QStringLiteral("Port_Single_Frame_%1").arg(n));
-    row->resize(446, twips_to_pixels(kRowSpacing) - 2);
+    row->resize(kPortRowW, twips_to_pixels(kRowSpacing) - 2);
     auto* num = make_label(row, QString::number(n), 0, 4, 20);
     num->setObjectName(QStringLiteral("Port_Num_Label_%1").arg(n));
     num->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -584,20 +588,20 @@ void KVL_Studio_Mainform::build_port_row(int n)
     QFont bf = id->font();
     bf.setBold(true);
     id->setFont(bf);
-    auto* name = make_label(row, QString(), 56, 2, 130, 22);
+    auto* name = make_label(row, QString(), 56, 2, kPortNameW, 22);
     name->setObjectName(QStringLiteral("Port_Name_Label_%1").arg(n));
     name->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     name->setAutoFillBackground(true);
-    auto* neu = make_button(row, QStringLiteral("Port_Neu_Button_%1").arg(n), QStringLiteral("Neu"), 190, 1, 42);
+    auto* neu = make_button(row, QStringLiteral("Port_Neu_Button_%1").arg(n), QStringLiteral("Neu"), kPortButtonX[0], 1, 42);
     neu->setToolTip(QStringLiteral("Neue Funktionsdatei erstellen"));
-    auto* bib = make_button(row, QStringLiteral("Port_Biblio_Button_%1").arg(n), QStringLiteral("Bibliothek"), 234, 1, 72);
+    auto* bib = make_button(row, QStringLiteral("Port_Biblio_Button_%1").arg(n), QStringLiteral("Bibliothek"), kPortButtonX[1], 1, 72);
     bib->setToolTip(QStringLiteral("Funktionsdatei aus eigener Bibliothek wählen"));
-    auto* bea = make_button(row, QStringLiteral("Port_Bearbeiten_Button_%1").arg(n), QStringLiteral("-Bearbeiten-"), 308,
+    auto* bea = make_button(row, QStringLiteral("Port_Bearbeiten_Button_%1").arg(n), QStringLiteral("-Bearbeiten-"), kPortButtonX[2],
                             1, 86);
     bea->setToolTip(QStringLiteral("Funktionsdatei bearbeiten"));
-    auto* del = make_button(row, QStringLiteral("Port_Loesch_Button_%1").arg(n), QStringLiteral("-"), 396, 1, 22);
+    auto* del = make_button(row, QStringLiteral("Port_Loesch_Button_%1").arg(n), QStringLiteral("-"), kPortButtonX[3], 1, 22);
     del->setToolTip(QStringLiteral("Funktionsdatei entfernen"));
-    auto* ip = make_button(row, QStringLiteral("Port_IP_Button_%1").arg(n), QStringLiteral("IP"), 420, 1, 26);
+    auto* ip = make_button(row, QStringLiteral("Port_IP_Button_%1").arg(n), QStringLiteral("IP"), kPortButtonX[4], 1, 26);
     ip->setToolTip(QStringLiteral("IP-Adresse bearbeiten"));
     texts_.remember_tooltip(neu, 207);
     texts_.remember_tooltip(bib, 208);
@@ -1239,7 +1243,7 @@ void KVL_Studio_Mainform::show_port_page(const PortPageModel& m)
         port_id_label_[size_t(n)]->setStyleSheet(QStringLiteral("color: %1;").arg(css_colour(r.kind_colour)));
         port_name_label_[size_t(n)]->setVisible(r.name_visible);
         port_name_label_[size_t(n)]->setText(r.name);
-        port_name_label_[size_t(n)]->resize(name_label_width(port_name_label_[size_t(n)], r.neu), 22);
+        port_name_label_[size_t(n)]->resize(name_label_width(port_name_label_[size_t(n)], r.neu, port_row_extra()), 22);
         port_name_label_[size_t(n)]->setStyleSheet(
             r.name_grey ? QStringLiteral("background: %1;").arg(css_colour(kRelayNameColour)) : QString());
         port_neu_button_[size_t(n)]->setVisible(r.neu);
@@ -1378,6 +1382,36 @@ void KVL_Studio_Mainform::resizeEvent(QResizeEvent* e)
         apply_resize_rule();
     form_top_->resize(width(), form_top_->height());
     main_steps_->resize(main_steps_->width(), std::max(height() - twips_to_pixels(450), 420));
+    fit_port_rows();
+}
+
+// The port rows take the width the window gives the port page: the name labels grow, the buttons
+// and the scroll controls keep to the right.
+int KVL_Studio_Mainform::port_row_extra() const
+{
+    // The page's frame is itself no wider than its design width.
+    const int page = std::min(width() - twips_to_pixels(1395), twips_to_pixels(20000));
+    return std::max(0, page - kContentX - 10 - kContentW);
+}
+
+void KVL_Studio_Mainform::fit_port_rows()
+{
+    const int extra = port_row_extra();
+    port_collection_frame_->resize(kContentW + extra, port_collection_frame_->height());
+    port_area_->resize(kPortRowW + extra, port_area_->height());
+    flatscrollbar1_->move(kPortRowW + 14 + extra, flatscrollbar1_->y());
+    port_collection_updwn_up_->move(kPortRowW + 34 + extra, port_collection_updwn_up_->y());
+    port_collection_updwn_down_->move(kPortRowW + 34 + extra, port_collection_updwn_down_->y());
+    for (int n = 1; n <= kPortRows; ++n) {
+        const size_t i = size_t(n);
+        port_single_frame_[i]->resize(kPortRowW + extra, port_single_frame_[i]->height());
+        port_name_label_[i]->resize(name_label_width(port_name_label_[i], !port_neu_button_[i]->isHidden(), extra),
+                                    port_name_label_[i]->height());
+        QPushButton* buttons[5] = {port_neu_button_[i], port_biblio_button_[i], port_bearbeiten_button_[i],
+                                   port_loesch_button_[i], port_ip_button_[i]};
+        for (size_t b = 0; b < 5; ++b)
+            buttons[b]->move(kPortButtonX[b] + extra, buttons[b]->y());
+    }
 }
 
 void KVL_Studio_Mainform::set_window_state(Qt::WindowState state)

@@ -191,6 +191,8 @@ protected:
 private:
     void follow_window_state(Qt::WindowStates now);
     void apply_resize_rule();
+    void fit_port_rows();
+    int port_row_extra() const;
     void build_menus();
     void build_steps();
     void build_page0();

@@ -329,5 +329,7 @@ TEST(RinFile, FailedWriteSaysWhy)
     const Result<int> w =
         RIN_Datei_speichern(dir.filePath(QStringLiteral("no/such/folder/12_3.in")), texts(), {row("A")});
     EXPECT_FALSE(w.ok());
-    EXPECT_EQ(w.error(), "Ordner nicht vorhanden");
+    // It names the folder that is missing.
+    EXPECT_EQ(w.error(), QStringLiteral("Ordner nicht vorhanden: ") +
+                             QDir::toNativeSeparators(dir.filePath(QStringLiteral("no/such/folder"))));
 }

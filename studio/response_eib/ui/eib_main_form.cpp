@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -351,6 +352,20 @@ void EIB_MainForm::EIB_Tabelle_formatieren()
       << QStringLiteral("TrigAddr");
     model_->set_headings(h);
     format_grid(232);
+    // The window opens wide enough for every column at its heading's width.
+    int least = twips_to_pixels(460) + twips_to_pixels(1500);
+    for (const int c : {1, 3, 4, 5, 6, 7})
+        least += heading_width(c);
+    grid_->setMinimumWidth(least + 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+int EIB_MainForm::heading_width(int column) const
+{
+    const QFontMetrics fm(grid_->horizontalHeader()->font());
+    int widest = 0;
+    for (const QString& line : model_->headerData(column, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest + 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 2;
 }
 
 void EIB_MainForm::size_columns()
@@ -358,6 +373,22 @@ void EIB_MainForm::size_columns()
     QHeaderView* head = grid_->horizontalHeader();
     head->setMinimumSectionSize(1);
     size_grid_columns(twips_to_pixels(460), {1820, 5830.0, 2000, 3275, 1500, 120, kEibCells});
+    // The value columns are at least as wide as their headings; the name and event columns give
+    // up what the grid then lacks, by their parts, down to their headings' width.
+    int total = 0;
+    for (int c = 0; c <= kEibCells; ++c) {
+        if (c >= 4)
+            grid_->setColumnWidth(c, std::max(head->sectionSize(c), heading_width(c)));
+        total += head->sectionSize(c);
+    }
+    const int over = total - grid_->viewport()->width();
+    if (over <= 0)
+        return;
+    const int name = head->sectionSize(1);
+    const int name_cut = int(std::lround(over * 2000.0 / (2000 + 3275)));
+    grid_->setColumnWidth(1, std::max(heading_width(1), name - name_cut));
+    const int still_over = over - (name - head->sectionSize(1));
+    grid_->setColumnWidth(3, std::max(heading_width(3), head->sectionSize(3) - still_over));
 }
 
 // ---------------------------------------------------------------------------------------------

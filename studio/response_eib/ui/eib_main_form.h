@@ -116,6 +116,8 @@ protected:
     void rows_changed(int first, int last) override;
     void row_clicked(int row) override { click_row(row); }
     void size_columns() override;
+    // The width of a column's heading, its widest line, with the header's margins.
+    int heading_width(int column) const;
     void take_handover() override { files_->take_handover(EIB_LWPathFile_Uebergabe); }
 
 private:
