@@ -4,6 +4,7 @@
 #include "common/picture_file.h"
 #include "common/picture_header.h"
 #include "common/streamed_pictures.h"
+#include "common/tests/picture_test_support.h"
 #include "testing/hostile_files.h"
 
 #include <QBuffer>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace kvl;
+using kvl::test::largest_difference;
+using kvl::test::qt_scaled;
+using kvl::test::written;
 
 namespace {
 
@@ -43,15 +47,6 @@ QImage rgb(int w = kW, int h = kH)
     return img;
 }
 
-QString written(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
-
 DecodedPicture decode(const QString& path, QSize shown, QRect clip, bool* streamed = nullptr)
 {
     PictureRequest r;
@@ -61,27 +56,6 @@ DecodedPicture decode(const QString& path, QSize shown, QRect clip, bool* stream
         if (streamed) *streamed = h.streamed;
         return QString();
     });
-}
-
-int largest_difference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int most = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            most = std::max({most, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                             std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
-    }
-    return most;
-}
-
-QImage qt_scaled(QImage img, QSize target)
-{
-    img.convertTo(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace

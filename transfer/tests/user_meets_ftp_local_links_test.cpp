@@ -81,34 +81,6 @@ struct Folders {
 
 class UserMeetsFtpLocalLinks : public ::testing::Test {
 protected:
-    std::unique_ptr<FTP_MainForm> open(Folders& f, const QString& folder, quint16 port)
-    {
-        auto form = std::make_unique<FTP_MainForm>(nullptr, QList<FtpDrive>{{QStringLiteral("/"), QStringLiteral("/")}});
-        FtpWindowMembers m = ftp_studio_members(12, QStringLiteral("127.0.0.1"), QStringLiteral("KVLC1"),
-                                                QStringLiteral("2024-01-01/10:00"), folder);
-        m.FTP_Remote_PORT = QString::number(port);
-        m.FTP_File_Pattern = QStringLiteral("*");
-        m.program_folder = f.program.path();
-        m.studio_ini = f.program.ini_file();
-        static_cast<FtpWindowMembers&>(*form) = m;
-        form->show();
-        form->KVL_Opt_check()->setChecked(false);
-        return form;
-    }
-
-    static void connect_to(Folders& f, FTP_MainForm& form, const FtpServer& server)
-    {
-        f.program.set_ini(QStringLiteral("FTP_LOGIN"), QStringLiteral("User"), server.user());
-        f.program.set_ini(QStringLiteral("FTP_LOGIN"), QStringLiteral("Password"), server.password());
-        form.txtUname()->setText(server.user());
-        form.txtPass()->setText(server.password());
-        form.cmdConnect()->click();
-        ASSERT_TRUE(wait_until([&] { return form.SplitPanel(2)->isVisible() && form.commands().session().logged_in() &&
-                                            !form.commands().running(); },
-                               15000))
-            << form.txtCommand()->toPlainText().toStdString();
-    }
-
     static bool open_row(FTP_MainForm& form, const QString& name)
     {
         const int row = pane_row_of(form, 1, name);
@@ -237,12 +209,12 @@ TEST_F(UserMeetsFtpLocalLinks, EveryLocalCommandInALinkedFolderIsRefusedAndWorks
             }
             auto script = std::make_shared<ScriptedResponder>();
             ScopedResponder responder(script);
-            auto form = open(f, chosen ? f.link() : f.local.path(), server ? server->port() : 21);
+            auto form = open_studio_ftp_window(f.program, server ? server->port() : 21, chosen ? f.link() : f.local.path());
             if (!chosen) {
                 ASSERT_TRUE(open_row(*form, QStringLiteral("[verweis]")));
             }
             ASSERT_EQ(form->local_folder(), f.link());
-            if (server) connect_to(f, *form, *server);
+            if (server) log_in_window(f.program, *form, *server);
             if (!chosen)
                 script->expect_message(f.link() + QStringLiteral(": ein symbolischer Verweis auf ") + f.outside.path());
             else if (c.asks)
