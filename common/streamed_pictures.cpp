@@ -615,8 +615,9 @@ bool decode_lzw(ByteSource& in, GifPixels& pixels)
         stack[depth++] = uchar(c);
         first = uchar(c);
         if (next < 4096) {
-            prefix[size_t(next)] = quint16(previous);
-            suffix[size_t(next)] = first;
+            // at(): a write past the table stops the decoder instead of writing beside it.
+            prefix.at(size_t(next)) = quint16(previous);
+            suffix.at(size_t(next)) = first;
             if (++next == (1 << bits) && bits < 12)
                 ++bits;
         }

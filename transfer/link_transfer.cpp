@@ -215,11 +215,19 @@ void LinkTransfer::next_file()
 
 bool LinkTransfer::read_block()
 {
-    // At most the length the file had when it was opened: what grows later does not go.
+    // The length the file had when it was opened, no more and no less: a file that changes
+    // while it is sent is refused. After the last block one byte more shows one that grew.
     bool failed = false;
-    block_ = read_bounded(file_, qMin<qint64>(kTransferBlockSize, length_ - position_), &failed);
-    if (failed || (block_.isEmpty() && position_ < length_)) {
-        const QString why = failed ? file_.errorString() : QStringLiteral("die Datei wurde beim Senden kürzer");
+    const qint64 want = qMin<qint64>(kTransferBlockSize, length_ - position_);
+    block_ = read_bounded(file_, want > 0 ? want : 1, &failed);
+    QString why;
+    if (failed)
+        why = file_.errorString();
+    else if (block_.size() < want)
+        why = QStringLiteral("die Datei wurde beim Senden kürzer");
+    else if (want <= 0 && !block_.isEmpty())
+        why = QStringLiteral("die Datei wurde beim Senden länger");
+    if (!why.isEmpty()) {
         file_.close();
         fail(QDir::toNativeSeparators(file_path_) + QStringLiteral(": nicht lesbar (%1)").arg(why));
         return false;

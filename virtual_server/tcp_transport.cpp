@@ -26,7 +26,11 @@ QByteArray LineLengthGuard::filter(const QByteArray& data)
     for (const char c : data) {
         const bool end = c == '\n' || c == '~';
         if (discarding_) {
-            if (end) reset();
+            // The end is passed on: it ends the head passed before, so the next line stays whole.
+            if (end) {
+                out.append(c);
+                reset();
+            }
             continue;
         }
         out.append(c);

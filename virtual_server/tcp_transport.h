@@ -13,8 +13,9 @@ class QTcpSocket;
 namespace kvl {
 
 // Keeps an over-long received line from being taken in parts: once a line has grown past
-// max_length characters, the rest of it up to its line end (LF or "~") is not passed on.
-// The part passed on overflows the receiver's capped rest, which drops it whole.
+// max_length characters, the rest of it before its line end (LF or "~") is not passed on.
+// The head passed on is longer than the receiver takes, so it drops it whole; the line end
+// is passed on and ends it, so the head never joins the next line.
 class LineLengthGuard {
 public:
     explicit LineLengthGuard(int max_length)

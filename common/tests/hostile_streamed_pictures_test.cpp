@@ -6,6 +6,7 @@
 #include "common/picture_file.h"
 #include "common/picture_header.h"
 #include "common/streamed_pictures.h"
+#include "common/tests/picture_test_support.h"
 #include "testing/hostile_files.h"
 
 #include <QBuffer>
@@ -17,6 +18,9 @@
 #include <functional>
 
 using namespace kvl;
+using kvl::test::largest_difference;
+using kvl::test::qt_scaled;
+using kvl::test::written;
 
 namespace {
 
@@ -151,23 +155,6 @@ protected:
     QString path_;
 };
 
-// The largest difference of one channel between two pictures of the same size.
-int largest_difference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int most = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            most = std::max({most, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                             std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
-        }
-    }
-    return most;
-}
-
 // The same pixels (a colour space Qt's reader noted is no pixel).
 bool same_pixels(const QImage& a, const QImage& b)
 {
@@ -177,12 +164,6 @@ bool same_pixels(const QImage& a, const QImage& b)
         if (memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
             return false;
     return true;
-}
-
-QImage qt_scaled(QImage img, QSize target)
-{
-    img.convertTo(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -231,19 +212,6 @@ TEST_P(HostileStreamedPictures, ACutIsQtsOwnPixels)
 
 INSTANTIATE_TEST_SUITE_P(HostileKinds, HostileStreamedPictures, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
-
-namespace {
-
-QString written(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
-
-} // namespace
 
 // Broken pictures that Qt's reader refuses are refused on the streamed path too, named as any
 // unreadable picture is; nothing is shown of them.

@@ -47,31 +47,10 @@ protected:
     // A studio window over the local folder, every file shown, names kept as they are.
     std::unique_ptr<FTP_MainForm> open(quint16 port, const QString& folder = {})
     {
-        auto form = std::make_unique<FTP_MainForm>(nullptr, QList<FtpDrive>{{QStringLiteral("/"), QStringLiteral("/")}});
-        FtpWindowMembers m = ftp_studio_members(12, QStringLiteral("127.0.0.1"), QStringLiteral("KVLC1"),
-                                                QStringLiteral("2024-01-01/10:00"), folder.isEmpty() ? local.path() : folder);
-        m.FTP_Remote_PORT = QString::number(port);
-        m.FTP_File_Pattern = QStringLiteral("*");
-        m.program_folder = program.path();
-        m.studio_ini = program.ini_file();
-        static_cast<FtpWindowMembers&>(*form) = m;
-        form->show();
-        form->KVL_Opt_check()->setChecked(false);
-        return form;
+        return open_studio_ftp_window(program, port, folder.isEmpty() ? local.path() : folder);
     }
 
-    void connect_to(FTP_MainForm& form, const FtpServer& server)
-    {
-        program.set_ini(QStringLiteral("FTP_LOGIN"), QStringLiteral("User"), server.user());
-        program.set_ini(QStringLiteral("FTP_LOGIN"), QStringLiteral("Password"), server.password());
-        form.txtUname()->setText(server.user());
-        form.txtPass()->setText(server.password());
-        form.cmdConnect()->click();
-        ASSERT_TRUE(wait_until([&] { return form.SplitPanel(2)->isVisible() && form.commands().session().logged_in() &&
-                                            !form.commands().running(); },
-                               15000))
-            << form.txtCommand()->toPlainText().toStdString();
-    }
+    void connect_to(FTP_MainForm& form, const FtpServer& server) { log_in_window(program, form, server); }
 
     static int row_of(FTP_MainForm& form, int pane, const QString& name) { return pane_row_of(form, pane, name); }
     static void run(FTP_MainForm& form, const std::function<void()>& command) { run_window_command(form, command); }

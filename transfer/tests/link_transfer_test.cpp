@@ -358,3 +358,70 @@ TEST(HostileLinkTransfer, OnlyRegularFilesWithSoundNamesReachTheController)
                                    "nicht übertragen (Steuerzeichen im Namen): 12_a\\rREBOOT[12]\\r.mac"});
     EXPECT_EQ(m.files_bar(), (BarValue{4, 4}));
 }
+
+// A file that grows or shrinks while its blocks go is refused by name: the controller keeps
+// no cut copy that the transfer calls done, and nothing appended after the start goes. The file
+// is larger than what a read fetches ahead, so the change is seen on the disk.
+TEST(LinkTransferGuards, AFileThatChangesWhileItIsSentIsRefused)
+{
+    constexpr qint64 kSize = 40000; // 400 blocks
+    const struct {
+        const char* name;
+        int at_append;   // the change comes with the answer to this block line (0: none)
+        qint64 new_size; // the file's size after it (longer: appended with 'Z')
+        const char* why; // "" when the transfer succeeds
+    } cases[] = {
+        {"unchanged", 0, kSize, ""},
+        {"grows halfway", 200, kSize + 10, "länger"},
+        {"grows after the last block", 400, kSize + 1, "länger"},
+        {"shrinks inside a block", 200, 30050, "kürzer"},
+        {"shrinks to the end of a block", 200, 30000, "kürzer"},
+        {"shrinks by one byte", 200, kSize - 1, "kürzer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferFixture f;
+        ASSERT_TRUE(f.rig.ok());
+        const QString path = f.project.filePath(QStringLiteral("12_1.out"));
+        f.file("12_1.out", QByteArray(kSize, 'A'));
+        f.append_answer = [&](int n) {
+            if (n == c.at_append) {
+                QFile file(path);
+                EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+                if (c.new_size > file.size()) {
+                    file.seek(file.size());
+                    file.write(QByteArray(c.new_size - file.size(), 'Z'));
+                } else {
+                    file.resize(c.new_size);
+                }
+            }
+            return QByteArray("[12] O\r\n");
+        };
+        LinkTransfer m(f.rig.link(), f.members, f.project.path(), {"12_1.out"});
+        ASSERT_TRUE(f.check(m));
+        QStringList notices;
+        QObject::connect(&m, &LinkTransfer::notice, [&](const QString& t, const QString&, NoticeIcon) { notices << t; });
+        bool succeeded = false;
+        QObject::connect(&m, &LinkTransfer::transfer_succeeded, [&] { succeeded = true; });
+        m.TransferStarten();
+        ASSERT_TRUE(wait_until([&] { return m.step() == 0; }, 60000));
+        ASSERT_TRUE(f.rig.settle());
+        ASSERT_EQ(notices.size(), 1);
+        const QList<QByteArray> got = f.rig.far().lines();
+        qint64 sent = 0;
+        for (const int hex : test::append_hex_lengths(got)) sent += hex / 2;
+        for (const QByteArray& line : got) ASSERT_FALSE(line.contains("5A")) << line.constData(); // no 'Z' went
+        if (*c.why == 0) {
+            EXPECT_TRUE(succeeded);
+            EXPECT_EQ(notices[0], QStringLiteral("Transfer erfolgreich abgeschlossen !"));
+            EXPECT_EQ(sent, kSize);
+        } else {
+            EXPECT_FALSE(succeeded);
+            EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Transfer fehlerhaft abgebrochen !"))) << notices[0].toStdString();
+            EXPECT_TRUE(notices[0].contains(path + QStringLiteral(": nicht lesbar (die Datei wurde beim Senden ") +
+                                            QString::fromUtf8(c.why)))
+                << notices[0].toStdString();
+            EXPECT_LE(sent, kSize);
+        }
+    }
+}

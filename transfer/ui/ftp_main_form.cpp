@@ -1025,27 +1025,30 @@ void FTP_MainForm::change_drive(int n)
     local_refill_request();
 }
 
+std::optional<QString> FTP_MainForm::local_command_folder()
+{
+    // The folder the user chose is taken as it is; a link below it would act on files elsewhere.
+    const Result<QString> folder = browser_.target_folder();
+    if (!folder) {
+        PromptService::message(this, folder.error(), text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Critical);
+        return std::nullopt;
+    }
+    return *folder;
+}
+
 void FTP_MainForm::local_copy()
 {
     copy_list_.clear();
-    // The folder the user chose is taken as it is; a link below it would copy files from elsewhere.
-    const Result<QString> source = browser_.target_folder();
-    if (!source) {
-        PromptService::message(this, source.error(), text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Critical);
-        return;
-    }
+    const std::optional<QString> source = local_command_folder();
+    if (!source) return;
     BusyCursor busy(Qt::BusyCursor);
     for (const int r : local_.marked_rows()) copy_list_.append(path_join(*source, local_.row(r).name));
 }
 
 void FTP_MainForm::local_paste()
 {
-    // The folder the user chose is taken as it is; a link below it would take the copies elsewhere.
-    const Result<QString> target = browser_.target_folder();
-    if (!target) {
-        PromptService::message(this, target.error(), text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Critical);
-        return;
-    }
+    const std::optional<QString> target = local_command_folder();
+    if (!target) return;
     ProjectFiles skipped;
     {
         BusyCursor busy(Qt::BusyCursor);
@@ -1067,6 +1070,8 @@ void FTP_MainForm::local_delete_marked()
                                text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Critical);
         return;
     }
+    const std::optional<QString> folder = local_command_folder();
+    if (!folder) return;
     beep();
     if (PromptService::ask(this, text(172, QStringLiteral("markierte Datei(en) löschen")) + QStringLiteral(" ?"),
                            QStringLiteral("FTP")) != QMessageBox::Yes)
@@ -1075,7 +1080,7 @@ void FTP_MainForm::local_delete_marked()
     QStringList names;
     for (const int r : local_.marked_rows())
         if (local_.row(r).kind() == FtpRowKind::File) names.append(local_.row(r).name);
-    ftp_delete_files(browser_.folder(), names);
+    ftp_delete_files(*folder, names);
     local_.unmarkieren();
     browser_.reread_files();
     local_refill_request();
@@ -1084,12 +1089,14 @@ void FTP_MainForm::local_delete_marked()
 void FTP_MainForm::local_remove_folder()
 {
     if (!context_folder_.isEmpty()) {
+        const std::optional<QString> folder = local_command_folder();
+        if (!folder) return;
         beep();
         const QString question = text(971, QStringLiteral("Verzeichnis")) + QStringLiteral(": ") +
                                  trim_blanks(context_folder_) + QLatin1Char(' ') +
                                  text(400, QStringLiteral("wirklich löschen ?"));
         if (PromptService::ask(this, question, QStringLiteral("FTP")) != QMessageBox::Yes) return;
-        if (!ftp_remove_folder(browser_.folder(), context_folder_.mid(1, context_folder_.size() - 2))) {
+        if (!ftp_remove_folder(*folder, context_folder_.mid(1, context_folder_.size() - 2))) {
             PromptService::message(this,
                                    text(980, QStringLiteral("Verzeichnis kann nicht gelöscht werden!")) +
                                        QStringLiteral("\r\n") + text(981, QStringLiteral("Verzeichnis ist nicht leer!")),
@@ -1104,8 +1111,10 @@ void FTP_MainForm::local_remove_folder()
 
 void FTP_MainForm::local_new_folder()
 {
+    const std::optional<QString> folder = local_command_folder();
+    if (!folder) return;
     const QString name = ask_name(QString());
-    if (!name.isEmpty() && !ftp_make_folder(browser_.folder(), name)) {
+    if (!name.isEmpty() && !ftp_make_folder(*folder, name)) {
         PromptService::message(this,
                                text(979, QStringLiteral("Verzeichnis kann nicht erstellt werden!")) + QStringLiteral("\r\n") +
                                    text(187, QStringLiteral("Zugriffsfehler bei gewähltem Laufwerk !")),
@@ -1119,8 +1128,10 @@ void FTP_MainForm::local_new_folder()
 
 void FTP_MainForm::local_rename_file()
 {
+    const std::optional<QString> folder = local_command_folder();
+    if (!folder) return;
     const QString answer = ask_name(trim_blanks(context_name_));
-    switch (ftp_rename_entry(browser_.folder(), context_name_, answer)) {
+    switch (ftp_rename_entry(*folder, context_name_, answer)) {
     case FtpRenameResult::Unchanged: return;
     case FtpRenameResult::Failed:
         PromptService::message(this, text(978, QStringLiteral("Funktion abgebrochen!")), ftp_error_title(),
@@ -1134,8 +1145,10 @@ void FTP_MainForm::local_rename_file()
 
 void FTP_MainForm::local_rename_folder()
 {
+    const std::optional<QString> folder = local_command_folder();
+    if (!folder) return;
     const QString answer = ask_name(trim_blanks(context_name_));
-    switch (ftp_rename_entry(browser_.folder(), context_name_, answer)) {
+    switch (ftp_rename_entry(*folder, context_name_, answer)) {
     case FtpRenameResult::Unchanged: return;
     case FtpRenameResult::Failed:
         PromptService::message(this, text(978, QStringLiteral("Funktion abgebrochen!")), ftp_error_title(),
@@ -1202,7 +1215,9 @@ void FTP_MainForm::double_click_pane(int pane, int row)
             return;
         }
         case FtpRowKind::Folder: set_local_folder(trim_blanks(p.info), false); return;
-        case FtpRowKind::File: shell_open(path_join(browser_.folder(), p.name)); return;
+        case FtpRowKind::File:
+            if (const std::optional<QString> folder = local_command_folder()) shell_open(path_join(*folder, p.name));
+            return;
         }
         return;
     }

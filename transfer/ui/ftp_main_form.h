@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -183,6 +184,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The folder every local pane command acts in (local_target_folder); nullopt after the
+    // message that says why a linked folder below the chosen one is refused.
+    std::optional<QString> local_command_folder();
     void build();
     void build_connection(QVBoxLayout* main);
     void build_path_header(QVBoxLayout* main);

@@ -440,3 +440,120 @@ TEST_F(IrLearnTest, VirtualServerRefusesToLearn)
     link->close_all();
     server.stop();
 }
+
+namespace {
+
+class UserMeetsIrLearnAbort : public IrLearnTest { };
+
+} // namespace
+
+// "Abbrechen" ends a learn on the controller with one abort frame that is no learning frame,
+// whenever it comes: nothing with LEARN=1 goes after the click.
+TEST_F(UserMeetsIrLearnAbort, AbbrechenSendsOneAbortFrameWithLearn0)
+{
+    const struct {
+        const char* name;
+        int ticks;          // learning ticks before the click (-1: still on the first page)
+        bool acknowledged;  // the learn command went out and the controller answered
+        int ticks_after;    // further ticks after the acknowledgement
+        bool timed_out;     // the countdown ran out (its abort went with LEARN=1) before the click
+    } cases[] = {
+        {"on the first page", -1, false, 0, false},
+        {"on the learning page before the learn command", 2, false, 0, false},
+        {"with the learn command in the slot", 4, false, 0, false},
+        {"waiting for the key", 4, true, 2, false},
+        {"after a time-out", 4, true, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.ir.IR_Learn_Countdown = 2;
+        ASSERT_TRUE(link->tcp_state() == TcpState::Connected || connect_controller());
+        link->set_IR_Lernstatus(0);
+        link->clear_send_buffer();
+        link->clear_ir_send_buffer();
+        auto d = wizard();
+        if (c.ticks >= 0) {
+            to_learning(d.get());
+            tick(d.get(), c.ticks);
+        }
+        if (c.acknowledged) {
+            ASSERT_TRUE(acknowledge());
+            tick(d.get(), c.ticks_after);
+            ASSERT_EQ(d->sequencer().step(), 7);
+        }
+        if (c.timed_out) {
+            tick(d.get(), 3);
+            ASSERT_EQ(d->sequencer().step(), 76);
+            link->send_tick();
+            ASSERT_TRUE(controller.wait_for(frame(kAbort, true)));
+        }
+        controller.clear_received();
+        QTest::mouseClick(d->Abbrechen(), Qt::LeftButton);
+        EXPECT_FALSE(d->isVisible());
+        for (int i = 0; i < 3; ++i) link->send_tick();
+        ASSERT_TRUE(controller.wait_for(frame(kAbort, false))) << controller.received().constData();
+        EXPECT_EQ(controller.received(), frame(kAbort, false));
+        EXPECT_EQ(link->IR_Lernstatus(), 0);
+    }
+}
+
+// The same with the wizard's and the link's own timers running, as a user meets it: the
+// frames after the click are the abort alone, with LEARN=0.
+TEST_F(UserMeetsIrLearnAbort, AbbrechenWithTheTimersRunning)
+{
+    ASSERT_TRUE(connect_controller());
+    auto d = std::make_unique<IRlern_Assistent>(st, *link, 4, QStringLiteral("Power"), 12, 3);
+    d->show();
+    link->set_timers_running(true);
+    to_learning(d.get());
+    // The learn command goes out and is answered; the machine waits for the key.
+    ASSERT_TRUE(wait_until([&] { return d->sequencer().step() == 7; }, 10000)) << d->sequencer().step();
+    ASSERT_TRUE(wait_until([&] { return link->pending_line().isEmpty(); }));
+    controller.clear_received();
+    QTest::mouseClick(d->Abbrechen(), Qt::LeftButton);
+    ASSERT_TRUE(controller.wait_for(frame(kAbort, false))) << controller.received().constData();
+    // Nothing follows: a marker sent after it comes next.
+    link->set_timers_running(false);
+    const QByteArray marker = QByteArray::fromHex("0102");
+    link->put_ir_packet(marker, 12, 3);
+    link->send_tick();
+    ASSERT_TRUE(controller.wait_for(frame(marker, false)));
+    EXPECT_EQ(controller.received(), frame(kAbort, false) + frame(marker, false));
+}
+
+// From the IR window's learn command, as the window shows the wizard: "Abbrechen" while the
+// controller waits for the key sends the abort once with LEARN=0, and the window sends nothing.
+TEST_F(UserMeetsIrLearnAbort, AbbrechenFromTheIrWindow)
+{
+    ASSERT_TRUE(connect_controller());
+    IR_Main* w = open_ir_window(*host, 12, 3, QString());
+    ASSERT_TRUE(w);
+    w->select_row(4);
+    bool seen = false;
+    test::on_next_modal<IRlern_Assistent>(
+        [this](IRlern_Assistent* d) {
+            d->sequencer().set_timer_enabled(false);
+            d->next();
+            d->next();
+            QTest::keyClicks(d->Funktions_Name(), "Power");
+            d->next();
+            tick(d, 4);
+            ASSERT_TRUE(acknowledge());
+            tick(d, 2);
+            ASSERT_EQ(d->sequencer().step(), 7);
+            controller.clear_received();
+            QTest::mouseClick(d->Abbrechen(), Qt::LeftButton);
+        },
+        &seen);
+    w->learn_selected();
+    EXPECT_TRUE(seen);
+    for (int i = 0; i < 3; ++i) link->send_tick();
+    ASSERT_TRUE(controller.wait_for(frame(kAbort, false))) << controller.received().constData();
+    const QByteArray marker = QByteArray::fromHex("0102");
+    link->put_ir_packet(marker, 12, 3);
+    link->send_tick();
+    ASSERT_TRUE(controller.wait_for(frame(marker, false)));
+    EXPECT_EQ(controller.received(), frame(kAbort, false) + frame(marker, false));
+    EXPECT_EQ(link->IR_Lernstatus(), 0);
+    EXPECT_TRUE(w->table().row(4).payload().isEmpty());
+}
