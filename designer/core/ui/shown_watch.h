@@ -1,0 +1,28 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace kvl {
+
+// Follows whether a window is shown: visible, and neither it nor its top-level window minimised
+// (a window covered by others is shown). Tells `changed` each change. A child of the window.
+class ShownWatch : public QObject {
+public:
+    ShownWatch(QWidget* window, std::function<void(bool shown)> changed);
+    bool shown() const { return shown_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void follow_top();
+    void check();
+
+    QWidget* window_;
+    QPointer<QWidget> top_;
+    std::function<void(bool)> changed_;
+    bool shown_ = false;
+};
+
+} // namespace kvl
