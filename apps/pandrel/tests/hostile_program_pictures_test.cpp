@@ -151,6 +151,11 @@ TEST_F(HostileProgramPictures, AllWindowsShareOneBudgetAndWindowsNotShownGiveThe
     }
     EXPECT_GE(given_back, kButtons);
     EXPECT_LE(pictures().budget().held(), limit);
+    held = sim->pictures().budget().held();
+    for (RVPForm* w : pages)
+        held += w->pictures().budget().held();
+    EXPECT_EQ(pictures().budget().held(), held);
+    EXPECT_LE(held, limit);
 
     // The simulation ends: the pages are shown again and decode what they gave back.
     program->simulation()->frame()->Design_Action6()->click();

@@ -359,11 +359,8 @@ TEST_F(HostilePictureSearch, HiddenFramesStopDecodingAndTheBusyPointerWaitsOnlyF
 {
     const QString few = QDir(root.path()).filePath(QStringLiteral("Wenige"));
     ASSERT_TRUE(QDir().mkpath(few));
-    for (int i = 1; i <= 2; ++i) {
-        QImage img(40, 30, QImage::Format_RGB32);
-        img.fill(Qt::green);
-        ASSERT_TRUE(img.save(QDir(few).filePath(QStringLiteral("neu%1.png").arg(i)), "PNG"));
-    }
+    for (int i = 1; i <= 2; ++i)
+        bitmap(few, QStringLiteral("neu%1.bmp").arg(i), QSize(40, 30), Qt::green);
     int arrived_before = 0;
     {
         HeldDecodes held(QDir(library).absolutePath());
@@ -374,7 +371,7 @@ TEST_F(HostilePictureSearch, HiddenFramesStopDecodingAndTheBusyPointerWaitsOnlyF
         EXPECT_EQ(field->cursor().shape(), Qt::BusyCursor);
         arrived_before = d->pictures_arrived();
         d->set_folder(few);
-        ASSERT_EQ(shown(*d), (QStringList{"neu1.png", "neu2.png"}));
+        ASSERT_EQ(shown(*d), (QStringList{"neu1.bmp", "neu2.bmp"}));
         EXPECT_EQ(d->pictures_pending(), 2);
         held.release();
         settle(*d);
