@@ -149,7 +149,8 @@ int main(int argc, char** argv)
 
         QElapsedTimer clock;
         long together_kb = 0, designer_kb = 0;
-        qint64 last_tick = -1, longest_gap = 0;
+        qint64 last_tick = -1, longest_gap = 0, gap_after = 0;
+        int gap_step = 0;
         std::vector<kvl::RVPForm*> windows;
         kvl::RVPForm2* sim = nullptr;
         std::vector<qint64> settled_ms;
@@ -164,8 +165,11 @@ int main(int argc, char** argv)
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            if (last_tick >= 0)
-                longest_gap = std::max(longest_gap, now - last_tick);
+            if (last_tick >= 0 && now - last_tick > longest_gap) {
+                longest_gap = now - last_tick;
+                gap_step = step;
+                gap_after = last_tick - step_at;
+            }
             last_tick = now;
             const long self = resident_kb(long(QCoreApplication::applicationPid()));
             long together = self;
@@ -214,7 +218,8 @@ int main(int argc, char** argv)
 
         std::printf("designer resident before the pages %ld MB, at most %ld MB\n", before_kb / 1024, designer_kb / 1024);
         std::printf("designer and decoders resident together at most %ld MB (every 10 ms)\n", together_kb / 1024);
-        std::printf("longest event-loop gap %lld ms\n", longest_gap);
+        std::printf("longest event-loop gap %lld ms (%s %d, %lld ms after it was asked for)\n", longest_gap,
+                    gap_step < 3 ? "page" : "simulation", gap_step < 3 ? gap_step + 1 : 1, gap_after);
         for (size_t i = 0; i < settled_ms.size(); ++i)
             std::printf("%s %zu: every picture there after %lld ms\n", i < 3 ? "page" : "simulation", i < 3 ? i + 1 : 1,
                         settled_ms[i]);
