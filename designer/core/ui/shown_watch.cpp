@@ -5,51 +5,26 @@
 namespace kvl {
 
 ShownWatch::ShownWatch(QWidget* window, std::function<void(bool shown)> changed)
-    : QObject(window), window_(window), changed_(std::move(changed))
+    : QObject(window), window_(window), changed_(std::move(changed)), shown_(now_shown())
 {
     window_->installEventFilter(this);
-    follow_top();
-    shown_ = window_->isVisible() && !window_->isMinimized() && !window_->window()->isMinimized();
 }
 
-void ShownWatch::follow_top()
+bool ShownWatch::now_shown() const
 {
-    QWidget* top = window_->window();
-    if (top == top_)
-        return;
-    if (top_ && top_ != window_)
-        top_->removeEventFilter(this);
-    top_ = top;
-    if (top_ != window_)
-        top_->installEventFilter(this);
+    return window_->isVisible() && !window_->isMinimized() && !window_->window()->isMinimized();
 }
 
 bool ShownWatch::eventFilter(QObject* watched, QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::ParentChange:
-        if (watched == window_)
-            follow_top();
-        check();
-        break;
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::WindowStateChange:
-        check();
-        break;
-    default:
-        break;
+    const QEvent::Type t = e->type();
+    if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::WindowStateChange || t == QEvent::ParentChange) {
+        if (const bool shown = now_shown(); shown != shown_) {
+            shown_ = shown;
+            changed_(shown);
+        }
     }
     return QObject::eventFilter(watched, e);
-}
-
-void ShownWatch::check()
-{
-    const bool shown = window_->isVisible() && !window_->isMinimized() && top_ && !top_->isMinimized();
-    if (shown == shown_)
-        return;
-    shown_ = shown;
-    changed_(shown);
 }
 
 } // namespace kvl
