@@ -7,8 +7,11 @@
 // The picture is drawn by a child process (--draw=PATH), so that drawing it counts nowhere.
 // --kind= picks the pictures: png5600 (the above), progressive9999 (a progressive JPEG whose frame
 // claims 9999 x 9999 pixels), scans (a JPEG of 1024 x 1024 pixels and 10,000 scans), gif5600
-// (a GIF of 5600 x 5600 pixels), ordinary (a PNG of about 100 KB named .BMP). The designer's peak is
-// printed with the decoder processes' peaks beside it.
+// (a GIF of 5600 x 5600 pixels), ordinary (a PNG of about 100 KB named .BMP), interlaced5600 (an
+// interlaced PNG of 5600 x 5600 grey pixels, about 30 KB, decoded whole), scanbomb9999 (a grey
+// progressive JPEG of 9999 x 9999 pixels whose first band of detail comes again and again;
+// --scans=N, default 400). The designer's peak is printed with the decoder processes' peaks beside
+// it, and how many pictures the status line names as left out.
 // --compare (with ordinary pictures): the page opened and all its pictures shown, against the same
 // pictures decoded in this process on as many threads as there are decoders, rounds interleaved;
 // medians and their ratio; and the same decodes through the decoder processes alone (no page).
@@ -21,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -124,6 +128,7 @@ int main(int argc, char** argv)
     int elements = 255;
     QString kind = QStringLiteral("png5600");
     bool compare = false;
+    int scans = 400;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a.startsWith(QLatin1String("--draw=")))
@@ -132,6 +137,8 @@ int main(int argc, char** argv)
             elements = std::clamp(a.mid(11).toInt(), 1, 255);
         if (a.startsWith(QLatin1String("--kind=")))
             kind = a.mid(7);
+        if (a.startsWith(QLatin1String("--scans=")))
+            scans = a.mid(8).toInt();
         if (a == QLatin1String("--compare")) {
             compare = true;
             kind = QStringLiteral("ordinary");
@@ -157,6 +164,10 @@ int main(int argc, char** argv)
             bytes = kvl::test::gif_of(5600, 5600);
         else if (kind == QLatin1String("ordinary"))
             bytes = ordinary_picture();
+        else if (kind == QLatin1String("interlaced5600"))
+            bytes = kvl::test::png_interlaced(5600, 5600);
+        else if (kind == QLatin1String("scanbomb9999"))
+            bytes = kvl::test::jpeg_of_grey_scans(9999, scans);
         QFile f(picture);
         if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "no picture of kind %s\n", qPrintable(kind));
@@ -341,6 +352,12 @@ int main(int argc, char** argv)
             for (int i = 0; i < w->page().count(); ++i)
                 shown += w->shown_picture(i) != kvl::default_picture(kvl::DefaultPicture::Button);
             std::printf("pictures shown %d, left out %d\n", shown, w->page().count() - shown);
+            const QStringList named = designer->frame().Design_Progr_InfoLabel()->toolTip().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const auto with = [&named](const char* why) {
+                return int(std::count_if(named.begin(), named.end(), [why](const QString& l) { return l.contains(QLatin1String(why)); }));
+            };
+            std::printf("left out and named %lld (\"zu aufwendig\" %d, of them by the page's processor time %d)\n",
+                        qint64(named.size()), with("zu aufwendig"), with("Rechenzeit"));
         }
 #endif
         std::printf("longest event-loop gap %lld ms\n", longest_gap);

@@ -110,6 +110,19 @@ bool runnable(qint64 pid)
     return !fields.isEmpty() && fields[0] == "R";
 }
 
+// The processor time a picture may take (ms): what its pixels allow, no more than its request does.
+qint64 time_limit_ms(qint64 by_pixels, const PictureRequest& request)
+{
+    return request.work_limit_ms > 0 ? std::min(by_pixels, request.work_limit_ms) : by_pixels;
+}
+
+// The processor time a decoder took since `cpu_start` (ms); 0 when it is gone.
+qint64 work_since(qint64 pid, qint64 cpu_start)
+{
+    const qint64 now = cpu_ms_of(pid);
+    return now >= 0 && cpu_start >= 0 ? std::max<qint64>(0, now - cpu_start) : 0;
+}
+
 enum class Got { Ok, Closed, TooSlow };
 
 // Waits for a decoder's bytes: until they are there, the process closed its end, or it took more
@@ -458,15 +471,17 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
         out.why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler"));
         return out;
     }
+    // The header first: it tells what the picture needs. A picture's time counts from here.
+    const qint64 cpu_at_request = cpu_ms_of(d.pid);
     const auto fail = [&](const QString& what) {
+        const qint64 work = work_since(d.pid, cpu_at_request);
         decoders.replace(d);
         out = {};
         out.why = reason(path, what);
+        out.work_ms = work;
         return out;
     };
-    // The header first: it tells what the picture needs. A picture's time counts from here.
-    const qint64 cpu_at_request = cpu_ms_of(d.pid);
-    Watch header_watch(d.pid, kPictureDecodeBaseMs, cpu_at_request);
+    Watch header_watch(d.pid, time_limit_ms(kPictureDecodeBaseMs, request), cpu_at_request);
     QByteArray m;
     if (const Got g = header_watch.read_message(d.fd, m); g != Got::Ok)
         return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
@@ -484,6 +499,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
             QDataStream(&no, QIODevice::WriteOnly) << qint64(0);
             if (!send_message(d.fd, no))
                 return fail(QStringLiteral("zu groß"));
+            out.work_ms = work_since(d.pid, cpu_at_request);
             decoders.give_back(d);
             out.own_size = own;
             out.why = reason(path, QStringLiteral("zu groß"),
@@ -501,7 +517,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
             decoders.give_back_memory(need);
             return fail(QStringLiteral("nicht lesbar"));
         }
-        Watch watch(d.pid, picture_decode_time_ms(own), cpu_at_request);
+        Watch watch(d.pid, time_limit_ms(picture_decode_time_ms(own), request), cpu_at_request);
         const Got g = watch.read_message(d.fd, m);
         if (g != Got::Ok) {
             decoders.give_back_memory(need);
@@ -531,13 +547,14 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
             decoders.give_back_memory(need);
             return fail(QStringLiteral("zu groß"));
         }
-        Watch watch(d.pid, picture_decode_time_ms(own), cpu_at_request);
+        Watch watch(d.pid, time_limit_ms(picture_decode_time_ms(own), request), cpu_at_request);
         if (watch.read(d.fd, reinterpret_cast<char*>(image.bits()), line_bytes * image_size.height()) != Got::Ok) {
             decoders.give_back_memory(need);
             return fail(QStringLiteral("nicht lesbar"));
         }
         out.image = std::move(image);
     }
+    out.work_ms = work_since(d.pid, cpu_at_request);
     decoders.give_back_memory(need);
     decoders.give_back(d);
     return out;

@@ -296,25 +296,34 @@ qint64 PictureBudget::bytes_of(int key) const
     return it == bytes_.end() ? 0 : it->second;
 }
 
+PictureBudget::~PictureBudget()
+{
+    if (shared_)
+        shared_->held_ -= held_;
+}
+
 qint64 PictureBudget::room_for(int key) const
 {
-    return std::max<qint64>(0, limit_ - held_ + bytes_of(key));
+    const qint64 held = shared_ ? shared_->held() : held_;
+    return std::max<qint64>(0, limit() - held + bytes_of(key));
 }
 
 void PictureBudget::hold(int key, qint64 bytes)
 {
+    qint64 before = 0;
     auto it = bytes_.find(key);
     if (it != bytes_.end()) {
-        held_ -= it->second;
-        if (bytes == 0) {
+        before = it->second;
+        if (bytes == 0)
             bytes_.erase(it);
-            return;
-        }
-        it->second = bytes;
+        else
+            it->second = bytes;
     } else if (bytes != 0) {
         bytes_.emplace(key, bytes);
     }
-    held_ += bytes;
+    held_ += bytes - before;
+    if (shared_)
+        shared_->held_ += bytes - before;
 }
 
 } // namespace kvl

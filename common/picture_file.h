@@ -29,6 +29,9 @@ struct PictureRequest {
     qint64 max_pixels = kMaxPicturePixels;
     // Only this part of the picture's own pixels (a background cut by its page); empty: all of it.
     QRect clip;
+    // Processor time the program allows this picture (ms), never more than its pixels allow;
+    // 0: what its pixels allow.
+    qint64 work_limit_ms = 0;
 };
 
 struct DecodedPicture {
@@ -36,6 +39,9 @@ struct DecodedPicture {
     QSize own_size; // the picture's own size, once its header was read
     QSize covers;   // the part of the picture the image shows, at its own scale (from (0,0))
     QString why;    // why it was left out; "" when decoded or when the file is missing
+    // Processor time the decode took (ms), as the program measured its decoder; 0 when not
+    // decoded in a decoder.
+    qint64 work_ms = 0;
 };
 
 // A picture file of a received folder, decoded as asked: only a regular file is read (a FIFO
@@ -90,13 +96,22 @@ std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QStrin
 // Waits until no picture is decoding on a worker (tests; the end of the program).
 void wait_for_picture_decodes();
 
-// The decoded pictures one window holds, counted in bytes against a fixed limit. Each picture is
-// held under a key; a new picture under a key replaces the old one's bytes.
+// The decoded pictures one window holds, counted in bytes against a limit. Each picture is held
+// under a key; a new picture under a key replaces the old one's bytes. A window's budget may be
+// part of a budget its program's windows share: its pictures are counted there too, and its room
+// is what the shared budget has left.
 class PictureBudget {
 public:
     explicit PictureBudget(qint64 limit)
         : limit_(limit) { }
-    qint64 limit() const { return limit_; }
+    explicit PictureBudget(PictureBudget& shared)
+        : limit_(shared.limit_), shared_(&shared) { }
+    ~PictureBudget();
+    PictureBudget(const PictureBudget&) = delete;
+    PictureBudget& operator=(const PictureBudget&) = delete;
+    qint64 limit() const { return shared_ ? shared_->limit() : limit_; }
+    void set_limit(qint64 limit) { limit_ = limit; }
+    // What this budget's own keys hold (a shared one: what all its parts hold).
     qint64 held() const { return held_; }
     // The bytes a picture held under `key` may take, the key's present picture given back.
     qint64 room_for(int key) const;
@@ -108,6 +123,7 @@ public:
 private:
     qint64 limit_;
     qint64 held_ = 0;
+    PictureBudget* shared_ = nullptr;
     std::map<int, qint64> bytes_;
 };
 

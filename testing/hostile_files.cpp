@@ -136,10 +136,10 @@ QByteArray jpeg_progressive_claiming(int w, int h)
     return b;
 }
 
-QByteArray jpeg_of_scans(int side, int scans)
+namespace {
+
+QByteArray scans_repeated(const QImage& img, int scans)
 {
-    QImage img(side, side, QImage::Format_RGB32);
-    img.fill(QColor(0x80, 0x80, 0x80));
     const JpegParts parts = jpeg_parts(encoded(img, "JPEG", true));
     if (parts.scans.size() < 2)
         return {};
@@ -152,6 +152,47 @@ QByteArray jpeg_of_scans(int side, int scans)
         out += again;
     out += QByteArray("\xFF\xD9", 2);
     return out;
+}
+
+} // namespace
+
+QByteArray jpeg_of_scans(int side, int scans)
+{
+    QImage img(side, side, QImage::Format_RGB32);
+    img.fill(QColor(0x80, 0x80, 0x80));
+    return scans_repeated(img, scans);
+}
+
+QByteArray jpeg_of_grey_scans(int side, int scans)
+{
+    QImage img(side, side, QImage::Format_Grayscale8);
+    img.fill(0x80);
+    return scans_repeated(img, scans);
+}
+
+QByteArray png_interlaced(int w, int h)
+{
+    // The seven passes of Adam7: first column and row, and their steps.
+    static constexpr int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 raw = 0;
+    for (const auto& p : kPass) {
+        const qint64 columns = (w - p[0] + p[2] - 1) / p[2];
+        const qint64 rows = (h - p[1] + p[3] - 1) / p[3];
+        if (columns > 0 && rows > 0)
+            raw += rows * (1 + columns); // a filter byte before each row
+    }
+    const QByteArray zlib = qCompress(QByteArray(qsizetype(raw), '\0'), 9).mid(4); // without Qt's length
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    put_be32(ihdr, quint32(w));
+    put_be32(ihdr, quint32(h));
+    ihdr.append(char(8)).append(char(0)).append(char(0)).append(char(0)).append(char(1)); // 8-bit grey, Adam7
+    chunk(png, "IHDR", ihdr);
+    for (qsizetype at = 0; at < zlib.size(); at += 1 << 20)
+        chunk(png, "IDAT", zlib.mid(at, 1 << 20));
+    chunk(png, "IEND", {});
+    return png;
 }
 
 QByteArray gif_of(int w, int h)

@@ -34,6 +34,11 @@ QByteArray jpeg_progressive_claiming(int w, int h);
 // a progressive JPEG of side x side grey pixels whose first band of detail is sent `scans` times
 // more (each scan is a pass over every block);
 QByteArray jpeg_of_scans(int side, int scans);
+// the same of grey pixels (one component: the decoder holds side * side * 2 bytes of coefficients);
+QByteArray jpeg_of_grey_scans(int side, int scans);
+// an interlaced PNG of w x h grey pixels, all black, its data compressed as far as zlib goes (a
+// picture of 5600 x 5600 pixels takes about 30 KB; its reader decodes it whole, pass by pass);
+QByteArray png_interlaced(int w, int h);
 // a GIF of w x h pixels with one pixel of data (the decoder holds all w x h at four bytes).
 QByteArray gif_of(int w, int h);
 // a GIF of w x h pixels, two colours, whose image data (codes of three bits at first) are `codes`.

@@ -1,5 +1,7 @@
 #include "designer/core/element_pictures.h"
+#include "common/picture_decoders.h"
 #include "common/picture_file.h"
+#include "common/result.h"
 
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -158,14 +160,45 @@ QString left_out_text(const QString& page_name, const QStringList& left_out)
     return line;
 }
 
-// ---- the pictures of a page window ----
+// ---- the pictures of the program's windows ----
 
-PagePictures::PagePictures(QObject* owner, Show show, qint64 budget)
-    : owner_(owner), show_(std::move(show)), budget_(budget)
+ProgramPictures::ProgramPictures(qint64 limit)
+    : budget_(limit)
 {
 }
 
-PagePictures::~PagePictures() = default; // the tickets go first: nothing arrives afterwards
+ProgramPictures::~ProgramPictures() = default;
+
+void ProgramPictures::make_room(qint64 bytes, const PagePictures* asking)
+{
+    for (PagePictures* w : windows_) {
+        if (budget_.limit() - budget_.held() >= bytes)
+            return;
+        if (w != asking && !w->shown())
+            w->give_back();
+    }
+}
+
+// ---- the pictures of a page window ----
+
+PagePictures::PagePictures(QObject* owner, Show show, ProgramPictures& program)
+    : program_(&program), owner_(owner), show_(std::move(show)), budget_(program.budget_)
+{
+    program_->windows_.push_back(this);
+}
+
+PagePictures::PagePictures(QObject* owner, Show show, qint64 budget)
+    : own_program_(std::make_unique<ProgramPictures>(budget)), program_(own_program_.get()), owner_(owner),
+      show_(std::move(show)), budget_(program_->budget_)
+{
+    program_->windows_.push_back(this);
+}
+
+PagePictures::~PagePictures()
+{
+    tickets_.clear(); // nothing arrives afterwards
+    std::erase(program_->windows_, this);
+}
 
 namespace {
 
@@ -192,74 +225,153 @@ void PagePictures::want(int key, const QString& path, QSize shown, QSize cut)
         return;
     qint64 bytes = 0;
     const PictureRequest r = page_request(shown, cut, bytes);
-    wanted_.push_back(Wanted{key, path, r, bytes});
+    wanted_.push_back(Wanted{key, path, shown, cut, r, bytes});
 }
 
 void PagePictures::finish(Finished finished)
 {
-    finished_ = std::move(finished);
+    finished_ = finished;
+    report_ = std::move(finished);
     left_out_.clear();
-    qint64 total = 0;
-    for (const Wanted& w : wanted_)
-        total += w.bytes;
-    qint64 room = budget_.limit() - budget_.held();
-    for (const Wanted& w : wanted_)
-        room += budget_.bytes_of(w.key); // what the key gives back
-    const double share = total > room ? double(std::max<qint64>(room, 0)) / double(total) : 1.0;
     std::vector<Wanted> all;
     all.swap(wanted_);
-    for (Wanted& w : all) {
-        w.request.max_bytes = std::max<qint64>(qint64(double(w.bytes) * share), 1);
-        opening_.insert(w.key);
-    }
-    for (const Wanted& w : all)
-        decode(w.key, w.path, w.request, true);
+    open_round(std::move(all));
     if (opening_.empty() && finished_)
         std::exchange(finished_, nullptr)(left_out_);
+}
+
+// Pictures that share the room left and the page's processor time: the pictures of an opening,
+// or those given back, when the window is shown again.
+void PagePictures::open_round(std::vector<Wanted> all)
+{
+    if (all.empty())
+        return;
+    qint64 total = 0;
+    qint64 given = 0; // what the keys give back
+    for (const Wanted& w : all) {
+        total += w.bytes;
+        given += budget_.bytes_of(w.key);
+    }
+    program_->make_room(total - given, this);
+    const qint64 room = std::max<qint64>(budget_.limit() - program_->budget_.held() + given, 0);
+    const double share = total > room ? double(room) / double(total) : 1.0;
+    if (queue_.empty() && work_reserved_ == 0)
+        work_used_ = 0; // a new opening
+    for (Wanted& w : all) {
+        cancel(w.key);
+        w.request.max_bytes = std::max<qint64>(qint64(double(w.bytes) * share), 1);
+        opening_.insert(w.key);
+        const qint64 before = budget_.bytes_of(w.key);
+        budget_.hold(w.key, w.request.max_bytes); // kept for it while it waits and decodes
+        queue_.push_back(Queued{std::move(w), before});
+    }
+    pump();
+}
+
+// Starts the pictures waiting, as many at once as there are decoders, each with what is left of
+// the page's processor time (a share of it while others decode); with nothing left, the rest are
+// left out.
+void PagePictures::pump()
+{
+    const int most = picture_decoder_count();
+    int running = 0;
+    for (const auto& [key, d] : tickets_)
+        running += d.allowed > 0 ? 1 : 0;
+    while (!queue_.empty() && running < most) {
+        const qint64 page = program_->page_work_ms();
+        const qint64 left = page - work_used_ - work_reserved_;
+        if (left <= 0 && work_reserved_ > 0)
+            return; // what decodes now may leave some
+        Queued q = std::move(queue_.front());
+        queue_.pop_front();
+        if (left <= 0) {
+            not_decoded(q.w.key,
+                        file_failure(q.w.path, QStringLiteral("zu aufwendig"),
+                                     QStringLiteral("die Bilder der Seite brauchten mehr als %1 s Rechenzeit")
+                                         .arg(double(page) / 1000.0))
+                            .reason,
+                        true, q.before);
+            opening_done(q.w.key);
+            continue;
+        }
+        const qint64 allowed = std::min(left, std::max<qint64>(1, page / most));
+        work_reserved_ += allowed;
+        ++running;
+        decode(q.w, true, q.before, allowed);
+    }
 }
 
 void PagePictures::load(int key, const QString& path, QSize shown, QSize cut)
 {
     if (path.isEmpty())
         return;
-    tickets_.erase(key);
+    cancel(key);
     opening_done(key);
     qint64 bytes = 0;
     PictureRequest r = page_request(shown, cut, bytes);
+    if (budget_.room_for(key) < bytes)
+        program_->make_room(bytes - budget_.bytes_of(key), this);
     // Kept for it while it decodes: no more than it takes where it is shown, so that pictures
     // loaded at the same time (a paste, a group of buttons) leave each other room.
     r.max_bytes = std::max<qint64>(std::min(budget_.room_for(key), bytes), 1);
-    decode(key, path, r, false);
+    const qint64 before = budget_.bytes_of(key);
+    budget_.hold(key, r.max_bytes);
+    decode(Wanted{key, path, shown, cut, r, bytes}, false, before, 0);
 }
 
-void PagePictures::decode(int key, const QString& path, const PictureRequest& request, bool opening)
+void PagePictures::decode(const Wanted& w, bool opening, qint64 before, qint64 allowed)
 {
-    const qint64 before = budget_.bytes_of(key);
-    budget_.hold(key, request.max_bytes); // kept for it while it decodes
-    tickets_[key] = decode_picture_later(owner_, path, request, [this, key, opening, before](const DecodedPicture& later) {
-        const auto it = tickets_.find(key);
-        const std::unique_ptr<PictureTicket> done = it == tickets_.end() ? nullptr : std::move(it->second);
-        tickets_.erase(key);
-        arrived(key, later, opening, before);
-        opening_done(key);
+    PictureRequest r = w.request;
+    r.work_limit_ms = allowed;
+    Decoding& d = tickets_[w.key];
+    d.allowed = allowed;
+    d.ticket = decode_picture_later(owner_, w.path, r, [this, w, opening, before](const DecodedPicture& later) {
+        const auto it = tickets_.find(w.key);
+        if (it == tickets_.end())
+            return;
+        const std::unique_ptr<PictureTicket> done = std::move(it->second.ticket);
+        if (it->second.allowed > 0) {
+            work_reserved_ -= it->second.allowed;
+            work_used_ += later.work_ms;
+        }
+        tickets_.erase(it);
+        arrived(w, later, opening, before);
+        opening_done(w.key);
+        pump();
     });
 }
 
-void PagePictures::arrived(int key, const DecodedPicture& d, bool opening, qint64 before)
+void PagePictures::arrived(const Wanted& w, const DecodedPicture& d, bool opening, qint64 before)
 {
     if (d.image.isNull()) {
-        budget_.hold(key, before); // what the key showed stays
-        left_out(d.why, opening);
+        not_decoded(w.key, d.why, opening, before);
         return;
     }
-    budget_.hold(key, d.image);
-    show_(key, d);
+    budget_.hold(w.key, d.image);
+    sources_[w.key] = Source{w.path, w.shown, w.cut, d.own_size, d.covers};
+    given_back_.erase(w.key);
+    show_(w.key, d);
 }
 
-void PagePictures::left_out(const QString& why, bool opening)
+void PagePictures::not_decoded(int key, const QString& why, bool opening, qint64 before)
 {
+    budget_.hold(key, before); // what the key showed stays
     if (opening && !why.isEmpty())
         left_out_.append(why);
+    if (given_back_.erase(key) != 0) {
+        // It showed nothing since it was given back: now what a missing picture shows.
+        sources_.erase(key);
+        show_(key, DecodedPicture{});
+    }
+}
+
+void PagePictures::cancel(int key)
+{
+    if (const auto it = tickets_.find(key); it != tickets_.end()) {
+        work_reserved_ -= it->second.allowed;
+        tickets_.erase(it);
+    }
+    std::erase_if(queue_, [key](const Queued& q) { return q.w.key == key; });
 }
 
 void PagePictures::opening_done(int key)
@@ -270,14 +382,61 @@ void PagePictures::opening_done(int key)
 
 void PagePictures::hold(int key, const QImage& picture)
 {
-    tickets_.erase(key);
+    cancel(key);
     opening_done(key);
+    sources_.erase(key);
+    given_back_.erase(key);
     budget_.hold(key, picture);
+    pump();
 }
 
 void PagePictures::drop(int key)
 {
     hold(key, QImage());
+}
+
+void PagePictures::set_shown(bool shown)
+{
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    if (!shown || given_back_.empty())
+        return;
+    std::vector<Wanted> again;
+    for (const int key : given_back_) {
+        const Source& s = sources_[key];
+        qint64 bytes = 0;
+        const PictureRequest r = page_request(s.shown, s.cut, bytes);
+        again.push_back(Wanted{key, s.path, s.shown, s.cut, r, bytes});
+    }
+    if (!finished_) {
+        left_out_.clear();
+        finished_ = report_;
+    }
+    open_round(std::move(again));
+    if (opening_.empty() && finished_)
+        std::exchange(finished_, nullptr)(left_out_);
+}
+
+// The pictures decoded from files that the window holds go back; the window shows none of them
+// until it is shown again.
+qint64 PagePictures::give_back()
+{
+    std::set<int> waiting;
+    for (const Queued& q : queue_)
+        waiting.insert(q.w.key);
+    qint64 freed = 0;
+    for (const auto& [key, source] : sources_) {
+        const qint64 bytes = budget_.bytes_of(key);
+        if (bytes == 0 || given_back_.count(key) || tickets_.count(key) || waiting.count(key))
+            continue;
+        budget_.drop(key);
+        freed += bytes;
+        given_back_.insert(key);
+        if (give_back_)
+            give_back_(key, source.own);
+    }
+    return freed;
 }
 
 void draw_stretched(QPainter& p, const QRectF& target, const QImage& picture)

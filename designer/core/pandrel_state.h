@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/settings_records.h"
+#include "designer/core/element_pictures.h"
 #include "designer/core/link_queue.h"
 #include "designer/core/panel_files.h"
 #include "designer/core/panel_records.h"
@@ -102,6 +103,8 @@ struct PandrelState {
     qint32 Regler_in_Bedienung = 0; // ID of the slider whose knob is being dragged
     LinkQueue* Sendepuffer = nullptr; // the device link's queue; none: lines are dropped
     Eigenschaften_Uebergabe Eigenschaften;
+    // The decoded pictures of all page and simulation windows: one budget.
+    ProgramPictures pictures;
 
     bool project_open() const { return !PROJEKT_Name.isEmpty(); }
     // The device catalogue: <program folder>/<DEV>.

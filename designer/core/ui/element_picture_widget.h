@@ -15,8 +15,11 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
+    // A null picture shows what lies under the element (a picture given back, until it is
+    // decoded again).
     void set_picture(const QImage& picture, QSize own_size = {})
     {
+        setAttribute(Qt::WA_OpaquePaintEvent, !picture.isNull());
         picture_ = picture;
         own_size_ = own_size.isValid() ? own_size : picture.size();
         update();

@@ -17,6 +17,7 @@ class QRubberBand;
 
 namespace kvl {
 
+class ElementPictureWidget;
 class PageEditor;
 class RVPForm;
 
@@ -189,6 +190,8 @@ private:
     QString background_path_; // the file the background is decoded from, cut to the page
     QSize background_asked_;  // the page size it was last cut to
     void recut_background();
+    // The view that shows the picture of a key of pictures_ (none for the page picture).
+    ElementPictureWidget* picture_view(int key) const;
     std::unique_ptr<PagePictures> pictures_;
     bool layer_on_top_ = true;
     bool busy_ = false; // a move handler is running

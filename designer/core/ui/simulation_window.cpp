@@ -7,6 +7,7 @@
 #include "designer/core/ui/element_picture_widget.h"
 #include "designer/core/ui/page_windows.h"
 #include "designer/core/ui/panel_simulation.h"
+#include "designer/core/ui/shown_watch.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -105,12 +106,34 @@ RVPForm2::RVPForm2(PanelSimulation& sim, QWidget* owner)
             background_own_ = d.own_size;
             background_covers_ = d.covers;
             surface_->update();
-        } else if (key % 2 == 0 && element_widget(key / 2)) {
-            views_[size_t(key / 2)].body->set_picture(d.image, d.own_size);
-        } else if (key % 2 == 1 && knob_widget(key / 2)) {
-            views_[size_t(key / 2)].knob->set_picture(d.image, d.own_size);
+        } else if (ElementPictureWidget* view = picture_view(key)) {
+            if (d.image.isNull()) // none any more: the template's
+                view->set_picture(default_picture(template_of(model_.at(key / 2).kind, key % 2 == 1)));
+            else
+                view->set_picture(d.image, d.own_size);
+        }
+    }, sim.state().pictures);
+    pictures_->on_give_back([this](int key, QSize own) {
+        if (key < 0) {
+            background_ = QImage();
+            surface_->update();
+        } else if (ElementPictureWidget* view = picture_view(key)) {
+            view->set_picture(QImage(), own);
         }
     });
+    pictures_->set_shown(false);
+    new ShownWatch(this, [this](bool shown) {
+        if (pictures_)
+            pictures_->set_shown(shown);
+    });
+}
+
+ElementPictureWidget* RVPForm2::picture_view(int key) const
+{
+    if (key < 0 || key / 2 >= int(views_.size()))
+        return nullptr;
+    const View& v = views_[size_t(key / 2)];
+    return key % 2 == 0 ? static_cast<ElementPictureWidget*>(v.body) : v.knob;
 }
 
 RVPForm2::~RVPForm2()

@@ -14,6 +14,7 @@ class QLabel;
 
 namespace kvl {
 
+class ElementPictureWidget;
 class PanelSimulation;
 
 namespace simulation_window_detail {
@@ -101,6 +102,8 @@ private:
     QImage background_;
     QSize background_own_;
     QSize background_covers_;
+    // The view that shows the picture of a key of pictures_ (none for the page picture).
+    ElementPictureWidget* picture_view(int key) const;
     std::unique_ptr<PagePictures> pictures_;
     bool closing_ = false;
 };

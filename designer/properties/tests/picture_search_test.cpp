@@ -1,4 +1,5 @@
 // The picture search on generated folders.
+#include "common/picture_decoders.h"
 #include "common/ui/prompt.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/properties/ui/picture_search_dialog.h"
@@ -17,6 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace kvl;
 
@@ -307,4 +312,77 @@ TEST_F(HostilePictureSearch, APictureThatIsNoFileShowsEmptyAndTheOthersShow)
     EXPECT_EQ(d->PicData_Size()->text(), "20 x 40");
     EXPECT_EQ(d->PicData_Preview()->size(), QSize(61, 107)); // 915 x 1605 twips
     EXPECT_FALSE(d->PicData_Preview()->pixmap().isNull());
+}
+
+namespace {
+
+// Holds every decode of a picture under `folder` once its decoder has read the header, until
+// released (or a minute passed); lets the others through.
+class HeldDecodes {
+public:
+    explicit HeldDecodes(const QString& folder)
+        : folder_(folder)
+    {
+        set_picture_decode_started_hook([this](qint64, const QString& path) {
+            if (!path.startsWith(folder_))
+                return;
+            std::unique_lock<std::mutex> hold(lock_);
+            released_.wait_for(hold, std::chrono::minutes(1), [this] { return free_; });
+        });
+    }
+    ~HeldDecodes()
+    {
+        release();
+        wait_for_picture_decodes();
+        set_picture_decode_started_hook(nullptr);
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        free_ = true;
+        released_.notify_all();
+    }
+
+private:
+    const QString folder_;
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool free_ = false;
+};
+
+} // namespace
+
+// Another folder with fewer pictures while the thumbnails of the first are still on their way:
+// the frames it leaves hidden decode nothing more and show nothing, and the busy pointer waits
+// only for the pictures shown.
+TEST_F(HostilePictureSearch, HiddenFramesStopDecodingAndTheBusyPointerWaitsOnlyForTheShown)
+{
+    const QString few = QDir(root.path()).filePath(QStringLiteral("Wenige"));
+    ASSERT_TRUE(QDir().mkpath(few));
+    for (int i = 1; i <= 2; ++i)
+        bitmap(few, QStringLiteral("neu%1.bmp").arg(i), QSize(40, 30), Qt::green);
+    int arrived_before = 0;
+    {
+        HeldDecodes held(QDir(library).absolutePath());
+        auto d = open();
+        QWidget* field = d->PicFrame(1)->parentWidget();
+        ASSERT_EQ(d->last_fill_loads(), 25);
+        EXPECT_EQ(d->pictures_pending(), 25);
+        EXPECT_EQ(field->cursor().shape(), Qt::BusyCursor);
+        arrived_before = d->pictures_arrived();
+        d->set_folder(few);
+        ASSERT_EQ(shown(*d), (QStringList{"neu1.bmp", "neu2.bmp"}));
+        EXPECT_EQ(d->pictures_pending(), 2);
+        held.release();
+        settle(*d);
+        EXPECT_FALSE(field->testAttribute(Qt::WA_SetCursor)); // the busy pointer is gone
+        wait_for_picture_decodes(); // the first folder's decodes that had begun end
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->pictures_arrived(), arrived_before + 2);
+        for (int i = 3; i <= kThumbnails; ++i) {
+            EXPECT_FALSE(d->PicFrame(i)->isVisible()) << i;
+            EXPECT_TRUE(d->PicImage(i)->pixmap().isNull()) << i;
+        }
+        EXPECT_FALSE(field->testAttribute(Qt::WA_SetCursor));
+    }
 }

@@ -1,0 +1,319 @@
+// The designer as the program puts it together, holding the decoded pictures of several page
+// windows and the simulation: all of them within one budget of the program, the pictures of
+// windows not shown given back first and decoded again when shown; and a page of costly pictures
+// that stops at the page's processor time, naming the rest "zu aufwendig".
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <gtest/gtest.h>
+
+#include "apps/pandrel/tests/pandrel_fixture.h"
+#include "common/picture_decoders.h"
+#include "designer/core/element_pictures.h"
+#include "designer/core/panel_files.h"
+#include "designer/core/ui/page_editor.h"
+#include "designer/core/ui/panel_simulation.h"
+#include "designer/core/ui/simulation_window.h"
+#include "testing/hostile_files.h"
+#include "testing/test_support.h"
+
+using namespace kvl;
+
+namespace {
+
+constexpr QSize kButton(160, 120);
+
+class HostileProgramPictures : public test::PandrelAssembled {
+protected:
+    // A panel project of `pages` pages of `buttons` buttons each (kButton pixels), the first page
+    // its start page; each button's picture is `picture(page)`. Returns the project file.
+    QString make_project(int pages, int buttons, const std::function<QByteArray(int page)>& picture)
+    {
+        dir = QDir(folder.projects_folder()).filePath(QStringLiteral("Viele -RVP-"));
+        QDir().mkpath(dir);
+        PROJEKT_Typ p;
+        p.Name = QStringLiteral("Viele");
+        p.Tag = QStringLiteral("RVP_");
+        p.PanelIP = QStringLiteral("127.0.0.1");
+        p.blank_reserve();
+        const QString file = QDir(dir).filePath(PanelFiles::kProjectFile);
+        PanelFiles files;
+        EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
+        files.open(dir);
+        for (int n = 0; n < pages; ++n) {
+            SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite %1").arg(n + 1), 0, 0,
+                                                float(600 * 15), float(1000 * 15), 0xE0E0E0);
+            page.NoPicture = QString();
+            EXPECT_TRUE(files.append_page(page));
+            page_ids.push_back(page.ID);
+            const QByteArray bytes = picture(n);
+            for (int i = 0; i < buttons; ++i) {
+                TASTE_Typ t = TASTE_Typ::created(0, page.ID, QStringLiteral("T%1").arg(i + 1),
+                                                 float((5 + (i / 6) * (kButton.height() + 5)) * 15),
+                                                 float((5 + (i % 6) * (kButton.width() + 5)) * 15));
+                t.Width = float(kButton.width() * 15);
+                t.Height = float(kButton.height() * 15);
+                EXPECT_TRUE(files.append_button(t));
+                EXPECT_TRUE(test::write_file_bytes(QDir(dir).filePath(button_picture(t.ID, 0)), bytes));
+            }
+        }
+        p.StartPage = page_ids.front();
+        EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
+        return file;
+    }
+    ProgramPictures& pictures() { return program->state().pictures; }
+    // Notes the most the program's windows hold together, at every turn of the event loop.
+    void watch_held()
+    {
+        sampler = std::make_unique<QTimer>();
+        QObject::connect(sampler.get(), &QTimer::timeout, [this] {
+            most_held = std::max(most_held, pictures().budget().held());
+        });
+        sampler->start(0);
+    }
+    // Every button of a window shows its own picture of the page's colour at the size it is shown.
+    template <class Window>
+    static int pictures_as_shown(const Window& w, QColor colour)
+    {
+        int right = 0;
+        for (int i = 0; i < w.page().count(); ++i) {
+            const QImage shown = w.shown_picture(i);
+            right += shown.size() == kButton && shown.pixelColor(kButton.width() / 2, kButton.height() / 2) == colour;
+        }
+        return right;
+    }
+
+    QString dir;
+    std::vector<qint32> page_ids;
+    std::unique_ptr<QTimer> sampler;
+    qint64 most_held = 0;
+};
+
+const QColor kColours[] = {QColor(0xC0, 0x20, 0x20), QColor(0x20, 0xA0, 0x20), QColor(0x20, 0x40, 0xC0)};
+
+QByteArray coloured(int page)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    img.fill(kColours[page % 3]);
+    return test::picture_bytes(img, "PNG");
+}
+
+} // namespace
+
+// Three page windows and the simulation, each with twelve pictures of 160 x 120 pixels: the
+// program's budget holds the three pages but not the simulation beside them. The pages, not shown
+// while the simulation runs (the main window is minimised), give their pictures back, and the
+// simulation shows its own at full size; when it ends the pages decode theirs again. What all
+// windows hold together is never above the program's budget.
+TEST_F(HostileProgramPictures, AllWindowsShareOneBudgetAndWindowsNotShownGiveTheirsBack)
+{
+    constexpr int kButtons = 12;
+    const qint64 page_bytes = qint64(kButtons) * kButton.width() * kButton.height() * kPictureBytesPerPixel;
+    const qint64 limit = 3 * page_bytes + page_bytes / 4;
+    ASSERT_TRUE(start({make_project(3, kButtons, coloured)}));
+    pictures().set_limit(limit);
+    watch_held();
+
+    std::vector<RVPForm*> pages;
+    for (int n = 0; n < 3; ++n) {
+        RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_ids[size_t(n)]);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        pages.push_back(w);
+    }
+    qint64 held = 0;
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(pictures_as_shown(*pages[size_t(n)], kColours[n]), kButtons);
+        held += pages[size_t(n)]->pictures().budget().held();
+    }
+    EXPECT_EQ(pictures().budget().held(), held);
+
+    Design_Toolbox* tb = program->frame().toolbox();
+    ASSERT_TRUE(tb);
+    QTest::mouseClick(tb->Design_Action(5), Qt::LeftButton);
+    ASSERT_TRUE(program->simulation()->running());
+    RVPForm2* sim = program->simulation()->window_of(QStringLiteral("PA%1").arg(page_ids[0]));
+    ASSERT_TRUE(sim);
+    ASSERT_TRUE(test::wait_until([sim] { return sim->pictures().pending() == 0; }, 60000));
+    EXPECT_EQ(pictures_as_shown(*sim, kColours[0]), kButtons);
+    int given_back = 0;
+    for (RVPForm* w : pages) {
+        given_back += w->pictures().given_back();
+        if (w->pictures().given_back() == kButtons) {
+            for (int i = 0; i < w->page().count(); ++i)
+                EXPECT_TRUE(w->shown_picture(i).isNull()) << i; // nothing held there
+        }
+    }
+    EXPECT_GE(given_back, kButtons);
+    EXPECT_LE(pictures().budget().held(), limit);
+    held = sim->pictures().budget().held();
+    for (RVPForm* w : pages)
+        held += w->pictures().budget().held();
+    EXPECT_EQ(pictures().budget().held(), held);
+    EXPECT_LE(held, limit);
+
+    // The simulation ends: the pages are shown again and decode what they gave back.
+    program->simulation()->frame()->Design_Action6()->click();
+    ASSERT_FALSE(program->simulation()->running());
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        RVPForm* w = pages[size_t(n)];
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0 && w->pictures().given_back() == 0; },
+                                     60000));
+        EXPECT_EQ(pictures_as_shown(*w, kColours[n]), kButtons);
+        EXPECT_EQ(w->natural_picture_size(0), QSize(640, 480));
+    }
+    EXPECT_LE(most_held, limit);
+    EXPECT_GT(most_held, 3 * page_bytes - page_bytes / 4);
+}
+
+// A page window minimised in the main window counts as not shown: a page opened beside it takes
+// its room, and restored it shows its pictures again. A window only covered by another is shown:
+// it keeps its pictures.
+TEST_F(HostileProgramPictures, AMinimisedPageGivesItsPicturesBackAndACoveredOneKeepsThem)
+{
+    constexpr int kButtons = 12;
+    const qint64 page_bytes = qint64(kButtons) * kButton.width() * kButton.height() * kPictureBytesPerPixel;
+    const qint64 limit = 2 * page_bytes + page_bytes / 4;
+    ASSERT_TRUE(start({make_project(3, kButtons, coloured)}));
+    pictures().set_limit(limit);
+    watch_held();
+    RVPForm* first = program->pages().Seite_im_Editor_oeffnen(page_ids[0]);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(test::wait_until([first] { return first->pictures().pending() == 0; }, 60000));
+    RVPForm* covering = program->pages().Seite_im_Editor_oeffnen(page_ids[1]);
+    ASSERT_TRUE(covering);
+    ASSERT_TRUE(test::wait_until([covering] { return covering->pictures().pending() == 0; }, 60000));
+    first->showMinimized();
+    EXPECT_FALSE(first->pictures().shown());
+    EXPECT_TRUE(covering->pictures().shown());
+    RVPForm* third = program->pages().Seite_im_Editor_oeffnen(page_ids[2]);
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(test::wait_until([third] { return third->pictures().pending() == 0; }, 60000));
+    EXPECT_EQ(pictures_as_shown(*third, kColours[2]), kButtons);
+    EXPECT_EQ(pictures_as_shown(*covering, kColours[1]), kButtons);
+    EXPECT_EQ(first->pictures().given_back(), kButtons);
+    EXPECT_EQ(first->pictures().budget().held(), 0);
+
+    // Restored, it decodes its pictures again within what is left.
+    third->showMinimized();
+    first->showNormal();
+    EXPECT_TRUE(first->pictures().shown());
+    ASSERT_TRUE(test::wait_until([first] { return first->pictures().pending() == 0; }, 60000));
+    EXPECT_EQ(first->pictures().given_back(), 0);
+    EXPECT_EQ(pictures_as_shown(*first, kColours[0]), kButtons);
+    EXPECT_LE(most_held, limit);
+}
+
+namespace {
+
+// Counts the pictures a decoder was given, while it lives.
+class DecodesStarted {
+public:
+    DecodesStarted()
+    {
+        set_picture_decode_started_hook([this](qint64, const QString&) { ++count; });
+    }
+    ~DecodesStarted() { set_picture_decode_started_hook(nullptr); }
+    std::atomic<int> count{0};
+};
+
+} // namespace
+
+// A page of two ordinary pictures and then interlaced PNGs of 5600 x 5600 pixels (30 KB each,
+// decoded whole, pass by pass): once the page's processor time is spent, the rest are left out
+// at once and named "zu aufwendig"; the page settles. At the limit: with no time at all no
+// picture goes to a decoder; with one millisecond the first does, and no other.
+TEST_F(HostileProgramPictures, APageOfCostlyPicturesStopsAtItsProcessorTime)
+{
+    constexpr int kCostly = 14;
+    const QByteArray costly = test::png_interlaced(5600, 5600);
+    ASSERT_LT(costly.size(), 64 * 1024);
+    {
+        QImage probe;
+        ASSERT_TRUE(probe.loadFromData(costly)) << "the costly picture is a picture";
+    }
+    ASSERT_TRUE(start({make_project(1, 2 + kCostly, [&](int) { return costly; })}));
+    for (const int id : {1, 2})
+        ASSERT_TRUE(test::write_file_bytes(QDir(dir).filePath(button_picture(id, 0)), coloured(0)));
+    const QString page_name = QStringLiteral("Seite 1");
+    const auto left_out_lines = [this] {
+        return program->frame().Design_Progr_InfoLabel()->toolTip().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    const struct {
+        qint64 budget_ms;
+        int least_started; // pictures given to a decoder, at least and at most
+        int most_started;
+        int named_most; // "zu aufwendig" at most
+    } rows[] = {{0, 0, 0, 2 + kCostly}, {1, 1, 2 + kCostly, 2 + kCostly}, {1500, 3, kCostly + 1, kCostly}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.budget_ms);
+        pictures().set_page_work_ms(row.budget_ms);
+        program->frame().status(QString());
+        DecodesStarted started;
+        RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_ids[0]);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 120000));
+        EXPECT_GE(started.count, row.least_started);
+        EXPECT_LE(started.count, row.most_started);
+        const QStringList lines = left_out_lines();
+        int named = 0;
+        for (int i = 0; i < w->page().count(); ++i) {
+            SCOPED_TRACE(i);
+            const QString name = button_picture(i + 1, 0);
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(name); });
+            if (w->shown_picture(i) != default_picture(DefaultPicture::Button)) {
+                EXPECT_EQ(line, lines.end());
+                continue;
+            }
+            ASSERT_NE(line, lines.end()) << lines.join(QLatin1Char('\n')).toStdString(); // left out and named
+            EXPECT_TRUE(line->contains(QStringLiteral("zu aufwendig"))) << line->toStdString();
+            ++named;
+        }
+        EXPECT_LE(named, row.named_most);
+        EXPECT_GT(named, 0);
+        if (row.budget_ms > 1) {
+            // The ordinary pictures first are shown; the page's time holds, give or take what a
+            // decoder takes before it is stopped.
+            EXPECT_EQ(pictures_as_shown(*w, kColours[0]), 2);
+            EXPECT_LE(w->pictures().work_done(), row.budget_ms + picture_decoder_count() * 100);
+            // The rest were left out by the page, without a decoder.
+            const int by_the_page = int(std::count_if(lines.begin(), lines.end(), [](const QString& l) {
+                return l.contains(QStringLiteral("Rechenzeit"));
+            }));
+            EXPECT_GT(by_the_page, 0);
+        }
+        EXPECT_TRUE(program->frame().Design_Progr_InfoLabel()->text().contains(page_name));
+        w->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Pictures that take (almost) no processor time on a page whose time is one millisecond less than
+// the decoders it may use at once: each starts with a millisecond, and while some are on their way
+// none is refused for the time they hold; what they leave goes to the next, so more pictures are
+// shown than the first ones given that millisecond.
+TEST_F(HostileProgramPictures, TimeHeldByPicturesOnTheirWayIsWaitedForNotRefused)
+{
+    constexpr int kButtons = 24;
+    QImage small(20, 15, QImage::Format_RGB32);
+    small.fill(kColours[1]);
+    const QByteArray bytes = test::picture_bytes(small, "BMP");
+    ASSERT_TRUE(start({make_project(1, kButtons, [&](int) { return bytes; })}));
+    const int first = std::max(1, picture_decoder_count() - 1);
+    pictures().set_page_work_ms(first);
+    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_ids[0]);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+    int shown = 0;
+    for (int i = 0; i < w->page().count(); ++i)
+        shown += w->shown_picture(i) != default_picture(DefaultPicture::Button);
+    EXPECT_GT(shown, first);
+    EXPECT_LE(w->pictures().work_done(), first + picture_decoder_count() * 100);
+}
