@@ -2,7 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/picture_file.h"
-#include "common/picture_header.h"
+#include "common/picture_decoders.h"
 #include "common/regular_file.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -263,10 +263,12 @@ struct PictureConversion::Shared {
             }
             return QStringLiteral("Bild nicht lesbar (%1)").arg(opened.error());
         }
-        // Sized by what its header says, whatever its name: a PNG named .BMP is counted and
-        // scaled by its own size, never as 0 x 0.
-        const PictureHeader header = read_picture_header(source);
         source.close();
+        // Sized by what its header says, whatever its name: a PNG named .BMP is counted and
+        // scaled by its own size, never as 0 x 0. The header is read in a decoder, never here.
+        const PictureHeaderAnswer header = read_picture_header_in_decoder(path_join(in.source, job.name), LinkRule::Refuse);
+        if (!header.why.isEmpty())
+            return QStringLiteral("Bild nicht lesbar (%1)").arg(header.why);
         if (header.format.isEmpty())
             return QStringLiteral("Bild nicht lesbar (kein bekanntes Bildformat)");
         if (!header.own.isValid() && (in.ratio_h != 1.0 || in.ratio_v != 1.0))
