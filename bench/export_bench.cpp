@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <map>
 #include <vector>
+#include <sys/resource.h>
 
 #include "bench/bench_runner.h"
 #include "common/atomic_file.h"
@@ -83,13 +84,13 @@ struct GeneratedPanel {
             pictures += 2;
         }
     }
-    // A PNG of 60 zTXt chunks, each inflating to 8 MB.
+    // A PNG of 60 zTXt chunks, each inflating to 7.9 MB (below the reader's limit for one chunk).
     static QByteArray ztxt_bomb()
     {
         QImage img(40, 30, QImage::Format_RGB32);
         img.fill(Qt::cyan);
         QByteArray png = kvl::test::picture_bytes(img, "PNG");
-        const QByteArray text = QByteArray("Comment", 8) + char(0) + qCompress(QByteArray(8 << 20, 'a'), 9).mid(4);
+        const QByteArray text = QByteArray("Comment", 8) + char(0) + qCompress(QByteArray(7900000, 'a'), 9).mid(4);
         for (int i = 0; i < 60; ++i)
             png = kvl::test::png_with_chunk(png, "zTXt", text);
         return png;
@@ -202,12 +203,20 @@ int export_bombs(const QString& source, const QString& destination, const QStrin
     kvl::HtmlExportRun run;
     run.start(s);
     run.run_to_end();
-    qint64 peak = kvl::test::peak_memory();
+    // This process, the decoders still running, and the largest of those that were ended (a
+    // decoder that passed a limit is replaced): together at most what they held at once.
+    const qint64 own = kvl::test::peak_memory();
+    qint64 live = 0;
     for (const qint64 pid : kvl::picture_decoder_pids())
-        peak += std::max<qint64>(0, kvl::test::peak_memory(pid));
+        live += std::max<qint64>(0, kvl::test::peak_memory(pid));
+    rusage ended{};
+    getrusage(RUSAGE_CHILDREN, &ended);
+    const qint64 largest_ended = qint64(ended.ru_maxrss) * 1024;
     const QStringList refused = run.refused_pictures();
     const bool named = refused.size() == 2 && refused.filter(QStringLiteral("B_900_")).size() == 2;
-    std::printf("%.1f\n", double(peak) / (1 << 20));
+    std::printf("%.1f\n", double(own + live + largest_ended) / (1 << 20));
+    std::fprintf(stderr, "bomb export: program %.0f MB, running decoders %.0f MB, largest ended decoder %.0f MB\n",
+                 double(own) / (1 << 20), double(live) / (1 << 20), double(largest_ended) / (1 << 20));
     if (!named)
         std::fprintf(stderr, "bomb export: refused %s\n", qPrintable(refused.join(QStringLiteral("; "))));
     return named && run.unwritten_pages().isEmpty() && run.failure() == kvl::ExportFailure::None ? 0 : 1;

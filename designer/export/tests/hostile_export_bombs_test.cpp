@@ -53,7 +53,7 @@ protected:
         write_bmp(disk.file(QStringLiteral("P_1.BMP")), 101, 75);
         write_bmp(disk.file(QStringLiteral("B_0_1.BMP")), 65, 54, Qt::green);
         // The bombs under the names of pictures the export converts.
-        ASSERT_TRUE(write_file_atomic(disk.file(QStringLiteral("B_1_1.BMP")), ztxt_bomb(60, 8 << 20)));
+        ASSERT_TRUE(write_file_atomic(disk.file(QStringLiteral("B_1_1.BMP")), ztxt_bomb(60, 7900000)));
         ASSERT_TRUE(write_file_atomic(disk.file(QStringLiteral("L_0_1.BMP")), app1_bomb(1000)));
         applet = dir.filePath(QStringLiteral("RVP_Java"));
         QDir().mkpath(applet);
