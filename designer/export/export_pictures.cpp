@@ -269,10 +269,10 @@ struct PictureConversion::Shared {
         const PictureHeaderAnswer header = read_picture_header_in_decoder(path_join(in.source, job.name), LinkRule::Refuse);
         if (!header.why.isEmpty())
             return QStringLiteral("Bild nicht lesbar (%1)").arg(header.why);
-        if (header.format.isEmpty())
-            return QStringLiteral("Bild nicht lesbar (kein bekanntes Bildformat)");
         if (!header.own.isValid() && (in.ratio_h != 1.0 || in.ratio_v != 1.0))
             return QStringLiteral("Bild nicht lesbar (keine Größe im Kopf)");
+        if (header.format.isEmpty())
+            return QStringLiteral("Bild nicht lesbar (kein bekanntes Bildformat)");
         const QSize own = header.own.isValid() ? header.own : QSize(kMaxPictureSide, kMaxPictureSide);
         const QSize size = picture_export_size(own, in.ratio_h, in.ratio_v);
         const bool refused_unread = size.width() > kMaxScaledPictureSide || size.height() > kMaxScaledPictureSide;
