@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -210,12 +211,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
         std::exit(1);
     });
-    const int rounds = std::max(1, int_option(argc, argv, "rounds", 5));
-    const QList<int> counts = list_option(argc, argv, "files", {1000, 4000, 16000});
+    // --short: one round of small cases (the test run).
+    const bool short_run = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--short") == 0; });
+    const int rounds = short_run ? 1 : std::max(1, int_option(argc, argv, "rounds", 5));
+    const QList<int> counts = short_run ? QList<int>{100} : list_option(argc, argv, "files", {1000, 4000, 16000});
 
     {
         // Project open: 100 and 400 pages of 50 elements.
-        const QList<int> sizes{100, 400};
+        const QList<int> sizes = short_run ? QList<int>{5} : QList<int>{100, 400};
         std::vector<std::unique_ptr<BigPanel>> panels;
         for (int pages : sizes)
             panels.push_back(std::make_unique<BigPanel>(pages));

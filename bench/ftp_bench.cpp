@@ -31,8 +31,9 @@
 
 namespace {
 
-constexpr qint64 kFileSize = 20 * 1024 * 1024;
-constexpr int kRounds = 21;
+// --short: one round of 1 MiB (the test run).
+qint64 kFileSize = 20 * 1024 * 1024;
+int kRounds = 21;
 // A loopback server; uploads land in root/upload_dir.
 struct Server {
     const char* name = "";
@@ -190,7 +191,7 @@ void run_rounds(std::vector<Side>& sides)
 
 void print_sides(const char* what, const std::vector<Side>& sides)
 {
-    std::printf("%s, 20 MiB, %d interleaved rounds, whole process start to exit:\n", what, kRounds);
+    std::printf("%s, %lld MiB, %d interleaved rounds, whole process start to exit:\n", what, kFileSize >> 20, kRounds);
     for (const Side& s : sides)
         if (!s.process_ms.empty())
             std::printf("  %-22s median %7.1f ms  min %7.1f ms\n", qPrintable(s.name), median(s.process_ms),
@@ -289,6 +290,10 @@ Ratios measure(Server& server, const QString& source, const QTemporaryDir& local
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--short") {
+        kFileSize = 1024 * 1024;
+        kRounds = 1;
+    }
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvl_ftp_transfer"));
     if (!QFileInfo(tool).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
         std::fprintf(stderr, "needs kvl_ftp_transfer beside this program and curl on PATH\n");

@@ -1,6 +1,6 @@
 #pragma once
 // The main() of a window benchmark: an offscreen QApplication, prompts that end the run
-// (they would wait for a person), then the benchmarks.
+// (they would wait for a person), then the benchmarks; not 0 when a measured run failed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_runner.h"
 #include "common/ui/prompt.h"
 
 namespace kvl::bench {
@@ -44,15 +45,13 @@ inline int run_offscreen_benchmarks(int argc, char** argv)
         std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
         std::exit(1);
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int failed = run_checked_benchmarks(argc, argv);
     auto& teardowns = fixture_teardowns();
     while (!teardowns.empty()) {
         teardowns.back()();
         teardowns.pop_back();
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 } // namespace kvl::bench

@@ -86,8 +86,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "missing %s\n", qPrintable(p.path));
             return 1;
         }
+    // --short: one round (the test run).
+    const int rounds = argc > 1 && QByteArray(argv[1]) == "--short" ? 1 : kRounds;
     int run = 0;
-    for (int round = -1; round < kRounds; ++round) {
+    for (int round = -1; round < rounds; ++round) {
         for (size_t i = 0; i < programs.size(); ++i) {
             Program& p = programs[(i + size_t(std::max(round, 0))) % programs.size()];
             if (p.failed) continue;
@@ -101,7 +103,7 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("Launch to first paint, %d interleaved rounds:\n", kRounds);
+    std::printf("Launch to first paint, %d interleaved rounds:\n", rounds);
     for (const Program& p : programs)
         if (!p.ms.empty())
             std::printf("  %-12s median %6.1f ms  min %6.1f ms\n", p.name, median(p.ms),

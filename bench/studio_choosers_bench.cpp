@@ -117,11 +117,15 @@ int main(int argc, char** argv)
         std::exit(1);
     });
     int rounds = 5;
-    for (int i = 1; i < argc; ++i)
+    std::vector<int> sizes{4000, 16000, 32000};
+    for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]).startsWith("--rounds="))
             rounds = std::max(1, QByteArray(argv[i]).mid(9).toInt());
-
-    const int sizes[] = {4000, 16000, 32000};
+        if (QByteArray(argv[i]) == "--short") { // one round of a small project (the test run)
+            rounds = 1;
+            sizes = {400};
+        }
+    }
     std::vector<std::unique_ptr<Studio>> studios;
     for (int n : sizes)
         studios.push_back(std::make_unique<Studio>(n));

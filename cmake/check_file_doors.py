@@ -4,6 +4,13 @@ through common/'s doors (open_regular_file, read_regular_file, read_bounded, rea
 list_project_files, open_project_file). Every other such call is named, with its reason, in
 the allow list (cmake/file_doors_allowed.txt); one line there allows one call.
 
+Pictures: no picture is parsed in a program but its own files. An image reader (QImageReader,
+a load, a decode from bytes, a picture made from a path) is named in the allow list also inside
+common/ (where the decoder processes and the program's own pictures are decoded); outside
+common/ the in-process decode (decode_picture_here, read_picture_header) is banned, and a window
+(a ui/ folder) never waits for a decoder (read_picture_file, decode_picture_file,
+read_picture_header_in_decoder): it uses decode_picture_later.
+
     check_file_doors.py ROOT [--allow FILE] [--expect file:rule ...]
 
 Without --expect the check fails on any call the allow list does not name, and on any line of
@@ -23,8 +30,12 @@ SKIPPED = re.compile(r"(^|/)(tests|testing|bench|fuzz|build[^/]*|\.[^/]*)/")
 LAYER = re.compile(r"^common/")
 
 PICTURE_TYPES = r"(?:QPixmap|QImage|QBitmap)"
-# A first argument that is a file name: a string, or a name that says it is a path.
-PATH_ARG = (r"\s*(?:\"|u\"|QString\b|QStringLiteral\b|QLatin1String\b|"
+# Windows: a file in a ui/ folder runs on the window thread.
+WINDOWS = re.compile(r"(^|/)ui/")
+
+# A first argument that is a file name: a string, or a name that says it is a path. A resource
+# (":/...") is built into the program.
+PATH_ARG = (r"\s*(?:u?\"(?!:/)|QString\b(?!\s*\(\s*u?\":/)|(?:QStringLiteral|QLatin1String)\b(?!\s*\(\s*u?\":/)|"
             r"path_join\s*\(|[\w.]*\.(?:filePath|absoluteFilePath)\s*\(|"
             r"[\w.>\[\]-]*(?i:path|file|pfad|datei|name|picture|bild)\w*\s*(?:\(\s*\))?\s*[,)])")
 
@@ -35,6 +46,10 @@ RULES = {
     "image-reader": "decode with read_picture_file (common/picture_file.h)",
     "picture-load": "decode with read_picture_file (common/picture_file.h)",
     "picture-from-path": "decode with read_picture_file (common/picture_file.h)",
+    "picture-from-data": "decode through a decoder (common/picture_decoders.h), never bytes in the program",
+    "in-program-decode": "decode through a decoder: decode_picture_later, read_picture_header_in_decoder, "
+                         "decode_program_picture for the program's own files",
+    "window-decode": "decode with decode_picture_later: a window never waits for a decoder",
     "file-copy": "read with open_regular_file / open_project_file and write with write_file_atomic",
     "read-open": "open with open_regular_file / read_regular_file / open_project_file (common/)",
     "listing": "list with list_project_files (common/project_files.h)",
@@ -61,8 +76,11 @@ def strip_comments(text):
             j = i + 1
             while j < n and text[j] != c and text[j] != "\n":
                 j += 2 if text[j] == "\\" else 1
-            # The quotes stay (a string argument counts), the contents do not.
-            out.append(c + re.sub(r"[^\n]", " ", text[i + 1:j]) + text[j:j + 1])
+            # The quotes stay (a string argument counts), the contents do not; a resource's
+            # ":/" stays too.
+            inside = text[i + 1:j]
+            kept = ":/" if c == '"' and inside.startswith(":/") else ""
+            out.append(c + kept + re.sub(r"[^\n]", " ", inside[len(kept):]) + text[j:j + 1])
             i = j + 1
         else:
             out.append(c)
@@ -76,8 +94,13 @@ def declared(code, types):
     return set(re.findall(r"\b(?:%s)\b\s*[&*]?\s*(\w+)\s*[;({=,)]" % types, code))
 
 
-def findings(code):
-    """(offset, rule) of every banned call in the code."""
+# The rules that hold in common/ as well: a picture parsed there is parsed in the program too,
+# and its windows (common/ui/) run on the window thread.
+IN_LAYER_RULES = {"image-reader", "picture-load", "picture-from-path", "picture-from-data", "window-decode"}
+
+
+def findings(code, windows=False):
+    """(offset, rule) of every banned call in the code; `windows`: a file of a ui/ folder."""
     found = []
 
     def add(rule, pattern, flags=0):
@@ -92,6 +115,11 @@ def findings(code):
     if pictures:
         add("picture-load", r"\b(?:%s)\s*(?:\.|->)\s*load\s*\(" % "|".join(map(re.escape, sorted(pictures))))
     add("picture-from-path", r"\b(?:%s|QIcon|QMovie)\s*(?:\w+\s*)?[({](?=%s)" % (PICTURE_TYPES, PATH_ARG))
+    add("picture-from-data", r"\b%s\s*::\s*fromData\s*\(|(?:\.|->)\s*loadFromData\s*\(" % PICTURE_TYPES)
+    add("in-program-decode", r"(?<![\w:])(?:kvl\s*::\s*)?(?:decode_picture_here|read_picture_header)\s*\(")
+    if windows:
+        add("window-decode", r"(?<![\w:])(?:kvl\s*::\s*)?(?:read_picture_file|decode_picture_file|"
+                             r"decode_in_decoder|read_picture_header_in_decoder)\s*\(")
     add("file-copy", r"\bQFile\s*::\s*copy\s*\(")
     files = declared(code, r"QFile")
     if files:
@@ -149,14 +177,17 @@ def main():
                 continue
             path = os.path.join(folder, name)
             rel = os.path.relpath(path, args.root).replace(os.sep, "/")
-            if LAYER.search(rel):
-                continue
+            layer = bool(LAYER.search(rel))
             checked += 1
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             code = strip_comments(text)
             lines = text.split("\n")
-            for offset, rule in findings(code):
+            for offset, rule in findings(code, bool(WINDOWS.search(rel))):
+                # common/ is the door for files and holds the decoder's inside; its picture
+                # readers are named all the same.
+                if layer and rule not in IN_LAYER_RULES:
+                    continue
                 number = code.count("\n", 0, offset) + 1
                 shown = squeeze(lines[number - 1])
                 match = next((e for e in allow if e[0] not in used and e[1] == rel and e[2] == rule

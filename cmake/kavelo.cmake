@@ -216,7 +216,8 @@ function(kvl_layering_test)
 endfunction()
 
 # The file doors: product code outside common/ reads, copies, decodes and lists files through
-# common/ only; the exceptions stand in cmake/file_doors_allowed.txt with their reasons. The
+# common/ only, no picture is parsed in a program (common/ included) but its own files, and no
+# window waits for a decoder; the exceptions stand in cmake/file_doors_allowed.txt with their reasons. The
 # check runs on the tree (passes), on its sample (finds exactly the sample's calls) and plainly
 # on the sample (fails, as it does on a new call in the tree).
 function(_kvl_file_doors_tests)
@@ -233,7 +234,11 @@ function(_kvl_file_doors_tests)
     COMMAND ${KVL_PYTHON3} ${check} ${sample} --allow ${sample}/allowed.txt --expect
             designer/ui/pictures.cpp:picture-load designer/ui/pictures.cpp:image-reader
             designer/ui/pictures.cpp:image-reader designer/ui/pictures.cpp:picture-from-path
-            designer/ui/pictures.cpp:picture-from-path studio/copy.cpp:file-copy studio/copy.cpp:file-copy
+            designer/ui/pictures.cpp:picture-from-path designer/ui/pictures.cpp:picture-from-path
+            designer/ui/pictures.cpp:picture-from-data designer/ui/pictures.cpp:picture-from-data
+            designer/ui/pictures.cpp:in-program-decode designer/ui/pictures.cpp:window-decode
+            designer/picture_sizes.cpp:in-program-decode common/picture_file.cpp:picture-load
+            studio/copy.cpp:file-copy studio/copy.cpp:file-copy
             studio/copy.cpp:read-open studio/copy.cpp:read-open studio/copy.cpp:picture-from-path
             studio/copy.cpp:picture-from-path studio/copy.cpp:listing transfer/list.cpp:listing
             transfer/list.cpp:listing transfer/list.cpp:listing allow:3 allow:4)
@@ -241,5 +246,5 @@ function(_kvl_file_doors_tests)
   add_test(NAME Layering.FileDoorsSampleFails
     COMMAND sh -c "\"$0\" \"$1\" \"$2\" --allow \"$2/allowed.txt\"; test $? -eq 3" ${KVL_PYTHON3} ${check} ${sample})
   set_tests_properties(Layering.FileDoors Layering.FileDoorsSample Layering.FileDoorsSampleFails
-    PROPERTIES LABELS "layering;hostile")
+    PROPERTIES LABELS "layering;hostile;guards")
 endfunction()

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -560,6 +561,65 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     return out;
 }
 
+PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule links)
+{
+    PictureHeaderAnswer out;
+    PictureRequest request;
+    request.links = links;
+    DecoderPool& decoders = pool();
+    Decoder d;
+    QString why;
+    for (int attempt = 0; attempt < 2 && d.fd < 0; ++attempt) {
+        d = decoders.take(why);
+        if (d.fd < 0)
+            break;
+        if (!send_message(d.fd, request_message(path, request))) {
+            decoders.replace(d); // it had ended while it waited
+            d = {};
+        }
+    }
+    if (d.fd < 0) {
+        out.why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler: %1").arg(why));
+        return out;
+    }
+    const auto fail = [&](const QString& what) {
+        decoders.replace(d);
+        out = {};
+        out.why = reason(path, what);
+        return out;
+    };
+    // The header, under the time a header may take; then the decoder is told to stop.
+    QByteArray m;
+    if (const Got g = Watch(d.pid, kPictureDecodeBaseMs).read_message(d.fd, m); g != Got::Ok)
+        return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
+    QDataStream in(m);
+    quint8 kind = 0;
+    in >> kind;
+    if (kind == kNeeds) {
+        qint64 need = 0;
+        in >> out.own >> need >> out.format;
+        const bool sane = in.status() == QDataStream::Ok && need >= 0 && out.format.size() <= 16
+            && std::all_of(out.format.cbegin(), out.format.cend(), [](char c) { return std::isalnum(uchar(c)); })
+            && (!out.own.isValid() || pixels_of(out.own) <= request.max_pixels);
+        QByteArray stop;
+        QDataStream(&stop, QIODevice::WriteOnly) << qint64(0);
+        if (!sane || !send_message(d.fd, stop))
+            return fail(QStringLiteral("nicht lesbar"));
+        if (!out.own.isValid())
+            out.own = {};
+        decoders.give_back(d);
+        return out;
+    }
+    // Refused before its header was told (not a regular file, too many pixels): no pixels follow.
+    QSize covers, image_size;
+    in >> out.own >> covers >> out.why >> image_size;
+    if (kind != kPicture || in.status() != QDataStream::Ok || !image_size.isEmpty() || out.why.isEmpty())
+        return fail(QStringLiteral("nicht lesbar"));
+    decoders.give_back(d);
+    out.format.clear();
+    return out;
+}
+
 // ---- the decoder program ----
 
 namespace {
@@ -657,7 +717,8 @@ int run_picture_decoder(int fd)
         try {
             d = decode_picture_here(path, request, [&](const PictureHeader& h) -> QString {
                 QByteArray needs;
-                QDataStream(&needs, QIODevice::WriteOnly) << quint8(kNeeds) << h.own << picture_decode_memory(h, request);
+                QDataStream(&needs, QIODevice::WriteOnly)
+                    << quint8(kNeeds) << h.own << picture_decode_memory(h, request) << h.format;
                 QByteArray go;
                 if (!send_message(fd, needs) || !read_message(fd, go))
                     ::_exit(0);

@@ -39,6 +39,17 @@ QString picture_decoder_program();
 // The decode through a decoder process (decode_picture_file).
 DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request);
 
+// What a decoder read from a picture's header: its own size (invalid when the format tells it
+// only by decoding) and format (empty when no reader knows the bytes), or why it could not.
+struct PictureHeaderAnswer {
+    QSize own;
+    QByteArray format;
+    QString why; // "" when the header was read
+};
+// A picture's header read in a decoder process, which then stops before the pixels: the program
+// never parses a received picture itself. Waits for the decoder (never on a window thread).
+PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule links = LinkRule::Follow);
+
 // The decoder program's loop on its socket `fd`: one request after the other until the socket
 // closes. Returns the process's exit code.
 int run_picture_decoder(int fd);

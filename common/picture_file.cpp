@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QThread>
@@ -214,6 +215,16 @@ DecodedPicture decode_picture_here(const QString& path, const PictureRequest& re
 DecodedPicture decode_picture_file(const QString& path, const PictureRequest& request)
 {
     return decode_in_decoder(path, request);
+}
+
+std::optional<DecodedPicture> decode_program_picture(const QString& path, const QString& program_folder,
+                                                     const PictureRequest& request)
+{
+    const QString folder = QFileInfo(program_folder).canonicalFilePath();
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (folder.isEmpty() || real.isEmpty() || !real.startsWith(folder + QLatin1Char('/')))
+        return std::nullopt;
+    return decode_picture_here(real, request);
 }
 
 QImage read_picture_file(const QString& path, QString* why)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "common/regular_file.h"
 
@@ -68,6 +69,12 @@ struct PictureHeader {
 };
 DecodedPicture decode_picture_here(const QString& path, const PictureRequest& request,
                                    const std::function<QString(const PictureHeader&)>& ready = {});
+
+// A picture of the program's own folder (the catalogue's pictures shipped with the program),
+// decoded in this process without a decoder; nothing when its real path does not lie inside
+// the real `program_folder` (a received picture: decode it through a decoder).
+std::optional<DecodedPicture> decode_program_picture(const QString& path, const QString& program_folder,
+                                                     const PictureRequest& request = {});
 
 // The same at the picture's own size; `why` says why there is none.
 QImage read_picture_file(const QString& path, QString* why = nullptr);

@@ -2,7 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/picture_file.h"
-#include "common/picture_header.h"
+#include "common/picture_decoders.h"
 #include "common/regular_file.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
@@ -263,14 +263,16 @@ struct PictureConversion::Shared {
             }
             return QStringLiteral("Bild nicht lesbar (%1)").arg(opened.error());
         }
-        // Sized by what its header says, whatever its name: a PNG named .BMP is counted and
-        // scaled by its own size, never as 0 x 0.
-        const PictureHeader header = read_picture_header(source);
         source.close();
-        if (header.format.isEmpty())
-            return QStringLiteral("Bild nicht lesbar (kein bekanntes Bildformat)");
+        // Sized by what its header says, whatever its name: a PNG named .BMP is counted and
+        // scaled by its own size, never as 0 x 0. The header is read in a decoder, never here.
+        const PictureHeaderAnswer header = read_picture_header_in_decoder(path_join(in.source, job.name), LinkRule::Refuse);
+        if (!header.why.isEmpty())
+            return QStringLiteral("Bild nicht lesbar (%1)").arg(header.why);
         if (!header.own.isValid() && (in.ratio_h != 1.0 || in.ratio_v != 1.0))
             return QStringLiteral("Bild nicht lesbar (keine Größe im Kopf)");
+        if (header.format.isEmpty())
+            return QStringLiteral("Bild nicht lesbar (kein bekanntes Bildformat)");
         const QSize own = header.own.isValid() ? header.own : QSize(kMaxPictureSide, kMaxPictureSide);
         const QSize size = picture_export_size(own, in.ratio_h, in.ratio_v);
         const bool refused_unread = size.width() > kMaxScaledPictureSide || size.height() > kMaxScaledPictureSide;

@@ -1203,17 +1203,30 @@ void KVL_Studio_Mainform::show_system_view(const SystemViewModel& m)
         name->setText(v.name);
         if (!name->hasFocus())
             name->setCursorPosition(0); // a long name shows its beginning
-        sys_collection_pic_[size_t(s)]->clear();
-        // A catalogue picture: a regular file only (a FIFO would hold the window).
-        if (const QImage pic = read_picture_file(v.picture); !pic.isNull())
-            sys_collection_pic_[size_t(s)]->setPixmap(
-                QPixmap::fromImage(pic.scaled(80, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        show_catalogue_picture(sys_collection_pic_[size_t(s)], v.picture, QSize(80, 56), s);
     }
     updating_names_ = false;
     if (m.refreshed) {
         sys_collectioncounter_->setText(QString::number(m.live));
         system_loeschen_->setVisible(m.delete_visible);
     }
+}
+
+void KVL_Studio_Mainform::show_catalogue_picture(QLabel* label, const QString& file, QSize box, int slot)
+{
+    label->clear();
+    picture_tickets_[size_t(slot)].reset();
+    if (file.isEmpty())
+        return;
+    // A regular file only (a FIFO would hold the window).
+    const auto show = [label, box](const DecodedPicture& d) {
+        if (!d.image.isNull())
+            label->setPixmap(QPixmap::fromImage(d.image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    };
+    if (const std::optional<DecodedPicture> own = decode_program_picture(file, st_.App_Pfad))
+        show(*own);
+    else
+        picture_tickets_[size_t(slot)] = decode_picture_later(this, file, PictureRequest{}, show);
 }
 
 void KVL_Studio_Mainform::show_ports()

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "common/ui/text_registry.h"
 #include "studio/core/korvex_state.h"
@@ -27,6 +28,7 @@ class QToolButton;
 namespace kvl {
 
 class MDIForm1;
+class PictureTicket;
 struct PortTarget;
 
 // Commands of other modules of the studio; a menu entry or button whose command is not wired stays disabled.
@@ -226,6 +228,11 @@ private:
     // The transfer modes the chosen system allows (transfer page), shown enabled once wired.
     std::array<bool, 3> transfer_allowed_{};
     QPixmap step_picture(int index, const QString& label) const;
+    // A catalogue picture in `label`, fitted into `box`: the program folder's own pictures are
+    // decoded at once, any other file later through a decoder (the window never waits for one).
+    // `slot` is the label's ticket: a new picture drops the one still being decoded.
+    void show_catalogue_picture(QLabel* label, const QString& file, QSize box, int slot);
+    std::array<std::unique_ptr<PictureTicket>, 6> picture_tickets_; // 0 the catalogue's, 1..5 the slots'
 
     // Controls of the design.
     QFrame* form_top_ = nullptr;

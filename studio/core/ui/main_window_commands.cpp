@@ -251,16 +251,13 @@ void KVL_Studio_Mainform::on_DEV_SYSTEM_List_selected()
     if (!item)
         return;
     const DeviceCapabilities c = read_capabilities(st_.catalogue(), item->data(Qt::UserRole).toInt());
-    sys_dev_image_->clear();
+    QString file;
     if (!c.pic_bmp.isEmpty()) {
         QString pic = c.pic_bmp;
         pic.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString file = path_join(st_.App_Pfad, pic);
-        // A catalogue picture: a regular file only (a FIFO would hold the window).
-        if (const QImage pic = read_picture_file(file); !pic.isNull())
-            sys_dev_image_->setPixmap(QPixmap::fromImage(
-                pic.scaled(sys_dev_image_->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        file = path_join(st_.App_Pfad, pic);
     }
+    show_catalogue_picture(sys_dev_image_, file, sys_dev_image_->size() - QSize(4, 4), 0);
     sys_dev_descript1_->setText(c.descript1);
     sys_dev_descript2_->setText(c.descript2);
 }

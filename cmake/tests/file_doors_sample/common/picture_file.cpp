@@ -1,4 +1,4 @@
-// The layer itself may decode and copy.
+// The layer itself may copy; its picture readers are named in the allow list.
 #include <QFile>
 #include <QImageReader>
 

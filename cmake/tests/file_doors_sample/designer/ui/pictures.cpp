@@ -14,9 +14,21 @@ QIcon harmless(QSize size, const QByteArray& bytes)
 {
     QImage canvas(size, QImage::Format_RGB32);
     QPixmap pm(24, 16);
-    const QImage decoded = QImage::fromData(bytes);
     const QString text = "QImageReader r(path)";
+    const QIcon built_in(":/icons/open.png");
+    const QIcon also_built_in(QStringLiteral(":/icons/save.png"));
+    decode_picture_later(this, path_of(bytes), {}, [](const DecodedPicture&) {});
     return QIcon(pm);
+}
+
+QImage parsed_here(const QByteArray& bytes, const QString& path)
+{
+    QPixmap pm;
+    pm.loadFromData(bytes);
+    const QIcon themed(QStringLiteral("/usr/share/icons/x.png"));
+    const DecodedPicture d = decode_picture_here(path, {});
+    const QImage waited = read_picture_file(path);
+    return QImage::fromData(bytes);
 }
 
 QPixmap banned(const QString& file_path, const QString& path)
