@@ -29,6 +29,9 @@ struct PictureRequest {
     qint64 max_pixels = kMaxPicturePixels;
     // Only this part of the picture's own pixels (a background cut by its page); empty: all of it.
     QRect clip;
+    // Processor time the program allows this picture's decode (milliseconds); 0: the default
+    // derived from the pixels this request allows.
+    qint64 work_limit_ms = 0;
 };
 
 struct DecodedPicture {
@@ -36,6 +39,7 @@ struct DecodedPicture {
     QSize own_size; // the picture's own size, once its header was read
     QSize covers;   // the part of the picture the image shows, at its own scale (from (0,0))
     QString why;    // why it was left out; "" when decoded or when the file is missing
+    qint64 work_ms = 0; // processor time the decode took in its decoder process; 0: not decoded in one
 };
 
 // A picture file of a received folder, decoded as asked: only a regular file is read (a FIFO
