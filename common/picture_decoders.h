@@ -16,6 +16,10 @@ namespace kvl {
 // processor time that follows its pixels. A process that passes either limit, crashes or hangs is
 // killed and replaced; its picture is left out and named ("zu groß", "zu aufwendig",
 // "nicht lesbar"); its share is given back. Pixels come back raw over the process's socket.
+// A decoder parses hostile bytes, so the program believes none of its answers unchecked: each
+// carries its request's ticket, a picture is no larger than asked and its bytes no more than its
+// size, its format and its granted need; a need is not below 0; limits of time come from the
+// program's own request. At the program's end its decoders are killed, never waited for.
 
 // Decoder processes at most, and the memory all their pictures may take together.
 constexpr int kMaxPictureDecoders = 4;

@@ -11,16 +11,21 @@
 //   absurd-silence  an own size of 2^31 - 1 squared and a small need, then nothing
 //   absurd-spin   the same, then takes processor time without end
 //   silence       nothing at all after the request
+//   spin          takes processor time without end after the request, before any header
+//   tight-<n>     the real decoder, under a data limit of n bytes more than it holds at its start
+//                 that it cannot raise (it gives up root's rights first)
 //   crash         ends by a signal after the request
 //   need-<n>      decodes as asked, but says it needs n bytes
 //   padded-<n>    decodes as asked, its needs message padded to n bytes
 //   honest        decodes as the real decoder does
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "common/picture_decoders.h"
@@ -95,6 +100,18 @@ int main(int argc, char** argv)
             lie = name.mid(4).toLocal8Bit();
     }
     constexpr int fd = 0;
+    if (lie.startsWith("tight-")) {
+        // statm's data field, as the real decoder counts it.
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        qint64 data = 0;
+        if (statm.open(QIODevice::ReadOnly))
+            data = statm.readAll().simplified().split(' ').value(5).toLongLong() * sysconf(_SC_PAGESIZE);
+        const rlim_t most = rlim_t(data + lie.mid(6).toLongLong());
+        const rlimit l{most, most};
+        if (::setrlimit(RLIMIT_DATA, &l) != 0 || (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)))
+            return 1;
+        return run_picture_decoder(fd);
+    }
     if (!send_message(fd, QByteArrayLiteral("ready")))
         return 1;
     QByteArray m;
@@ -105,6 +122,9 @@ int main(int argc, char** argv)
         const QSize asked = r.picture.shown.isEmpty() ? QSize(16, 16) : r.picture.shown;
         if (lie == "silence")
             sleep_forever();
+        if (lie == "spin")
+            for (;;)
+                asm volatile("" ::: "memory");
         if (lie == "crash")
             std::abort();
         if (lie == "huge-length") {

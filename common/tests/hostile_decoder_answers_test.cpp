@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 #include "common/picture_decoders.h"
 #include "common/picture_file.h"
@@ -385,6 +386,38 @@ TEST_F(DecoderGuards, TheTimeAllowedFollowsTheRequestNotTheDecoder)
     // On the clock: eight times the processor time and a start, never more than the bound.
     EXPECT_EQ(picture_wall_limit_ms(1000), 10000);
     EXPECT_EQ(picture_wall_limit_ms(picture_work_limit_ms(PictureRequest{})), kPictureDecodeMaxWallMs);
+}
+
+// Reading a header takes little: a decoder that spins before it told the header is given up once
+// it took the header's time, whatever the picture may take after it.
+TEST_F(DecoderGuards, AHeaderTakesNoMoreThanItsOwnTime)
+{
+    test::Watchdog watchdog("a spinning header", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("spin")));
+    const qint64 before = ended_children_cpu_ms();
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{}); // the largest picture's time
+    const qint64 took = ended_children_cpu_ms() - before;
+    EXPECT_TRUE(d.why.contains(QLatin1String("zu aufwendig"))) << qPrintable(d.why);
+    EXPECT_GE(took, kPictureHeaderMs);
+    EXPECT_LT(took, kPictureHeaderMs + 1000);
+}
+
+// A decoder that runs out of its data limit says the picture is too large, not unreadable.
+TEST_F(DecoderGuards, ADecodeOutOfMemorySaysTooLarge)
+{
+    test::Watchdog watchdog("a decoder out of memory", 60);
+    if (::getuid() == 0) { // the decoder gives up root's rights: it must still read the picture
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                          | QFileDevice::ExeOther));
+    }
+    const QString path = picture_file(dir, QStringLiteral("gross.png"), QSize(4000, 3000));
+    set_picture_decoder_program(liar(dir, QStringLiteral("tight-%1").arg(24 * kMiB)));
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+    EXPECT_TRUE(d.image.isNull());
+    EXPECT_TRUE(d.why.contains(QString::fromUtf8("zu groß"))) << qPrintable(d.why);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
 }
 
 // The decoder's data limit for a picture is its data now, the share it was granted and its
