@@ -537,14 +537,14 @@ qint64 picture_decode_memory(const PictureHeader& h, const PictureRequest& reque
 
 qint64 picture_decode_time_ms(QSize own)
 {
-    return kPictureDecodeBaseMs + pixels_of(own) * kPictureDecodeNsPerPixel / 1000000;
+    return std::min(kPictureDecodeMaxWallMs, kPictureDecodeBaseMs + pixels_of(own) * kPictureDecodeNsPerPixel / 1000000);
 }
 
 qint64 picture_work_limit_ms(const PictureRequest& request, QSize said)
 {
     const qint64 allowed = std::clamp<qint64>(request.max_pixels, 0, kMaxPicturePixels);
     const qint64 pixels = said.isValid() ? std::min(pixels_of(said), allowed) : allowed;
-    const qint64 most = kPictureDecodeBaseMs + pixels * kPictureDecodeNsPerPixel / 1000000;
+    const qint64 most = std::min(kPictureDecodeMaxWallMs, kPictureDecodeBaseMs + pixels * kPictureDecodeNsPerPixel / 1000000);
     return request.work_limit_ms > 0 ? std::min(request.work_limit_ms, most) : most;
 }
 

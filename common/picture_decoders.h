@@ -24,9 +24,11 @@ namespace kvl {
 // Decoder processes at most, and the memory all their pictures may take together.
 constexpr int kMaxPictureDecoders = 4;
 constexpr qint64 kPictureDecoderMemory = 224 * 1024 * 1024;
-// Processor time a picture may take: a base, and so much per pixel the program allows it.
+// Processor time a picture may take: a base, and so much per pixel the program allows it (an
+// ordinary picture takes less than a quarter of it on a quiet machine), never more than the
+// bound on the clock below.
 constexpr qint64 kPictureDecodeBaseMs = 1000;
-constexpr qint64 kPictureDecodeNsPerPixel = 250;
+constexpr qint64 kPictureDecodeNsPerPixel = 400;
 // The time a picture's header may take to be read (processor time).
 constexpr qint64 kPictureHeaderMs = 1000;
 // Time on the clock a picture may take at most, however busy the machine: its processor time

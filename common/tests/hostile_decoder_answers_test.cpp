@@ -386,6 +386,10 @@ TEST_F(DecoderGuards, TheTimeAllowedFollowsTheRequestNotTheDecoder)
     // On the clock: eight times the processor time and a start, never more than the bound.
     EXPECT_EQ(picture_wall_limit_ms(1000), 10000);
     EXPECT_EQ(picture_wall_limit_ms(picture_work_limit_ms(PictureRequest{})), kPictureDecodeMaxWallMs);
+    // The largest picture's processor time is bounded as its time on the clock.
+    EXPECT_EQ(picture_work_limit_ms(PictureRequest{}), kPictureDecodeMaxWallMs);
+    EXPECT_EQ(picture_decode_time_ms(QSize(kMaxPictureSide, kMaxPictureSide)), kPictureDecodeMaxWallMs);
+    EXPECT_EQ(picture_decode_time_ms(QSize(4000, 3000)), kPictureDecodeBaseMs + 12'000'000 * kPictureDecodeNsPerPixel / 1'000'000);
 }
 
 // Reading a header takes little: a decoder that spins before it told the header is given up once
