@@ -555,7 +555,7 @@ qint64 picture_wall_limit_ms(qint64 work_limit_ms)
 
 bool picture_answer_fits(QSize size, const PictureRequest& request)
 {
-    if (size.width() < 1 || size.height() < 1 || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+    if (size.width() < 1 || size.height() < 1)
         return false;
     if (!request.shown.isEmpty() && (size.width() > request.shown.width() || size.height() > request.shown.height()))
         return false;

@@ -51,8 +51,8 @@ qint64 picture_decode_time_ms(QSize own);
 qint64 picture_work_limit_ms(const PictureRequest& request, QSize said = {});
 // Time on the clock a picture of that processor time may take (milliseconds).
 qint64 picture_wall_limit_ms(qint64 work_limit_ms);
-// The largest picture the program takes back for a request: no larger than shown, than its cut,
-// than its pixels and bytes allow.
+// Whether a decoder's picture is one the program takes back for a request: no larger than shown,
+// than its cut, than its pixels and bytes allow.
 bool picture_answer_fits(QSize size, const PictureRequest& request);
 
 // The decoder program: its path (default: kvl_picture_decoder beside this program). Idle

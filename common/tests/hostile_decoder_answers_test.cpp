@@ -254,11 +254,11 @@ TEST_F(DecoderGuards, AnAnswerFitsTheRequestAtEachBound)
     bytes.max_bytes = 4000;
     EXPECT_TRUE(picture_answer_fits(QSize(40, 25), bytes));
     EXPECT_FALSE(picture_answer_fits(QSize(40, 26), bytes));
+    // A long strip past the page's side is the program's own export's to scale: its pixels decide.
     const PictureRequest whole;
-    EXPECT_TRUE(picture_answer_fits(QSize(kMaxPictureSide, 1), whole));
-    EXPECT_FALSE(picture_answer_fits(QSize(kMaxPictureSide + 1, 1), whole));
-    EXPECT_FALSE(picture_answer_fits(QSize(1, kMaxPictureSide + 1), whole));
+    EXPECT_TRUE(picture_answer_fits(QSize(16383, 10), whole));
     EXPECT_FALSE(picture_answer_fits(QSize(0, 1), whole));
+    EXPECT_FALSE(picture_answer_fits(QSize(1, 0), whole));
 }
 
 // A need of exactly the decoders' memory waits for it and decodes; one byte more is refused at
