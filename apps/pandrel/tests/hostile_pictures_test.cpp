@@ -311,7 +311,7 @@ public:
 } // namespace
 
 // Pictures that make their decoder work far beyond what they return: a progressive JPEG of 9999 x
-// 9999 pixels (600 MB of coefficients), a JPEG of 10,000 scans, a GIF and a PNG of 5600 x 5600, a
+// 9999 pixels (600 MB of coefficients), a JPEG of 40,000 scans, a GIF and a PNG of 5600 x 5600, a
 // PNG named .BMP, a cut file and a picture whose decoder is killed in the middle. Nothing is
 // decoded on the window's thread; the window answers while they decode; each is shown or left out
 // and named with why; the designer's own memory stays small, each decoder's within its limit,
@@ -325,7 +325,7 @@ TEST_F(HostilePictures, PicturesThatWorkTheirDecoderHardAreLeftOutAndNamedWhileT
         const char* why; // null: shown
     } rows[] = {
         {"progressive JPEG 9999 x 9999", test::jpeg_progressive_claiming(9999, 9999), "zu groß"},
-        {"JPEG of 10,000 scans", test::jpeg_of_scans(1024, 10000), "zu aufwendig"},
+        {"JPEG of 40,000 scans", test::jpeg_of_scans(1024, 40000), "zu aufwendig"},
         {"GIF 5600 x 5600", test::gif_of(5600, 5600), nullptr},
         {"PNG 5600 x 5600", large_colour_png(), nullptr},
         {"PNG named .BMP", small_png, nullptr},
