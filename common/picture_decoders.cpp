@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -41,8 +43,6 @@ constexpr qint64 kDecodeWorkingBytes = 16 * kMiB;
 // The stacks of the threads a decode may start.
 constexpr qint64 kThreadStackBytes = 512 * 1024;
 const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;
-// A message of the decoders' protocol other than pixels is small.
-constexpr quint32 kMaxMessageBytes = 64 * 1024;
 // What a decoder says once it has started, and the processor time its start may take.
 const QByteArray kReady = QByteArrayLiteral("ready");
 constexpr qint64 kDecoderStartMs = 5000;
@@ -56,28 +56,9 @@ qint64 pixels_of(QSize s)
     return s.isValid() ? qint64(s.width()) * s.height() : 0;
 }
 
-// ---- the socket between a program and its decoders ----
+using namespace picture_protocol;
 
-bool send_all(int fd, const char* data, qint64 n)
-{
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, data, size_t(std::min<qint64>(n, 1 << 20)), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += sent;
-        n -= sent;
-    }
-    return true;
-}
-
-bool send_message(int fd, const QByteArray& message)
-{
-    const quint32 n = quint32(message.size());
-    return send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) && send_all(fd, message.constData(), n);
-}
+// ---- what the program reads of its decoders in /proc ----
 
 // The fields of a process's stat line after its name (the first is its state); empty when it is gone.
 QList<QByteArray> stat_fields_of(qint64 pid)
@@ -92,10 +73,9 @@ QList<QByteArray> stat_fields_of(qint64 pid)
     return line.mid(end + 2).split(' ');
 }
 
-// The processor time a process has taken (milliseconds); -1 when it is gone.
-qint64 cpu_ms_of(qint64 pid)
+// The processor time a process has taken, all its threads (milliseconds); -1 when it is gone.
+qint64 cpu_ms_of(const QList<QByteArray>& fields)
 {
-    const QList<QByteArray> fields = stat_fields_of(pid);
     if (fields.size() < 13)
         return -1;
     // utime and stime: the 14th and 15th fields of the line, the 12th and 13th after the name.
@@ -104,17 +84,9 @@ qint64 cpu_ms_of(qint64 pid)
     return ticks * 1000 / per_second;
 }
 
-// Whether a process waits for nothing but the processor.
-bool runnable(qint64 pid)
+qint64 cpu_ms_of(qint64 pid)
 {
-    const QList<QByteArray> fields = stat_fields_of(pid);
-    return !fields.isEmpty() && fields[0] == "R";
-}
-
-// The processor time a picture may take (ms): what its pixels allow, no more than its request does.
-qint64 time_limit_ms(qint64 by_pixels, const PictureRequest& request)
-{
-    return request.work_limit_ms > 0 ? std::min(by_pixels, request.work_limit_ms) : by_pixels;
+    return cpu_ms_of(stat_fields_of(pid));
 }
 
 // The processor time a decoder took since `cpu_start` (ms); 0 when it is gone.
@@ -127,13 +99,15 @@ qint64 work_since(qint64 pid, qint64 cpu_start)
 enum class Got { Ok, Closed, TooSlow };
 
 // Waits for a decoder's bytes: until they are there, the process closed its end, or it took more
-// processor time than it may, or it is stuck (not running ten times as long as that).
+// processor time than the program allows, more time on the clock than that allows, or it is stuck
+// (neither running nor waiting for its disk, and taking no processor time).
 class Watch {
 public:
     // `cpu_start`: the process's processor time when the work watched began (read now if -1).
     Watch(qint64 pid, qint64 cpu_limit_ms, qint64 cpu_start = -1)
         : pid_(pid), cpu_start_(cpu_start >= 0 ? cpu_start : cpu_ms_of(pid)), cpu_limit_ms_(cpu_limit_ms),
-          wall_end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(cpu_limit_ms * 10 + 2000))
+          wall_end_(Clock::now() + std::chrono::milliseconds(picture_wall_limit_ms(cpu_limit_ms))),
+          cpu_seen_(cpu_start_), progress_at_(Clock::now())
     {
     }
     Got read(int fd, char* data, qint64 n)
@@ -154,9 +128,8 @@ public:
                 }
                 data += got;
                 n -= got;
-                continue;
             }
-            if (ready == 0 && over()) // checked only while the process is silent
+            if (over())
                 return Got::TooSlow;
         }
         return Got::Ok;
@@ -166,26 +139,38 @@ public:
         quint32 n = 0;
         if (const Got g = read(fd, reinterpret_cast<char*>(&n), sizeof n); g != Got::Ok)
             return g;
-        if (n > kMaxMessageBytes)
+        if (n > kMaxPictureMessageBytes)
             return Got::Closed;
         message.resize(qsizetype(n));
         return read(fd, message.data(), n);
     }
 
 private:
-    bool over() const
+    using Clock = std::chrono::steady_clock;
+    bool over()
     {
-        const qint64 cpu = cpu_ms_of(pid_);
-        if (cpu >= 0 && cpu - cpu_start_ > cpu_limit_ms_)
+        const auto now = Clock::now();
+        if (now > wall_end_)
             return true;
-        // Past the clock's limit a process that still runs is only kept waiting by a busy machine:
-        // its processor time above decides; one that sleeps or was stopped is stuck.
-        return std::chrono::steady_clock::now() > wall_end_ && !runnable(pid_);
+        const QList<QByteArray> fields = stat_fields_of(pid_);
+        const qint64 cpu = cpu_ms_of(fields);
+        if (cpu < 0)
+            return false; // gone: its socket says so
+        if (cpu - cpu_start_ > cpu_limit_ms_)
+            return true;
+        if (cpu != cpu_seen_ || fields[0] == "R" || fields[0] == "D") {
+            cpu_seen_ = cpu;
+            progress_at_ = now;
+            return false;
+        }
+        return now - progress_at_ > std::chrono::milliseconds(kPictureDecoderStuckMs);
     }
     qint64 pid_;
     qint64 cpu_start_;
     qint64 cpu_limit_ms_;
-    std::chrono::steady_clock::time_point wall_end_;
+    Clock::time_point wall_end_;
+    qint64 cpu_seen_;
+    Clock::time_point progress_at_;
 };
 
 // ---- the processes ----
@@ -205,27 +190,44 @@ public:
     }
 
     // A decoder for one picture: an idle one, else a new one while fewer than the most run;
-    // otherwise waits. `why` says why none could be started.
-    Decoder take(QString& why)
+    // otherwise waits. `why` says why none could be had.
+    // `kept`: an idle decoder kept from a picture before.
+    Decoder take(QString& why, bool& kept)
     {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [this] { return !idle_.empty() || running_ < picture_decoder_count(); });
-        if (!idle_.empty()) {
+        for (;;) {
+            changed_.wait(hold, [this] { return closed_ || !idle_.empty() || running_ < picture_decoder_count(); });
+            if (closed_) {
+                why = QStringLiteral("das Programm endet");
+                return {};
+            }
+            if (idle_.empty())
+                break;
             const Decoder d = idle_.back();
             idle_.pop_back();
-            return d;
+            if (!said_unasked(d)) {
+                kept = true;
+                return d;
+            }
+            // An idle decoder that spoke or ended meanwhile is not believed again.
+            hold.unlock();
+            replace(d);
+            hold.lock();
         }
         ++running_;
         const QString program = program_.isEmpty() ? default_program() : program_;
         hold.unlock();
         Decoder d = start(program, why);
+        hold.lock();
+        if (d.fd >= 0 && closed_) {
+            hold.unlock();
+            replace(d);
+            why = QStringLiteral("das Programm endet");
+            return {};
+        }
         if (d.fd < 0) {
-            hold.lock();
             --running_;
             changed_.notify_all();
-        } else {
-            hold.lock();
-            pids_.insert(d.pid);
         }
         return d;
     }
@@ -235,21 +237,28 @@ public:
         idle_.push_back(d);
         changed_.notify_all();
     }
-    // Kills a decoder that passed a limit, crashed or hung; another starts when one is needed.
+    // Kills a decoder that passed a limit, crashed, hung or said what it was not asked; another
+    // starts when one is needed.
     void replace(const Decoder& d)
     {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            pids_.erase(d.pid);
+            --running_;
+            changed_.notify_all();
+        }
         end(d);
-        const std::lock_guard<std::mutex> hold(lock_);
-        pids_.erase(d.pid);
-        --running_;
-        changed_.notify_all();
     }
-    // The memory a picture needs, out of the decoders' shared memory: waits for it.
-    void reserve(qint64 bytes)
+    // The memory a picture needs, out of the decoders' shared memory: waits for it. False when
+    // the decoders were ended meanwhile.
+    bool reserve(qint64 bytes, quint64 epoch)
     {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return held_ + bytes <= kPictureDecoderMemory; });
+        changed_.wait(hold, [&] { return epoch_ != epoch || held_ + bytes <= kPictureDecoderMemory; });
+        if (epoch_ != epoch)
+            return false;
         held_ += bytes;
+        return true;
     }
     void give_back_memory(qint64 bytes)
     {
@@ -257,11 +266,50 @@ public:
         held_ -= bytes;
         changed_.notify_all();
     }
+    quint64 epoch()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return epoch_;
+    }
+    // Kills every decoder; `for_good`: none starts again.
+    void end_all(bool for_good)
+    {
+        std::vector<Decoder> idle;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            closed_ = closed_ || for_good;
+            ++epoch_;
+            idle.swap(idle_);
+            for (const Decoder& d : idle) {
+                pids_.erase(d.pid);
+                --running_;
+            }
+            // The others are busy: their pictures see the socket close and replace them.
+            for (const qint64 pid : pids_)
+                ::kill(pid_t(pid), SIGKILL);
+            changed_.notify_all();
+        }
+        for (const Decoder& d : idle)
+            end(d);
+    }
 
     void set_program(const QString& path)
     {
-        const std::lock_guard<std::mutex> hold(lock_);
-        program_ = path;
+        std::vector<Decoder> idle;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (program_ == path)
+                return;
+            program_ = path;
+            idle.swap(idle_);
+            for (const Decoder& d : idle) {
+                pids_.erase(d.pid);
+                --running_;
+            }
+            changed_.notify_all();
+        }
+        for (const Decoder& d : idle)
+            end(d);
     }
     QString program()
     {
@@ -299,7 +347,7 @@ private:
     {
         return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvl_picture_decoder"));
     }
-    static Decoder start(const QString& program, QString& why)
+    Decoder start(const QString& program, QString& why)
     {
         int sv[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
@@ -320,15 +368,28 @@ private:
             why = QString::fromLocal8Bit(std::strerror(failed));
             return {};
         }
-        // It says when it is ready: its own start is not counted against its first picture.
         const Decoder d{pid, sv[0]};
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            pids_.insert(d.pid); // the program's end kills it also while it starts
+        }
+        // It says when it is ready: its own start is not counted against its first picture.
         QByteArray ready;
         if (Watch(pid, kDecoderStartMs).read_message(d.fd, ready) != Got::Ok || ready != kReady) {
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                pids_.erase(d.pid);
+            }
             end(d);
             why = QStringLiteral("er meldet sich nicht");
             return {};
         }
         return d;
+    }
+    static bool said_unasked(const Decoder& d)
+    {
+        pollfd p{d.fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) != 0;
     }
     static void end(const Decoder& d)
     {
@@ -341,9 +402,11 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<Decoder> idle_;
-    std::set<qint64> pids_;
+    std::set<qint64> pids_; // every decoder started and not yet ended
     int running_ = 0;
     qint64 held_ = 0;
+    quint64 epoch_ = 0; // counts the ends of all decoders
+    bool closed_ = false;
     QString program_;
     std::function<void(qint64, const QString&)> hook_;
 };
@@ -354,34 +417,97 @@ DecoderPool& pool()
     return the_pool;
 }
 
-// ---- the messages ----
-
-QByteArray request_message(const QString& path, const PictureRequest& r)
-{
-    QByteArray m;
-    QDataStream out(&m, QIODevice::WriteOnly);
-    out << path << r.shown << r.max_bytes << r.max_pixels << r.clip << quint8(r.links == LinkRule::Refuse);
-    return m;
-}
-
-bool read_request(const QByteArray& m, QString& path, PictureRequest& r)
-{
-    QDataStream in(m);
-    quint8 refuse = 0;
-    in >> path >> r.shown >> r.max_bytes >> r.max_pixels >> r.clip >> refuse;
-    r.links = refuse ? LinkRule::Refuse : LinkRule::Follow;
-    return in.status() == QDataStream::Ok;
-}
-
-// What a decoder answers: the header's needs, or the picture.
-enum Answer : quint8 { kNeeds = 1, kPicture = 2 };
-
 QString reason(const QString& path, const QString& what, const QString& detail = {})
 {
     return file_failure(path, what, detail).reason;
 }
 
 } // namespace
+
+namespace picture_protocol {
+
+bool send_all(int fd, const char* data, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t sent = ::send(fd, data, size_t(std::min<qint64>(n, 1 << 20)), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += sent;
+        n -= sent;
+    }
+    return true;
+}
+
+bool send_message(int fd, const QByteArray& message)
+{
+    const quint32 n = quint32(message.size());
+    return send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) && send_all(fd, message.constData(), n);
+}
+
+bool read_all(int fd, char* data, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t got = ::read(fd, data, size_t(std::min<qint64>(n, 1 << 20)));
+        if (got == 0)
+            return false;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += got;
+        n -= got;
+    }
+    return true;
+}
+
+bool read_message(int fd, QByteArray& m)
+{
+    quint32 n = 0;
+    if (!read_all(fd, reinterpret_cast<char*>(&n), sizeof n) || n > kMaxPictureMessageBytes)
+        return false;
+    m.resize(qsizetype(n));
+    return read_all(fd, m.data(), n);
+}
+
+QByteArray request_message(const Request& r)
+{
+    QByteArray m;
+    QDataStream out(&m, QIODevice::WriteOnly);
+    const PictureRequest& p = r.picture;
+    out << r.ticket << r.path << p.shown << p.max_bytes << p.max_pixels << p.clip << quint8(p.links == LinkRule::Refuse);
+    return m;
+}
+
+bool read_request(const QByteArray& m, Request& r)
+{
+    QDataStream in(m);
+    quint8 refuse = 0;
+    PictureRequest& p = r.picture;
+    in >> r.ticket >> r.path >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse;
+    p.links = refuse ? LinkRule::Refuse : LinkRule::Follow;
+    return in.status() == QDataStream::Ok;
+}
+
+QByteArray needs_message(quint64 ticket, QSize own, qint64 need, const QByteArray& format)
+{
+    QByteArray m;
+    QDataStream(&m, QIODevice::WriteOnly) << quint8(kNeeds) << ticket << own << need << format;
+    return m;
+}
+
+QByteArray picture_message(quint64 ticket, const DecodedPicture& d, QSize size, qint32 format, qint64 line_bytes)
+{
+    QByteArray m;
+    QDataStream(&m, QIODevice::WriteOnly)
+        << quint8(kPicture) << ticket << d.own_size << d.covers << d.why << size << format << line_bytes;
+    return m;
+}
+
+} // namespace picture_protocol
 
 int picture_decoder_count()
 {
@@ -419,9 +545,34 @@ qint64 picture_decode_memory(const PictureHeader& h, const PictureRequest& reque
 
 qint64 picture_decode_time_ms(QSize own)
 {
-    if (!own.isValid())
-        return kPictureDecodeBaseMs + kMaxPicturePixels * kPictureDecodeNsPerPixel / 1000000 / 16;
-    return kPictureDecodeBaseMs + pixels_of(own) * kPictureDecodeNsPerPixel / 1000000;
+    return std::min(kPictureDecodeMaxWallMs, kPictureDecodeBaseMs + pixels_of(own) * kPictureDecodeNsPerPixel / 1000000);
+}
+
+qint64 picture_work_limit_ms(const PictureRequest& request, QSize said)
+{
+    const qint64 allowed = std::clamp<qint64>(request.max_pixels, 0, kMaxPicturePixels);
+    const qint64 pixels = said.isValid() ? std::min(pixels_of(said), allowed) : allowed;
+    const qint64 most = std::min(kPictureDecodeMaxWallMs, kPictureDecodeBaseMs + pixels * kPictureDecodeNsPerPixel / 1000000);
+    return request.work_limit_ms > 0 ? std::min(request.work_limit_ms, most) : most;
+}
+
+qint64 picture_wall_limit_ms(qint64 work_limit_ms)
+{
+    return std::min(kPictureDecodeMaxWallMs, 2000 + 8 * std::max<qint64>(0, work_limit_ms));
+}
+
+bool picture_answer_fits(QSize size, const PictureRequest& request)
+{
+    if (size.width() < 1 || size.height() < 1)
+        return false;
+    if (!request.shown.isEmpty() && (size.width() > request.shown.width() || size.height() > request.shown.height()))
+        return false;
+    if (!request.clip.isEmpty() && (size.width() > request.clip.width() || size.height() > request.clip.height()))
+        return false;
+    const qint64 pixels = pixels_of(size);
+    if (pixels > request.max_pixels)
+        return false;
+    return request.max_bytes <= 0 || pixels * kPictureBytesPerPixel <= request.max_bytes;
 }
 
 void set_picture_decoder_program(const QString& path)
@@ -449,110 +600,127 @@ qint64 picture_decoder_memory_held()
     return pool().held();
 }
 
+void end_picture_decoders()
+{
+    pool().end_all(false);
+}
+
+void close_picture_decoders()
+{
+    pool().end_all(true);
+}
+
 DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request)
 {
     DecodedPicture out;
     DecoderPool& decoders = pool();
-    const QByteArray asked = request_message(path, request);
+    // A ticket no decoder can guess: an answer must carry its request's.
+    const quint64 ticket = QRandomGenerator::system()->generate64();
+    const QByteArray asked = request_message(Request{ticket, path, request});
     Decoder d;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QString why;
-        d = decoders.take(why);
-        if (d.fd < 0) {
-            out.why = reason(path, QStringLiteral("nicht lesbar"),
-                             QStringLiteral("kein Bildentschlüssler: %1").arg(why));
-            return out;
-        }
-        if (send_message(d.fd, asked))
-            break;
-        decoders.replace(d); // it had ended while it waited
-        d = {};
-    }
-    if (d.fd < 0) {
-        out.why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler"));
-        return out;
-    }
-    // The header first: it tells what the picture needs. A picture's time counts from here.
-    const qint64 cpu_at_request = cpu_ms_of(d.pid);
+    qint64 need = 0; // held out of the decoders' memory
+    quint64 epoch = 0;
+    qint64 cpu_at_request = 0;
     const auto fail = [&](const QString& what) {
         const qint64 work = work_since(d.pid, cpu_at_request);
+        decoders.give_back_memory(need);
         decoders.replace(d);
         out = {};
         out.why = reason(path, what);
         out.work_ms = work;
         return out;
     };
-    Watch header_watch(d.pid, time_limit_ms(kPictureDecodeBaseMs, request), cpu_at_request);
-    QByteArray m;
-    if (const Got g = header_watch.read_message(d.fd, m); g != Got::Ok)
+    const auto failed = [&](Got g) {
         return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
+    };
+    QByteArray m;
     quint8 kind = 0;
-    qint64 need = 0;
-    QSize own;
-    QDataStream(m) >> kind;
+    quint64 answered = 0;
+    for (int attempt = 0;; ++attempt) {
+        QString why;
+        bool kept = false;
+        d = decoders.take(why, kept);
+        if (d.fd < 0) {
+            out.why = reason(path, QStringLiteral("nicht lesbar"),
+                             QStringLiteral("kein Bildentschlüssler: %1").arg(why));
+            return out;
+        }
+        epoch = decoders.epoch();
+        // The header first: it tells what the picture needs. A picture's time counts from here.
+        cpu_at_request = cpu_ms_of(d.pid);
+        Got g = send_message(d.fd, asked) ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, m)
+                                          : Got::Closed;
+        if (g == Got::Ok)
+            QDataStream(m) >> kind >> answered;
+        if (g == Got::Ok && answered == ticket)
+            break;
+        // A kept decoder that ended or spoke unasked while it waited: the picture goes to another.
+        if (kept && attempt == 0 && g != Got::TooSlow) {
+            decoders.replace(d);
+            continue;
+        }
+        return g == Got::Ok ? fail(QStringLiteral("nicht lesbar")) : failed(g);
+    }
+    qint64 work_limit = picture_work_limit_ms(request);
     if (kind == kNeeds) {
         QDataStream in(m);
-        in >> kind >> own >> need;
-        if (in.status() != QDataStream::Ok || need < 0)
+        QSize own;
+        qint64 said = 0;
+        in >> kind >> answered >> own >> said;
+        if (in.status() != QDataStream::Ok || said < 0)
             return fail(QStringLiteral("nicht lesbar"));
-        if (need > kPictureDecoderMemory) {
-            QByteArray no;
-            QDataStream(&no, QIODevice::WriteOnly) << qint64(0);
-            if (!send_message(d.fd, no))
-                return fail(QStringLiteral("zu groß"));
+        if (said > kPictureDecoderMemory) {
+            // Told to stop, it would go on to the next request; it is ended instead, so that
+            // nothing it says after this meets another picture.
             out.work_ms = work_since(d.pid, cpu_at_request);
-            decoders.give_back(d);
+            decoders.replace(d);
             out.own_size = own;
             out.why = reason(path, QStringLiteral("zu groß"),
                              QStringLiteral("%1 x %2 Bildpunkte brauchten %3 MB zum Entschlüsseln")
                                  .arg(own.width())
                                  .arg(own.height())
-                                 .arg(need / kMiB));
+                                 .arg(said / kMiB));
             return out;
         }
-        decoders.reserve(need);
+        if (!decoders.reserve(said, epoch))
+            return fail(QStringLiteral("nicht lesbar"));
+        need = said;
+        work_limit = picture_work_limit_ms(request, own);
         decoders.started(d.pid, path);
         QByteArray go;
         QDataStream(&go, QIODevice::WriteOnly) << need;
-        if (!send_message(d.fd, go)) {
-            decoders.give_back_memory(need);
+        if (!send_message(d.fd, go))
             return fail(QStringLiteral("nicht lesbar"));
-        }
-        Watch watch(d.pid, time_limit_ms(picture_decode_time_ms(own), request), cpu_at_request);
-        const Got g = watch.read_message(d.fd, m);
-        if (g != Got::Ok) {
-            decoders.give_back_memory(need);
-            return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
-        }
+        if (const Got g = Watch(d.pid, work_limit, cpu_at_request).read_message(d.fd, m); g != Got::Ok)
+            return failed(g);
     }
     QDataStream answer(m);
-    answer >> kind;
+    answer >> kind >> answered;
     QSize image_size;
     qint32 format = 0;
     qint64 line_bytes = 0;
     answer >> out.own_size >> out.covers >> out.why >> image_size >> format >> line_bytes;
-    const bool pixels = image_size.isValid() && !image_size.isEmpty();
-    const bool sane = kind == kPicture && answer.status() == QDataStream::Ok
-        && (!pixels
-            || ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-                 || format == QImage::Format_ARGB32_Premultiplied)
-                && line_bytes == qint64(image_size.width()) * 4
-                && line_bytes * image_size.height() <= std::max(need, request.max_bytes)));
-    if (!sane) {
-        decoders.give_back_memory(need);
+    const bool pixels = !image_size.isEmpty();
+    // Pixels only after needs granted, no more than granted, no larger than asked, each row of
+    // 32 bits a pixel.
+    const bool sane = kind == kPicture && answered == ticket && answer.status() == QDataStream::Ok
+        && answer.atEnd()
+        && (image_size.isEmpty() ? format == QImage::Format_Invalid && line_bytes == 0
+                                 : (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                                    || format == QImage::Format_ARGB32_Premultiplied)
+                       && picture_answer_fits(image_size, request)
+                       && line_bytes == qint64(image_size.width()) * 4
+                       && line_bytes * image_size.height() <= need);
+    if (!sane)
         return fail(QStringLiteral("nicht lesbar"));
-    }
     if (pixels) {
         QImage image(image_size, QImage::Format(format));
-        if (image.isNull() || image.bytesPerLine() != line_bytes) {
-            decoders.give_back_memory(need);
+        if (image.isNull() || image.bytesPerLine() != line_bytes)
             return fail(QStringLiteral("zu groß"));
-        }
-        Watch watch(d.pid, time_limit_ms(picture_decode_time_ms(own), request), cpu_at_request);
-        if (watch.read(d.fd, reinterpret_cast<char*>(image.bits()), line_bytes * image_size.height()) != Got::Ok) {
-            decoders.give_back_memory(need);
-            return fail(QStringLiteral("nicht lesbar"));
-        }
+        const Got g = Watch(d.pid, work_limit, cpu_at_request)
+                          .read(d.fd, reinterpret_cast<char*>(image.bits()), line_bytes * image_size.height());
+        if (g != Got::Ok)
+            return failed(g);
         out.image = std::move(image);
     }
     out.work_ms = work_since(d.pid, cpu_at_request);
@@ -567,21 +735,9 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     PictureRequest request;
     request.links = links;
     DecoderPool& decoders = pool();
+    const quint64 ticket = QRandomGenerator::system()->generate64();
+    const QByteArray asked = request_message(Request{ticket, path, request});
     Decoder d;
-    QString why;
-    for (int attempt = 0; attempt < 2 && d.fd < 0; ++attempt) {
-        d = decoders.take(why);
-        if (d.fd < 0)
-            break;
-        if (!send_message(d.fd, request_message(path, request))) {
-            decoders.replace(d); // it had ended while it waited
-            d = {};
-        }
-    }
-    if (d.fd < 0) {
-        out.why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler: %1").arg(why));
-        return out;
-    }
     const auto fail = [&](const QString& what) {
         decoders.replace(d);
         out = {};
@@ -590,15 +746,33 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     };
     // The header, under the time a header may take; then the decoder is told to stop.
     QByteArray m;
-    if (const Got g = Watch(d.pid, kPictureDecodeBaseMs).read_message(d.fd, m); g != Got::Ok)
-        return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
-    QDataStream in(m);
     quint8 kind = 0;
-    in >> kind;
+    quint64 answered = 0;
+    for (int attempt = 0;; ++attempt) {
+        QString why;
+        bool kept = false;
+        d = decoders.take(why, kept);
+        if (d.fd < 0) {
+            out.why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler: %1").arg(why));
+            return out;
+        }
+        const Got g = send_message(d.fd, asked) ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, m) : Got::Closed;
+        if (g == Got::Ok)
+            QDataStream(m) >> kind >> answered;
+        if (g == Got::Ok && answered == ticket)
+            break;
+        if (kept && attempt == 0 && g != Got::TooSlow) {
+            decoders.replace(d); // it ended or spoke unasked while it waited
+            continue;
+        }
+        return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
+    }
+    QDataStream in(m);
+    in >> kind >> answered;
     if (kind == kNeeds) {
         qint64 need = 0;
         in >> out.own >> need >> out.format;
-        const bool sane = in.status() == QDataStream::Ok && need >= 0 && out.format.size() <= 16
+        const bool sane = in.status() == QDataStream::Ok && in.atEnd() && need >= 0 && out.format.size() <= 16
             && std::all_of(out.format.cbegin(), out.format.cend(), [](char c) { return std::isalnum(uchar(c)); })
             && (!out.own.isValid() || pixels_of(out.own) <= request.max_pixels);
         QByteArray stop;
@@ -612,8 +786,10 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     }
     // Refused before its header was told (not a regular file, too many pixels): no pixels follow.
     QSize covers, image_size;
-    in >> out.own >> covers >> out.why >> image_size;
-    if (kind != kPicture || in.status() != QDataStream::Ok || !image_size.isEmpty() || out.why.isEmpty())
+    qint32 format = 0;
+    qint64 line_bytes = 0;
+    in >> out.own >> covers >> out.why >> image_size >> format >> line_bytes;
+    if (kind != kPicture || in.status() != QDataStream::Ok || !in.atEnd() || !image_size.isEmpty() || out.why.isEmpty())
         return fail(QStringLiteral("nicht lesbar"));
     decoders.give_back(d);
     out.format.clear();
@@ -639,32 +815,6 @@ qint64 data_bytes_now()
     const QList<QByteArray> fields = QByteArray(line, n).simplified().split(' ');
     static const long page = std::max(1L, sysconf(_SC_PAGESIZE));
     return fields.size() > 5 ? fields[5].toLongLong() * page : 0;
-}
-
-bool read_all(int fd, char* data, qint64 n)
-{
-    while (n > 0) {
-        const ssize_t got = ::read(fd, data, size_t(std::min<qint64>(n, 1 << 20)));
-        if (got == 0)
-            return false;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += got;
-        n -= got;
-    }
-    return true;
-}
-
-bool read_message(int fd, QByteArray& m)
-{
-    quint32 n = 0;
-    if (!read_all(fd, reinterpret_cast<char*>(&n), sizeof n) || n > kMaxMessageBytes)
-        return false;
-    m.resize(qsizetype(n));
-    return read_all(fd, m.data(), n);
 }
 
 void set_data_limit(qint64 soft, qint64 hard)
@@ -708,19 +858,18 @@ int run_picture_decoder(int fd)
         return 1;
     QByteArray m;
     while (read_message(fd, m)) {
-        QString path;
-        PictureRequest request;
-        if (!read_request(m, path, request))
+        Request asked;
+        if (!read_request(m, asked))
             return 1;
+        const QString& path = asked.path;
+        const PictureRequest& request = asked.picture;
         bool stopped = false;
         DecodedPicture d;
         try {
             d = decode_picture_here(path, request, [&](const PictureHeader& h) -> QString {
-                QByteArray needs;
-                QDataStream(&needs, QIODevice::WriteOnly)
-                    << quint8(kNeeds) << h.own << picture_decode_memory(h, request) << h.format;
                 QByteArray go;
-                if (!send_message(fd, needs) || !read_message(fd, go))
+                if (!send_message(fd, needs_message(asked.ticket, h.own, picture_decode_memory(h, request), h.format))
+                    || !read_message(fd, go))
                     ::_exit(0);
                 qint64 granted = 0;
                 QDataStream(go) >> granted;
@@ -747,10 +896,9 @@ int run_picture_decoder(int fd)
             if (d.image.format() != f && d.image.format() != QImage::Format_ARGB32_Premultiplied)
                 d.image.convertTo(f);
         }
-        QByteArray answer;
-        QDataStream out(&answer, QIODevice::WriteOnly);
-        out << quint8(kPicture) << d.own_size << d.covers << d.why << d.image.size() << qint32(d.image.format())
-            << qint64(d.image.bytesPerLine());
+        const QByteArray answer = d.image.isNull()
+            ? picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)
+            : picture_message(asked.ticket, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
         if (!send_message(fd, answer))
             return 0;
         if (!d.image.isNull()

@@ -16,13 +16,27 @@ namespace kvl {
 // processor time that follows its pixels. A process that passes either limit, crashes or hangs is
 // killed and replaced; its picture is left out and named ("zu groß", "zu aufwendig",
 // "nicht lesbar"); its share is given back. Pixels come back raw over the process's socket.
+// A decoder parses hostile bytes, so the program believes none of its answers unchecked: each
+// carries its request's ticket, a picture is no larger than asked and its bytes no more than its
+// size, its format and its granted need; a need is not below 0; limits of time come from the
+// program's own request. At the program's end its decoders are killed, never waited for.
 
 // Decoder processes at most, and the memory all their pictures may take together.
 constexpr int kMaxPictureDecoders = 4;
 constexpr qint64 kPictureDecoderMemory = 224 * 1024 * 1024;
-// Processor time a picture may take: a base, and so much per pixel of the picture's own size.
-constexpr qint64 kPictureDecodeBaseMs = 300;
-constexpr qint64 kPictureDecodeNsPerPixel = 100;
+// Processor time a picture may take: a base, and so much per pixel the program allows it (an
+// ordinary picture takes less than a quarter of it on a quiet machine), never more than the
+// bound on the clock below.
+constexpr qint64 kPictureDecodeBaseMs = 1000;
+constexpr qint64 kPictureDecodeNsPerPixel = 400;
+// The time a picture's header may take to be read (processor time).
+constexpr qint64 kPictureHeaderMs = 1000;
+// Time on the clock a picture may take at most, however busy the machine: its processor time
+// eight times over and a start, never more than this.
+constexpr qint64 kPictureDecodeMaxWallMs = 30000;
+// A decoder that neither runs nor waits for its disk and takes no processor time this long is
+// stuck (stopped, or waiting for nothing).
+constexpr qint64 kPictureDecoderStuckMs = 2000;
 
 // The decoders a program keeps (at most this many, never fewer than one).
 int picture_decoder_count();
@@ -31,8 +45,18 @@ int picture_decoder_count();
 qint64 picture_decode_memory(const PictureHeader& header, const PictureRequest& request);
 // Processor time a picture of `own` pixels may take (milliseconds).
 qint64 picture_decode_time_ms(QSize own);
+// Processor time the program allows a request (milliseconds): its own work limit when set, else
+// the time of the pixels it allows; `said` (what a decoder said of the picture's own size) can
+// only make it shorter.
+qint64 picture_work_limit_ms(const PictureRequest& request, QSize said = {});
+// Time on the clock a picture of that processor time may take (milliseconds).
+qint64 picture_wall_limit_ms(qint64 work_limit_ms);
+// Whether a decoder's picture is one the program takes back for a request: no larger than shown,
+// than its cut, than its pixels and bytes allow.
+bool picture_answer_fits(QSize size, const PictureRequest& request);
 
-// The decoder program: its path (default: kvl_picture_decoder beside this program).
+// The decoder program: its path (default: kvl_picture_decoder beside this program). Idle
+// decoders of the program before end.
 void set_picture_decoder_program(const QString& path);
 QString picture_decoder_program();
 
@@ -53,6 +77,36 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
 // The decoder program's loop on its socket `fd`: one request after the other until the socket
 // closes. Returns the process's exit code.
 int run_picture_decoder(int fd);
+
+// Ends every decoder now (killed, never waited for): pictures decoding are left out; a later
+// picture starts new decoders. The program's end does it too, and then starts none.
+void end_picture_decoders();
+// The program's end: ends every decoder, and none starts again.
+void close_picture_decoders();
+
+// The protocol between a program and its decoders, for the decoder program and the tests' stand-ins.
+// Each message is a 32-bit length (at most kMaxPictureMessageBytes) and its bytes; pixels follow
+// a picture's answer raw. Every answer carries the ticket of the request it answers.
+namespace picture_protocol {
+constexpr quint32 kMaxPictureMessageBytes = 64 * 1024;
+enum Answer : quint8 { kNeeds = 1, kPicture = 2 };
+struct Request {
+    quint64 ticket = 0;
+    QString path;
+    PictureRequest picture;
+};
+QByteArray request_message(const Request& r);
+bool read_request(const QByteArray& m, Request& r);
+// The header's needs and its format; the program answers with the bytes granted (0: stop, no
+// answer follows).
+QByteArray needs_message(quint64 ticket, QSize own, qint64 need, const QByteArray& format = {});
+QByteArray picture_message(quint64 ticket, const DecodedPicture& d, QSize size, qint32 format, qint64 line_bytes);
+bool send_all(int fd, const char* data, qint64 n);
+bool send_message(int fd, const QByteArray& message);
+// Blocking reads of the decoder's side.
+bool read_all(int fd, char* data, qint64 n);
+bool read_message(int fd, QByteArray& m);
+} // namespace picture_protocol
 
 // Tests: called on the decoding thread with a decoder's process id and the picture's path once
 // the decoder has read the picture's header and waits to decode it (it cannot have answered

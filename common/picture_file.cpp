@@ -257,12 +257,24 @@ PictureTicket::~PictureTicket()
 
 namespace {
 
+// The workers' pool ends with the application: pictures not begun are dropped, the decoders
+// are killed, and the workers waiting on them come back at once.
+class PictureWorkers : public QThreadPool {
+public:
+    using QThreadPool::QThreadPool;
+    ~PictureWorkers() override
+    {
+        clear();
+        close_picture_decoders();
+    }
+};
+
 // Decodes are waited for on a pool of threads of their own, one for each decoder process.
 QThreadPool& picture_pool()
 {
     static QPointer<QThreadPool> pool;
     if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
+        pool = new PictureWorkers(QCoreApplication::instance());
         pool->setMaxThreadCount(picture_decoder_count()); // each waits on one decoder process
     }
     return *pool;

@@ -9,10 +9,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstdio>
 #include <signal.h>
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
@@ -307,7 +311,7 @@ public:
 } // namespace
 
 // Pictures that make their decoder work far beyond what they return: a progressive JPEG of 9999 x
-// 9999 pixels (600 MB of coefficients), a JPEG of 10,000 scans, a GIF and a PNG of 5600 x 5600, a
+// 9999 pixels (600 MB of coefficients), a JPEG of 40,000 scans, a GIF and a PNG of 5600 x 5600, a
 // PNG named .BMP, a cut file and a picture whose decoder is killed in the middle. Nothing is
 // decoded on the window's thread; the window answers while they decode; each is shown or left out
 // and named with why; the designer's own memory stays small, each decoder's within its limit,
@@ -321,7 +325,7 @@ TEST_F(HostilePictures, PicturesThatWorkTheirDecoderHardAreLeftOutAndNamedWhileT
         const char* why; // null: shown
     } rows[] = {
         {"progressive JPEG 9999 x 9999", test::jpeg_progressive_claiming(9999, 9999), "zu groß"},
-        {"JPEG of 10,000 scans", test::jpeg_of_scans(1024, 10000), "zu aufwendig"},
+        {"JPEG of 40,000 scans", test::jpeg_of_scans(1024, 40000), "zu aufwendig"},
         {"GIF 5600 x 5600", test::gif_of(5600, 5600), nullptr},
         {"PNG 5600 x 5600", large_colour_png(), nullptr},
         {"PNG named .BMP", small_png, nullptr},
@@ -561,4 +565,100 @@ TEST_F(HostilePictures, AnElementCopyWithARefusedPictureLeavesNoOlderPictureUnde
     const int pasted = w->page().find(ElementKind::Button, 2);
     ASSERT_GE(pasted, 0);
     EXPECT_EQ(w->shown_picture(pasted), default_picture(DefaultPicture::Button));
+}
+
+namespace {
+
+// The tests' lying decoder, linked under the name of its lie (see testing/lying_picture_decoder.cpp).
+QString lying_decoder(const QString& dir, const QString& lie)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("lie-") + lie);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::link(test::helper_program(QStringLiteral("kvl_lying_picture_decoder")), path));
+    return path;
+}
+
+} // namespace
+
+// Four buttons whose pictures a taken-over decoder answers with 7480 x 7480 pixels after saying it
+// needs the whole share: the designer believes none of it; each picture is left out and named,
+// its own memory does not grow by the lie, the decoders' memory is given back, and with an honest
+// decoder the pictures decode.
+TEST_F(HostilePictures, ADecoderAnsweringLargerThanAskedIsBelievedInNothing)
+{
+    const QString project = make_project(folder.projects_folder(), QStringLiteral("Luege"), 4);
+    for (int id = 1; id <= 4; ++id)
+        ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(id, 0)), test::striped_picture(130, 108, "PNG")));
+    QTemporaryDir liars;
+    set_picture_decoder_program(lying_decoder(liars.path(), QStringLiteral("larger")));
+    ASSERT_TRUE(start({project}));
+    test::reset_peak_memory();
+    const qint64 peak_before = test::peak_memory();
+    RVPForm* w = open_page();
+    set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
+    ASSERT_TRUE(w);
+    EXPECT_LT(test::peak_memory() - peak_before, 64 * 1024 * 1024);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w->shown_picture(i), default_picture(DefaultPicture::Button)) << i;
+        EXPECT_TRUE(said_of(button_picture(i + 1, 0)).contains(QLatin1String("nicht lesbar")))
+            << said_of(button_picture(i + 1, 0)).toStdString();
+    }
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+    for (int i = 0; i < 4; ++i)
+        w->load_picture(i, false, in_project(button_picture(i + 1, 0)));
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(w->shown_picture(i), default_picture(DefaultPicture::Button)) << i;
+}
+
+// The designer ends at once when its window closes, whatever its decoders do: here each spins
+// on after claiming a picture of 2^62 pixels. Run as a program of its own (this test again, told
+// by its environment), timed from the window's close to the process's end.
+TEST_F(HostilePictures, TheDesignerEndsAtOnceWhateverItsDecodersDo)
+{
+    if (qEnvironmentVariableIsSet("KVL_TEST_ENDING_DESIGNER")) {
+        const QString project = make_project(folder.projects_folder(), QStringLiteral("Ende"), 4);
+        for (int id = 1; id <= 4; ++id)
+            ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(id, 0)), test::striped_picture(130, 108, "PNG")));
+        QTemporaryDir liars;
+        set_picture_decoder_program(lying_decoder(liars.path(), QStringLiteral("absurd-spin")));
+        std::atomic<int> started{0};
+        set_picture_decode_started_hook([&](qint64, const QString&) { ++started; });
+        ASSERT_TRUE(start({project}));
+        ASSERT_TRUE(program->pages().Seite_im_Editor_oeffnen(page_id));
+        ASSERT_TRUE(test::wait_until([&] { return started >= 1; }, 30000));
+        set_picture_decode_started_hook(nullptr);
+        std::fputs("closing\n", stdout);
+        std::fflush(stdout);
+        program->frame().close();
+        return; // the program ends: the designer, then the application
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVL_TEST_ENDING_DESIGNER"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=HostilePictures.TheDesignerEndsAtOnceWhateverItsDecodersDo")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    ASSERT_TRUE(test::wait_until(
+        [&] {
+            said += child.readAll();
+            return said.contains("closing\n") || child.state() == QProcess::NotRunning;
+        },
+        90000))
+        << said.toStdString();
+    ASSERT_TRUE(said.contains("closing\n")) << said.toStdString();
+    QElapsedTimer ending;
+    ending.start();
+    const bool ended = child.waitForFinished(60000);
+    const qint64 took = ending.elapsed();
+    said += child.readAll();
+    if (!ended)
+        child.kill();
+    ASSERT_TRUE(ended) << said.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    // Against the spinning decoders' limit of tens of seconds; a second when the machine is quiet.
+    EXPECT_LT(took, 5000) << said.toStdString();
 }

@@ -1,0 +1,479 @@
+// A decoder process taken over by a picture can answer anything: the program checks every answer
+// against what it asked, takes its time limits from its own request, gives back the decoders'
+// memory and replaces the decoder, and the next picture decodes. The liars are the tests'
+// stand-in decoder (testing/lying_picture_decoder.cpp), a link to it named for its lie.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <signal.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+#include "common/picture_decoders.h"
+#include "common/picture_file.h"
+#include "testing/hostile_files.h"
+#include "testing/test_support.h"
+
+using namespace kvl;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+QString real_decoder()
+{
+    return QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder");
+}
+
+// A decoder that tells `lie` (see the stand-in's list).
+QString liar(const QTemporaryDir& dir, const QString& lie)
+{
+    const QString path = dir.filePath(QStringLiteral("lie-") + lie);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::link(test::helper_program(QStringLiteral("kvl_lying_picture_decoder")), path));
+    return path;
+}
+
+QString picture_file(const QTemporaryDir& dir, const QString& name, QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(img.save(path, "PNG"));
+    return path;
+}
+
+// The processor time of this program's ended decoders (milliseconds).
+qint64 ended_children_cpu_ms()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// The real decoder again, and no hook, whatever a test did.
+class DecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        set_picture_decode_started_hook(nullptr);
+        set_picture_decoder_program(real_decoder());
+    }
+    QTemporaryDir dir;
+};
+
+struct Lie {
+    const char* name; // the stand-in's lie; "stopped": the real decoder, stopped once it read the header
+    const char* said; // what the picture is named
+};
+
+const Lie kLies[] = {
+    {"larger", "nicht lesbar"},
+    {"bytes", "nicht lesbar"},
+    {"negative-need", "nicht lesbar"},
+    {"huge-need", "zu groß"},
+    {"huge-length", "nicht lesbar"},
+    {"wrong-ticket", "nicht lesbar"},
+    {"absurd-silence", "zu aufwendig"},
+    {"absurd-spin", "zu aufwendig"},
+    {"silence", "zu aufwendig"},
+    {"stopped", "zu aufwendig"},
+    {"crash", "nicht lesbar"},
+};
+
+class HostileDecoderAnswers : public DecoderTest, public ::testing::WithParamInterface<Lie> { };
+
+} // namespace
+
+// Each lie: the picture is left out and named, the program's memory does not grow by what the
+// decoder claimed, the decoders' memory is all given back, and the next picture decodes.
+TEST_P(HostileDecoderAnswers, ALyingDecoderIsEndedAndTheNextPictureDecodes)
+{
+    const Lie lie = GetParam();
+    test::Watchdog watchdog(std::string("the lie ") + lie.name, 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(130, 108));
+    PictureRequest request;
+    request.shown = QSize(65, 54);
+    request.max_pixels = 4'000'000; // the processor time the program allows follows these pixels
+    const bool stopped = QByteArray(lie.name) == "stopped";
+    set_picture_decoder_program(stopped ? real_decoder() : liar(dir, QString::fromLatin1(lie.name)));
+    std::atomic<qint64> stopped_pid{0};
+    if (stopped)
+        set_picture_decode_started_hook([&](qint64 pid, const QString&) {
+            stopped_pid = pid;
+            ::kill(pid_t(pid), SIGSTOP);
+        });
+
+    test::reset_peak_memory();
+    const qint64 before = test::peak_memory();
+    const DecodedPicture d = decode_picture_file(path, request);
+    const qint64 grown = test::peak_memory() - before;
+
+    EXPECT_TRUE(d.image.isNull());
+    EXPECT_TRUE(d.why.contains(QString::fromUtf8(lie.said))) << qPrintable(d.why);
+    EXPECT_TRUE(d.why.contains(QLatin1String("Taste.png"))) << qPrintable(d.why);
+    EXPECT_LT(grown, 32 * kMiB);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+    if (stopped) {
+        const std::vector<qint64> pids = picture_decoder_pids();
+        EXPECT_EQ(std::count(pids.begin(), pids.end(), stopped_pid.load()), 0);
+        set_picture_decode_started_hook(nullptr);
+    }
+
+    set_picture_decoder_program(real_decoder());
+    const DecodedPicture next = decode_picture_file(path, request);
+    ASSERT_FALSE(next.image.isNull()) << qPrintable(next.why);
+    EXPECT_EQ(next.image.size(), QSize(65, 54));
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileLies, HostileDecoderAnswers, ::testing::ValuesIn(kLies),
+                         [](const ::testing::TestParamInfo<Lie>& i) {
+                             std::string n;
+                             for (const char c : std::string(i.param.name))
+                                 n += c == '-' ? '_' : c;
+                             return n;
+                         });
+
+using HostileDecoderEnds = DecoderTest;
+
+// An answer after the picture's own, asked by no request: the idle decoder that sent it is not
+// given the next picture, which decodes in another.
+TEST_F(HostileDecoderEnds, AnUnaskedAnswerEndsTheIdleDecoderBeforeTheNextPicture)
+{
+    test::Watchdog watchdog("unasked answers", 30);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("unasked")));
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<qint64> before = picture_decoder_pids();
+        const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+        ASSERT_FALSE(d.image.isNull()) << i << qPrintable(d.why);
+        EXPECT_EQ(d.image.size(), QSize(40, 30));
+        const std::vector<qint64> now = picture_decoder_pids();
+        if (i > 0) { // the decoder of the picture before spoke unasked, and was ended
+            for (const qint64 pid : before)
+                EXPECT_EQ(std::count(now.begin(), now.end(), pid), 0);
+        }
+    }
+}
+
+// The program's end kills its decoders whatever they do: pictures decoding are left out at once,
+// the workers come back, and a picture after that decodes in a new decoder.
+TEST_F(HostileDecoderEnds, EndingTheDecodersNeverWaitsForThem)
+{
+    test::Watchdog watchdog("the end of the decoders", 30);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("absurd-spin")));
+    std::atomic<int> started{0};
+    set_picture_decode_started_hook([&](qint64, const QString&) { ++started; });
+    QObject owner;
+    std::vector<DecodedPicture> got;
+    std::vector<std::unique_ptr<PictureTicket>> tickets;
+    for (int i = 0; i < picture_decoder_count(); ++i)
+        tickets.push_back(decode_picture_later(&owner, path, PictureRequest{},
+                                               [&](const DecodedPicture& d) { got.push_back(d); }));
+    ASSERT_TRUE(test::wait_until([&] { return started == picture_decoder_count(); }, 20000));
+    // Each spins on, allowed the processor time of the largest picture.
+    const auto t0 = std::chrono::steady_clock::now();
+    end_picture_decoders();
+    wait_for_picture_decodes();
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(took, std::chrono::seconds(5)); // against the spinners' limit of tens of seconds
+    ASSERT_TRUE(test::wait_until([&] { return int(got.size()) == picture_decoder_count(); }));
+    for (const DecodedPicture& d : got)
+        EXPECT_TRUE(d.why.contains(QLatin1String("nicht lesbar"))) << qPrintable(d.why);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+    EXPECT_TRUE(picture_decoder_pids().empty());
+    set_picture_decoder_program(real_decoder());
+    EXPECT_FALSE(decode_picture_file(path, PictureRequest{}).image.isNull());
+}
+
+// ---- the checks at their limits ----
+
+using DecoderGuards = DecoderTest;
+
+// A message is at most 64 KB: a needs message of exactly that is read, one byte more ends the decoder.
+TEST_F(DecoderGuards, AMessageOf64KBIsReadOneByteMoreIsNot)
+{
+    test::Watchdog watchdog("message lengths", 30);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("padded-65536")));
+    const DecodedPicture at = decode_picture_file(path, PictureRequest{});
+    EXPECT_FALSE(at.image.isNull()) << qPrintable(at.why);
+    set_picture_decoder_program(liar(dir, QStringLiteral("padded-65537")));
+    const DecodedPicture over = decode_picture_file(path, PictureRequest{});
+    EXPECT_TRUE(over.image.isNull());
+    EXPECT_TRUE(over.why.contains(QLatin1String("nicht lesbar"))) << qPrintable(over.why);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+}
+
+// The pixels that come back fit in the memory the decoder asked for: at exactly their bytes they
+// are taken, one byte less and they are not.
+TEST_F(DecoderGuards, ThePixelsFitTheMemoryTheDecoderAskedFor)
+{
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    constexpr qint64 kBytes = 40 * 30 * 4;
+    set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kBytes)));
+    const DecodedPicture at = decode_picture_file(path, PictureRequest{});
+    EXPECT_FALSE(at.image.isNull()) << qPrintable(at.why);
+    set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kBytes - 1)));
+    const DecodedPicture under = decode_picture_file(path, PictureRequest{});
+    EXPECT_TRUE(under.image.isNull());
+    EXPECT_TRUE(under.why.contains(QLatin1String("nicht lesbar"))) << qPrintable(under.why);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+}
+
+// A picture no larger than asked is taken at each of the request's bounds; one pixel past it is not.
+TEST_F(DecoderGuards, AnAnswerFitsTheRequestAtEachBound)
+{
+    PictureRequest shown;
+    shown.shown = QSize(65, 54);
+    EXPECT_TRUE(picture_answer_fits(QSize(65, 54), shown));
+    EXPECT_FALSE(picture_answer_fits(QSize(66, 54), shown));
+    EXPECT_FALSE(picture_answer_fits(QSize(65, 55), shown));
+    PictureRequest clipped;
+    clipped.clip = QRect(100, 100, 30, 20);
+    EXPECT_TRUE(picture_answer_fits(QSize(30, 20), clipped));
+    EXPECT_FALSE(picture_answer_fits(QSize(31, 20), clipped));
+    EXPECT_FALSE(picture_answer_fits(QSize(30, 21), clipped));
+    PictureRequest pixels;
+    pixels.max_pixels = 1000;
+    EXPECT_TRUE(picture_answer_fits(QSize(40, 25), pixels));
+    EXPECT_FALSE(picture_answer_fits(QSize(41, 25), pixels));
+    PictureRequest bytes;
+    bytes.max_bytes = 4000;
+    EXPECT_TRUE(picture_answer_fits(QSize(40, 25), bytes));
+    EXPECT_FALSE(picture_answer_fits(QSize(40, 26), bytes));
+    // A long strip past the page's side is the program's own export's to scale: its pixels decide.
+    const PictureRequest whole;
+    EXPECT_TRUE(picture_answer_fits(QSize(16383, 10), whole));
+    EXPECT_FALSE(picture_answer_fits(QSize(0, 1), whole));
+    EXPECT_FALSE(picture_answer_fits(QSize(1, 0), whole));
+}
+
+// A need of exactly the decoders' memory waits for it and decodes; one byte more is refused at
+// once, its decoder ended.
+TEST_F(DecoderGuards, ANeedOfTheWholeShareDecodesOneByteMoreIsRefusedAtOnce)
+{
+    test::Watchdog watchdog("needs at the share", 30);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kPictureDecoderMemory)));
+    std::atomic<qint64> held{0};
+    set_picture_decode_started_hook([&](qint64, const QString&) { held = picture_decoder_memory_held(); });
+    const DecodedPicture at = decode_picture_file(path, PictureRequest{});
+    EXPECT_FALSE(at.image.isNull()) << qPrintable(at.why);
+    EXPECT_EQ(held.load(), kPictureDecoderMemory);
+    held = -1;
+    set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kPictureDecoderMemory + 1)));
+    const DecodedPicture over = decode_picture_file(path, PictureRequest{});
+    EXPECT_TRUE(over.image.isNull());
+    EXPECT_TRUE(over.why.contains(QString::fromUtf8("zu groß"))) << qPrintable(over.why);
+    EXPECT_EQ(held.load(), -1); // never started
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+}
+
+// Pictures decoded at the same time share the decoders' memory: two that need half of it each
+// decode side by side (at the limit), and the held total never passes it; the decoders running
+// never pass their number.
+TEST_F(DecoderGuards, ABurstKeepsWithinTheShareAndTheNumberOfDecoders)
+{
+    test::Watchdog watchdog("a burst", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kPictureDecoderMemory / 2)));
+    std::mutex lock;
+    std::condition_variable changed;
+    int inside = 0, most_inside = 0;
+    qint64 most_held = 0;
+    size_t most_pids = 0;
+    set_picture_decode_started_hook([&](qint64, const QString&) {
+        std::unique_lock<std::mutex> hold(lock);
+        ++inside;
+        most_inside = std::max(most_inside, inside);
+        most_held = std::max(most_held, picture_decoder_memory_held());
+        most_pids = std::max(most_pids, picture_decoder_pids().size());
+        changed.notify_all();
+        // Waits (a while) for a second picture to decode beside it.
+        changed.wait_for(hold, std::chrono::seconds(3), [&] { return most_inside >= 2; });
+        --inside;
+    });
+    std::vector<std::thread> threads;
+    std::atomic<int> decoded{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            if (!decode_picture_file(path, PictureRequest{}).image.isNull())
+                ++decoded;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(decoded.load(), 8);
+    EXPECT_EQ(most_inside, 2);
+    EXPECT_EQ(most_held, kPictureDecoderMemory);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+    // As many decoders as the machine has processors less one, at least one and at most four.
+    const int cores = QThread::idealThreadCount();
+    EXPECT_EQ(picture_decoder_count(), cores <= 2 ? 1 : std::min(4, cores - 1));
+    EXPECT_LE(most_pids, size_t(picture_decoder_count()));
+    EXPECT_LE(picture_decoder_pids().size(), size_t(picture_decoder_count()));
+}
+
+// A decoder that crashes on every picture is replaced each time: more pictures than decoders are
+// each named, and a picture after them decodes (no slot is lost).
+TEST_F(DecoderGuards, CrashedDecodersFreeTheirPlaces)
+{
+    test::Watchdog watchdog("replaced decoders", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("crash")));
+    for (int i = 0; i < 2 * kMaxPictureDecoders + 1; ++i) {
+        const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+        EXPECT_TRUE(d.why.contains(QLatin1String("nicht lesbar"))) << i << qPrintable(d.why);
+    }
+    set_picture_decoder_program(real_decoder());
+    EXPECT_FALSE(decode_picture_file(path, PictureRequest{}).image.isNull());
+}
+
+// An idle decoder that died meanwhile (killed by the system) is replaced: the next picture decodes.
+TEST_F(DecoderGuards, AnIdleDecoderThatDiedIsReplaced)
+{
+    test::Watchdog watchdog("a dead idle decoder", 30);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    ASSERT_FALSE(decode_picture_file(path, PictureRequest{}).image.isNull());
+    const std::vector<qint64> idle = picture_decoder_pids();
+    ASSERT_FALSE(idle.empty());
+    for (const qint64 pid : idle)
+        ::kill(pid_t(pid), SIGKILL);
+    for (int i = 0; i < 3; ++i) {
+        const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+        EXPECT_FALSE(d.image.isNull()) << i << qPrintable(d.why);
+    }
+}
+
+// The processor time a picture may take follows the pixels the program allows, never what the
+// decoder said: a decoder claiming 2^62 pixels and spinning is given up once it took the time
+// of the request's pixels, or the request's own work limit.
+TEST_F(DecoderGuards, TheTimeAllowedFollowsTheRequestNotTheDecoder)
+{
+    test::Watchdog watchdog("a spinning decoder", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("absurd-spin")));
+    PictureRequest pixels;
+    pixels.max_pixels = 400'000;
+    PictureRequest limited;
+    limited.work_limit_ms = 300;
+    for (const PictureRequest& r : {pixels, limited}) {
+        const qint64 limit = picture_work_limit_ms(r);
+        const qint64 before = ended_children_cpu_ms();
+        const DecodedPicture d = decode_picture_file(path, r);
+        const qint64 took = ended_children_cpu_ms() - before;
+        EXPECT_TRUE(d.why.contains(QLatin1String("zu aufwendig"))) << qPrintable(d.why);
+        EXPECT_GE(took, limit);
+        EXPECT_LT(took, limit + 1000) << limit;
+    }
+    EXPECT_EQ(picture_work_limit_ms(pixels), kPictureDecodeBaseMs + 400'000 * kPictureDecodeNsPerPixel / 1'000'000);
+    EXPECT_EQ(picture_work_limit_ms(limited), 300);
+    // What a decoder says of the picture's size can make the time shorter, never longer.
+    EXPECT_EQ(picture_work_limit_ms(pixels, QSize(500, 400)), picture_decode_time_ms(QSize(500, 400)));
+    EXPECT_EQ(picture_work_limit_ms(pixels, QSize(100000, 100000)), picture_work_limit_ms(pixels));
+    // On the clock: eight times the processor time and a start, never more than the bound.
+    EXPECT_EQ(picture_wall_limit_ms(1000), 10000);
+    EXPECT_EQ(picture_wall_limit_ms(picture_work_limit_ms(PictureRequest{})), kPictureDecodeMaxWallMs);
+    // The largest picture's processor time is bounded as its time on the clock.
+    EXPECT_EQ(picture_work_limit_ms(PictureRequest{}), kPictureDecodeMaxWallMs);
+    EXPECT_EQ(picture_decode_time_ms(QSize(kMaxPictureSide, kMaxPictureSide)), kPictureDecodeMaxWallMs);
+    EXPECT_EQ(picture_decode_time_ms(QSize(4000, 3000)), kPictureDecodeBaseMs + 12'000'000 * kPictureDecodeNsPerPixel / 1'000'000);
+}
+
+// Reading a header takes little: a decoder that spins before it told the header is given up once
+// it took the header's time, whatever the picture may take after it.
+TEST_F(DecoderGuards, AHeaderTakesNoMoreThanItsOwnTime)
+{
+    test::Watchdog watchdog("a spinning header", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("spin")));
+    const qint64 before = ended_children_cpu_ms();
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{}); // the largest picture's time
+    const qint64 took = ended_children_cpu_ms() - before;
+    EXPECT_TRUE(d.why.contains(QLatin1String("zu aufwendig"))) << qPrintable(d.why);
+    EXPECT_GE(took, kPictureHeaderMs);
+    EXPECT_LT(took, kPictureHeaderMs + 1000);
+}
+
+// A decoder that runs out of its data limit says the picture is too large, not unreadable.
+TEST_F(DecoderGuards, ADecodeOutOfMemorySaysTooLarge)
+{
+    test::Watchdog watchdog("a decoder out of memory", 60);
+    if (::getuid() == 0) { // the decoder gives up root's rights: it must still read the picture
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                          | QFileDevice::ExeOther));
+    }
+    const QString path = picture_file(dir, QStringLiteral("gross.png"), QSize(4000, 3000));
+    set_picture_decoder_program(liar(dir, QStringLiteral("tight-%1").arg(24 * kMiB)));
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+    EXPECT_TRUE(d.image.isNull());
+    EXPECT_TRUE(d.why.contains(QString::fromUtf8("zu groß"))) << qPrintable(d.why);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+}
+
+// The decoder's data limit for a picture is its data now, the share it was granted and its
+// threads' stacks: read from /proc while it decodes.
+TEST_F(DecoderGuards, ADecoderDecodesUnderTheDataLimitOfItsShare)
+{
+    test::Watchdog watchdog("the data limit", 60);
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, qRgb(x * 7, y * 13, (x ^ y) & 0xFF));
+    const QString path = dir.filePath(QStringLiteral("gross.png"));
+    ASSERT_TRUE(big.save(path, "PNG", 0));
+    PictureHeader header;
+    decode_picture_here(path, PictureRequest{}, [&](const PictureHeader& h) {
+        header = h;
+        return QStringLiteral("-");
+    });
+    const qint64 need = picture_decode_memory(header, PictureRequest{});
+    const auto field = [](qint64 pid, const char* file, const QByteArray& key, int index) -> qint64 {
+        QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(key))
+                return line.mid(key.size()).simplified().split(' ').value(index).toLongLong();
+        return -1;
+    };
+    std::atomic<qint64> data_before{-1}, soft{-1};
+    std::thread poller;
+    set_picture_decode_started_hook([&](qint64 pid, const QString&) {
+        static const long page = sysconf(_SC_PAGESIZE);
+        data_before = field(pid, "statm", QByteArray(), 5) * page;
+        const qint64 hard = field(pid, "limits", "Max data size", 0);
+        poller = std::thread([&, pid, hard] {
+            // The limit changes once the decoder heard its grant, before it decodes.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < end) {
+                const qint64 s = field(pid, "limits", "Max data size", 0);
+                if (s > 0 && s < hard) {
+                    soft = s;
+                    return;
+                }
+            }
+        });
+    });
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+    if (poller.joinable())
+        poller.join();
+    ASSERT_FALSE(d.image.isNull()) << qPrintable(d.why);
+    ASSERT_GT(soft.load(), 0);
+    const qint64 threads = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * 512 * 1024;
+    EXPECT_NEAR(double(soft - data_before - need), double(threads), double(kMiB));
+}
+

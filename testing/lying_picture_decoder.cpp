@@ -1,0 +1,183 @@
+// A picture decoder that lies, for the tests of what a program believes of its decoders. It speaks
+// the decoders' protocol and tells the lie its file name names after "lie-" (a link to this
+// program named so), or KVL_DECODER_LIE when set:
+//   larger        needs as asked, then a picture of 7480 x 7480 pixels, whatever was asked
+//   bytes         a picture as asked whose rows are four bytes longer than its pixels
+//   negative-need a need below 0
+//   huge-need     a need of 2^62 bytes
+//   huge-length   a message length of nearly 4 GB
+//   wrong-ticket  needs with another request's ticket
+//   unasked       decodes as asked, then sends one more answer nobody asked for
+//   absurd-silence  an own size of 2^31 - 1 squared and a small need, then nothing
+//   absurd-spin   the same, then takes processor time without end
+//   silence       nothing at all after the request
+//   spin          takes processor time without end after the request, before any header
+//   tight-<n>     the real decoder, under a data limit of n bytes more than it holds at its start
+//                 that it cannot raise (it gives up root's rights first)
+//   crash         ends by a signal after the request
+//   need-<n>      decodes as asked, but says it needs n bytes
+//   padded-<n>    decodes as asked, its needs message padded to n bytes
+//   honest        decodes as the real decoder does
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "common/picture_decoders.h"
+
+using namespace kvl;
+using namespace kvl::picture_protocol;
+
+namespace {
+
+[[noreturn]] void sleep_forever()
+{
+    for (;;)
+        ::pause();
+}
+
+// Waits for what the program grants; false when it said stop.
+bool granted(int fd)
+{
+    QByteArray go;
+    if (!read_message(fd, go))
+        ::_exit(0);
+    qint64 g = 0;
+    QDataStream(go) >> g;
+    return g > 0;
+}
+
+void send_or_end(int fd, const QByteArray& m)
+{
+    if (!send_message(fd, m))
+        ::_exit(0);
+}
+
+// Decodes as the real decoder does, saying it needs `need` (< 0: what it needs).
+// `padded`: the needs message is made this long.
+void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int padded = 0)
+{
+    bool stopped = false;
+    DecodedPicture d = decode_picture_here(r.path, r.picture, [&](const PictureHeader& h) -> QString {
+        QByteArray needs = needs_message(r.ticket, h.own, need >= 0 ? need : picture_decode_memory(h, r.picture));
+        if (padded > needs.size())
+            needs.append(padded - needs.size(), '\0');
+        send_or_end(fd, needs);
+        if (!granted(fd)) {
+            stopped = true;
+            return QStringLiteral("-");
+        }
+        return {};
+    });
+    if (stopped)
+        return;
+    if (!d.image.isNull() && d.image.format() != QImage::Format_ARGB32_Premultiplied)
+        d.image.convertTo(d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QByteArray answer = d.image.isNull()
+        ? picture_message(r.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)
+        : picture_message(r.ticket, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
+    send_or_end(fd, answer);
+    if (!d.image.isNull() && !send_all(fd, reinterpret_cast<const char*>(d.image.constBits()), d.image.sizeInBytes()))
+        ::_exit(0);
+    if (unasked)
+        send_or_end(fd, picture_message(r.ticket + 1, DecodedPicture{}, QSize(), qint32(QImage::Format_Invalid), 0));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QByteArray lie = qgetenv("KVL_DECODER_LIE");
+    if (lie.isEmpty()) {
+        const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+        if (name.startsWith(QLatin1String("lie-")))
+            lie = name.mid(4).toLocal8Bit();
+    }
+    constexpr int fd = 0;
+    if (lie.startsWith("tight-")) {
+        // statm's data field, as the real decoder counts it.
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        qint64 data = 0;
+        if (statm.open(QIODevice::ReadOnly))
+            data = statm.readAll().simplified().split(' ').value(5).toLongLong() * sysconf(_SC_PAGESIZE);
+        const rlim_t most = rlim_t(data + lie.mid(6).toLongLong());
+        const rlimit l{most, most};
+        if (::setrlimit(RLIMIT_DATA, &l) != 0 || (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)))
+            return 1;
+        return run_picture_decoder(fd);
+    }
+    if (!send_message(fd, QByteArrayLiteral("ready")))
+        return 1;
+    QByteArray m;
+    while (read_message(fd, m)) {
+        Request r;
+        if (!read_request(m, r))
+            return 1;
+        const QSize asked = r.picture.shown.isEmpty() ? QSize(16, 16) : r.picture.shown;
+        if (lie == "silence")
+            sleep_forever();
+        if (lie == "spin")
+            for (;;)
+                asm volatile("" ::: "memory");
+        if (lie == "crash")
+            std::abort();
+        if (lie == "huge-length") {
+            const quint32 n = 0xFFFFFFF0u;
+            send_all(fd, reinterpret_cast<const char*>(&n), sizeof n);
+            sleep_forever();
+        }
+        if (lie == "negative-need") {
+            send_or_end(fd, needs_message(r.ticket, asked, -1));
+            granted(fd);
+            sleep_forever();
+        }
+        if (lie == "huge-need") {
+            send_or_end(fd, needs_message(r.ticket, asked, qint64(1) << 62));
+            granted(fd);
+            sleep_forever();
+        }
+        if (lie == "wrong-ticket") {
+            send_or_end(fd, needs_message(r.ticket + 1, asked, 1024 * 1024));
+            granted(fd);
+            sleep_forever();
+        }
+        if (lie == "absurd-silence" || lie == "absurd-spin") {
+            send_or_end(fd, needs_message(r.ticket, QSize(2147483647, 2147483647), 1024 * 1024));
+            if (granted(fd) && lie == "absurd-spin")
+                for (;;)
+                    asm volatile("" ::: "memory");
+            sleep_forever();
+        }
+        if (lie == "larger" || lie == "bytes") {
+            const QSize size = lie == "larger" ? QSize(7480, 7480) : asked;
+            send_or_end(fd, needs_message(r.ticket, size, kPictureDecoderMemory));
+            if (!granted(fd))
+                continue;
+            const qint64 line = qint64(size.width()) * 4 + (lie == "bytes" ? 4 : 0);
+            DecodedPicture d;
+            d.own_size = d.covers = size;
+            send_or_end(fd, picture_message(r.ticket, d, size, qint32(QImage::Format_RGB32), line));
+            const QByteArray row(int(line), '\x7f');
+            for (int y = 0; y < size.height(); ++y)
+                if (!send_all(fd, row.constData(), row.size()))
+                    ::_exit(0);
+            continue;
+        }
+        if (lie.startsWith("padded-")) {
+            decode_honestly(fd, r, -1, false, lie.mid(7).toInt());
+            continue;
+        }
+        if (lie.startsWith("need-")) {
+            decode_honestly(fd, r, lie.mid(5).toLongLong(), false);
+            continue;
+        }
+        decode_honestly(fd, r, -1, lie == "unasked");
+    }
+    return 0;
+}
