@@ -38,6 +38,10 @@ QString picture_decoder_program();
 
 // The decode through a decoder process (decode_picture_file).
 DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request);
+// The same decode, written by the decoder as a Windows bitmap into `bitmap_fd` (a new file the
+// program created and hands over) instead of coming back: no pixels come back, `why` says why
+// nothing was written.
+DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request, int bitmap_fd);
 
 // The decoder program's loop on its socket `fd`: one request after the other until the socket
 // closes. Returns the process's exit code.
