@@ -35,8 +35,10 @@ namespace kvl {
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-// What a decode needs beside its pictures: the decoder libraries' rows and tables.
-constexpr qint64 kDecodeWorkingBytes = 8 * kMiB;
+// What a decode needs beside its pictures: the decoder libraries' rows and tables (Qt's readers),
+// or the few rows of a picture decoded row by row in our own code.
+constexpr qint64 kDecodeWorkingBytes = 2 * kMiB;
+constexpr qint64 kStreamedWorkingBytes = 1 * kMiB;
 // The stacks of the threads a decode may start.
 constexpr qint64 kThreadStackBytes = 512 * 1024;
 const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;
@@ -456,7 +458,7 @@ qint64 picture_decode_memory(const PictureHeader& h, const PictureRequest& reque
         const qint64 scaling = scaled ? covers * kPictureBytesPerPixel + shown : 0;
         held = std::max({cut, widened, scaling, covers * depth + converted});
     }
-    qint64 need = kDecodeWorkingBytes + held;
+    qint64 need = (h.streamed ? kStreamedWorkingBytes : kDecodeWorkingBytes) + held;
     if (h.format == "jpeg") {
         // A JPEG decodes a row of blocks at a time; a progressive one keeps every coefficient
         // (two bytes each) until its last scan.
@@ -808,6 +810,11 @@ int run_picture_decoder(int fd)
         }
         if (d.image.isNull() && d.why.contains(QLatin1String("kein lesbares Bild")) && out_of_memory)
             d.why = reason(path, QStringLiteral("zu groß"));
+        if (!d.image.isNull()) {
+            const QImage::Format f = d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+            if (d.image.format() != f && d.image.format() != QImage::Format_ARGB32_Premultiplied)
+                d.image.convertTo(f);
+        }
         if (bitmap >= 0) {
             if (!d.image.isNull()) {
                 if (const QString failed = write_bitmap_rows(bitmap, d.image); !failed.isEmpty())
@@ -815,11 +822,6 @@ int run_picture_decoder(int fd)
                 d.image = QImage();
             }
             ::close(bitmap);
-        }
-        if (!d.image.isNull()) {
-            const QImage::Format f = d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-            if (d.image.format() != f && d.image.format() != QImage::Format_ARGB32_Premultiplied)
-                d.image.convertTo(f);
         }
         QByteArray answer;
         QDataStream out(&answer, QIODevice::WriteOnly);

@@ -17,9 +17,10 @@ namespace kvl {
 // killed and replaced; its picture is left out and named ("zu groß", "zu aufwendig",
 // "nicht lesbar"); its share is given back. Pixels come back raw over the process's socket.
 
-// Decoder processes at most, and the memory all their pictures may take together.
+// Decoder processes at most, and the memory all their pictures may take together: a photo of 24
+// megapixels, progressive with full colour resolution, decodes whole within it with room.
 constexpr int kMaxPictureDecoders = 4;
-constexpr qint64 kPictureDecoderMemory = 224 * 1024 * 1024;
+constexpr qint64 kPictureDecoderMemory = 256 * 1024 * 1024;
 // Processor time a picture may take: a base, and so much per pixel of the picture's own size.
 constexpr qint64 kPictureDecodeBaseMs = 300;
 constexpr qint64 kPictureDecodeNsPerPixel = 100;

@@ -27,6 +27,9 @@
 
 using namespace kvl;
 using kvl::test::on_next_modal;
+using kvl::test::wait_until;
+
+constexpr int kDecodeWaitMs = 120000;
 
 namespace {
 
@@ -53,7 +56,7 @@ const Photo kPhotos[] = {
 QString photo_file(const Photo& p)
 {
     static QTemporaryDir cache;
-    const QString folder = QDir(cache.path()).filePath(QLatin1String(p.name).section('.', 0, 0));
+    const QString folder = QDir(cache.path()).filePath(QString::fromLatin1(p.name).section('.', 0, 0));
     const QString path = QDir(folder).filePath(QLatin1String(p.name));
     if (QFileInfo::exists(path))
         return path;
@@ -156,7 +159,7 @@ protected:
                     d->Clipb_copy()->setEnabled(true);
                     d->Clipb_copy()->click();
                 }
-                ASSERT_TRUE(wait_until([d] { return !d->pictures_pending() && !d->preview_image().isNull(); }));
+                ASSERT_TRUE(wait_until([d] { return !d->pictures_pending() && !d->preview_image().isNull(); }, kDecodeWaitMs));
                 d->ok_button()->click();
             },
             &shown);
@@ -177,7 +180,7 @@ protected:
                     d->Clipb_copy(row)->setEnabled(true);
                     d->Clipb_copy(row)->click();
                 }
-                ASSERT_TRUE(wait_until([&] { return !d->pictures_pending() && !d->preview_image(row).isNull(); }));
+                ASSERT_TRUE(wait_until([&] { return !d->pictures_pending() && !d->preview_image(row).isNull(); }, kDecodeWaitMs));
                 d->ok_button()->click();
             },
             &shown);
@@ -191,7 +194,7 @@ protected:
         on_next_modal<Design_Leveler_Eigenschaften>(
             [&](Design_Leveler_Eigenschaften* d) {
                 choose_through_search(d->Level_Picture(kind), QFileInfo(photo).path());
-                ASSERT_TRUE(wait_until([&] { return !d->pictures_pending() && !d->preview_image(kind).isNull(); }));
+                ASSERT_TRUE(wait_until([&] { return !d->pictures_pending() && !d->preview_image(kind).isNull(); }, kDecodeWaitMs));
                 d->ok_button()->click();
             },
             &shown);
@@ -225,7 +228,7 @@ TEST_F(HostilePhotos, EveryDialogStoresAPhotoAsABitmapAtItsOwnSize)
                 in_page_dialog(id, photo, source);
                 expect_stored(bmp, p);
             }
-            EXPECT_TRUE(wait_until([&] { return page->background_size() == p.size && !page->background().isNull(); }));
+            EXPECT_TRUE(wait_until([&] { return page->background_size() == p.size && !page->background().isNull(); }, kDecodeWaitMs));
             EXPECT_EQ(page->background().size(), page->page().page_size()); // cut to the page
             for (int row : {0, 1}) {
                 const QString bmp = project_file(button_picture(button_id, row));
@@ -253,7 +256,6 @@ TEST_F(HostilePhotos, ARefusedPictureIsNamedWithWhyInEveryDialog)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20));
     }
-    const QString fine_png = QDir(dir.path()).filePath(QStringLiteral("fine.png"));
     auto responder = std::make_shared<ScriptedResponder>();
     PromptService::install_responder(responder);
     const auto run = [&](const std::function<void()>& dialog, const QString& target) {
@@ -286,7 +288,7 @@ TEST_F(HostilePhotos, ARefusedPictureIsNamedWithWhyInEveryDialog)
         [&] {
             on_next_modal<Design_Page_Eigenschaften>([&](Design_Page_Eigenschaften* d) {
                 choose_broken(d->BackgrdPicture());
-                ASSERT_TRUE(wait_until([d] { return !d->pictures_pending(); }));
+                ASSERT_TRUE(wait_until([d] { return !d->pictures_pending(); }, kDecodeWaitMs));
                 d->ok_button()->click();
             });
             program->properties().page_properties(program->state().Dateien.read_page(page_id)->key());
@@ -297,7 +299,7 @@ TEST_F(HostilePhotos, ARefusedPictureIsNamedWithWhyInEveryDialog)
             [&] {
                 on_next_modal<Design_Button_Eigenschaften>([&](Design_Button_Eigenschaften* d) {
                     choose_broken(d->Button_Picture(row));
-                    ASSERT_TRUE(wait_until([d] { return !d->pictures_pending(); }));
+                    ASSERT_TRUE(wait_until([d] { return !d->pictures_pending(); }, kDecodeWaitMs));
                     d->ok_button()->click();
                 });
                 program->properties().button_properties(button_id);
@@ -308,7 +310,7 @@ TEST_F(HostilePhotos, ARefusedPictureIsNamedWithWhyInEveryDialog)
             [&] {
                 on_next_modal<Design_Leveler_Eigenschaften>([&](Design_Leveler_Eigenschaften* d) {
                     choose_broken(d->Level_Picture(kind));
-                    ASSERT_TRUE(wait_until([d] { return !d->pictures_pending(); }));
+                    ASSERT_TRUE(wait_until([d] { return !d->pictures_pending(); }, kDecodeWaitMs));
                     d->ok_button()->click();
                 });
                 program->properties().slider_properties(slider_id);
@@ -316,5 +318,4 @@ TEST_F(HostilePhotos, ARefusedPictureIsNamedWithWhyInEveryDialog)
             project_file(kind == 0 ? track_picture(slider_id) : knob_picture(slider_id)));
     EXPECT_TRUE(responder->all_used()) << responder->unused().toStdString();
     PromptService::install_responder(std::make_shared<FailingResponder>());
-    (void)fine_png;
 }

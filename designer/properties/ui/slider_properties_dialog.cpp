@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
