@@ -219,6 +219,11 @@ bool AtomicFileWriter::write(const QByteArray& bytes)
     return true;
 }
 
+int AtomicFileWriter::handle() const
+{
+    return file_ ? file_->handle() : -1;
+}
+
 bool AtomicFileWriter::commit()
 {
     if (!file_)

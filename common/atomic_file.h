@@ -57,6 +57,8 @@ public:
     void cancel();
     bool is_open() const;
     QString path() const { return path_; }
+    // The temporary file's descriptor while open (-1 otherwise): another process may write it.
+    int handle() const;
     // Why the last step failed, for messages (without the file's name).
     QString error() const { return error_; }
 

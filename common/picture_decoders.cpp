@@ -38,8 +38,10 @@ namespace kvl {
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-// What a decode needs beside its pictures: the decoder libraries' rows and tables.
-constexpr qint64 kDecodeWorkingBytes = 16 * kMiB;
+// What a decode needs beside its pictures: the decoder libraries' rows and tables (Qt's readers),
+// or the few rows of a picture decoded row by row in our own code.
+constexpr qint64 kDecodeWorkingBytes = 2 * kMiB;
+constexpr qint64 kStreamedWorkingBytes = 1 * kMiB;
 // The stacks of the threads a decode may start.
 constexpr qint64 kThreadStackBytes = 512 * 1024;
 const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;
@@ -50,6 +52,8 @@ constexpr qint64 kDecoderStartMs = 5000;
 constexpr qint64 kDecoderHeapKept = 8 * kMiB;
 // A picture whose format tells no size before decoding may take this much.
 constexpr qint64 kUnknownSizeBytes = kPictureDecoderMemory / 2;
+// A Windows bitmap's file and info headers.
+constexpr int kBitmapHeaderBytes = 54;
 
 qint64 pixels_of(QSize s)
 {
@@ -417,6 +421,54 @@ DecoderPool& pool()
     return the_pool;
 }
 
+// ---- the messages ----
+
+// A file descriptor over the socket (one byte carries it).
+bool send_descriptor(int socket, int fd)
+{
+    char byte = 'f';
+    iovec io{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+    ssize_t sent;
+    while ((sent = ::sendmsg(socket, &msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    return sent == 1;
+}
+
+// The descriptor sent with send_descriptor; -1 when none came.
+int receive_descriptor(int socket)
+{
+    char byte = 0;
+    iovec io{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t got;
+    while ((got = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (got != 1)
+        return -1;
+    const cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    if (!c || c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int)))
+        return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
+    return fd;
+}
+
 QString reason(const QString& path, const QString& what, const QString& detail = {})
 {
     return file_failure(path, what, detail).reason;
@@ -478,7 +530,8 @@ QByteArray request_message(const Request& r)
     QByteArray m;
     QDataStream out(&m, QIODevice::WriteOnly);
     const PictureRequest& p = r.picture;
-    out << r.ticket << r.path << p.shown << p.max_bytes << p.max_pixels << p.clip << quint8(p.links == LinkRule::Refuse);
+    out << r.ticket << r.path << p.shown << p.max_bytes << p.max_pixels << p.clip << quint8(p.links == LinkRule::Refuse)
+        << r.wanted;
     return m;
 }
 
@@ -487,9 +540,9 @@ bool read_request(const QByteArray& m, Request& r)
     QDataStream in(m);
     quint8 refuse = 0;
     PictureRequest& p = r.picture;
-    in >> r.ticket >> r.path >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse;
+    in >> r.ticket >> r.path >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse >> r.wanted;
     p.links = refuse ? LinkRule::Refuse : LinkRule::Follow;
-    return in.status() == QDataStream::Ok;
+    return in.status() == QDataStream::Ok && r.wanted <= kBitmap;
 }
 
 QByteArray needs_message(quint64 ticket, QSize own, qint64 need, const QByteArray& format)
@@ -521,24 +574,33 @@ qint64 picture_decode_memory(const PictureHeader& h, const PictureRequest& reque
     const qint64 own = pixels_of(h.own);
     const qint64 covers = pixels_of(covered_part(h.own, request).size());
     const qint64 shown = pixels_of(decoded_size(h.own, request)) * kPictureBytesPerPixel;
-    qint64 need = kDecodeWorkingBytes + 2 * shown;
-    if (h.streamed) // a few rows and the result, never the whole picture
-        return need + streamed_picture_memory(h, request);
-    // What the reader holds while it decodes: the part asked for, decoded near the size asked
-    // and then scaled; or the part (or the whole picture, then cut) at its own depth, then
-    // scaled from 32 bits.
+    const bool scaled = shown != covers * kPictureBytesPerPixel;
     const qint64 depth = h.bytes_per_pixel;
-    const qint64 widened = shown != covers * kPictureBytesPerPixel && depth < 4 ? covers * 4 : 0;
-    if (h.cuts_itself || covers == own)
-        need += h.scales_itself ? 4 * shown : covers * depth + widened;
-    else
-        need += own * depth + covers * depth + widened;
+    // The decoded picture at its own depth becomes the 32-bit result, converted beside it where
+    // the depth differs.
+    const qint64 converted = depth != kPictureBytesPerPixel ? shown : 0;
+    qint64 held = 0; // the most the decode holds at once, the result included
+    if (h.streamed) { // a few rows and the result, never the whole picture
+        held = shown + streamed_picture_memory(h, request);
+    } else if (h.cuts_itself) {
+        // Only the part asked for is decoded; scaled, near the size asked (up to twice each
+        // side) and then scaled down beside it.
+        held = scaled ? std::min(4 * shown, covers * kPictureBytesPerPixel) + shown : covers * depth + converted;
+    } else {
+        // The whole picture at its own depth; its part copied out beside it; widened to 32 bits
+        // and scaled, or converted to 32 bits.
+        const qint64 cut = covers != own ? own * depth + covers * depth : own * depth;
+        const qint64 widened = scaled ? covers * depth + (depth != kPictureBytesPerPixel ? covers * 4 : 0) : 0;
+        const qint64 scaling = scaled ? covers * kPictureBytesPerPixel + shown : 0;
+        held = std::max({cut, widened, scaling, covers * depth + converted});
+    }
+    qint64 need = (h.streamed ? kStreamedWorkingBytes : kDecodeWorkingBytes) + held;
     if (h.format == "jpeg") {
         // A JPEG decodes a row of blocks at a time; a progressive one keeps every coefficient
         // (two bytes each) until its last scan.
         need += qint64(h.own.width()) * h.components * 16 * 2;
         if (h.progressive)
-            need += own * h.components * 2;
+            need += h.coefficient_bytes > 0 ? h.coefficient_bytes : own * h.components * 2;
     }
     return need;
 }
@@ -612,11 +674,16 @@ void close_picture_decoders()
 
 DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request)
 {
+    return decode_in_decoder(path, request, -1);
+}
+
+DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request, int bitmap_fd)
+{
     DecodedPicture out;
     DecoderPool& decoders = pool();
     // A ticket no decoder can guess: an answer must carry its request's.
     const quint64 ticket = QRandomGenerator::system()->generate64();
-    const QByteArray asked = request_message(Request{ticket, path, request});
+    const QByteArray asked = request_message(Request{ticket, path, request, quint8(bitmap_fd >= 0 ? kBitmap : kPixels)});
     Decoder d;
     qint64 need = 0; // held out of the decoders' memory
     quint64 epoch = 0;
@@ -648,8 +715,8 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
         epoch = decoders.epoch();
         // The header first: it tells what the picture needs. A picture's time counts from here.
         cpu_at_request = cpu_ms_of(d.pid);
-        Got g = send_message(d.fd, asked) ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, m)
-                                          : Got::Closed;
+        const bool sent = send_message(d.fd, asked) && (bitmap_fd < 0 || send_descriptor(d.fd, bitmap_fd));
+        Got g = sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, m) : Got::Closed;
         if (g == Got::Ok)
             QDataStream(m) >> kind >> answered;
         if (g == Got::Ok && answered == ticket)
@@ -704,7 +771,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     // Pixels only after needs granted, no more than granted, no larger than asked, each row of
     // 32 bits a pixel.
     const bool sane = kind == kPicture && answered == ticket && answer.status() == QDataStream::Ok
-        && answer.atEnd()
+        && answer.atEnd() && !(pixels && bitmap_fd >= 0)
         && (image_size.isEmpty() ? format == QImage::Format_Invalid && line_bytes == 0
                                  : (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
                                     || format == QImage::Format_ARGB32_Premultiplied)
@@ -817,6 +884,74 @@ qint64 data_bytes_now()
     return fields.size() > 5 ? fields[5].toLongLong() * page : 0;
 }
 
+bool write_at(int fd, const uchar* data, qint64 n, qint64 at)
+{
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd, data, size_t(n), off_t(at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        n -= put;
+        at += put;
+    }
+    return true;
+}
+
+void put_le(uchar* at, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = uchar(v >> (8 * i));
+}
+
+// Writes a picture into `fd` as a Windows bitmap (24 bits a pixel, the last row first), each row
+// as it is converted; "" when written, else the system's reason.
+QString write_bitmap_rows(int fd, const QImage& image)
+{
+    const qint64 w = image.width();
+    const qint64 h = image.height();
+    const qint64 stride = (w * 3 + 3) / 4 * 4;
+    const qint64 size = kBitmapHeaderBytes + stride * h;
+    if (size > 0x7FFFFFFF)
+        return QStringLiteral("zu groß für eine Bitmap");
+    // The room first, so that a full disk shows before the first row.
+    if (const int e = ::posix_fallocate(fd, 0, off_t(size)); e != 0 && e != EOPNOTSUPP && e != EINVAL)
+        return QString::fromLocal8Bit(std::strerror(e));
+    uchar header[kBitmapHeaderBytes] = {'B', 'M'};
+    put_le(header + 2, quint32(size), 4);
+    put_le(header + 10, quint32(kBitmapHeaderBytes), 4);
+    put_le(header + 14, 40, 4); // the info header's size
+    put_le(header + 18, quint32(w), 4);
+    put_le(header + 22, quint32(h), 4);
+    put_le(header + 26, 1, 2);  // planes
+    put_le(header + 28, 24, 2); // bits a pixel
+    put_le(header + 34, quint32(stride * h), 4);
+    put_le(header + 38, 3780, 4); // 96 dots an inch
+    put_le(header + 42, 3780, 4);
+    if (!write_at(fd, header, kBitmapHeaderBytes, 0))
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    std::vector<uchar> row(size_t(stride), 0);
+    for (int y = 0; y < h; ++y) {
+        QImage converted;
+        const uchar* from = image.constScanLine(y);
+        if (!direct) {
+            converted = image.copy(0, y, int(w), 1).convertToFormat(QImage::Format_ARGB32);
+            from = converted.constScanLine(0);
+        }
+        for (qint64 x = 0; x < w; ++x) { // 0xAARRGGBB: blue, green, red in memory
+            const quint32 p = reinterpret_cast<const quint32*>(from)[x];
+            row[size_t(3 * x)] = uchar(p);
+            row[size_t(3 * x + 1)] = uchar(p >> 8);
+            row[size_t(3 * x + 2)] = uchar(p >> 16);
+        }
+        if (!write_at(fd, row.data(), stride, kBitmapHeaderBytes + (h - 1 - y) * stride))
+            return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return {};
+}
+
 void set_data_limit(qint64 soft, qint64 hard)
 {
     rlimit l{};
@@ -861,6 +996,9 @@ int run_picture_decoder(int fd)
         Request asked;
         if (!read_request(m, asked))
             return 1;
+        int bitmap = -1;
+        if (asked.wanted == kBitmap && (bitmap = receive_descriptor(fd)) < 0)
+            return 1;
         const QString& path = asked.path;
         const PictureRequest& request = asked.picture;
         bool stopped = false;
@@ -887,14 +1025,25 @@ int run_picture_decoder(int fd)
         }
         const bool out_of_memory = errno == ENOMEM;
         set_data_limit(hard, hard);
-        if (stopped)
+        if (stopped) {
+            if (bitmap >= 0)
+                ::close(bitmap);
             continue;
+        }
         if (d.image.isNull() && d.why.contains(QLatin1String("kein lesbares Bild")) && out_of_memory)
             d.why = reason(path, QStringLiteral("zu groß"));
         if (!d.image.isNull()) {
             const QImage::Format f = d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
             if (d.image.format() != f && d.image.format() != QImage::Format_ARGB32_Premultiplied)
                 d.image.convertTo(f);
+        }
+        if (bitmap >= 0) {
+            if (!d.image.isNull()) {
+                if (const QString failed = write_bitmap_rows(bitmap, d.image); !failed.isEmpty())
+                    d.why = reason(path, QStringLiteral("Schreiben fehlgeschlagen"), failed);
+                d.image = QImage();
+            }
+            ::close(bitmap);
         }
         const QByteArray answer = d.image.isNull()
             ? picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)

@@ -21,9 +21,10 @@ namespace kvl {
 // size, its format and its granted need; a need is not below 0; limits of time come from the
 // program's own request. At the program's end its decoders are killed, never waited for.
 
-// Decoder processes at most, and the memory all their pictures may take together.
+// Decoder processes at most, and the memory all their pictures may take together: a photo of 24
+// megapixels, progressive with full colour resolution, decodes whole within it with room.
 constexpr int kMaxPictureDecoders = 4;
-constexpr qint64 kPictureDecoderMemory = 224 * 1024 * 1024;
+constexpr qint64 kPictureDecoderMemory = 256 * 1024 * 1024;
 // Processor time a picture may take: a base, and so much per pixel the program allows it (an
 // ordinary picture takes less than a quarter of it on a quiet machine), never more than the
 // bound on the clock below.
@@ -62,6 +63,10 @@ QString picture_decoder_program();
 
 // The decode through a decoder process (decode_picture_file).
 DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request);
+// The same decode, written by the decoder as a Windows bitmap into `bitmap_fd` (a new file the
+// program created and hands over) instead of coming back: no pixels come back, `why` says why
+// nothing was written.
+DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request, int bitmap_fd);
 
 // What a decoder read from a picture's header: its own size (invalid when the format tells it
 // only by decoding) and format (empty when no reader knows the bytes), or why it could not.
@@ -90,10 +95,14 @@ void close_picture_decoders();
 namespace picture_protocol {
 constexpr quint32 kMaxPictureMessageBytes = 64 * 1024;
 enum Answer : quint8 { kNeeds = 1, kPicture = 2 };
+// What a request asks: the pixels back, or a Windows bitmap written into a file the program
+// hands over with the request (a descriptor sent right after it).
+enum Wanted : quint8 { kPixels = 0, kBitmap = 1 };
 struct Request {
     quint64 ticket = 0;
     QString path;
     PictureRequest picture;
+    quint8 wanted = kPixels;
 };
 QByteArray request_message(const Request& r);
 bool read_request(const QByteArray& m, Request& r);

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace kvl {
 
 namespace {
@@ -79,6 +81,34 @@ QSize decoded_size(QSize own, const PictureRequest& request)
 
 namespace {
 
+// The coefficients a JPEG decoder keeps for the whole frame at `at` (two bytes each, 64 to a block;
+// each component's blocks as its sampling gives them, rounded up to whole units); 0 when the frame
+// is cut short.
+qint64 jpeg_coefficient_bytes(const QByteArray& b, int at, int components)
+{
+    if (at + 10 + 3 * components > b.size())
+        return 0;
+    const qint64 height = (uchar(b[at + 5]) << 8) | uchar(b[at + 6]);
+    const qint64 width = (uchar(b[at + 7]) << 8) | uchar(b[at + 8]);
+    int hmax = 1, vmax = 1;
+    for (int c = 0; c < components; ++c) {
+        const uchar f = uchar(b[at + 11 + 3 * c]);
+        hmax = std::max(hmax, int(f >> 4));
+        vmax = std::max(vmax, int(f & 15));
+    }
+    qint64 bytes = 0;
+    for (int c = 0; c < components; ++c) {
+        const uchar f = uchar(b[at + 11 + 3 * c]);
+        const qint64 hs = std::max(1, int(f >> 4)), vs = std::max(1, int(f & 15));
+        const auto blocks = [](qint64 pixels, qint64 s, qint64 most, qint64 unit) {
+            const qint64 n = (pixels * s + most * 8 - 1) / (most * 8);
+            return (n + unit - 1) / unit * unit;
+        };
+        bytes += blocks(width, hs, hmax, hs) * blocks(height, vs, vmax, vs) * 64 * 2;
+    }
+    return bytes;
+}
+
 // A JPEG's frame header: whether it is progressive and how many components it has. Looks at
 // the first bytes only; a header not found there counts as progressive with three components.
 void read_jpeg_frame(const QByteArray& b, PictureHeader& h)
@@ -97,6 +127,7 @@ void read_jpeg_frame(const QByteArray& b, PictureHeader& h)
         if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
             h.progressive = m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
             h.components = std::max(1, int(uchar(b[i + 9])));
+            h.coefficient_bytes = jpeg_coefficient_bytes(b, i, h.components);
             return;
         }
         const int length = (uchar(b[i + 2]) << 8) | uchar(b[i + 3]);
@@ -300,6 +331,65 @@ std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QStrin
             [state, d = std::move(d), done = std::move(done)] {
                 if (state->wanted)
                     done(d);
+            },
+            Qt::QueuedConnection);
+    });
+    return ticket;
+}
+
+QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRule links)
+{
+    QStringList failures;
+    std::vector<std::unique_ptr<AtomicFileWriter>> converted;
+    for (const BitmapJob& job : jobs) {
+        auto out = std::make_unique<AtomicFileWriter>(job.target);
+        if (!out->open()) {
+            failures.append(file_failure(job.target, out->error()).reason);
+            continue;
+        }
+        PictureRequest request;
+        request.links = links;
+        const DecodedPicture d = decode_in_decoder(job.source, request, out->handle());
+        if (!d.why.isEmpty()) {
+            failures.append(d.why);
+            continue;
+        }
+        // What the decoder wrote must be the whole bitmap of the picture it read.
+        const qint64 stride = (qint64(d.own_size.width()) * 3 + 3) / 4 * 4;
+        struct stat written = {};
+        if (d.own_size.isEmpty() || ::fstat(out->handle(), &written) != 0
+            || qint64(written.st_size) != 54 + stride * d.own_size.height()) {
+            failures.append(file_failure(job.source, d.own_size.isValid() ? QStringLiteral("nicht lesbar")
+                                                                          : QStringLiteral("kein Bild"))
+                                .reason);
+            continue;
+        }
+        converted.push_back(std::move(out));
+    }
+    for (const auto& out : converted)
+        if (!out->commit())
+            failures.append(file_failure(out->path(), out->error()).reason);
+    return failures;
+}
+
+std::unique_ptr<PictureTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
+                                                   std::function<void(const QStringList& failures)> done)
+{
+    auto ticket = std::make_unique<PictureTicket>();
+    std::shared_ptr<PictureTicket::State> state = ticket->state_;
+    state->owner = owner;
+    picture_pool().start([state, jobs = std::move(jobs), done = std::move(done)]() mutable {
+        if (!state->wanted)
+            return;
+        QStringList failures = write_pictures_as_bitmaps(jobs);
+        const std::lock_guard<std::mutex> hold(state->lock);
+        if (!state->owner)
+            return;
+        QMetaObject::invokeMethod(
+            state->owner,
+            [state, failures = std::move(failures), done = std::move(done)] {
+                if (state->wanted)
+                    done(failures);
             },
             Qt::QueuedConnection);
     });

@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "common/atomic_file.h"
 #include "common/regular_file.h"
 
 class QObject;
@@ -61,6 +63,7 @@ struct PictureHeader {
     QByteArray format;        // "jpeg", "png", ...
     bool progressive = false; // a progressive JPEG holds all its coefficients while it decodes
     int components = 3;       // a JPEG's colour components
+    qint64 coefficient_bytes = 0; // a JPEG's coefficients of all components, as its frame tells (0: unknown)
     int bytes_per_pixel = 4;  // as the format decodes
     bool cuts_itself = false;   // its reader decodes only a part (else: the whole, then cut)
     bool scales_itself = false; // its reader decodes scaled (else: at its own size, then scaled)
@@ -99,6 +102,21 @@ public:
 };
 std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
                                                     std::function<void(const DecodedPicture&)> done);
+
+// Picture files written as Windows bitmaps (24 bits a pixel) at their own size. A decoder process
+// decodes each source and writes its rows as they come into a new file the program created beside
+// the target and handed over; once all were converted, each one converted takes its target's place
+// (so a source may be another's target). The program never holds the pictures. Returns the
+// failures, each "file: why" ("zu groß", "zu aufwendig", "nicht lesbar", ...); none when all
+// were written.
+struct BitmapJob {
+    QString source;
+    QString target;
+};
+QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRule links = LinkRule::Follow);
+// The same on a worker thread; `done` hears the failures on `owner`'s thread, as decode_picture_later.
+std::unique_ptr<PictureTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
+                                                   std::function<void(const QStringList& failures)> done);
 
 // Waits until no picture is decoding on a worker (tests; the end of the program).
 void wait_for_picture_decodes();

@@ -1,4 +1,5 @@
 #include "designer/core/ui/page_window.h"
+#include "common/ui/clipboard_picture.h"
 
 #include "common/language.h"
 #include "common/ui/prompt.h"
@@ -284,16 +285,23 @@ void RVPForm::apply_page_change(const PageWindowChange& change)
 {
     setWindowTitle(change.caption);
     back_ = change.back_colour;
+    const bool from_file = change.picture == PageWindowChange::Picture::Set && change.image.isNull()
+        && !change.path.isEmpty();
     if (change.picture == PageWindowChange::Picture::Set)
         background_ = change.image.isNull() ? QImage() : change.image.convertToFormat(QImage::Format_RGB32);
     else if (change.picture == PageWindowChange::Picture::Clear)
         background_ = QImage();
     if (change.picture != PageWindowChange::Picture::Keep) {
+        background_path_ = from_file ? change.path : QString();
         background_own_ = background_.size();
         background_covers_ = background_.size();
         pictures_->hold(kBackgroundKey, background_);
     }
     set_inner_size(change.inner);
+    if (from_file) { // decoded cut to the page, away from the window thread
+        background_asked_ = model_.page_size();
+        pictures_->load(kBackgroundKey, change.path, QSize(), background_asked_);
+    }
 }
 
 void RVPForm::set_inner_size(const QSize& inner)
@@ -641,7 +649,7 @@ void RVPForm::EDIT_Copy_BgrdPic_behind_toClipboard()
     const QImage region = page_region(pixels(g));
     editor_.state().Editor.Bedien_SelectPic = shown_picture(i);
     if (!region.isNull())
-        QGuiApplication::clipboard()->setImage(region);
+        put_picture_on_clipboard(region);
 }
 
 void RVPForm::EDIT_Action_RemoveBedElement()
@@ -715,7 +723,7 @@ void RVPForm::surface_release(QMouseEvent* e)
     if (band_copies_background(b)) {
         const QImage region = page_region(pixels(QRectF(b.left, b.top, b.width(), b.height())));
         if (!region.isNull())
-            QGuiApplication::clipboard()->setImage(region);
+            put_picture_on_clipboard(region);
     }
     band_->hide();
     model_.Rahmen_aktiv = false;
@@ -939,7 +947,7 @@ void RVPForm::key_press(QKeyEvent* e)
             } else if (n == 0) {
                 const QImage whole_page = page_picture();
                 if (!whole_page.isNull())
-                    QGuiApplication::clipboard()->setImage(whole_page);
+                    put_picture_on_clipboard(whole_page);
             }
             editor_.EDIT_Copy_Controls(*this);
             EDIT_RemoveSelectBoxes();

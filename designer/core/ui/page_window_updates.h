@@ -19,6 +19,7 @@ struct PageWindowChange {
                          Clear };
     Picture picture = Picture::Keep;
     QImage image; // with Picture::Set
+    QString path; // with Picture::Set and no image: the picture file, decoded cut to the page
 };
 
 // The property dialogs reach the editor windows of a page through this interface, by the page

@@ -1,4 +1,5 @@
 #include "designer/export/ui/print_management.h"
+#include "common/ui/clipboard_picture.h"
 
 #include "common/ini_file.h"
 #include "common/language.h"
@@ -491,7 +492,7 @@ void Design_Print_Management::copy_picture()
     BusyCursor busy;
     const QSizeF keep(preview_w_, preview_h_);
     Lupe_max();
-    QApplication::clipboard()->setImage(preview_);
+    put_picture_on_clipboard(preview_);
     preview_w_ = keep.width();
     preview_h_ = keep.height();
     repaint_all();

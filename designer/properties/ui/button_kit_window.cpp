@@ -9,10 +9,12 @@
 #include "designer/properties/page_properties.h"
 #include "common/picture_file.h"
 #include "designer/properties/ui/button_properties_dialog.h"
+#include "common/ui/clipboard_picture.h"
 #include "designer/properties/ui/picture_on_the_way.h"
 #include "platform/sound.h"
 
 #include <QApplication>
+#include <QTemporaryFile>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -370,7 +372,7 @@ QWidget* Design_Button_Baukasten::build_page1()
     for (QPushButton* b : {orig_size_, get_clipboard_, temp_select_})
         b->setAutoDefault(false);
 
-    connect(lists1_, &KitFileLists::file_clicked, this, &Design_Button_Baukasten::base_from_file);
+    connect(lists1_, &KitFileLists::file_clicked, this, [this](const QString& path) { base_from_file(path); });
     connect(get_clipboard_, &QPushButton::clicked, this, &Design_Button_Baukasten::base_from_clipboard);
     connect(temp_select_, &QPushButton::clicked, this, &Design_Button_Baukasten::base_from_temporary);
     connect(orig_size_, &QPushButton::clicked, this, [this] {
@@ -694,9 +696,15 @@ void Design_Button_Baukasten::to_end()
 
 // ---- page 1 ----
 
+namespace {
+// The most a base picture is decoded at (four bytes a pixel).
+constexpr qint64 kKitBaseBytes = 16 * 1024 * 1024;
+} // namespace
+
 void Design_Button_Baukasten::base_taken()
 {
-    orig_size_label_->setText(pixel_size_text(kit_.Orig_Button_Base.width(), kit_.Orig_Button_Base.height()));
+    const QSize own = base_own_.isValid() ? base_own_ : kit_.Orig_Button_Base.size();
+    orig_size_label_->setText(pixel_size_text(own.width(), own.height()));
     show_scrolls();
     show_pictures();
 }
@@ -706,26 +714,28 @@ bool Design_Button_Baukasten::pictures_pending() const
     return base_on_the_way_->pending() || key_on_the_way_->pending();
 }
 
-// At its own size: the kit draws with the picture's pixels.
-void Design_Button_Baukasten::base_from_file(const QString& path)
+// At its own size where it fits the kit's base bound (the kit draws with the picture's pixels);
+// a larger picture no larger than that bound, keeping its shape: the kit scales it to at most
+// 400 x 400 pixels anyway.
+void Design_Button_Baukasten::base_from_file(const QString& path, std::shared_ptr<QTemporaryFile> kept)
 {
-    base_on_the_way_->decode(path, QSize(), [this](const DecodedPicture& d) {
+    base_on_the_way_->decode(path, QSize(), [this, kept](const DecodedPicture& d) {
         if (d.image.isNull())
             return;
         kit_.set_base(d.image);
-        orig_size_->setEnabled(kit_.original_size_allowed());
+        base_own_ = d.own_size;
+        orig_size_->setEnabled(kit_.original_size_allowed() && d.image.size() == d.own_size);
         base_taken();
-    });
+    }, kKitBaseBytes);
 }
 
 void Design_Button_Baukasten::base_from_clipboard()
 {
-    const QImage picture = clipboard_bitmap();
-    if (picture.isNull())
+    std::shared_ptr<QTemporaryFile> pasted = clipboard_picture_file();
+    if (!pasted)
         return;
-    base_on_the_way_->drop(); // the later choice wins
-    kit_.set_base(picture);
-    base_taken();
+    const QString path = pasted->fileName();
+    base_from_file(path, std::move(pasted));
 }
 
 void Design_Button_Baukasten::base_from_temporary()
@@ -734,6 +744,7 @@ void Design_Button_Baukasten::base_from_temporary()
         return;
     base_on_the_way_->drop();
     kit_.set_base(kit_.Temp_Pic);
+    base_own_ = QSize();
     base_taken();
 }
 
@@ -801,7 +812,7 @@ void Design_Button_Baukasten::store_temporary()
     temp_select_->show();
     QApplication::clipboard()->clear();
     if (!kit_.Temp_Pic.isNull())
-        QApplication::clipboard()->setImage(kit_.Temp_Pic);
+        put_picture_on_clipboard(kit_.Temp_Pic);
 }
 
 void Design_Button_Baukasten::store_file()

@@ -9,6 +9,7 @@
 #include "designer/properties/kit_compositing.h"
 
 class QCheckBox;
+class QTemporaryFile;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -144,7 +145,7 @@ public:
     void previous();
     void to_start();
     void to_end();
-    void base_from_file(const QString& path);
+    void base_from_file(const QString& path, std::shared_ptr<QTemporaryFile> kept = {});
     void base_from_clipboard();
     void base_from_temporary();
     void key_from_file(const QString& path);
@@ -190,6 +191,7 @@ private:
     ButtonKit kit_;
     bool syncing_ = false;
     std::unique_ptr<PictureOnTheWay> base_on_the_way_;
+    QSize base_own_; // the base picture's own size (invalid: as the kit holds it)
     std::unique_ptr<PictureOnTheWay> key_on_the_way_;
 
     QStackedWidget* pages_ = nullptr;

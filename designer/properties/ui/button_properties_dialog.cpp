@@ -10,6 +10,7 @@
 #include "designer/properties/page_properties.h"
 #include "designer/properties/ui/command_designer_call.h"
 #include "designer/properties/ui/element_windows.h"
+#include "common/ui/clipboard_picture.h"
 #include "designer/properties/ui/picture_on_the_way.h"
 #include "designer/properties/ui/picture_search_dialog.h"
 #include "designer/properties/ui/property_widgets.h"
@@ -29,30 +30,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 namespace kvl {
-
-QImage clipboard_bitmap()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasImage())
-        return {};
-    return QApplication::clipboard()->image();
-}
-
-QStringList write_element_pictures(const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,
-                                   const std::array<QImage, 2>& pictures)
-{
-    QStringList failures;
-    for (size_t i = 0; i < 2; ++i) {
-        if (!picture_to_write(quelle[i]) || pictures[i].isNull())
-            continue;
-        if (const WriteResult r = write_bitmap(trim_blanks(ziel[i]), pictures[i]); !r)
-            failures.append(r.error());
-    }
-    return failures;
-}
 
 Design_Button_Eigenschaften::Design_Button_Eigenschaften(PropertyContext& context, const QString& id_str,
                                                          QWidget* parent)
@@ -216,7 +197,7 @@ void Design_Button_Eigenschaften::load()
     for (int r = 0; r < 2; ++r) {
         quelle_[size_t(r)] = kPictureCancelled;
         ziel_[size_t(r)] = project_picture_path(trim_blanks(st.Pfad_Projekt), button_picture(id_, r));
-        show_picture(r, QImage());
+        clear_picture(r);
         if (QFileInfo(ziel_[size_t(r)]).isFile())
             show_file(r, ziel_[size_t(r)]);
     }
@@ -238,16 +219,15 @@ void Design_Button_Eigenschaften::show_preview(int row)
     previews_[size_t(row)]->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
 }
 
-// A whole picture (the clipboard's) or none.
-void Design_Button_Eigenschaften::show_picture(int row, const QImage& picture)
+void Design_Button_Eigenschaften::clear_picture(int row)
 {
-    pictures_->show_whole(row, picture);
+    pictures_->clear(row);
     show_preview(row);
 }
 
-void Design_Button_Eigenschaften::show_file(int row, const QString& path)
+void Design_Button_Eigenschaften::show_file(int row, const QString& path, std::shared_ptr<QTemporaryFile> kept)
 {
-    pictures_->show_file(row, path, previews_[size_t(row)]->size());
+    pictures_->show_file(row, path, previews_[size_t(row)]->size(), std::move(kept));
 }
 
 void Design_Button_Eigenschaften::choose_picture(int button)
@@ -267,10 +247,11 @@ void Design_Button_Eigenschaften::take_clipboard(int row)
 {
     if (pictures_->closing())
         return;
-    const QImage picture = clipboard_bitmap();
-    if (picture.isNull())
+    std::shared_ptr<QTemporaryFile> pasted = clipboard_picture_file();
+    if (!pasted)
         return;
-    show_picture(row, picture);
+    const QString path = pasted->fileName();
+    show_file(row, path, std::move(pasted));
     quelle_[size_t(row)] = kFromClipboard;
 }
 
@@ -299,10 +280,10 @@ void Design_Button_Eigenschaften::protocol_designer(int row)
 
 void Design_Button_Eigenschaften::ok_clicked()
 {
-    pictures_->ok(ok_, quelle_, [this] { finish_ok(); });
+    pictures_->ok(ok_, quelle_, ziel_, [this](const QStringList& failures) { finish_ok(failures); });
 }
 
-void Design_Button_Eigenschaften::finish_ok()
+void Design_Button_Eigenschaften::finish_ok(const QStringList& picture_failures)
 {
     PandrelState& st = ctx_.st;
     // 1 to 3, 5, 6: the fields into the record.
@@ -317,8 +298,8 @@ void Design_Button_Eigenschaften::finish_ok()
     // 4. the tree node.
     if (ctx_.rename_node)
         ctx_.rename_node(QStringLiteral("BU") + trim_blanks(id_label_->text()), trim_blanks(button_.Name));
-    // 7. the pictures given anew.
-    QStringList failures = write_element_pictures(quelle_, ziel_, pictures_->wholes());
+    // 7. the pictures given anew: written by now.
+    QStringList failures = picture_failures;
     // 5, 8. the button on the page's editor windows; its picture from the file of its state,
     // which the windows decode themselves.
     const QString shown = ziel_[button_.State == 0 ? 0 : 1];

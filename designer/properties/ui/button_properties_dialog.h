@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 
+class QTemporaryFile;
+
 #include "common/ui/text_registry.h"
 #include "designer/core/panel_records.h"
 #include "designer/properties/ui/property_context.h"
@@ -71,12 +73,12 @@ private:
     void build_picture_rows(QVBoxLayout* outer);
     void Sprachtexte_setzen() { texts_.apply(); }
     void load();
-    void show_picture(int row, const QImage& picture);
+    void clear_picture(int row);
     // Row `row` shows the picture of `path` once it arrived; a file that is no picture leaves the
     // row as it is.
-    void show_file(int row, const QString& path);
+    void show_file(int row, const QString& path, std::shared_ptr<QTemporaryFile> kept = {});
     void show_preview(int row);
-    void finish_ok();
+    void finish_ok(const QStringList& picture_failures);
 
     PropertyContext& ctx_;
     TextRegistry texts_;
@@ -106,10 +108,5 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-// The clipboard's bitmap; null when it holds none.
-QImage clipboard_bitmap();
-// Writes the pictures ok gives anew; returns the reasons of the files it could not write.
-QStringList write_element_pictures(const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,
-                                   const std::array<QImage, 2>& pictures);
 
 } // namespace kvl

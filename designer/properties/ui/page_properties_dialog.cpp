@@ -2,6 +2,7 @@
 
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/clipboard_picture.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/prompt.h"
 #include "common/utilities.h"
@@ -16,7 +17,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
+#include <QTemporaryFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -33,15 +34,6 @@
 
 namespace kvl {
 
-namespace {
-
-QImage clipboard_picture()
-{
-    return QApplication::clipboard()->image();
-}
-
-} // namespace
-
 QImage no_picture_placeholder()
 {
     QImage img(142, 115, QImage::Format_RGB32);
@@ -57,8 +49,7 @@ QImage no_picture_placeholder()
 Design_Page_Eigenschaften::Design_Page_Eigenschaften(PropertyContext& context, const QString& page_key,
                                                      QWidget* parent)
     : QDialog(parent, kPropertyDialogFlags),
-      ctx_(context), key_(trim_blanks(page_key)), preview_on_the_way_(std::make_unique<PictureOnTheWay>(this)),
-      written_on_the_way_(std::make_unique<PictureOnTheWay>(this))
+      ctx_(context), key_(trim_blanks(page_key)), preview_on_the_way_(std::make_unique<PictureOnTheWay>(this))
 {
     setWindowTitle(QStringLiteral(" Seiten-Eigenschaften"));
     texts_.remember_title(this, 836);
@@ -199,7 +190,7 @@ void Design_Page_Eigenschaften::load()
     PandrelState& st = ctx_.st;
     // 3. the clipboard button follows the clipboard at this moment.
     from_clipboard_ = false;
-    clipboard_->setEnabled(!clipboard_picture().isNull());
+    clipboard_->setEnabled(clipboard_has_picture());
     // 4. key and record.
     id_ = page_id_of_key(key_);
     popup_ = key_.startsWith(QLatin1String("PP"));
@@ -253,7 +244,7 @@ Design_Page_Eigenschaften::~Design_Page_Eigenschaften() = default;
 
 bool Design_Page_Eigenschaften::pictures_pending() const
 {
-    return preview_on_the_way_->pending() || written_on_the_way_->pending();
+    return preview_on_the_way_->pending() || writing_ != nullptr;
 }
 
 void Design_Page_Eigenschaften::show_picture(const QImage& picture)
@@ -287,10 +278,12 @@ void Design_Page_Eigenschaften::choose_picture()
 
 void Design_Page_Eigenschaften::take_clipboard()
 {
-    const QImage picture = clipboard_picture();
-    if (picture.isNull())
+    std::shared_ptr<QTemporaryFile> pasted = clipboard_picture_file();
+    if (!pasted)
         return;
-    show_picture(picture);
+    pasted_ = std::move(pasted);
+    show_picture(QImage());
+    show_file(pasted_->fileName());
     delete_->setEnabled(true);
     page_.NoPicture = QStringLiteral("  ");
     from_clipboard_ = true;
@@ -311,19 +304,24 @@ void Design_Page_Eigenschaften::delete_picture()
 
 void Design_Page_Eigenschaften::ok_clicked()
 {
-    if (written_on_the_way_->pending())
+    if (writing_)
         return;
     const bool chosen_exists = !bild_pfad_.isEmpty() && bild_pfad_ != kPictureCancelled && QFileInfo(bild_pfad_).isFile();
-    if (page_picture_action(from_clipboard_, bild_pfad_, chosen_exists) == PagePicture::FromPreview && !from_clipboard_) {
-        // The chosen file at its own size, as the page shows it.
+    if (page_picture_action(from_clipboard_, bild_pfad_, chosen_exists) == PagePicture::FromPreview) {
+        // The chosen or pasted picture at its own size, written by a decoder.
         ok_->setEnabled(false);
-        written_on_the_way_->decode(bild_pfad_, QSize(), [this](const DecodedPicture& d) { finish_ok(d.image); });
+        const QString source = from_clipboard_ ? (pasted_ ? pasted_->fileName() : QString()) : bild_pfad_;
+        writing_ = write_bitmaps_later(this, {{source, page_picture_path(ctx_.st.Pfad_Projekt, id_)}},
+                                       [this](const QStringList& failures) {
+                                           const std::unique_ptr<PictureTicket> done = std::move(writing_);
+                                           finish_ok(failures);
+                                       });
         return;
     }
-    finish_ok(picture_);
+    finish_ok({});
 }
 
-void Design_Page_Eigenschaften::finish_ok(const QImage& written)
+void Design_Page_Eigenschaften::finish_ok(const QStringList& picture_failures)
 {
     PandrelState& st = ctx_.st;
     preview_on_the_way_->drop();
@@ -344,13 +342,14 @@ void Design_Page_Eigenschaften::finish_ok(const QImage& written)
     const QString picture_file = page_picture_path(st.Pfad_Projekt, id_);
     const bool chosen_exists = !bild_pfad_.isEmpty() && bild_pfad_ != kPictureCancelled && QFileInfo(bild_pfad_).isFile();
     switch (page_picture_action(from_clipboard_, bild_pfad_, chosen_exists)) {
-    case PagePicture::FromPreview: {
-        change.picture = PageWindowChange::Picture::Set;
-        change.image = written;
-        if (const WriteResult r = write_bitmap(picture_file, written); !r)
-            failures.append(r.error());
+    case PagePicture::FromPreview:
+        // Written by now; a picture refused leaves the page's picture as it was.
+        if (picture_failures.isEmpty()) {
+            change.picture = PageWindowChange::Picture::Set;
+            change.path = picture_file;
+        }
+        failures.append(picture_failures);
         break;
-    }
     case PagePicture::Delete:
         change.picture = PageWindowChange::Picture::Clear;
         if (const WriteResult r = remove_picture(picture_file); !r)

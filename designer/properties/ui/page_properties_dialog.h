@@ -10,6 +10,7 @@
 #include "designer/properties/ui/property_context.h"
 
 class QGroupBox;
+class QTemporaryFile;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,7 @@ namespace kvl {
 
 class ColourButton;
 class PictureOnTheWay;
+class PictureTicket;
 
 // " Seiten-Eigenschaften": name, display style, size and position, back colour and picture of
 // one standard page ("PA") or popup ("PP"), for popups also the bound flag and the popup timer.
@@ -63,8 +65,8 @@ public:
     void choose_picture(); // "Hintergrund Bild"
     void take_clipboard(); // "Zw.-Ablage"
     void delete_picture(); // "Löschen"
-    // Ok: a chosen picture file is decoded at its own size first, away from the window thread;
-    // the dialog closes once it arrived (ok is disabled meanwhile).
+    // Ok: a chosen or pasted picture is written as the page picture at its own size first, by a
+    // decoder process; the dialog closes once it was written (ok is disabled meanwhile).
     void ok_clicked();
 
 protected:
@@ -81,7 +83,7 @@ private:
     PageFields shown_fields() const;
     void show_picture(const QImage& picture);
     void show_file(const QString& path);
-    void finish_ok(const QImage& written);
+    void finish_ok(const QStringList& picture_failures);
 
     PropertyContext& ctx_;
     TextRegistry texts_;
@@ -95,7 +97,8 @@ private:
     QImage picture_;
     int help_context_ = 15;
     std::unique_ptr<PictureOnTheWay> preview_on_the_way_;
-    std::unique_ptr<PictureOnTheWay> written_on_the_way_;
+    std::shared_ptr<QTemporaryFile> pasted_; // the clipboard's picture, as its bytes
+    std::unique_ptr<PictureTicket> writing_;
 
     QLabel* key_label_ = nullptr;
     QLineEdit* name_ = nullptr;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QObject;
+class QTemporaryFile;
 class QWidget;
 
 namespace kvl {
@@ -24,20 +25,24 @@ public:
     PictureOnTheWay(const PictureOnTheWay&) = delete;
     PictureOnTheWay& operator=(const PictureOnTheWay&) = delete;
 
-    void decode(const QString& path, QSize shown, std::function<void(const DecodedPicture&)> done);
+    // `max_bytes`: decoded smaller, keeping its shape, to fit (0: no such bound).
+    void decode(const QString& path, QSize shown, std::function<void(const DecodedPicture&)> done,
+                qint64 max_bytes = 0);
     void drop();
     bool pending() const { return ticket_ != nullptr; }
+    QObject* owner() const { return owner_; }
 
 private:
     QObject* owner_;
     std::unique_ptr<PictureTicket> ticket_;
 };
 
-// The two picture rows of a property dialog. A row holds the picture of a file, decoded no
-// larger than its preview and put there once it arrived, or a whole picture (the clipboard's);
-// what was given last wins over a picture on its way. A file that is no picture leaves the row as
-// it is. Ok waits for the previews of the rows it writes, decodes their files at their own size,
-// then closes the dialog. Lives no longer than its owner.
+// The two picture rows of a property dialog. A row shows the picture of a file (chosen, loaded, or
+// the clipboard's bytes kept in a temporary file), decoded no larger than its preview and put
+// there once it arrived; what was given last wins over a picture on its way. A file that is no
+// picture leaves the row as it is, and ok names it. Ok waits for the previews of the rows it
+// writes, has a decoder write their files at their own size into the rows' targets, then closes
+// the dialog. Lives no longer than its owner.
 class PictureRows {
 public:
     // `arrived(row)`: the row's picture of a file arrived; shown(row) holds it.
@@ -46,33 +51,37 @@ public:
     PictureRows(const PictureRows&) = delete;
     PictureRows& operator=(const PictureRows&) = delete;
 
-    void show_file(int row, const QString& path, QSize preview);
-    void show_whole(int row, const QImage& picture); // null: none
-    void swap();                                     // a picture on its way follows its row
-    // What a row shows (decoded no larger than its preview), and the whole picture it writes.
+    // `kept`: a temporary file the row holds while it shows it (the clipboard's picture).
+    void show_file(int row, const QString& path, QSize preview, std::shared_ptr<QTemporaryFile> kept = {});
+    void clear(int row);
+    void swap(); // a picture on its way follows its row
+    // What a row shows (decoded no larger than its preview).
     QImage shown(int row) const { return rows_[size_t(row)].shown; }
-    std::array<QImage, 2> wholes() const { return {rows_[0].whole, rows_[1].whole}; }
     bool pending() const;
     // Ok: disables `ok`, then, once the rows whose source `quelle` gives a picture to write have
-    // their whole pictures, calls `close` (once). Ignored while closing.
-    void ok(QWidget* ok, const std::array<QString, 2>& quelle, std::function<void()> close);
+    // been written to `ziel`, calls `close` (once) with what failed ("file: why"). Ignored while
+    // closing.
+    void ok(QWidget* ok, const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,
+            std::function<void(const QStringList& failures)> close);
     bool closing() const { return closing_; }
 
 private:
     struct Row {
-        QString file; // the file of the picture shown, not yet decoded whole
-        QImage whole;
+        QString file; // the file of the picture shown
+        std::shared_ptr<QTemporaryFile> kept;
         QImage shown;
+        QString refused; // why the file given last was left out
         std::unique_ptr<PictureOnTheWay> preview;
-        std::unique_ptr<PictureOnTheWay> complete;
         bool write = false;
     };
     void advance();
 
     std::array<Row, 2> rows_;
+    std::array<QString, 2> ziel_;
     std::function<void(int)> arrived_;
     bool closing_ = false;
-    std::function<void()> close_;
+    std::function<void(const QStringList&)> close_;
+    std::unique_ptr<PictureTicket> writing_;
 };
 
 } // namespace kvl

@@ -13,6 +13,7 @@
 #include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/command_designer_call.h"
 #include "designer/properties/ui/element_windows.h"
+#include "common/ui/clipboard_picture.h"
 #include "designer/properties/ui/picture_on_the_way.h"
 #include "designer/properties/ui/picture_search_dialog.h"
 #include "designer/properties/ui/property_widgets.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -348,7 +350,7 @@ void Design_Leveler_Eigenschaften::show_preview(int kind)
 }
 
 // Decoded no larger than the preview of the pair shown (of both, where the slider is neither).
-void Design_Leveler_Eigenschaften::show_file(int kind, const QString& path)
+void Design_Leveler_Eigenschaften::show_file(int kind, const QString& path, std::shared_ptr<QTemporaryFile> kept)
 {
     QLabel* const* previews = kind == 0 ? tracks_.data() : knobs_.data();
     QSize shown = previews[0]->size().expandedTo(previews[1]->size());
@@ -356,7 +358,7 @@ void Design_Leveler_Eigenschaften::show_file(int kind, const QString& path)
         shown = previews[0]->size();
     else if (slider_.horizontal())
         shown = previews[1]->size();
-    pictures_->show_file(kind, path, shown);
+    pictures_->show_file(kind, path, shown, std::move(kept));
 }
 
 void Design_Leveler_Eigenschaften::choose_picture(int button)
@@ -375,12 +377,12 @@ void Design_Leveler_Eigenschaften::take_clipboard(int kind)
 {
     if (pictures_->closing())
         return;
-    const QImage picture = clipboard_bitmap();
-    if (picture.isNull())
+    std::shared_ptr<QTemporaryFile> pasted = clipboard_picture_file();
+    if (!pasted)
         return;
     quelle_[size_t(kind)] = kFromClipboard;
-    pictures_->show_whole(kind, picture);
-    show_preview(kind);
+    const QString path = pasted->fileName();
+    show_file(kind, path, std::move(pasted));
 }
 
 void Design_Leveler_Eigenschaften::take_line()
@@ -489,10 +491,10 @@ bool Design_Leveler_Eigenschaften::eventFilter(QObject* watched, QEvent* e)
 
 void Design_Leveler_Eigenschaften::ok_clicked()
 {
-    pictures_->ok(ok_, quelle_, [this] { finish_ok(); });
+    pictures_->ok(ok_, quelle_, ziel_, [this](const QStringList& failures) { finish_ok(failures); });
 }
 
-void Design_Leveler_Eigenschaften::finish_ok()
+void Design_Leveler_Eigenschaften::finish_ok(const QStringList& picture_failures)
 {
     PandrelState& st = ctx_.st;
     // 1, 2, 4.
@@ -512,7 +514,7 @@ void Design_Leveler_Eigenschaften::finish_ok()
         model_.store(slider_);
     }
     // 7, 8. the pictures given anew.
-    QStringList failures = write_element_pictures(quelle_, ziel_, pictures_->wholes());
+    QStringList failures = picture_failures; // written by now
     // 5, 9. track and knob on the page's editor windows, the knob at the track's corner; their
     // pictures from the files, which the windows decode themselves.
     const QRectF track(slider_.Left, slider_.Top, slider_.Width, slider_.Height);

@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 
+class QTemporaryFile;
+
 #include "common/ui/text_registry.h"
 #include "designer/core/panel_records.h"
 #include "designer/properties/element_properties.h"
@@ -95,9 +97,9 @@ private:
     void select_active_row();
     // Kind 0 (track) or 1 (knob) shows the picture of `path` once it arrived; a file that is no
     // picture leaves it as it is.
-    void show_file(int kind, const QString& path);
+    void show_file(int kind, const QString& path, std::shared_ptr<QTemporaryFile> kept = {});
     void show_preview(int kind);
-    void finish_ok();
+    void finish_ok(const QStringList& picture_failures);
     void show_buttons_for(QWidget* focus);
 
     PropertyContext& ctx_;
