@@ -14,6 +14,7 @@ set(allowed
   "transfer/ftp_local_browser.cpp|1|sets the modification time of a committed copy, writes no bytes"
   "platform/instance_registry.cpp|2|the single-instance guard's lock file"
   "designer/properties/page_properties.cpp|1|a QBuffer in memory"
+  "common/ui/clipboard_picture.cpp|1|a QBuffer in memory: the PNG bytes of a picture put on the clipboard"
   "designer/export/export_pictures.cpp|2|a QBuffer in memory, and exported pictures written beside and renamed, short writes reported"
   "common/link_transport.cpp|1|the serial port"
   "transfer/ftp_session.cpp|1|the open mode of an upload's data socket, no file"

@@ -415,10 +415,12 @@ private:
     std::function<void(qint64, const QString&)> hook_;
 };
 
+// Never destroyed: the program's end ends its decoders (close_picture_decoders), also from
+// objects destroyed after this file's statics would be.
 DecoderPool& pool()
 {
-    static DecoderPool the_pool;
-    return the_pool;
+    static DecoderPool* const the_pool = new DecoderPool;
+    return *the_pool;
 }
 
 // ---- the messages ----

@@ -155,9 +155,10 @@ DecodedPicture decode_picture_here(const QString& path, const PictureRequest& re
     // Read through our descriptor: the reader never opens the name itself.
     QImageReader reader(&f);
     PictureHeader header;
+    // The format first: some readers (ICO) tell it only before their header was read.
+    header.format = reader.format();
     out.own_size = reader.size();
     header.own = out.own_size;
-    header.format = reader.format();
     if (header.format == "jpeg") {
         const qint64 at = f.pos();
         if (f.seek(0)) {

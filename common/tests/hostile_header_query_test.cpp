@@ -42,6 +42,7 @@ TEST(HostileHeaderQuery, AnswersFromTheBytesAndTheDecoderGoesOn)
     } cases[] = {
         {"Taste.bmp", test::picture_bytes(filled(40, 30), "PNG"), {40, 30}, "png", ""},
         {"Seite Ä.jpg", test::picture_bytes(filled(33, 17), "JPEG"), {33, 17}, "jpeg", ""},
+        {"B_1_1.BMP", test::picture_bytes(filled(12, 8), "ICO"), {12, 8}, "ico", ""},
         {"kein.bmp", "kein Bild", {}, "", ""},
         // The largest page's pixels pass; one row more is refused before anything is decoded.
         {"gross.png", test::png_claiming(9999, 9999), {9999, 9999}, "png", ""},

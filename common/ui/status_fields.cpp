@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QToolTip>
+#include <QHelpEvent>
 
 namespace kvl {
 
@@ -93,6 +96,56 @@ QLabel* make_led(QWidget* parent, const QString& name)
     led->setFixedSize(10, 10);
     set_led(led, false);
     return led;
+}
+
+namespace {
+// The smallest size a status message is drawn in (points).
+constexpr qreal kLeastStatusPoints = 6.5;
+} // namespace
+
+StatusTextLabel::StatusTextLabel(QWidget* parent)
+    : QLabel(parent)
+{
+}
+
+QFont StatusTextLabel::drawn_font() const
+{
+    QFont f = font();
+    const int room = contentsRect().width();
+    while (QFontMetrics(f).horizontalAdvance(text()) > room && f.pointSizeF() - 0.5 >= kLeastStatusPoints)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    return f;
+}
+
+bool StatusTextLabel::cut() const
+{
+    return QFontMetrics(drawn_font()).horizontalAdvance(text()) > contentsRect().width();
+}
+
+QString StatusTextLabel::drawn_text(const QFont& f) const
+{
+    return QFontMetrics(f).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+bool StatusTextLabel::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        if (cut())
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(e);
+}
+
+void StatusTextLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QFont f = drawn_font();
+    p.setFont(f);
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(contentsRect(), int(alignment()), drawn_text(f));
 }
 
 } // namespace kvl

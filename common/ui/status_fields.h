@@ -1,4 +1,5 @@
 #pragma once
+#include <QLabel>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -38,6 +39,23 @@ private:
     QLabel* num_label_;
     QLabel* caps_label_;
     bool insert_ = false, num_ = false, caps_ = false;
+};
+
+// A status line's message: a text longer than the field is drawn in a smaller font, down to a
+// least size, and past that cut with "…"; the whole text is then its tool tip. text() stays whole.
+class StatusTextLabel : public QLabel {
+public:
+    explicit StatusTextLabel(QWidget* parent);
+    // The font the text is drawn in now, and whether it had to be cut.
+    QFont drawn_font() const;
+    bool cut() const;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString drawn_text(const QFont& f) const;
 };
 
 // A round link indicator: green (on) or red (off).

@@ -148,17 +148,6 @@ WriteResult reset_all_elements(PanelFiles& files)
     return buttons ? sliders : buttons;
 }
 
-void OperatedWindow::show_project_picture(int i, const QString& path)
-{
-    if (path.isEmpty() || i < 0 || i >= elements().count())
-        return;
-    const QRectF g = elements().at(i).geometry;
-    PictureRequest r;
-    r.links = LinkRule::Refuse;
-    r.shown = QSize(twips_to_pixels(g.width()), twips_to_pixels(g.height())).expandedTo(QSize(1, 1));
-    show_picture(i, decode_picture_file(path, r).image);
-}
-
 // ---- buttons ----
 
 void ElementOperating::button_press(OperatedWindow& w, int i)

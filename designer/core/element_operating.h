@@ -50,9 +50,9 @@ public:
     // The picture of a button; a null image leaves the picture as it is.
     virtual void show_picture(int i, const QImage& picture) = 0;
     // A picture file of the project (path; "" for none) for a button, decoded at the size it is
-    // shown; a missing or left-out one leaves the picture as it is. Windows that hold their
-    // pictures within a budget decode it there.
-    virtual void show_project_picture(int i, const QString& path);
+    // shown, off the window thread; a missing or left-out one leaves the picture as it is. Each
+    // window decodes it within its pictures' budget.
+    virtual void show_project_picture(int i, const QString& path) = 0;
     virtual void show_knob(int i, const QRectF& twips) = 0;
     // Every left release on a simulation popup restarts its countdown.
     virtual void SET_POPUP_Timer_reset() { }

@@ -264,7 +264,7 @@ void IrLearnSequencer::step_once()
         break;
     case 75:
         countdown_shown_ = false;
-        link_.put_ir_packet(st_.ir.IR_Lernabbruch.toByteArray(), dev_, port_);
+        link_.put_ir_packet(st_.ir.IR_Lernabbruch.toByteArray(), dev_, port_, DeviceLink::IrPacket::LearnAbort);
         info_ = lernfehler() + QStringLiteral(" : ") + kCrLf + text(530, QStringLiteral("Zeitüberschreitung")) +
                 QStringLiteral(" !!!");
         nochmal_shown_ = true;
@@ -283,7 +283,7 @@ void IrLearnSequencer::close_with(qint16 state)
 {
     stop_timer();
     link_.set_IR_Lernstatus(state);
-    link_.put_ir_packet(st_.ir.IR_Lernabbruch.toByteArray(), dev_, port_);
+    link_.put_ir_packet(st_.ir.IR_Lernabbruch.toByteArray(), dev_, port_, DeviceLink::IrPacket::LearnAbort);
     Q_EMIT changed();
 }
 

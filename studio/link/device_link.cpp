@@ -97,9 +97,10 @@ void DeviceLink::put_rs_code(const QByteArray& bytes, const Sende_Ziel& ziel)
     sende_ziel_ = ziel;
 }
 
-void DeviceLink::put_ir_packet(const QByteArray& packet, qint16 dev, qint16 port)
+void DeviceLink::put_ir_packet(const QByteArray& packet, qint16 dev, qint16 port, IrPacket kind)
 {
     ir_sende_puffer_ = packet;
+    ir_kind_ = kind;
     ir_dev_ = dev;
     ir_port_ = port;
 }
@@ -124,7 +125,7 @@ void DeviceLink::empty_slots()
 QByteArray DeviceLink::pending_line() const
 {
     if (!ir_sende_puffer_.isEmpty())
-        return frame_ir_packet(ir_sende_puffer_, ir_dev_, ir_port_, ir_lernstatus_);
+        return frame_ir_packet(ir_sende_puffer_, ir_dev_, ir_port_, ir_kind_ == IrPacket::LearnAbort ? 0 : ir_lernstatus_);
     if (sende_roh_ == 0 && !sende_puffer_.isEmpty())
         return frame_rs_code(sende_puffer_, sende_ziel_);
     if (sende_roh_ == 1 && !sende_puffer_.isEmpty())

@@ -61,8 +61,10 @@ public:
     void put_line(const QByteArray& text);
     // The bytes of an RS code, framed as SENDSTRING for the writer's port (Sende_Roh = 0).
     void put_rs_code(const QByteArray& bytes, const Sende_Ziel& ziel);
-    // An IR packet, framed as SENDIRTRANS for the writer's port.
-    void put_ir_packet(const QByteArray& packet, qint16 dev, qint16 port);
+    // An IR packet, framed as SENDIRTRANS for the writer's port. An abort of a learn is never
+    // framed as a learning frame (that would start a learn on the controller).
+    enum class IrPacket { Code, LearnAbort };
+    void put_ir_packet(const QByteArray& packet, qint16 dev, qint16 port, IrPacket kind = IrPacket::Code);
     // Empties Sende_Puffer / IR_Sende_Puffer (Sende_Roh stays).
     void clear_send_buffer();
     void clear_ir_send_buffer();
@@ -164,6 +166,7 @@ private:
     QByteArray ir_sende_puffer_;
     qint16 ir_dev_ = 0;
     qint16 ir_port_ = 0;
+    IrPacket ir_kind_ = IrPacket::Code;
 
     QByteArray empfang_letzter_;
     QByteArray empfang_lernpuffer_;

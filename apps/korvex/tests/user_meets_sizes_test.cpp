@@ -14,6 +14,7 @@
 #include "apps/korvex/tests/korvex_fixture.h"
 #include "command_designer/ui/protokoll_main_form.h"
 #include "common/ui/prompt.h"
+#include "common/ui/status_fields.h"
 #include "common/vb_number.h"
 #include "studio/code_libraries/port_file.h"
 #include "studio/code_libraries/ui/rs_main.h"
@@ -220,4 +221,26 @@ TEST_F(UserMeetsSizes, TheCommandKindsHaveTheirPictures)
     w()->choose_system(1, 1);
     w()->PROPERTY_Neu(1)->click();
     EXPECT_TRUE(seen);
+}
+
+// The status line's longest message at the frame's first size and at narrower and wider ones: it
+// is drawn whole (in a smaller font where it must) and ends before the link fields on its right.
+TEST_F(UserMeetsSizes, TheStatusMessageIsShownWholeBesideTheLinkFields)
+{
+    start_on_catalogue();
+    const QString message = QStringLiteral("Zum Kavelo Studio-Portal zurück, durch Schließen aller RSC-Fenster");
+    QLabel* label = program->frame().RS_Progr_InfoLabel();
+    const QLabel* fields = program->frame().findChild<QLabel*>(QStringLiteral("MDI_FussFrame"));
+    ASSERT_TRUE(fields);
+    label->setText(message);
+    program->frame().showNormal();
+    for (const int width : {program->frame().width(), 800, 1280}) {
+        program->frame().resize(width, program->frame().height());
+        QApplication::processEvents();
+        const auto* fitting = dynamic_cast<const StatusTextLabel*>(label);
+        const QFont drawn = fitting ? fitting->drawn_font() : label->font();
+        EXPECT_LE(QFontMetrics(drawn).horizontalAdvance(message), label->contentsRect().width()) << width;
+        EXPECT_LE(label->geometry().right(), fields->geometry().left()) << width;
+        EXPECT_EQ(label->text(), message);
+    }
 }

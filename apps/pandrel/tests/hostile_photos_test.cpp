@@ -136,8 +136,16 @@ protected:
         on_next_modal<Design_Picture_Search_Select>(
             [&](Design_Picture_Search_Select* s) {
                 s->set_folder(folder);
-                s->pick(1);
-                s->ok_button()->click();
+                // Its first frame can be picked once the search has listed it.
+                const bool picked = wait_until([&] {
+                    s->pick(1);
+                    return s->ok_button()->isEnabled();
+                }, kDecodeWaitMs);
+                EXPECT_TRUE(picked);
+                if (picked)
+                    s->ok_button()->click();
+                else
+                    s->close();
             },
             &searched);
         button->click();

@@ -231,6 +231,7 @@ TEST_F(OperatingElements, ASliderQueuesExactlyWhenItsOwnValueChanges)
         RVPForm* w;
         EditorPage& elements() override { return w->page(); }
         void show_picture(int i, const QImage& p) override { w->set_picture(i, p); }
+        void show_project_picture(int, const QString&) override { }
         void show_knob(int i, const QRectF& r) override { w->set_knob(i, r); }
     } ew;
     ew.w = w;

@@ -1,5 +1,6 @@
 // The button and slider property dialogs, offscreen on a designer with an open panel project and
 // its page editor: records, picture files, tree nodes and the controls on the editor windows.
+#include "common/ui/clipboard_picture.h"
 #include "designer/core/tests/page_editor_fixture.h"
 
 #include "command_designer/ui/protokoll_main_form.h"
@@ -188,7 +189,7 @@ TEST_F(ElementDialogs, ButtonCancelAndCloseBoxWriteNothing)
         Design_Button_Eigenschaften d(props->context(), QString::number(id));
         d.ButtonName()->setText(QStringLiteral("anders"));
         d.Kommando(0)->setText(QStringLiteral("ON 1~"));
-        QApplication::clipboard()->setImage(solid(QSize(4, 4), Qt::red));
+        kvl::put_picture_on_clipboard(solid(QSize(4, 4), Qt::red));
         d.take_clipboard(0);
         if (close_box)
             d.close();
@@ -234,7 +235,7 @@ TEST_F(ElementDialogs, ButtonPictureMarkers)
     // The clipboard writes its row.
     {
         Design_Button_Eigenschaften d(props->context(), QString::number(id));
-        QApplication::clipboard()->setImage(solid(QSize(6, 5), Qt::red));
+        kvl::put_picture_on_clipboard(solid(QSize(6, 5), Qt::red));
         d.Clipb_copy(1)->click();
         EXPECT_EQ(d.Bild_Quelle(1), kFromClipboard);
         d.ok_button()->click();
@@ -422,7 +423,7 @@ TEST_F(ElementDialogs, SliderEditorKeysButtonsAndPictures)
         settle(d);
         EXPECT_EQ(d.preview_image(0).size(), QSize(20, 4));
         EXPECT_EQ(d.LevelBasis_Image(0)->frameShape(), QFrame::NoFrame);
-        QApplication::clipboard()->setImage(solid(QSize(3, 3), Qt::red));
+        kvl::put_picture_on_clipboard(solid(QSize(3, 3), Qt::red));
         d.Level_Picture(4)->click();
         EXPECT_EQ(d.Bild_Quelle(1), kFromClipboard);
         d.cancel_button()->click();
@@ -434,7 +435,7 @@ TEST_F(ElementDialogs, SliderEditorKeysButtonsAndPictures)
         Design_Leveler_Eigenschaften d(props->context(), QString::number(id));
         answer_search(1);
         d.Level_Picture(2)->click();
-        QApplication::clipboard()->setImage(solid(QSize(3, 3), Qt::red));
+        kvl::put_picture_on_clipboard(solid(QSize(3, 3), Qt::red));
         d.Level_Picture(4)->click();
         answer_search(0); // a cancelled search: the track is not written
         d.Level_Picture(0)->click();
@@ -481,7 +482,7 @@ TEST_F(HostileLateButtonPictures, TheClipboardAndASwapWinOverPicturesOnTheirWay)
     const qint32 id = add_button(page, 10, 20);
     picture(button_picture(id, 0), Qt::yellow);
     picture(button_picture(id, 1), Qt::blue);
-    QApplication::clipboard()->setImage(solid(QSize(5, 4), Qt::red));
+    kvl::put_picture_on_clipboard(solid(QSize(5, 4), Qt::red));
     {
         Design_Button_Eigenschaften d(props->context(), QString::number(id));
         ASSERT_TRUE(d.pictures_pending()); // nothing decoded before the event loop turns

@@ -1,4 +1,5 @@
 // The page properties and popup positioning dialogs, offscreen on a fixture panel project.
+#include "common/ui/clipboard_picture.h"
 #include "common/language.h"
 #include "common/ui/prompt.h"
 #include "designer/core/ui/page_window_updates.h"
@@ -151,7 +152,7 @@ TEST_F(PageDialogs, AbbrechenAndTheCloseBoxWriteNothing)
     f.bitmap(QStringLiteral("P_1.BMP"), QSize(20, 10), Qt::red);
     const QByteArray pages = f.page_file();
     const QByteArray picture = test::read_file_bytes(QDir(f.folder).filePath(QStringLiteral("P_1.BMP")));
-    QApplication::clipboard()->setImage(solid(QSize(5, 5), Qt::blue));
+    kvl::put_picture_on_clipboard(solid(QSize(5, 5), Qt::blue));
     for (bool close_box : {false, true}) {
         auto d = page_dialog(QStringLiteral("PA1"));
         EXPECT_TRUE(d->Pic_delete()->isEnabled());
@@ -187,20 +188,22 @@ TEST_F(PageDialogs, PicturePrecedenceClipboardChosenFileDeleteUnchanged)
     auto no_picture = [&] { return f.st.Dateien.read_page(start)->NoPicture; };
 
     // 1. The clipboard: ok takes the preview, not the clipboard of the moment.
-    QApplication::clipboard()->setImage(solid(QSize(6, 4), Qt::blue));
+    kvl::put_picture_on_clipboard(solid(QSize(6, 4), Qt::blue));
     {
         auto d = page_dialog(QStringLiteral("PA1"));
         ASSERT_TRUE(d->Clipb_copy()->isEnabled());
         d->Clipb_copy()->click();
         EXPECT_TRUE(d->Bild_aus_Zwischenablage());
         EXPECT_TRUE(d->Pic_delete()->isEnabled());
-        QApplication::clipboard()->setImage(solid(QSize(3, 3), Qt::cyan)); // changed meanwhile
+        kvl::put_picture_on_clipboard(solid(QSize(3, 3), Qt::cyan)); // changed meanwhile
         d->ok_button()->click();
+        ASSERT_TRUE(test::wait_until([&] { return d->result() == QDialog::Accepted; }, 30000));
     }
     EXPECT_EQ(stored(), solid(QSize(6, 4), Qt::blue));
     EXPECT_EQ(no_picture(), "");
     EXPECT_EQ(windows.last.picture, PageWindowChange::Picture::Set);
-    EXPECT_EQ(windows.last.image.convertToFormat(QImage::Format_RGB32), solid(QSize(6, 4), Qt::blue));
+    // The window is given the stored file, to decode cut to the page off its thread.
+    EXPECT_EQ(windows.last.path, picture_file);
 
     // 2. A chosen file; a second search that is cancelled keeps the first pick.
     QApplication::clipboard()->clear();
@@ -284,17 +287,19 @@ TEST_F(PageDialogs, OkChangesTheWindowOfThePageKeyNotTheActiveOne)
     area.setActiveSubWindow(other); // a link command activated another page meanwhile
     const QSize other_size = other->size();
 
-    QApplication::clipboard()->setImage(solid(QSize(40, 30), Qt::blue));
+    kvl::put_picture_on_clipboard(solid(QSize(40, 30), Qt::blue));
     auto d = page_dialog(QStringLiteral("PA1"));
     d->PageName()->setText(QStringLiteral("Wohnen"));
     d->Resolution(0)->setText(QStringLiteral("320"));
     d->Resolution(1)->setText(QStringLiteral("240"));
     d->take_clipboard();
     d->ok_button()->click();
+    ASSERT_TRUE(test::wait_until([&] { return d->result() == QDialog::Accepted; }, 30000));
     EXPECT_EQ(own->windowTitle(), "Wohnen (ID=1)");
     EXPECT_EQ(own->widget()->size(), QSize(320, 240));
-    EXPECT_EQ(own->widget()->grab().toImage().pixelColor(10, 10), QColor(Qt::blue));
-    EXPECT_EQ(own->widget()->grab().toImage().pixelColor(100, 100), QColor(Qt::white));
+    // The picture itself goes to the window as its stored file (decoded there off the window thread).
+    EXPECT_EQ(QImage(QDir(f.folder).filePath(QStringLiteral("P_1.BMP"))).convertToFormat(QImage::Format_RGB32),
+              solid(QSize(40, 30), Qt::blue));
     EXPECT_EQ(other->windowTitle(), "Auswahl (ID=2)");
     EXPECT_EQ(other->size(), other_size);
 
@@ -311,7 +316,7 @@ TEST_F(PageDialogs, APictureThatCannotBeWrittenIsReportedAndTheRecordStillWritte
 {
     // A folder in the place of the picture file: the bitmap cannot be written.
     ASSERT_TRUE(QDir(f.folder).mkdir(QStringLiteral("P_1.BMP")));
-    QApplication::clipboard()->setImage(solid(QSize(4, 4), Qt::blue));
+    kvl::put_picture_on_clipboard(solid(QSize(4, 4), Qt::blue));
     auto d = page_dialog(QStringLiteral("PA1"));
     d->take_clipboard();
     d->PageName()->setText(QStringLiteral("Trotzdem"));
@@ -320,6 +325,7 @@ TEST_F(PageDialogs, APictureThatCannotBeWrittenIsReportedAndTheRecordStillWritte
     {
         ScopedResponder guard(script);
         d->ok_button()->click();
+        ASSERT_TRUE(test::wait_until([&] { return d->result() == QDialog::Accepted; }, 30000));
     }
     EXPECT_EQ(f.st.Dateien.read_page(start)->Name, "Trotzdem");
 }
@@ -360,7 +366,7 @@ class HostileLatePagePictures : public PageDialogs {};
 TEST_F(HostileLatePagePictures, TheClipboardWinsOverTheStoredPictureOnItsWay)
 {
     f.bitmap(QStringLiteral("P_1.BMP"), QSize(9, 9), Qt::green);
-    QApplication::clipboard()->setImage(solid(QSize(6, 4), Qt::blue));
+    kvl::put_picture_on_clipboard(solid(QSize(6, 4), Qt::blue));
     auto d = page_dialog(QStringLiteral("PA1"));
     ASSERT_TRUE(d->pictures_pending()); // nothing decoded before the event loop turns
     d->take_clipboard();

@@ -274,9 +274,11 @@ TEST_F(IrLearnTest, TimeOutSendsTheAbortAndOffersNochmal)
     EXPECT_TRUE(d->LernEnde_Nochmal()->isVisible());
     EXPECT_EQ(d->LernInfoLabel()->text(), "Lernfehler : \nZeitüberschreitung !!!");
     EXPECT_EQ(sounds, QStringList{QStringLiteral("IR_error.wav")});
-    // Still learning: the abort goes out in learning frames.
+    // Still learning, but an abort is no learning frame: it would start a learn on the controller.
     link->send_tick();
-    EXPECT_TRUE(controller.wait_for(frame(kAbort, true)));
+    EXPECT_TRUE(controller.wait_for(frame(kAbort, false))) << controller.received().constData();
+    EXPECT_EQ(controller.received(), frame(kAbort, false));
+    EXPECT_EQ(link->IR_Lernstatus(), 1);
     tick(d.get());
     EXPECT_FALSE(d->sequencer().running());
 
@@ -448,7 +450,7 @@ class UserMeetsIrLearnAbort : public IrLearnTest { };
 } // namespace
 
 // "Abbrechen" ends a learn on the controller with one abort frame that is no learning frame,
-// whenever it comes: nothing with LEARN=1 goes after the click.
+// whenever it comes: nothing with LEARN=1 goes after the click, nor with a time-out's abort.
 TEST_F(UserMeetsIrLearnAbort, AbbrechenSendsOneAbortFrameWithLearn0)
 {
     const struct {
@@ -456,7 +458,7 @@ TEST_F(UserMeetsIrLearnAbort, AbbrechenSendsOneAbortFrameWithLearn0)
         int ticks;          // learning ticks before the click (-1: still on the first page)
         bool acknowledged;  // the learn command went out and the controller answered
         int ticks_after;    // further ticks after the acknowledgement
-        bool timed_out;     // the countdown ran out (its abort went with LEARN=1) before the click
+        bool timed_out;     // the countdown ran out (its abort went, with LEARN=0) before the click
     } cases[] = {
         {"on the first page", -1, false, 0, false},
         {"on the learning page before the learn command", 2, false, 0, false},
@@ -485,7 +487,7 @@ TEST_F(UserMeetsIrLearnAbort, AbbrechenSendsOneAbortFrameWithLearn0)
             tick(d.get(), 3);
             ASSERT_EQ(d->sequencer().step(), 76);
             link->send_tick();
-            ASSERT_TRUE(controller.wait_for(frame(kAbort, true)));
+            ASSERT_TRUE(controller.wait_for(frame(kAbort, false)));
         }
         controller.clear_received();
         QTest::mouseClick(d->Abbrechen(), Qt::LeftButton);

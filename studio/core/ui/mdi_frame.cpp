@@ -87,7 +87,10 @@ void MDIForm1::build_status_bar()
         l->resize(twips_to_pixels(width_tw), twips_to_pixels(345) - 4);
         return l;
     };
-    info_label_ = label("RS_Progr_InfoLabel", QString(), 4000);
+    info_label_ = new StatusTextLabel(status_bar_);
+    info_label_->setObjectName(QStringLiteral("RS_Progr_InfoLabel"));
+    info_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    info_label_->resize(twips_to_pixels(4000), twips_to_pixels(345) - 4);
     info_label_->move(twips_to_pixels(135), 2);
     ir_counter_ = label("IR_Main_ZaehlerLabel", QStringLiteral("0"), 250, Qt::AlignHCenter);
     set_text_colour(ir_counter_, QColor(0x80, 0x80, 0x80));
