@@ -773,7 +773,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     // Pixels only after needs granted, no more than granted, no larger than asked, each row of
     // 32 bits a pixel.
     const bool sane = kind == kPicture && answered == ticket && answer.status() == QDataStream::Ok
-        && answer.atEnd() && !(pixels && bitmap_fd >= 0)
+        && answer.atEnd() && !(pixels && (bitmap_fd >= 0 || !out.why.isEmpty()))
         && (image_size.isEmpty() ? format == QImage::Format_Invalid && line_bytes == 0
                                  : (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
                                     || format == QImage::Format_ARGB32_Premultiplied)
