@@ -55,10 +55,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    // --short: one round at one megapixel, for the test run.
+    const bool short_run = argc > 1 && QByteArray(argv[1]) == "--short";
+    const int rounds = short_run ? 1 : argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
     QTemporaryDir dir;
-    const QSize sizes[] = {{1000, 1000}, {4000, 3000}, {6000, 4000}};
+    std::vector<QSize> sizes = {{1000, 1000}, {4000, 3000}, {6000, 4000}};
+    if (short_run)
+        sizes.resize(1);
     std::printf("%-22s %-10s %-9s %9s %9s %6s\n", "kind", "pixels", "shown", "work ms", "limit ms", "ratio");
     for (const QSize size : sizes) {
         struct Kind {

@@ -473,6 +473,7 @@ TEST_F(UserMeetsIrLearnAbort, AbbrechenSendsOneAbortFrameWithLearn0)
         link->set_IR_Lernstatus(0);
         link->clear_send_buffer();
         link->clear_ir_send_buffer();
+        controller.clear_received(); // the last case's abort is no answer to this one's wait
         auto d = wizard();
         if (c.ticks >= 0) {
             to_learning(d.get());
