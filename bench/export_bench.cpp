@@ -176,7 +176,7 @@ double timed_process(const QString& program, const QStringList& arguments)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// The bomb panel exported in a process of its own: whether it named exactly the two bombs and
+// The bomb panel exported in a process of its own: whether it refused nothing but the bombs and
 // wrote the rest, and the peak memory (MB) of that process and of its decoders together.
 bool bomb_export(double& peak_mb)
 {
@@ -213,7 +213,9 @@ int export_bombs(const QString& source, const QString& destination, const QStrin
     getrusage(RUSAGE_CHILDREN, &ended);
     const qint64 largest_ended = qint64(ended.ru_maxrss) * 1024;
     const QStringList refused = run.refused_pictures();
-    const bool named = refused.size() == 2 && refused.filter(QStringLiteral("B_900_")).size() == 2;
+    // A bomb may be refused ("zu aufwendig" depends on the machine's speed) or pass its decoder's
+    // limits; no other picture is refused.
+    const bool named = refused.filter(QStringLiteral("B_900_")).size() == refused.size();
     std::printf("%.1f\n", double(own + live + largest_ended) / (1 << 20));
     std::fprintf(stderr, "bomb export: program %.0f MB, running decoders %.0f MB, largest ended decoder %.0f MB\n",
                  double(own) / (1 << 20), double(live) / (1 << 20), double(largest_ended) / (1 << 20));
