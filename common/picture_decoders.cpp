@@ -29,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -78,19 +79,15 @@ QList<QByteArray> stat_fields_of(qint64 pid)
 }
 
 // The processor time a process has taken, all its threads (milliseconds); -1 when it is gone.
-qint64 cpu_ms_of(const QList<QByteArray>& fields)
-{
-    if (fields.size() < 13)
-        return -1;
-    // utime and stime: the 14th and 15th fields of the line, the 12th and 13th after the name.
-    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    static const long per_second = std::max(1L, sysconf(_SC_CLK_TCK));
-    return ticks * 1000 / per_second;
-}
-
+// Read from the process's processor clock, to the nanosecond: the stat line counts in clock ticks
+// of 10 ms, which charges a picture that took a fraction of a millisecond a whole tick at times.
 qint64 cpu_ms_of(qint64 pid)
 {
-    return cpu_ms_of(stat_fields_of(pid));
+    clockid_t clock = 0;
+    timespec t{};
+    if (clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return -1;
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 // The processor time a decoder took since `cpu_start` (ms); 0 when it is gone.
@@ -156,9 +153,9 @@ private:
         const auto now = Clock::now();
         if (now > wall_end_)
             return true;
+        const qint64 cpu = cpu_ms_of(pid_);
         const QList<QByteArray> fields = stat_fields_of(pid_);
-        const qint64 cpu = cpu_ms_of(fields);
-        if (cpu < 0)
+        if (cpu < 0 || fields.isEmpty())
             return false; // gone: its socket says so
         if (cpu - cpu_start_ > cpu_limit_ms_)
             return true;

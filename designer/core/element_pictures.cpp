@@ -269,8 +269,8 @@ void PagePictures::open_round(std::vector<Wanted> all)
 }
 
 // Starts the pictures waiting, as many at once as there are decoders, each with what is left of
-// the page's processor time (a share of it while others decode); with nothing left, the rest are
-// left out.
+// the page's processor time (a share of it, at least kLeastPictureWorkMs, while others decode);
+// with nothing left, the rest are left out.
 void PagePictures::pump()
 {
     const int most = picture_decoder_count();
@@ -280,7 +280,7 @@ void PagePictures::pump()
     while (!queue_.empty() && running < most) {
         const qint64 page = program_->page_work_ms();
         const qint64 left = page - work_used_ - work_reserved_;
-        if (left <= 0 && work_reserved_ > 0)
+        if (left < kLeastPictureWorkMs && work_reserved_ > 0)
             return; // what decodes now may leave some
         Queued q = std::move(queue_.front());
         queue_.pop_front();
@@ -294,7 +294,7 @@ void PagePictures::pump()
             opening_done(q.w.key);
             continue;
         }
-        const qint64 allowed = std::min(left, std::max<qint64>(1, page / most));
+        const qint64 allowed = std::min(left, std::max(kLeastPictureWorkMs, page / most));
         work_reserved_ += allowed;
         ++running;
         decode(q.w, true, q.before, allowed);

@@ -57,6 +57,9 @@ constexpr qint64 kProgramPictureBudget = 160 * 1024 * 1024;
 // The processor time the decoders may spend on the pictures of one page together (ms), from its
 // opening (or its showing again) until every picture is there: past it the rest are left out.
 constexpr qint64 kPageWorkBudgetMs = 20000;
+// The least of the page's processor time a picture starts with while others are on their way: an
+// ordinary picture takes a few milliseconds, so none is refused for a sliver of the page's time.
+constexpr qint64 kLeastPictureWorkMs = 50;
 
 class PagePictures;
 

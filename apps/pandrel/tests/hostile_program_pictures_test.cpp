@@ -295,10 +295,10 @@ TEST_F(HostileProgramPictures, APageOfCostlyPicturesStopsAtItsProcessorTime)
     }
 }
 
-// Pictures that take (almost) no processor time on a page whose time is one millisecond less than
-// the decoders it may use at once: each starts with a millisecond, and while some are on their way
-// none is refused for the time they hold; what they leave goes to the next, so more pictures are
-// shown than the first ones given that millisecond.
+// Small pictures (a millisecond or two each) on a page whose time is the least share of one
+// picture times one less than the decoders it may use at once: each starts with that share, and
+// while some are on their way none is refused for the time they hold; what they leave goes to the
+// next, so more pictures are shown than the first ones given a share.
 TEST_F(HostileProgramPictures, TimeHeldByPicturesOnTheirWayIsWaitedForNotRefused)
 {
     constexpr int kButtons = 24;
@@ -307,7 +307,8 @@ TEST_F(HostileProgramPictures, TimeHeldByPicturesOnTheirWayIsWaitedForNotRefused
     const QByteArray bytes = test::picture_bytes(small, "BMP");
     ASSERT_TRUE(start({make_project(1, kButtons, [&](int) { return bytes; })}));
     const int first = std::max(1, picture_decoder_count() - 1);
-    pictures().set_page_work_ms(first);
+    const qint64 page_ms = first * kLeastPictureWorkMs;
+    pictures().set_page_work_ms(page_ms);
     RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_ids[0]);
     ASSERT_TRUE(w);
     ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
@@ -315,5 +316,5 @@ TEST_F(HostileProgramPictures, TimeHeldByPicturesOnTheirWayIsWaitedForNotRefused
     for (int i = 0; i < w->page().count(); ++i)
         shown += w->shown_picture(i) != default_picture(DefaultPicture::Button);
     EXPECT_GT(shown, first);
-    EXPECT_LE(w->pictures().work_done(), first + picture_decoder_count() * 100);
+    EXPECT_LE(w->pictures().work_done(), page_ms + picture_decoder_count() * 100);
 }
