@@ -16,7 +16,9 @@ cmake --build build-fuzz
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in build-fuzz/fuzz/kvl_fuzz_*; do
-    [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^kvl_fuzz_//')")
+    t=$(basename "$exe" | sed 's/^kvl_fuzz_//')
+    # A target has its flags from the build; other programs there (the lying decoder) are not targets.
+    [ -f "$exe" ] && [ -x "$exe" ] && [ -f build-fuzz/fuzz/flags/"$t" ] && targets+=("$t")
   done
 fi
 
