@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <signal.h>
 #include <mutex>
@@ -190,11 +191,15 @@ void end_decoders()
 // Each kind at 1, 12, 24 and (some) 48 megapixels, whole and cut to a page of 1280 x 800, decoded
 // as the program asks, and written whole as a bitmap: the estimate holds the decoder's peak within
 // half again. A picture whose estimate passes the decoders' share is refused at its header.
-TEST(HostilePictureNeeds, EachEstimateHoldsTheDecodersPeakWithinHalfAgain)
+// One entry a kind, so that the kinds run side by side.
+class HostilePictureNeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(HostilePictureNeeds, EachEstimateHoldsTheDecodersPeakWithinHalfAgain)
 {
     PeakWatch watch;
     QTemporaryDir out;
-    for (const Kind& k : kKinds) {
+    {
+        const Kind& k = kKinds[GetParam()];
         for (const int mp : {1, 12, 24, 48}) {
             if (mp == 48 && qstrcmp(k.name, "jpeg") != 0 && qstrcmp(k.name, "jpeg-progressive") != 0
                 && qstrcmp(k.name, "bmp") != 0 && qstrcmp(k.name, "png-8") != 0)
@@ -236,3 +241,10 @@ TEST(HostilePictureNeeds, EachEstimateHoldsTheDecodersPeakWithinHalfAgain)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileNeeds, HostilePictureNeeds, ::testing::Range(0, int(std::size(kKinds))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = kKinds[info.param].name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
