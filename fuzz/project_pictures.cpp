@@ -57,15 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::scratch_file(QStringLiteral("pictures/b_0_1.bmp"), in.chunk());
     fuzz::scratch_file(QStringLiteral("pictures/L_1_2.BMP"), in.chunk());
     const FolderIndex index(folder);
-    const QImage base = load_project_picture(index, button_picture(1, 0));
-    const QImage key = load_project_picture(index, knob_picture(2));
-    check(load_project_picture(index, page_picture(3)).isNull());
+    // Decoded no larger than the kit decodes its base (a picture of up to the pixels' bound at its
+    // own size is seconds of the decoder's work and of its pixels' way here, which the kit never
+    // asks); the key picture likewise: the kit's steps are the same on a smaller one.
+    PictureRequest kit_request;
+    kit_request.max_bytes = ButtonKit::kBaseDecodeBytes;
+    const DecodedPicture base_decoded = load_project_picture(index, button_picture(1, 0), kit_request);
+    const QImage& base = base_decoded.image;
+    const QImage key = load_project_picture(index, knob_picture(2), kit_request).image;
+    check(load_project_picture(index, page_picture(3), kit_request).image.isNull());
 
     // The export's conversion, to the format of the target's extension; small sizes (a run stays
-    // short), the longest side allowed, or one past it, which is refused unread.
-    const QSize scaled = mode & 2   ? QSize(kMaxScaledPictureSide + 1, 1)
-                         : mode & 4 ? QSize(1, kMaxScaledPictureSide)
-                                    : QSize(in.int16() % 512, in.int16() % 512);
+    // short), the longest side allowed, or one past it, which is refused unread. Its own size
+    // (0 x 0) only for a picture within the kit's bound: a larger one is converted to 1 x 1.
+    QSize scaled = mode & 2   ? QSize(kMaxScaledPictureSide + 1, 1)
+                   : mode & 4 ? QSize(1, kMaxScaledPictureSide)
+                              : QSize(in.int16() % 512, in.int16() % 512);
+    if (scaled.isNull() && (base.isNull() || base.size() != base_decoded.own_size))
+        scaled = QSize(1, 1);
     const QString target = QDir(folder).filePath(mode & 1 ? QStringLiteral("out.bmp") : QStringLiteral("out.png"));
     const QString reason = convert_picture(index.find(button_picture(1, 0)), target, scaled);
     check(reason.isEmpty() == QFileInfo(target).isFile());

@@ -87,6 +87,9 @@ public:
     // The background colour of an empty key picture: the value "Bild löschen" takes.
     static constexpr quint32 kKeyBackground = 0x00E0E0E0;
     static constexpr int kMaxBase = 400;
+    // The most a base picture is decoded at (four bytes a pixel): the kit scales it to at most
+    // kMaxBase x kMaxBase anyway.
+    static constexpr qint64 kBaseDecodeBytes = 16 * 1024 * 1024;
 
     // --- page 1 ---
     // A new base (from a file, the clipboard or the temporary result): the size starts at the

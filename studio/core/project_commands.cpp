@@ -162,7 +162,8 @@ QString AutoNext_IP_config(const Projekt_Daten& project, int k)
     double last = Val(ip.mid(third + 1)) + 1;
     if (last >= 256)
         last = 1;
-    return ip.left(third) + QLatin1Char('.') + number_text(last);
+    // The address field holds 15 characters: a longer part before the last dot is cut there.
+    return (ip.left(third) + QLatin1Char('.') + number_text(last)).left(SYS_Datensatz::kIpWidth);
 }
 
 int add_system(KorvexState& st, int katalog_nr)

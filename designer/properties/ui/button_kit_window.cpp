@@ -696,11 +696,6 @@ void Design_Button_Baukasten::to_end()
 
 // ---- page 1 ----
 
-namespace {
-// The most a base picture is decoded at (four bytes a pixel).
-constexpr qint64 kKitBaseBytes = 16 * 1024 * 1024;
-} // namespace
-
 void Design_Button_Baukasten::base_taken()
 {
     const QSize own = base_own_.isValid() ? base_own_ : kit_.Orig_Button_Base.size();
@@ -726,7 +721,7 @@ void Design_Button_Baukasten::base_from_file(const QString& path, std::shared_pt
         base_own_ = d.own_size;
         orig_size_->setEnabled(kit_.original_size_allowed() && d.image.size() == d.own_size);
         base_taken();
-    }, kKitBaseBytes);
+    }, ButtonKit::kBaseDecodeBytes);
 }
 
 void Design_Button_Baukasten::base_from_clipboard()

@@ -891,3 +891,37 @@ TEST(StudioGuards, ALibraryCopiedOntoAPortIsTakenUpToItsReadersBound)
         }
     }
 }
+
+// The address of a system added after another fits the address field, also where the one before
+// fills it: the record in memory is the record saved and loaded again.
+TEST(StudioGuards, ANextSystemsAddressFitsItsField)
+{
+    struct Case {
+        const char* first;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"1234567.1.1.99", "1234567.1.1.100"},  // 15 characters: as it comes
+        {"12345678.1.1.99", "12345678.1.1.10"}, // one more: cut to the field
+        {"192.168ailLi.1.", "192.168ailLi.1."}, // the last dot at the field's end
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        KorvexState st;
+        st.App_Pfad = dir.path();
+        st.INI_Datei = dir.filePath(QStringLiteral("KVL_Studio.INI"));
+        INI_schreiben(st.INI_Datei, QStringLiteral("SYS_AUTO_IP"), QStringLiteral("IP"), QString::fromLatin1(c.first));
+        ASSERT_EQ(add_system(st, 1), 1);
+        ASSERT_EQ(add_system(st, 1), 2);
+        EXPECT_EQ(st.projekt.sys(1).IP, QString::fromLatin1(c.first));
+        EXPECT_EQ(st.projekt.sys(2).IP, QString::fromLatin1(c.next)) << c.first;
+        const QString saved = dir.filePath(QStringLiteral("Neu.KVL"));
+        ASSERT_TRUE(Projekt_speichern(st.projekt, saved, QStringLiteral("Neu")).ok());
+        Projekt_Daten back;
+        ASSERT_EQ(Projekt_laden(back, saved), ProjectLoadStatus::Loaded);
+        ASSERT_EQ(back.upper(), 2);
+        EXPECT_EQ(back.sys(2).IP.trimmed(), st.projekt.sys(2).IP) << c.first;
+        ini_forget(st.INI_Datei);
+    }
+}
