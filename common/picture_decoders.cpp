@@ -422,17 +422,29 @@ DecoderPool& pool()
 
 // ---- the messages ----
 
-// A file descriptor over the socket (one byte carries it).
-bool send_descriptor(int socket, int fd)
-{
-    char byte = 'f';
+// One byte with room for one descriptor beside it.
+struct DescriptorMessage {
+    char byte = 0;
     iovec io{&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    DescriptorMessage()
+    {
+        msg.msg_iov = &io;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+};
+
+// A file descriptor over the socket (one byte carries it).
+bool send_descriptor(int socket, int fd)
+{
+    DescriptorMessage m;
+    m.byte = 'f';
+    msghdr& msg = m.msg;
     cmsghdr* c = CMSG_FIRSTHDR(&msg);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
@@ -447,14 +459,8 @@ bool send_descriptor(int socket, int fd)
 // The descriptor sent with send_descriptor; -1 when none came.
 int receive_descriptor(int socket)
 {
-    char byte = 0;
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    DescriptorMessage m;
+    msghdr& msg = m.msg;
     ssize_t got;
     while ((got = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
@@ -473,23 +479,30 @@ QString reason(const QString& path, const QString& what, const QString& detail =
     return file_failure(path, what, detail).reason;
 }
 
+// Sends or reads n bytes through `step` (a send or a read), at most 1 MiB a call, over
+// interruptions; false when the socket failed or its other end closed (a read of nothing).
+template <class Byte, class Step>
+bool move_all(Byte* data, qint64 n, Step step)
+{
+    while (n > 0) {
+        const ssize_t done = step(data, size_t(std::min<qint64>(n, 1 << 20)));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        n -= done;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace picture_protocol {
 
 bool send_all(int fd, const char* data, qint64 n)
 {
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, data, size_t(std::min<qint64>(n, 1 << 20)), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += sent;
-        n -= sent;
-    }
-    return true;
+    return move_all(data, n, [fd](const char* at, size_t len) { return ::send(fd, at, len, MSG_NOSIGNAL); });
 }
 
 bool send_message(int fd, const QByteArray& message)
@@ -500,19 +513,7 @@ bool send_message(int fd, const QByteArray& message)
 
 bool read_all(int fd, char* data, qint64 n)
 {
-    while (n > 0) {
-        const ssize_t got = ::read(fd, data, size_t(std::min<qint64>(n, 1 << 20)));
-        if (got == 0)
-            return false;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += got;
-        n -= got;
-    }
-    return true;
+    return move_all(data, n, [fd](char* at, size_t len) { return ::read(fd, at, len); });
 }
 
 bool read_message(int fd, QByteArray& m)
