@@ -479,13 +479,45 @@ QString reason(const QString& path, const QString& what, const QString& detail =
     return file_failure(path, what, detail).reason;
 }
 
-// Sends or reads n bytes through `step` (a send or a read), at most 1 MiB a call, over
-// interruptions; false when the socket failed or its other end closed (a read of nothing).
+// Takes a decoder of the pool into `d` and has `exchange(m)` send it a request and read its first
+// answer into `m`; true when the answer carries `ticket` (its kind in `kind`). A kept decoder that
+// ended or spoke unasked while it waited is replaced and the request goes to another, once.
+// Otherwise `why` says what failed: with no decoder to be had (d.fd < 0), the reason for `path`;
+// else what it was ("zu aufwendig", "nicht lesbar").
+template <class Exchange>
+bool first_answer(DecoderPool& decoders, Decoder& d, const QString& path, quint64 ticket, QByteArray& m, quint8& kind,
+                  QString& why, Exchange exchange)
+{
+    quint64 answered = 0;
+    for (int attempt = 0;; ++attempt) {
+        QString none;
+        bool kept = false;
+        d = decoders.take(none, kept);
+        if (d.fd < 0) {
+            why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler: %1").arg(none));
+            return false;
+        }
+        const Got g = exchange(m);
+        if (g == Got::Ok)
+            QDataStream(m) >> kind >> answered;
+        if (g == Got::Ok && answered == ticket)
+            return true;
+        if (kept && attempt == 0 && g != Got::TooSlow) {
+            decoders.replace(d);
+            continue;
+        }
+        why = g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar");
+        return false;
+    }
+}
+
+// Sends, reads or writes n bytes through `step`, at most `piece` bytes a call, over interruptions;
+// false when it failed or moved nothing (a read at the other end's close).
 template <class Byte, class Step>
-bool move_all(Byte* data, qint64 n, Step step)
+bool move_all(Byte* data, qint64 n, Step step, qint64 piece = 1 << 20)
 {
     while (n > 0) {
-        const ssize_t done = step(data, size_t(std::min<qint64>(n, 1 << 20)));
+        const ssize_t done = step(data, size_t(std::min<qint64>(n, piece)));
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
@@ -703,30 +735,19 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     QByteArray m;
     quint8 kind = 0;
     quint64 answered = 0;
-    for (int attempt = 0;; ++attempt) {
-        QString why;
-        bool kept = false;
-        d = decoders.take(why, kept);
-        if (d.fd < 0) {
-            out.why = reason(path, QStringLiteral("nicht lesbar"),
-                             QStringLiteral("kein Bildentschlüssler: %1").arg(why));
-            return out;
-        }
+    QString why;
+    // The header first: it tells what the picture needs. A picture's time counts from its request.
+    const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
         epoch = decoders.epoch();
-        // The header first: it tells what the picture needs. A picture's time counts from here.
         cpu_at_request = cpu_ms_of(d.pid);
         const bool sent = send_message(d.fd, asked) && (bitmap_fd < 0 || send_descriptor(d.fd, bitmap_fd));
-        Got g = sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, m) : Got::Closed;
-        if (g == Got::Ok)
-            QDataStream(m) >> kind >> answered;
-        if (g == Got::Ok && answered == ticket)
-            break;
-        // A kept decoder that ended or spoke unasked while it waited: the picture goes to another.
-        if (kept && attempt == 0 && g != Got::TooSlow) {
-            decoders.replace(d);
-            continue;
-        }
-        return g == Got::Ok ? fail(QStringLiteral("nicht lesbar")) : failed(g);
+        return sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, into) : Got::Closed;
+    });
+    if (!heard) {
+        if (d.fd >= 0)
+            return fail(why);
+        out.why = why;
+        return out;
     }
     qint64 work_limit = picture_work_limit_ms(request);
     if (kind == kNeeds) {
@@ -815,24 +836,15 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     QByteArray m;
     quint8 kind = 0;
     quint64 answered = 0;
-    for (int attempt = 0;; ++attempt) {
-        QString why;
-        bool kept = false;
-        d = decoders.take(why, kept);
-        if (d.fd < 0) {
-            out.why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler: %1").arg(why));
-            return out;
-        }
-        const Got g = send_message(d.fd, asked) ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, m) : Got::Closed;
-        if (g == Got::Ok)
-            QDataStream(m) >> kind >> answered;
-        if (g == Got::Ok && answered == ticket)
-            break;
-        if (kept && attempt == 0 && g != Got::TooSlow) {
-            decoders.replace(d); // it ended or spoke unasked while it waited
-            continue;
-        }
-        return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
+    QString why;
+    const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
+        return send_message(d.fd, asked) ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, into) : Got::Closed;
+    });
+    if (!heard) {
+        if (d.fd >= 0)
+            return fail(why);
+        out.why = why;
+        return out;
     }
     QDataStream in(m);
     in >> kind >> answered;
@@ -886,17 +898,13 @@ qint64 data_bytes_now()
 
 bool write_at(int fd, const uchar* data, qint64 n, qint64 at)
 {
-    while (n > 0) {
-        const ssize_t put = ::pwrite(fd, data, size_t(n), off_t(at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        n -= put;
-        at += put;
-    }
-    return true;
+    const auto put = [fd, &at](const uchar* from, size_t len) {
+        const ssize_t done = ::pwrite(fd, from, len, off_t(at));
+        if (done > 0)
+            at += done;
+        return done;
+    };
+    return move_all(data, n, put, n);
 }
 
 void put_le(uchar* at, quint32 v, int bytes)
