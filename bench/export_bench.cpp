@@ -27,6 +27,7 @@
 #include <vector>
 #include <sys/resource.h>
 
+#include "bench/bench_measures.h"
 #include "bench/bench_runner.h"
 #include "common/atomic_file.h"
 #include "common/picture_decoders.h"
@@ -120,7 +121,8 @@ GeneratedPanel& panel(int pages)
     return *p;
 }
 
-bool export_once(const QString& source, const QString& destination, const QString& applet)
+// One export of `source` into `destination`, run to its end in `run`.
+void run_export(kvl::HtmlExportRun& run, const QString& source, const QString& destination, const QString& applet)
 {
     kvl::HtmlExportSettings s;
     s.source = source;
@@ -128,9 +130,14 @@ bool export_once(const QString& source, const QString& destination, const QStrin
     s.sub_dir = false;
     s.ratio_h = s.ratio_v = kRatio;
     s.applet_folder = applet;
-    kvl::HtmlExportRun run;
     run.start(s);
     run.run_to_end();
+}
+
+bool export_once(const QString& source, const QString& destination, const QString& applet)
+{
+    kvl::HtmlExportRun run;
+    run_export(run, source, destination, applet);
     return run.complete();
 }
 
@@ -194,15 +201,8 @@ bool bomb_export(double& peak_mb)
 // The child's side: exports the bomb panel and prints the peak of itself and of its decoders.
 int export_bombs(const QString& source, const QString& destination, const QString& applet)
 {
-    kvl::HtmlExportSettings s;
-    s.source = source;
-    s.destination = destination;
-    s.sub_dir = false;
-    s.ratio_h = s.ratio_v = kRatio;
-    s.applet_folder = applet;
     kvl::HtmlExportRun run;
-    run.start(s);
-    run.run_to_end();
+    run_export(run, source, destination, applet);
     // This process, the decoders still running, and the largest of those that were ended (a
     // decoder that passed a limit is replaced): together at most what they held at once.
     const qint64 own = kvl::test::peak_memory();
@@ -224,12 +224,7 @@ int export_bombs(const QString& source, const QString& destination, const QStrin
     return named && run.unwritten_pages().isEmpty() && run.failure() == kvl::ExportFailure::None ? 0 : 1;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using kvl::bench::median;
 
 struct Comparison {
     double first = 0, again = 0, mogrify = 0;

@@ -33,11 +33,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "apps/pandrel/pandrel_program.h"
+#include "bench/bench_measures.h"
+#include "bench/designer_bench_setup.h"
 #ifndef KVL_BENCH_BEFORE
 #include "common/picture_decoders.h"
 #endif
@@ -49,33 +50,9 @@
 
 namespace {
 
-long status_kb(const char* key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size() + 1));
-    return -1;
-}
-
-// The resident memory of a process now (KB), 0 when it is gone.
-long resident_kb(long pid)
-{
-    std::ifstream f("/proc/" + std::to_string(pid) + "/statm");
-    long size = 0, resident = 0;
-    if (!(f >> size >> resident))
-        return 0;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::string loadavg()
-{
-    std::ifstream f("/proc/loadavg");
-    std::string line;
-    std::getline(f, line);
-    return line;
-}
+using kvl::bench::loadavg;
+using kvl::bench::median;
+using kvl::bench::status_kb;
 
 int draw_picture(const QString& path)
 {
@@ -102,12 +79,6 @@ QByteArray ordinary_picture()
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "PNG");
     return bytes;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Everything the page still decodes (the designer before this measure decoded while opening).
@@ -176,43 +147,21 @@ int main(int argc, char** argv)
     }
 
     // A program folder with the shipped settings, a project of one page beside it.
-    const QString program = QDir(tmp.path()).filePath(QStringLiteral("Programm"));
-    QDir().mkpath(program);
-    if (!QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/data/Default.INI"), QDir(program).filePath(QStringLiteral("KVL_Studio.INI")))) {
-        std::fprintf(stderr, "no settings file\n");
+    kvl::bench::DesignerFolders folders;
+    const qint32 page_id = folders.make_with_page(tmp.path(), QStringLiteral("Bilder"), QSize(1260, 960));
+    if (page_id == 0)
         return 1;
-    }
-    const QString project = QDir(tmp.path()).filePath(QStringLiteral("Bilder -RVP-"));
-    QDir().mkpath(project);
-    qint32 page_id = 0;
-    {
-        kvl::PROJEKT_Typ p;
-        p.Name = QStringLiteral("Bilder");
-        p.Tag = QStringLiteral("RVP_");
-        p.blank_reserve();
-        if (!kvl::PROJEKT_Datei_schreiben(QDir(project).filePath(kvl::PanelFiles::kProjectFile), p)) {
-            std::fprintf(stderr, "cannot write the project\n");
+    const QString& project = folders.project;
+    for (int i = 0; i < elements; ++i) {
+        kvl::TASTE_Typ t = kvl::TASTE_Typ::created(0, page_id, QStringLiteral("T%1").arg(i),
+                                                   float((5 + (i / 18) * 64) * 15), float((5 + (i % 18) * 70) * 15));
+        (void)folders.files.append_button(t);
+        if (!QFile::copy(picture, QDir(project).filePath(kvl::button_picture(t.ID, 0)))) {
+            std::fprintf(stderr, "cannot copy the picture\n");
             return 1;
         }
-        kvl::PanelFiles files;
-        if (!files.open(project)) {
-            std::fprintf(stderr, "cannot open the project's files\n");
-            return 1;
-        }
-        kvl::SEITE_Typ page = kvl::SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Bilder"), 0, 0,
-                                                      960 * 15, 1260 * 15, 0xE0E0E0);
-        (void)files.append_page(page);
-        page_id = page.ID;
-        for (int i = 0; i < elements; ++i) {
-            kvl::TASTE_Typ t = kvl::TASTE_Typ::created(0, page.ID, QStringLiteral("T%1").arg(i),
-                                                       float((5 + (i / 18) * 64) * 15), float((5 + (i % 18) * 70) * 15));
-            (void)files.append_button(t);
-            if (!QFile::copy(picture, QDir(project).filePath(kvl::button_picture(t.ID, 0)))) {
-                std::fprintf(stderr, "cannot copy the picture\n");
-                return 1;
-            }
-        }
     }
+    folders.files.close();
     std::printf("page of %d buttons, each picture (%s) %lld bytes\n", elements, qPrintable(kind),
                 qint64(QFile(picture).size()));
 
@@ -223,24 +172,9 @@ int main(int argc, char** argv)
 #ifndef KVL_BENCH_BEFORE
         kvl::set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
 #endif
-        kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
-        kvl::set_prompt_failure_handler([](const QString& what) {
-            std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
-            std::exit(1);
-        });
-        qputenv("KVL_INSTANCE_SCOPE", QByteArray("page-pictures-bench-") + QByteArray::number(QCoreApplication::applicationPid()));
-        auto designer = std::make_unique<kvl::PandrelProgram>();
-        kvl::pandrel::MDIForm1::LoadOptions o;
-        o.app_path = program;
-        o.arguments = {QDir(project).filePath(kvl::PanelFiles::kProjectFile)};
-        o.single_instance = false;
-        if (!designer->start(o) || !designer->state().project_open()) {
-            std::fprintf(stderr, "the designer did not open the project\n");
+        auto designer = kvl::bench::start_designer(folders, "page-pictures-bench", QSize(1400, 1000));
+        if (!designer)
             return 1;
-        }
-        designer->frame().resize(1400, 1000);
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
 #ifndef KVL_BENCH_BEFORE
         if (compare) {
             // A: the page opened, until its last picture is shown (decoder processes).
@@ -297,22 +231,18 @@ int main(int argc, char** argv)
         const long before_kb = status_kb("VmRSS:");
 
         QElapsedTimer clock;
-        long together_kb = 0;
-        qint64 last_tick = -1, longest_gap = 0, opened_at = -1, shown_ms = -1, done_ms = -1;
+        kvl::bench::ResidentPeaks peaks;
+        kvl::bench::LoopGaps gaps;
+        qint64 opened_at = -1, shown_ms = -1, done_ms = -1;
         kvl::RVPForm* w = nullptr;
         QTimer ticker;
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            if (last_tick >= 0)
-                longest_gap = std::max(longest_gap, now - last_tick);
-            last_tick = now;
+            gaps.tick(now);
 #ifndef KVL_BENCH_BEFORE
             // The designer and its decoders together, as they are at this moment.
-            long together = resident_kb(long(QCoreApplication::applicationPid()));
-            for (const qint64 pid : kvl::picture_decoder_pids())
-                together += resident_kb(long(pid));
-            together_kb = std::max(together_kb, together);
+            peaks.sample(kvl::picture_decoder_pids());
 #endif
             if (w && done_ms < 0 && pending(w) == 0) {
                 done_ms = now - opened_at;
@@ -325,14 +255,7 @@ int main(int argc, char** argv)
             if (w && w->isVisible())
                 shown_ms = clock.elapsed() - opened_at;
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            std::fprintf(stderr, "pictures still decoding after 15 minutes\n");
-            code = 2;
-            QCoreApplication::exit(2);
-        });
-        watchdog.start(15 * 60 * 1000);
+        kvl::bench::DecodingWatchdog watchdog(code);
         clock.start();
         ticker.start();
         app.exec();
@@ -346,7 +269,7 @@ int main(int argc, char** argv)
             decoders += std::max<qint64>(0, kvl::test::peak_memory(pid));
         std::printf("decoder processes now %zu, their peaks together %lld MB; designer and decoders at most %lld MB\n",
                     kvl::picture_decoder_pids().size(), decoders / (1024 * 1024), peak_kb / 1024 + decoders / (1024 * 1024));
-        std::printf("designer and decoders resident together at most %ld MB (every 10 ms)\n", together_kb / 1024);
+        std::printf("designer and decoders resident together at most %ld MB (every 10 ms)\n", peaks.together_kb / 1024);
         if (w) {
             int shown = 0;
             for (int i = 0; i < w->page().count(); ++i)
@@ -360,7 +283,7 @@ int main(int argc, char** argv)
                         qint64(named.size()), with("zu aufwendig"), with("Rechenzeit"));
         }
 #endif
-        std::printf("longest event-loop gap %lld ms\n", longest_gap);
+        std::printf("longest event-loop gap %lld ms\n", gaps.longest);
         std::printf("page window shown after %lld ms, every picture on it after %lld ms\n", shown_ms,
                     done_ms);
 #ifndef KVL_BENCH_BEFORE

@@ -16,12 +16,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/pandrel/pandrel_program.h"
+#include "bench/bench_measures.h"
+#include "bench/designer_bench_setup.h"
 #include "common/picture_decoders.h"
 #include "common/ui/prompt.h"
 #include "designer/core/panel_files.h"
@@ -33,28 +34,8 @@
 
 namespace {
 
-long resident_kb(long pid)
-{
-    std::ifstream f("/proc/" + std::to_string(pid) + "/statm");
-    long size = 0, resident = 0;
-    if (!(f >> size >> resident))
-        return 0;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::string loadavg()
-{
-    std::ifstream f("/proc/loadavg");
-    std::string line;
-    std::getline(f, line);
-    return line;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using kvl::bench::loadavg;
+using kvl::bench::median;
 
 // Runs `act` on the modal dialog of type T once it shows.
 template <typename T>
@@ -87,34 +68,12 @@ int main(int argc, char** argv)
     const QString photos = QDir(tmp.path()).filePath(QStringLiteral("Fotos"));
     QDir().mkpath(photos);
     const QString photo = QDir(photos).filePath(QStringLiteral("foto.jpg"));
-    const QString program = QDir(tmp.path()).filePath(QStringLiteral("Programm"));
-    QDir().mkpath(program);
-    if (!QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/data/Default.INI"), QDir(program).filePath(QStringLiteral("KVL_Studio.INI")))) {
-        std::fprintf(stderr, "no settings file\n");
+    kvl::bench::DesignerFolders folders;
+    const qint32 page_id = folders.make_with_page(tmp.path(), QStringLiteral("Foto"), QSize(1280, 800));
+    if (page_id == 0)
         return 1;
-    }
-    const QString project = QDir(tmp.path()).filePath(QStringLiteral("Foto -RVP-"));
-    QDir().mkpath(project);
-    qint32 page_id = 0;
-    {
-        kvl::PROJEKT_Typ p;
-        p.Name = QStringLiteral("Foto");
-        p.Tag = QStringLiteral("RVP_");
-        p.blank_reserve();
-        if (!kvl::PROJEKT_Datei_schreiben(QDir(project).filePath(kvl::PanelFiles::kProjectFile), p)) {
-            std::fprintf(stderr, "cannot write the project\n");
-            return 1;
-        }
-        kvl::PanelFiles files;
-        if (!files.open(project)) {
-            std::fprintf(stderr, "cannot open the project's files\n");
-            return 1;
-        }
-        kvl::SEITE_Typ page = kvl::SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Foto"), 0, 0,
-                                                      800 * 15, 1280 * 15, 0xE0E0E0);
-        (void)files.append_page(page);
-        page_id = page.ID;
-    }
+    folders.files.close();
+    const QString& project = folders.project;
 
     QApplication app(argc, argv);
     {
@@ -134,38 +93,21 @@ int main(int argc, char** argv)
     }
     std::printf("photo %d x %d, progressive JPEG of %lld bytes\n", own.width(), own.height(), qint64(QFile(photo).size()));
     kvl::set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
-    kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
-    kvl::set_prompt_failure_handler([](const QString& what) {
-        std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
-        std::exit(1);
-    });
-    qputenv("KVL_INSTANCE_SCOPE", QByteArray("photo-choice-bench-") + QByteArray::number(QCoreApplication::applicationPid()));
     int code = 0;
     {
-        auto designer = std::make_unique<kvl::PandrelProgram>();
-        kvl::pandrel::MDIForm1::LoadOptions o;
-        o.app_path = program;
-        o.arguments = {QDir(project).filePath(kvl::PanelFiles::kProjectFile)};
-        o.single_instance = false;
-        if (!designer->start(o) || !designer->state().project_open()) {
-            std::fprintf(stderr, "the designer did not open the project\n");
+        auto designer = kvl::bench::start_designer(folders, "photo-choice-bench");
+        if (!designer)
             return 1;
-        }
         kvl::RVPForm* page = designer->pages().Seite_im_Editor_oeffnen(page_id);
         if (!page) {
             std::fprintf(stderr, "no page window\n");
             return 1;
         }
         const QString bmp = QDir(project).filePath(kvl::page_picture(page_id));
-        long peak_kb = 0;
+        kvl::bench::ResidentPeaks peaks;
         QTimer sampler;
         sampler.setInterval(10);
-        QObject::connect(&sampler, &QTimer::timeout, [&] {
-            long together = resident_kb(long(QCoreApplication::applicationPid()));
-            for (const qint64 pid : kvl::picture_decoder_pids())
-                together += resident_kb(long(pid));
-            peak_kb = std::max(peak_kb, together);
-        });
+        QObject::connect(&sampler, &QTimer::timeout, [&] { peaks.sample(kvl::picture_decoder_pids()); });
         sampler.start();
         std::vector<double> stored, shown;
         for (int round = 0; round < 5 && code == 0; ++round) {
@@ -215,7 +157,7 @@ int main(int argc, char** argv)
         }
         sampler.stop();
         std::printf("median: stored %.0f ms, shown %.0f ms (goal 3000 ms)\n", median(stored), median(shown));
-        std::printf("peak of the designer and its decoders together: %ld MB (goal 400 MB)\n", peak_kb / 1024);
+        std::printf("peak of the designer and its decoders together: %ld MB (goal 400 MB)\n", peaks.together_kb / 1024);
         std::printf("load average at the end: %s\n", loadavg().c_str());
         designer.reset();
     }

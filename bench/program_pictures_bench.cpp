@@ -17,11 +17,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "apps/pandrel/pandrel_program.h"
+#include "bench/bench_measures.h"
+#include "bench/designer_bench_setup.h"
 #include "common/picture_decoders.h"
 #include "common/ui/prompt.h"
 #include "designer/core/element_pictures.h"
@@ -31,26 +32,8 @@
 #include "designer/core/ui/panel_simulation.h"
 #include "designer/core/ui/simulation_window.h"
 
-namespace {
-
-long resident_kb(long pid)
-{
-    std::ifstream f("/proc/" + std::to_string(pid) + "/statm");
-    long size = 0, resident = 0;
-    if (!(f >> size >> resident))
-        return 0;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::string loadavg()
-{
-    std::ifstream f("/proc/loadavg");
-    std::string line;
-    std::getline(f, line);
-    return line;
-}
-
-} // namespace
+using kvl::bench::loadavg;
+using kvl::bench::resident_kb;
 
 int main(int argc, char** argv)
 {
@@ -63,14 +46,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir tmp;
-    const QString program = QDir(tmp.path()).filePath(QStringLiteral("Programm"));
-    QDir().mkpath(program);
-    if (!QFile::copy(QStringLiteral(KVL_SOURCE_DIR "/data/Default.INI"), QDir(program).filePath(QStringLiteral("KVL_Studio.INI")))) {
-        std::fprintf(stderr, "no settings file\n");
-        return 1;
-    }
-    const QString project = QDir(tmp.path()).filePath(QStringLiteral("Gross -RVP-"));
-    QDir().mkpath(project);
+    kvl::bench::DesignerFolders folders;
     std::vector<qint32> pages;
     {
         QByteArray picture;
@@ -90,26 +66,19 @@ int main(int argc, char** argv)
         }
         kvl::PROJEKT_Typ p;
         p.Name = QStringLiteral("Gross");
-        p.Tag = QStringLiteral("RVP_");
         p.PanelIP = QStringLiteral("127.0.0.1");
-        p.blank_reserve();
-        const QString file = QDir(project).filePath(kvl::PanelFiles::kProjectFile);
-        kvl::PanelFiles files;
-        if (!kvl::PROJEKT_Datei_schreiben(file, p) || !files.open(project)) {
-            std::fprintf(stderr, "cannot write the project\n");
+        if (!folders.make(tmp.path(), p))
             return 1;
-        }
+        const QString& project = folders.project;
+        const QString file = QDir(project).filePath(kvl::PanelFiles::kProjectFile);
         for (int n = 0; n < 3; ++n) {
-            kvl::SEITE_Typ page = kvl::SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite %1").arg(n + 1), 0,
-                                                          0, 960 * 15, 1260 * 15, 0xE0E0E0);
-            (void)files.append_page(page);
-            pages.push_back(page.ID);
+            pages.push_back(folders.add_page(QStringLiteral("Seite %1").arg(n + 1), QSize(1260, 960)));
             for (int i = 0; i < buttons; ++i) {
-                kvl::TASTE_Typ t = kvl::TASTE_Typ::created(0, page.ID, QStringLiteral("T%1").arg(i),
+                kvl::TASTE_Typ t = kvl::TASTE_Typ::created(0, pages.back(), QStringLiteral("T%1").arg(i),
                                                            float((5 + (i / 18) * 40) * 15), float((5 + (i % 18) * 46) * 15));
                 t.Width = 420 * 15;
                 t.Height = 400 * 15;
-                (void)files.append_button(t);
+                (void)folders.files.append_button(t);
                 QFile out(QDir(project).filePath(kvl::button_picture(t.ID, 0)));
                 if (!out.open(QIODevice::WriteOnly) || out.write(picture) != picture.size()) {
                     std::fprintf(stderr, "cannot write a picture\n");
@@ -119,6 +88,7 @@ int main(int argc, char** argv)
         }
         p.StartPage = pages.front();
         (void)kvl::PROJEKT_Datei_schreiben(file, p);
+        folders.files.close();
         std::printf("3 pages of %d buttons of 420 x 400 pixels, each picture 1600 x 1200 (%lld bytes)\n", buttons,
                     qint64(picture.size()));
     }
@@ -127,29 +97,15 @@ int main(int argc, char** argv)
     {
         QApplication app(argc, argv);
         kvl::set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
-        kvl::PromptService::install_responder(std::make_shared<kvl::FailingResponder>());
-        kvl::set_prompt_failure_handler([](const QString& what) {
-            std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(what));
-            std::exit(1);
-        });
-        qputenv("KVL_INSTANCE_SCOPE", QByteArray("program-pictures-bench-") + QByteArray::number(QCoreApplication::applicationPid()));
-        auto designer = std::make_unique<kvl::PandrelProgram>();
-        kvl::pandrel::MDIForm1::LoadOptions o;
-        o.app_path = program;
-        o.arguments = {QDir(project).filePath(kvl::PanelFiles::kProjectFile)};
-        o.single_instance = false;
-        if (!designer->start(o) || !designer->state().project_open()) {
-            std::fprintf(stderr, "the designer did not open the project\n");
+        auto designer = kvl::bench::start_designer(folders, "program-pictures-bench", QSize(1400, 1000));
+        if (!designer)
             return 1;
-        }
-        designer->frame().resize(1400, 1000);
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
         const long before_kb = resident_kb(long(QCoreApplication::applicationPid()));
 
         QElapsedTimer clock;
-        long together_kb = 0, designer_kb = 0;
-        qint64 last_tick = -1, longest_gap = 0, gap_after = 0;
+        kvl::bench::ResidentPeaks peaks;
+        kvl::bench::LoopGaps gaps;
+        qint64 gap_after = 0;
         int gap_step = 0;
         std::vector<kvl::RVPForm*> windows;
         kvl::RVPForm2* sim = nullptr;
@@ -165,18 +121,12 @@ int main(int argc, char** argv)
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            if (last_tick >= 0 && now - last_tick > longest_gap) {
-                longest_gap = now - last_tick;
+            const qint64 before = gaps.last_tick;
+            if (gaps.tick(now)) {
                 gap_step = step;
-                gap_after = last_tick - step_at;
+                gap_after = before - step_at;
             }
-            last_tick = now;
-            const long self = resident_kb(long(QCoreApplication::applicationPid()));
-            long together = self;
-            for (const qint64 pid : kvl::picture_decoder_pids())
-                together += resident_kb(long(pid));
-            together_kb = std::max(together_kb, together);
-            designer_kb = std::max(designer_kb, self);
+            peaks.sample(kvl::picture_decoder_pids());
             if (step > 3 || !settled())
                 return;
             settled_ms.push_back(now - step_at);
@@ -203,22 +153,15 @@ int main(int argc, char** argv)
             step_at = clock.elapsed();
             windows.push_back(designer->pages().Seite_im_Editor_oeffnen(pages[0]));
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            std::fprintf(stderr, "pictures still decoding after 15 minutes\n");
-            code = 2;
-            QCoreApplication::exit(2);
-        });
-        watchdog.start(15 * 60 * 1000);
+        kvl::bench::DecodingWatchdog watchdog(code);
         clock.start();
         ticker.start();
         app.exec();
         ticker.stop();
 
-        std::printf("designer resident before the pages %ld MB, at most %ld MB\n", before_kb / 1024, designer_kb / 1024);
-        std::printf("designer and decoders resident together at most %ld MB (every 10 ms)\n", together_kb / 1024);
-        std::printf("longest event-loop gap %lld ms (%s %d, %lld ms after it was asked for)\n", longest_gap,
+        std::printf("designer resident before the pages %ld MB, at most %ld MB\n", before_kb / 1024, peaks.own_kb / 1024);
+        std::printf("designer and decoders resident together at most %ld MB (every 10 ms)\n", peaks.together_kb / 1024);
+        std::printf("longest event-loop gap %lld ms (%s %d, %lld ms after it was asked for)\n", gaps.longest,
                     gap_step < 3 ? "page" : "simulation", gap_step < 3 ? gap_step + 1 : 1, gap_after);
         for (size_t i = 0; i < settled_ms.size(); ++i)
             std::printf("%s %zu: every picture there after %lld ms\n", i < 3 ? "page" : "simulation", i < 3 ? i + 1 : 1,

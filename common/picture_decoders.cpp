@@ -422,17 +422,29 @@ DecoderPool& pool()
 
 // ---- the messages ----
 
-// A file descriptor over the socket (one byte carries it).
-bool send_descriptor(int socket, int fd)
-{
-    char byte = 'f';
+// One byte with room for one descriptor beside it.
+struct DescriptorMessage {
+    char byte = 0;
     iovec io{&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    DescriptorMessage()
+    {
+        msg.msg_iov = &io;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+};
+
+// A file descriptor over the socket (one byte carries it).
+bool send_descriptor(int socket, int fd)
+{
+    DescriptorMessage m;
+    m.byte = 'f';
+    msghdr& msg = m.msg;
     cmsghdr* c = CMSG_FIRSTHDR(&msg);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
@@ -447,14 +459,8 @@ bool send_descriptor(int socket, int fd)
 // The descriptor sent with send_descriptor; -1 when none came.
 int receive_descriptor(int socket)
 {
-    char byte = 0;
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    DescriptorMessage m;
+    msghdr& msg = m.msg;
     ssize_t got;
     while ((got = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
@@ -473,23 +479,62 @@ QString reason(const QString& path, const QString& what, const QString& detail =
     return file_failure(path, what, detail).reason;
 }
 
+// Takes a decoder of the pool into `d` and has `exchange(m)` send it a request and read its first
+// answer into `m`; true when the answer carries `ticket` (its kind in `kind`). A kept decoder that
+// ended or spoke unasked while it waited is replaced and the request goes to another, once.
+// Otherwise `why` says what failed: with no decoder to be had (d.fd < 0), the reason for `path`;
+// else what it was ("zu aufwendig", "nicht lesbar").
+template <class Exchange>
+bool first_answer(DecoderPool& decoders, Decoder& d, const QString& path, quint64 ticket, QByteArray& m, quint8& kind,
+                  QString& why, Exchange exchange)
+{
+    quint64 answered = 0;
+    for (int attempt = 0;; ++attempt) {
+        QString none;
+        bool kept = false;
+        d = decoders.take(none, kept);
+        if (d.fd < 0) {
+            why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler: %1").arg(none));
+            return false;
+        }
+        const Got g = exchange(m);
+        if (g == Got::Ok)
+            QDataStream(m) >> kind >> answered;
+        if (g == Got::Ok && answered == ticket)
+            return true;
+        if (kept && attempt == 0 && g != Got::TooSlow) {
+            decoders.replace(d);
+            continue;
+        }
+        why = g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar");
+        return false;
+    }
+}
+
+// Sends, reads or writes n bytes through `step`, at most `piece` bytes a call, over interruptions;
+// false when it failed or moved nothing (a read at the other end's close).
+template <class Byte, class Step>
+bool move_all(Byte* data, qint64 n, Step step, qint64 piece = 1 << 20)
+{
+    while (n > 0) {
+        const ssize_t done = step(data, size_t(std::min<qint64>(n, piece)));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        n -= done;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace picture_protocol {
 
 bool send_all(int fd, const char* data, qint64 n)
 {
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, data, size_t(std::min<qint64>(n, 1 << 20)), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += sent;
-        n -= sent;
-    }
-    return true;
+    return move_all(data, n, [fd](const char* at, size_t len) { return ::send(fd, at, len, MSG_NOSIGNAL); });
 }
 
 bool send_message(int fd, const QByteArray& message)
@@ -500,19 +545,7 @@ bool send_message(int fd, const QByteArray& message)
 
 bool read_all(int fd, char* data, qint64 n)
 {
-    while (n > 0) {
-        const ssize_t got = ::read(fd, data, size_t(std::min<qint64>(n, 1 << 20)));
-        if (got == 0)
-            return false;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += got;
-        n -= got;
-    }
-    return true;
+    return move_all(data, n, [fd](char* at, size_t len) { return ::read(fd, at, len); });
 }
 
 bool read_message(int fd, QByteArray& m)
@@ -702,30 +735,19 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     QByteArray m;
     quint8 kind = 0;
     quint64 answered = 0;
-    for (int attempt = 0;; ++attempt) {
-        QString why;
-        bool kept = false;
-        d = decoders.take(why, kept);
-        if (d.fd < 0) {
-            out.why = reason(path, QStringLiteral("nicht lesbar"),
-                             QStringLiteral("kein Bildentschlüssler: %1").arg(why));
-            return out;
-        }
+    QString why;
+    // The header first: it tells what the picture needs. A picture's time counts from its request.
+    const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
         epoch = decoders.epoch();
-        // The header first: it tells what the picture needs. A picture's time counts from here.
         cpu_at_request = cpu_ms_of(d.pid);
         const bool sent = send_message(d.fd, asked) && (bitmap_fd < 0 || send_descriptor(d.fd, bitmap_fd));
-        Got g = sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, m) : Got::Closed;
-        if (g == Got::Ok)
-            QDataStream(m) >> kind >> answered;
-        if (g == Got::Ok && answered == ticket)
-            break;
-        // A kept decoder that ended or spoke unasked while it waited: the picture goes to another.
-        if (kept && attempt == 0 && g != Got::TooSlow) {
-            decoders.replace(d);
-            continue;
-        }
-        return g == Got::Ok ? fail(QStringLiteral("nicht lesbar")) : failed(g);
+        return sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, into) : Got::Closed;
+    });
+    if (!heard) {
+        if (d.fd >= 0)
+            return fail(why);
+        out.why = why;
+        return out;
     }
     qint64 work_limit = picture_work_limit_ms(request);
     if (kind == kNeeds) {
@@ -814,24 +836,15 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     QByteArray m;
     quint8 kind = 0;
     quint64 answered = 0;
-    for (int attempt = 0;; ++attempt) {
-        QString why;
-        bool kept = false;
-        d = decoders.take(why, kept);
-        if (d.fd < 0) {
-            out.why = reason(path, QStringLiteral("nicht lesbar"), QStringLiteral("kein Bildentschlüssler: %1").arg(why));
-            return out;
-        }
-        const Got g = send_message(d.fd, asked) ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, m) : Got::Closed;
-        if (g == Got::Ok)
-            QDataStream(m) >> kind >> answered;
-        if (g == Got::Ok && answered == ticket)
-            break;
-        if (kept && attempt == 0 && g != Got::TooSlow) {
-            decoders.replace(d); // it ended or spoke unasked while it waited
-            continue;
-        }
-        return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
+    QString why;
+    const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
+        return send_message(d.fd, asked) ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, into) : Got::Closed;
+    });
+    if (!heard) {
+        if (d.fd >= 0)
+            return fail(why);
+        out.why = why;
+        return out;
     }
     QDataStream in(m);
     in >> kind >> answered;
@@ -885,17 +898,13 @@ qint64 data_bytes_now()
 
 bool write_at(int fd, const uchar* data, qint64 n, qint64 at)
 {
-    while (n > 0) {
-        const ssize_t put = ::pwrite(fd, data, size_t(n), off_t(at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        n -= put;
-        at += put;
-    }
-    return true;
+    const auto put = [fd, &at](const uchar* from, size_t len) {
+        const ssize_t done = ::pwrite(fd, from, len, off_t(at));
+        if (done > 0)
+            at += done;
+        return done;
+    };
+    return move_all(data, n, put, n);
 }
 
 void put_le(uchar* at, quint32 v, int bytes)

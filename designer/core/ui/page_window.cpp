@@ -8,8 +8,8 @@
 #include "designer/core/element_pictures.h"
 #include "designer/core/ui/element_picture_widget.h"
 #include "designer/core/ui/page_editor.h"
+#include "designer/core/ui/page_window_pictures.h"
 #include "designer/core/ui/page_windows.h"
-#include "designer/core/ui/shown_watch.h"
 #include "platform/sound.h"
 
 #include <QClipboard>
@@ -209,41 +209,17 @@ RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
     sizer_->raise();
     set_page_window_inner_size(this, QSize(twips_to_pixels(4665), twips_to_pixels(3990)));
     model_.set_raster(editor_.state().Optionen.Raster_Pixel);
-    pictures_ = std::make_unique<PagePictures>(this, [this](int key, const DecodedPicture& d) {
-        if (key == kBackgroundKey) {
-            background_ = d.image; // held as decoded: the budget counts it so
-            background_own_ = d.own_size;
-            background_covers_ = d.covers;
-            surface_->update();
-            recut_background(); // the page grew while it decoded
-        } else if (ElementPictureWidget* view = picture_view(key)) {
-            if (d.image.isNull()) // none any more: the template's
-                view->set_picture(default_picture(template_of(model_.at(key / 2).kind, key % 2 == 1)));
-            else
-                view->set_picture(d.image, d.own_size);
-        }
-    }, editor.state().pictures);
-    pictures_->on_give_back([this](int key, QSize own) {
-        if (key == kBackgroundKey) {
-            background_ = QImage();
-            surface_->update();
-        } else if (ElementPictureWidget* view = picture_view(key)) {
-            view->set_picture(QImage(), own);
-        }
-    });
-    pictures_->set_shown(false);
-    new ShownWatch(this, [this](bool shown) {
-        if (pictures_)
-            pictures_->set_shown(shown);
-    });
+    // The page picture is recut after a decode: the page may have grown while it decoded.
+    hook_up_page_pictures(this, pictures_, editor.state().pictures,
+                          {background_, background_own_, background_covers_, surface_},
+                          {[this](int key) { return picture_view(key); },
+                           [this](int key) { return default_picture(template_of(model_.at(key / 2).kind, key % 2 == 1)); }},
+                          [this] { recut_background(); });
 }
 
 ElementPictureWidget* RVPForm::picture_view(int key) const
 {
-    if (key < 0 || key / 2 >= int(views_.size()))
-        return nullptr;
-    const View& v = views_[size_t(key / 2)];
-    return key % 2 == 0 ? static_cast<ElementPictureWidget*>(v.body) : v.knob;
+    return element_view_of(views_, key);
 }
 
 RVPForm::~RVPForm()

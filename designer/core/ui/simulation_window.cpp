@@ -5,9 +5,9 @@
 #include "designer/core/element_painter.h"
 #include "designer/core/element_pictures.h"
 #include "designer/core/ui/element_picture_widget.h"
+#include "designer/core/ui/page_window_pictures.h"
 #include "designer/core/ui/page_windows.h"
 #include "designer/core/ui/panel_simulation.h"
-#include "designer/core/ui/shown_watch.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -100,40 +100,15 @@ RVPForm2::RVPForm2(PanelSimulation& sim, QWidget* owner)
     key_label_ = new QLabel(this);
     key_label_->hide();
     // Keys: the page picture -1, an element's body 2i, its knob 2i + 1.
-    pictures_ = std::make_unique<PagePictures>(this, [this](int key, const DecodedPicture& d) {
-        if (key < 0) {
-            background_ = d.image;
-            background_own_ = d.own_size;
-            background_covers_ = d.covers;
-            surface_->update();
-        } else if (ElementPictureWidget* view = picture_view(key)) {
-            if (d.image.isNull()) // none any more: the template's
-                view->set_picture(default_picture(template_of(model_.at(key / 2).kind, key % 2 == 1)));
-            else
-                view->set_picture(d.image, d.own_size);
-        }
-    }, sim.state().pictures);
-    pictures_->on_give_back([this](int key, QSize own) {
-        if (key < 0) {
-            background_ = QImage();
-            surface_->update();
-        } else if (ElementPictureWidget* view = picture_view(key)) {
-            view->set_picture(QImage(), own);
-        }
-    });
-    pictures_->set_shown(false);
-    new ShownWatch(this, [this](bool shown) {
-        if (pictures_)
-            pictures_->set_shown(shown);
-    });
+    hook_up_page_pictures(this, pictures_, sim.state().pictures,
+                          {background_, background_own_, background_covers_, surface_},
+                          {[this](int key) { return picture_view(key); },
+                           [this](int key) { return default_picture(template_of(model_.at(key / 2).kind, key % 2 == 1)); }});
 }
 
 ElementPictureWidget* RVPForm2::picture_view(int key) const
 {
-    if (key < 0 || key / 2 >= int(views_.size()))
-        return nullptr;
-    const View& v = views_[size_t(key / 2)];
-    return key % 2 == 0 ? static_cast<ElementPictureWidget*>(v.body) : v.knob;
+    return element_view_of(views_, key);
 }
 
 RVPForm2::~RVPForm2()
