@@ -227,40 +227,57 @@ protected:
 
 } // namespace
 
-// Each photo through the page and popup dialogs (search and clipboard), the button's two states
-// (search and clipboard) and the slider's track and knob: the bitmap is stored at the photo's own
-// size with its colours; the open page shows the page picture cut to the page. The picture search
-// lists no PNG files, so a PNG comes in through the clipboard only (the slider takes none).
-class HostilePhotosTable : public HostilePhotos, public ::testing::WithParamInterface<int> {};
+// Each photo through the page and popup dialogs, the button's two states and (chosen in the
+// search) the slider's track and knob: the bitmap is stored at the photo's own size with its
+// colours; the open page shows the page picture cut to the page. The picture search lists no PNG
+// files, so a PNG comes in through the clipboard only. One entry a photo and a way it is given.
+struct PhotoWay {
+    int photo;
+    bool search; // chosen in the picture search, else pasted as the clipboard's bytes
+};
+
+void PrintTo(const PhotoWay& w, std::ostream* os)
+{
+    *os << kPhotos[w.photo].name << (w.search ? " chosen in the search" : " from the clipboard");
+}
+
+std::vector<PhotoWay> photo_ways()
+{
+    std::vector<PhotoWay> out;
+    for (int i = 0; i < int(std::size(kPhotos)); ++i) {
+        if (QString::fromLatin1(kPhotos[i].format) != QLatin1String("png"))
+            out.push_back({i, true});
+        out.push_back({i, false});
+    }
+    return out;
+}
+
+class HostilePhotosTable : public HostilePhotos, public ::testing::WithParamInterface<PhotoWay> {};
 
 TEST_P(HostilePhotosTable, EveryDialogStoresAPhotoAsABitmapAtItsOwnSize)
 {
-    const Photo& p = kPhotos[GetParam()];
+    const Photo& p = kPhotos[GetParam().photo];
+    const Source source = GetParam().search ? Source::Search : Source::Clipboard;
     const QString photo = photo_file(p);
-    const bool listed = !picture_files(QFileInfo(photo).path()).isEmpty();
-    ASSERT_EQ(listed, QString::fromLatin1(p.format) != QLatin1String("png"));
+    if (source == Source::Search)
+        ASSERT_FALSE(picture_files(QFileInfo(photo).path()).isEmpty()) << "the search lists it";
     RVPForm* page = program->pages().Seite_im_Editor_oeffnen(page_id);
     ASSERT_NE(page, nullptr);
-    for (const Source source : {Source::Search, Source::Clipboard}) {
-        if (source == Source::Search && !listed)
-            continue;
-        SCOPED_TRACE(source == Source::Search ? "search" : "clipboard");
-        for (const qint32 id : {page_id, popup_id}) {
-            const QString bmp = project_file(QStringLiteral("P_%1.BMP").arg(id));
-            QFile::remove(bmp);
-            in_page_dialog(id, photo, source);
-            expect_stored(bmp, p);
-        }
-        EXPECT_TRUE(wait_until([&] { return page->background_size() == p.size && !page->background().isNull(); }, kDecodeWaitMs));
-        EXPECT_EQ(page->background().size(), page->page().page_size()); // cut to the page
-        for (int row : {0, 1}) {
-            const QString bmp = project_file(button_picture(button_id, row));
-            QFile::remove(bmp);
-            in_button_dialog(row, photo, source);
-            expect_stored(bmp, p);
-        }
+    for (const qint32 id : {page_id, popup_id}) {
+        const QString bmp = project_file(QStringLiteral("P_%1.BMP").arg(id));
+        QFile::remove(bmp);
+        in_page_dialog(id, photo, source);
+        expect_stored(bmp, p);
     }
-    if (!listed)
+    EXPECT_TRUE(wait_until([&] { return page->background_size() == p.size && !page->background().isNull(); }, kDecodeWaitMs));
+    EXPECT_EQ(page->background().size(), page->page().page_size()); // cut to the page
+    for (int row : {0, 1}) {
+        const QString bmp = project_file(button_picture(button_id, row));
+        QFile::remove(bmp);
+        in_button_dialog(row, photo, source);
+        expect_stored(bmp, p);
+    }
+    if (source != Source::Search)
         return;
     for (int kind : {0, 1}) {
         const QString bmp = project_file(kind == 0 ? track_picture(slider_id) : knob_picture(slider_id));
@@ -270,11 +287,11 @@ TEST_P(HostilePhotosTable, EveryDialogStoresAPhotoAsABitmapAtItsOwnSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HostilePhotos, HostilePhotosTable, ::testing::Range(0, int(std::size(kPhotos))),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             QString name = QString::fromLatin1(kPhotos[info.param].name);
+INSTANTIATE_TEST_SUITE_P(HostilePhotos, HostilePhotosTable, ::testing::ValuesIn(photo_ways()),
+                         [](const ::testing::TestParamInfo<PhotoWay>& info) {
+                             QString name = QString::fromLatin1(kPhotos[info.param.photo].name);
                              name.replace(QLatin1Char('.'), QLatin1Char('_'));
-                             return name.toStdString();
+                             return name.toStdString() + (info.param.search ? "_search" : "_clipboard");
                          });
 
 // A file that is no picture, chosen in each dialog: ok names it and says why; nothing is stored.

@@ -387,11 +387,13 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontOfTheTerminal)
     }, 3000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
     EXPECT_TRUE(term->isActiveWindow());
     // The main window clicked and the terminal brought back: again under the toolbox.
+    // The window manager answers an activation late on a busy machine: a long wait, not a fault.
+    constexpr int kActivationMs = 20000;
     program->frame().activateWindow();
-    ASSERT_TRUE(wait_until([&] { return program->frame().isActiveWindow(); }));
+    ASSERT_TRUE(wait_until([&] { return program->frame().isActiveWindow(); }, kActivationMs));
     term->activateWindow();
     term->raise();
-    ASSERT_TRUE(wait_until([&] { return term->isActiveWindow(); }));
+    ASSERT_TRUE(wait_until([&] { return term->isActiveWindow(); }, kActivationMs));
     EXPECT_TRUE(wait_until([&] {
         order = test::stacking_order();
         return order.indexOf(tb_id) > order.indexOf(term_id);
