@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -138,4 +140,29 @@ TEST(LinkLed, ShowsRedOffAndGreenOnAndNoStyleSheet)
     EXPECT_EQ(centre(), QColor(0xFF, 0x00, 0x00));
     // A style sheet would cost the first window of a program its start.
     EXPECT_TRUE(led->styleSheet().isEmpty());
+}
+
+// A status message too long for its field even in the small font is cut; resting the pointer on
+// it shows it whole. Once it fits again the pointer shows no tip, and one still shown goes.
+TEST(StatusTextLabelGuard, ACutMessageShowsItsTipAndAWholeOneHidesIt)
+{
+    QWidget window;
+    window.resize(400, 60);
+    auto* label = new StatusTextLabel(&window);
+    label->setGeometry(0, 0, 120, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto rest_on = [label] {
+        QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(label, &e);
+    };
+    label->setText(QStringLiteral("Zum Kavelo Studio-Portal zurück, durch Schließen aller RSC-Fenster"));
+    ASSERT_TRUE(label->cut());
+    rest_on();
+    ASSERT_TRUE(test::wait_until([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), label->text());
+    label->setText(QStringLiteral("Bereit"));
+    ASSERT_FALSE(label->cut());
+    rest_on();
+    EXPECT_TRUE(test::wait_until([] { return !QToolTip::isVisible(); }));
 }
