@@ -333,3 +333,62 @@ TEST_F(HostileSliderPictures, OkWaitsForThePicturesItWritesAndPutsThemOnTheEdito
     EXPECT_EQ(centre_of(w->shown_knob_picture(slider)), QColor(Qt::red));
     EXPECT_EQ(w->knob_widget(slider)->geometry().topLeft(), w->element_widget(slider)->geometry().topLeft());
 }
+
+// A button and a slider on one page: their pictures given back while the window is minimised and
+// broken meanwhile, the window shown again shows each element's own template where its picture
+// is missing, not its neighbour's.
+TEST_F(HostileSliderPictures, APictureMissingWhenShownAgainIsItsElementsOwnTemplate)
+{
+    const QString project = make_project();
+    qint32 button_id = 0;
+    qint32 other_page = 0;
+    qint32 other_button = 0;
+    {
+        PanelFiles files;
+        ASSERT_TRUE(files.open(dir));
+        TASTE_Typ t = TASTE_Typ::created(0, page_id, QStringLiteral("Taste"), float(300 * 15), float(30 * 15));
+        ASSERT_TRUE(files.append_button(t));
+        button_id = t.ID;
+        SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Andere"), 0, 0, 600 * 15,
+                                            800 * 15, 0xE0E0E0);
+        ASSERT_TRUE(files.append_page(page));
+        other_page = page.ID;
+        TASTE_Typ o = TASTE_Typ::created(0, page.ID, QStringLiteral("Andere"), float(30 * 15), float(30 * 15));
+        ASSERT_TRUE(files.append_button(o));
+        other_button = o.ID;
+    }
+    const QStringList names = {track_picture(id), knob_picture(id), button_picture(button_id, 0)};
+    for (const QString& name : names)
+        ASSERT_TRUE(solid(QSize(31, 24), Qt::blue).save(in_project(name), "BMP"));
+    ASSERT_TRUE(solid(QSize(31, 24), Qt::green).save(in_project(button_picture(other_button, 0)), "BMP"));
+    ASSERT_TRUE(start({project}));
+    RVPForm* w = open_page();
+    ASSERT_TRUE(w);
+    const int button = w->page().find(ElementKind::Button, button_id);
+    ASSERT_GE(button, 0);
+    ASSERT_NE(button, slider);
+    ASSERT_EQ(centre_of(w->shown_picture(button)), QColor(Qt::blue));
+    ASSERT_EQ(centre_of(w->shown_picture(slider)), QColor(Qt::blue));
+    w->show();
+    w->showMinimized();
+    ASSERT_FALSE(w->pictures().shown());
+    // Another page opens with no room left: the minimised one gives its pictures back.
+    ProgramPictures& all = program->state().pictures;
+    all.set_limit(all.budget().held());
+    RVPForm* other = program->pages().Seite_im_Editor_oeffnen(other_page);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(test::wait_until([other] { return other->pictures().pending() == 0; }, 30000));
+    ASSERT_GE(w->pictures().given_back(), 3);
+    other->close();
+    all.set_limit(kProgramPictureBudget);
+    for (const QString& name : names) {
+        QFile f(in_project(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("kein Bild");
+    }
+    w->showNormal();
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().shown() && w->pictures().pending() == 0; }, 30000));
+    EXPECT_EQ(w->shown_picture(button), default_picture(DefaultPicture::Button));
+    EXPECT_EQ(w->shown_picture(slider), default_picture(DefaultPicture::VerticalTrack));
+    EXPECT_EQ(w->shown_knob_picture(slider), default_picture(DefaultPicture::VerticalKnob));
+}

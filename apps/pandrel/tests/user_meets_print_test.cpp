@@ -237,6 +237,12 @@ TEST_F(UserMeetsPrintOut, ThePrintManagementShowsTheWholePageSize)
         }
         EXPECT_EQ(d->max_Horz_Text()->text(), QStringLiteral("1024"));
         EXPECT_EQ(d->max_Vert_Text()->text(), QStringLiteral("768"));
+        // Width, then height, side by side on one row in the window.
+        const QRect h(d->max_Horz_Text()->mapTo(d, QPoint(0, 0)), d->max_Horz_Text()->size());
+        const QRect v(d->max_Vert_Text()->mapTo(d, QPoint(0, 0)), d->max_Vert_Text()->size());
+        EXPECT_LT(h.right(), v.left());
+        EXPECT_EQ(h.center().y(), v.center().y());
+        EXPECT_TRUE(d->rect().contains(v)) << v.x() << "," << v.y();
     });
 }
 
