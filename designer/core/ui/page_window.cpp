@@ -43,16 +43,6 @@ int whole(double v)
     return int(round_half_even(v));
 }
 
-DefaultPicture template_of(ElementKind kind, bool knob)
-{
-    switch (kind) {
-    case ElementKind::Button: return DefaultPicture::Button;
-    case ElementKind::HorizontalSlider: return knob ? DefaultPicture::HorizontalKnob : DefaultPicture::HorizontalTrack;
-    case ElementKind::VerticalSlider: return knob ? DefaultPicture::VerticalKnob : DefaultPicture::VerticalTrack;
-    }
-    return DefaultPicture::Button;
-}
-
 Qt::CursorShape handle_cursor(Handle h)
 {
     switch (h) {
@@ -213,7 +203,7 @@ RVPForm::RVPForm(PageEditor& editor, QWidget* parent)
     hook_up_page_pictures(this, pictures_, editor.state().pictures,
                           {background_, background_own_, background_covers_, surface_},
                           {[this](int key) { return picture_view(key); },
-                           [this](int key) { return default_picture(template_of(model_.at(key / 2).kind, key % 2 == 1)); }},
+                           [this](int key) { return element_template_of(model_, key); }},
                           [this] { recut_background(); });
 }
 

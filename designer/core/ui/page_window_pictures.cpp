@@ -39,4 +39,14 @@ void hook_up_page_pictures(QWidget* window, std::unique_ptr<PagePictures>& pictu
     });
 }
 
+DefaultPicture template_of(ElementKind kind, bool knob)
+{
+    switch (kind) {
+    case ElementKind::Button: return DefaultPicture::Button;
+    case ElementKind::HorizontalSlider: return knob ? DefaultPicture::HorizontalKnob : DefaultPicture::HorizontalTrack;
+    case ElementKind::VerticalSlider: return knob ? DefaultPicture::VerticalKnob : DefaultPicture::VerticalTrack;
+    }
+    return DefaultPicture::Button;
+}
+
 } // namespace kvl

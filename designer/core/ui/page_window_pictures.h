@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "designer/core/editor_page.h"
+#include "designer/core/element_pictures.h"
 #include "designer/core/ui/element_picture_widget.h"
 
 namespace kvl {
@@ -47,6 +49,16 @@ ElementPictureWidget* element_view_of(const std::vector<View>& views, int key)
         return nullptr;
     const View& v = views[size_t(key / 2)];
     return key % 2 == 0 ? static_cast<ElementPictureWidget*>(v.body) : v.knob;
+}
+
+// The template an element of `kind` shows without a picture (a slider's knob or its track).
+DefaultPicture template_of(ElementKind kind, bool knob);
+
+// The template's picture of a picture key among a window's elements (each with a `kind`).
+template <class Elements>
+QImage element_template_of(const Elements& elements, int key)
+{
+    return default_picture(template_of(elements.at(key / 2).kind, key % 2 == 1));
 }
 
 } // namespace kvl

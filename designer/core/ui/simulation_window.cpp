@@ -29,16 +29,6 @@ QPointF twips(const QPointF& pixels)
     return pixels * double(kTwipsPerPixel);
 }
 
-DefaultPicture template_of(ElementKind kind, bool knob)
-{
-    switch (kind) {
-    case ElementKind::Button: return DefaultPicture::Button;
-    case ElementKind::HorizontalSlider: return knob ? DefaultPicture::HorizontalKnob : DefaultPicture::HorizontalTrack;
-    case ElementKind::VerticalSlider: return knob ? DefaultPicture::VerticalKnob : DefaultPicture::VerticalTrack;
-    }
-    return DefaultPicture::Button;
-}
-
 } // namespace
 
 namespace simulation_window_detail {
@@ -103,7 +93,7 @@ RVPForm2::RVPForm2(PanelSimulation& sim, QWidget* owner)
     hook_up_page_pictures(this, pictures_, sim.state().pictures,
                           {background_, background_own_, background_covers_, surface_},
                           {[this](int key) { return picture_view(key); },
-                           [this](int key) { return default_picture(template_of(model_.at(key / 2).kind, key % 2 == 1)); }});
+                           [this](int key) { return element_template_of(model_, key); }});
 }
 
 ElementPictureWidget* RVPForm2::picture_view(int key) const
