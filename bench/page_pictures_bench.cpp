@@ -12,11 +12,11 @@
 // progressive JPEG of 9999 x 9999 pixels whose first band of detail comes again and again;
 // --scans=N, default 400). The designer's peak is printed with the decoder processes' peaks beside
 // it, and how many pictures the status line names as left out.
-// --compare (with ordinary pictures): the page opened and all its pictures shown, against the same
-// pictures decoded in this process on as many threads as there are decoders, rounds interleaved;
-// medians and their ratio; and the same decodes through the decoder processes alone (no page).
-// KVL_BENCH_THREADS=N sets the threads of the side-by-side decodes. The designer's and the
-// decoders' resident memory together is sampled every 10 ms.
+// --compare (with ordinary pictures): the page opened until all its pictures are shown, through the
+// decoder processes against the same page with its pictures decoded in this process, rounds
+// interleaved; medians and their ratio; and the decodes alone (no page), through the decoders and
+// here, as many at once as there are decoders (KVL_BENCH_THREADS=N: N at once). The designer's
+// and the decoders' resident memory together is sampled every 10 ms.
 #include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
@@ -177,52 +177,76 @@ int main(int argc, char** argv)
             return 1;
 #ifndef KVL_BENCH_BEFORE
         if (compare) {
-            // A: the page opened, until its last picture is shown (decoder processes).
-            // B: the same pictures decoded here, as many at once as there are decoders.
+            // A: the page opened until its last picture is shown, its pictures through the decoder
+            // processes; A': the same page, its pictures decoded in this process (the window's own
+            // work is the same in both). B: the pictures decoded here, as many at once as there are
+            // decoders; C: the same decodes through the decoder processes.
             QStringList paths;
             kvl::FolderIndex folder(project);
             for (int id = 1; id <= elements; ++id)
                 paths << folder.find(kvl::button_picture(id, 0));
+            const int threads = qEnvironmentVariableIsSet("KVL_BENCH_THREADS") ? qEnvironmentVariableIntValue("KVL_BENCH_THREADS")
+                                                                                : kvl::picture_decoder_count();
             QThreadPool pool;
-            pool.setMaxThreadCount(qEnvironmentVariableIsSet("KVL_BENCH_THREADS") ? qEnvironmentVariableIntValue("KVL_BENCH_THREADS") : kvl::picture_decoder_count());
-            std::vector<double> a, b, c;
-            for (int round = 0; round < 5; ++round) {
+            std::vector<double> a, a_here, b, c, busy, busy_here;
+            // The page opened and all its pictures shown (ms); `busy`: the window thread's processor time.
+            const auto open_page = [&](bool here, std::vector<double>& busy_ms) {
+                kvl::decode_pictures_here_to_compare(here);
+                const auto thread_ms = [] {
+                    timespec ts{};
+                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+                    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+                };
+                const double cpu_before = thread_ms();
                 QElapsedTimer t;
                 t.start();
                 kvl::RVPForm* page = designer->pages().Seite_im_Editor_oeffnen(page_id);
+                // The window thread sleeps between the pictures' arrivals, as the program's does
+                // (each arrival is an event; the timer only keeps it from waiting for ever).
+                QTimer guard;
+                guard.start(100);
                 while (page && page->pictures().pending() > 0)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-                a.push_back(double(t.nsecsElapsed()) / 1e6);
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                busy_ms.push_back(thread_ms() - cpu_before);
                 if (page)
                     page->close();
                 for (int i = 0; i < 20; ++i)
                     QCoreApplication::processEvents();
-                // Every picture decoded at its shown size by `decode`, as many at once as the pool
-                // runs; the time it took (ms).
-                const auto decode_all = [&](kvl::DecodedPicture (*decode)(const QString&, const kvl::PictureRequest&)) {
-                    QElapsedTimer clock;
-                    clock.start();
-                    for (const QString& path : paths)
-                        pool.start([path, decode] {
-                            kvl::PictureRequest r;
-                            r.shown = QSize(65, 54);
-                            r.links = kvl::LinkRule::Refuse;
-                            (void)decode(path, r);
-                        });
-                    pool.waitForDone();
-                    return double(clock.nsecsElapsed()) / 1e6;
-                };
+                kvl::decode_pictures_here_to_compare(false);
+                return ms;
+            };
+            // Every picture decoded at its shown size by `decode` from `n` threads; the time it took (ms).
+            const auto decode_all = [&](kvl::DecodedPicture (*decode)(const QString&, const kvl::PictureRequest&), int n) {
+                pool.setMaxThreadCount(n);
+                QElapsedTimer clock;
+                clock.start();
+                for (const QString& path : paths)
+                    pool.start([path, decode] {
+                        kvl::PictureRequest r;
+                        r.shown = QSize(65, 54);
+                        r.links = kvl::LinkRule::Refuse;
+                        (void)decode(path, r);
+                    });
+                pool.waitForDone();
+                return double(clock.nsecsElapsed()) / 1e6;
+            };
+            for (int round = 0; round < 7; ++round) {
+                a.push_back(open_page(false, busy));
+                a_here.push_back(open_page(true, busy_here));
                 b.push_back(decode_all([](const QString& path, const kvl::PictureRequest& r) {
                     return kvl::decode_picture_here(path, r);
-                }));
-                c.push_back(decode_all(kvl::decode_picture_file));
+                }, threads));
+                c.push_back(decode_all(kvl::decode_picture_file, threads));
             }
-            std::printf("all %d pictures shown: decoder processes median %.1f ms, in this process median %.1f ms, "
-                        "ratio %.2f (5 rounds, interleaved)\n",
-                        elements, median(a), median(b), median(a) / std::max(0.001, median(b)));
-            std::printf("the same decodes alone: decoder processes median %.1f ms, in this process median %.1f ms, "
+            std::printf("all %d pictures shown: decoder processes median %.1f ms, decoded in this process median %.1f ms, "
+                        "ratio %.2f (7 rounds, interleaved)\n",
+                        elements, median(a), median(a_here), median(a) / std::max(0.001, median(a_here)));
+            std::printf("the window thread's processor time meanwhile: median %.1f ms and %.1f ms\n", median(busy),
+                        median(busy_here));
+            std::printf("the decodes alone, %d at once: decoder processes median %.1f ms, in this process median %.1f ms, "
                         "ratio %.2f\n",
-                        median(c), median(b), median(c) / std::max(0.001, median(b)));
+                        threads, median(c), median(b), median(c) / std::max(0.001, median(b)));
             std::printf("load average at the end: %s\n", loadavg().c_str());
             designer.reset();
             return 0;

@@ -53,6 +53,11 @@ constexpr qint64 kDecoderStartMs = 5000;
 constexpr qint64 kDecoderHeapKept = 8 * kMiB;
 // A picture whose format tells no size before decoding may take this much.
 constexpr qint64 kUnknownSizeBytes = kPictureDecoderMemory / 2;
+// Memory granted with each request before its decoder tells its needs: an ordinary picture needs
+// less and decodes at once, without a grant to wait for.
+constexpr qint64 kGrantedAhead = 4 * kMiB;
+// How long a decoder that answered looks for its next request before it sleeps.
+constexpr std::chrono::microseconds kLookForNextRequest{500};
 // A Windows bitmap's file and info headers.
 constexpr int kBitmapHeaderBytes = 54;
 
@@ -83,9 +88,11 @@ QList<QByteArray> stat_fields_of(qint64 pid)
 // of 10 ms, which charges a picture that took a fraction of a millisecond a whole tick at times.
 qint64 cpu_ms_of(qint64 pid)
 {
-    clockid_t clock = 0;
+    // The clock clock_getcpuclockid names, read at once: that call asks first whether the process
+    // is there, a call more each time; reading the clock fails as well when it is not.
+    const auto clock = clockid_t(((~quint32(pid)) << 3) | 2u);
     timespec t{};
-    if (clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &t) != 0)
+    if (clock_gettime(clock, &t) != 0)
         return -1;
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
@@ -108,28 +115,28 @@ public:
     Watch(qint64 pid, qint64 cpu_limit_ms, qint64 cpu_start = -1)
         : pid_(pid), cpu_start_(cpu_start >= 0 ? cpu_start : cpu_ms_of(pid)), cpu_limit_ms_(cpu_limit_ms),
           wall_end_(Clock::now() + std::chrono::milliseconds(picture_wall_limit_ms(cpu_limit_ms))),
-          cpu_seen_(cpu_start_), progress_at_(Clock::now())
+          cpu_seen_(cpu_start_), progress_at_(Clock::now()), looked_at_(progress_at_)
     {
     }
     Got read(int fd, char* data, qint64 n)
     {
         while (n > 0) {
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, 20);
-            if (ready < 0 && errno != EINTR)
-                return Got::Closed;
-            if (ready > 0) {
-                const ssize_t got = ::read(fd, data, size_t(std::min<qint64>(n, 1 << 20)));
-                if (got == 0)
-                    return Got::Closed;
-                if (got < 0) {
-                    if (errno == EINTR || errno == EAGAIN)
-                        continue;
-                    return Got::Closed;
-                }
+            // What is there is taken at once; only then is the socket waited on.
+            const ssize_t got = ::recv(fd, data, size_t(std::min<qint64>(n, 1 << 20)), MSG_DONTWAIT);
+            if (got > 0) {
                 data += got;
                 n -= got;
+                continue;
             }
+            if (got == 0)
+                return Got::Closed;
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return Got::Closed;
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) < 0 && errno != EINTR)
+                return Got::Closed;
             if (over())
                 return Got::TooSlow;
         }
@@ -153,6 +160,10 @@ private:
         const auto now = Clock::now();
         if (now > wall_end_)
             return true;
+        // The process is looked at every few milliseconds, not at each of its answers.
+        if (now - looked_at_ < kLookEvery)
+            return false;
+        looked_at_ = now;
         const qint64 cpu = cpu_ms_of(pid_);
         const QList<QByteArray> fields = stat_fields_of(pid_);
         if (cpu < 0 || fields.isEmpty())
@@ -172,6 +183,8 @@ private:
     Clock::time_point wall_end_;
     qint64 cpu_seen_;
     Clock::time_point progress_at_;
+    Clock::time_point looked_at_;
+    static constexpr std::chrono::milliseconds kLookEvery{10};
 };
 
 // ---- the processes ----
@@ -255,11 +268,24 @@ public:
     bool reserve(qint64 bytes, quint64 epoch)
     {
         std::unique_lock<std::mutex> hold(lock_);
+        ++waiting_for_room_;
         changed_.wait(hold, [&] { return epoch_ != epoch || held_ + bytes <= kPictureDecoderMemory; });
+        --waiting_for_room_;
         if (epoch_ != epoch)
             return false;
         held_ += bytes;
         return true;
+    }
+    // Memory granted with a request before its decoder tells what it needs: when it fits at once,
+    // no picture waits for room and no test watches the decodes start (the hook is called while a
+    // decoder waits for its grant); else 0.
+    qint64 reserve_ahead(qint64 bytes)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (hook_ || waiting_for_room_ > 0 || held_ + bytes > kPictureDecoderMemory)
+            return 0;
+        held_ += bytes;
+        return bytes;
     }
     void give_back_memory(qint64 bytes)
     {
@@ -405,6 +431,7 @@ private:
     std::vector<Decoder> idle_;
     std::set<qint64> pids_; // every decoder started and not yet ended
     int running_ = 0;
+    int waiting_for_room_ = 0;
     qint64 held_ = 0;
     quint64 epoch_ = 0; // counts the ends of all decoders
     bool closed_ = false;
@@ -532,15 +559,29 @@ bool move_all(Byte* data, qint64 n, Step step, qint64 piece = 1 << 20)
 
 namespace picture_protocol {
 
+namespace {
+// What may follow a message in the same piece.
+constexpr qint64 kTogetherBytes = 256 * 1024;
+} // namespace
+
 bool send_all(int fd, const char* data, qint64 n)
 {
     return move_all(data, n, [fd](const char* at, size_t len) { return ::send(fd, at, len, MSG_NOSIGNAL); });
 }
 
-bool send_message(int fd, const QByteArray& message)
+bool send_message(int fd, const QByteArray& message, const char* after, qint64 after_bytes)
 {
+    // The length, the message and (when small) what follows it in one piece: the other end
+    // wakes once.
     const quint32 n = quint32(message.size());
-    return send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) && send_all(fd, message.constData(), n);
+    const bool together = after_bytes <= kTogetherBytes;
+    QByteArray all;
+    all.reserve(qsizetype(sizeof n) + message.size() + (together ? after_bytes : 0));
+    all.append(reinterpret_cast<const char*>(&n), sizeof n);
+    all += message;
+    if (together && after_bytes > 0)
+        all.append(after, qsizetype(after_bytes));
+    return send_all(fd, all.constData(), all.size()) && (together || send_all(fd, after, after_bytes));
 }
 
 bool read_all(int fd, char* data, qint64 n)
@@ -563,7 +604,7 @@ QByteArray request_message(const Request& r)
     QDataStream out(&m, QIODevice::WriteOnly);
     const PictureRequest& p = r.picture;
     out << r.ticket << r.path << p.shown << p.max_bytes << p.max_pixels << p.clip << quint8(p.links == LinkRule::Refuse)
-        << r.wanted;
+        << r.wanted << r.granted;
     return m;
 }
 
@@ -572,9 +613,9 @@ bool read_request(const QByteArray& m, Request& r)
     QDataStream in(m);
     quint8 refuse = 0;
     PictureRequest& p = r.picture;
-    in >> r.ticket >> r.path >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse >> r.wanted;
+    in >> r.ticket >> r.path >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse >> r.wanted >> r.granted;
     p.links = refuse ? LinkRule::Refuse : LinkRule::Follow;
-    return in.status() == QDataStream::Ok && r.wanted <= kBitmap;
+    return in.status() == QDataStream::Ok && r.wanted <= kBitmap && r.granted >= 0 && r.granted <= kPictureDecoderMemory;
 }
 
 QByteArray needs_message(quint64 ticket, QSize own, qint64 need, const QByteArray& format)
@@ -596,7 +637,9 @@ QByteArray picture_message(quint64 ticket, const DecodedPicture& d, QSize size, 
 
 int picture_decoder_count()
 {
-    return std::clamp(QThread::idealThreadCount() - 1, 1, kMaxPictureDecoders);
+    // Asked for each picture: the processors are counted once.
+    static const int count = std::clamp(QThread::idealThreadCount() - 1, 1, kMaxPictureDecoders);
+    return count;
 }
 
 qint64 picture_decode_memory(const PictureHeader& h, const PictureRequest& request)
@@ -715,9 +758,12 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     DecoderPool& decoders = pool();
     // A ticket no decoder can guess: an answer must carry its request's.
     const quint64 ticket = QRandomGenerator::system()->generate64();
-    const QByteArray asked = request_message(Request{ticket, path, request, quint8(bitmap_fd >= 0 ? kBitmap : kPixels)});
+    // Memory granted ahead: a picture that needs no more decodes without waiting for its grant.
+    qint64 need = decoders.reserve_ahead(kGrantedAhead); // held out of the decoders' memory
+    const QByteArray asked =
+        request_message(Request{ticket, path, request, quint8(bitmap_fd >= 0 ? kBitmap : kPixels), need});
     Decoder d;
-    qint64 need = 0; // held out of the decoders' memory
+    qint64 granted = 0; // what its pixels may take: what it said it needs, or what was granted ahead
     quint64 epoch = 0;
     qint64 cpu_at_request = 0;
     const auto fail = [&](const QString& what) {
@@ -746,6 +792,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     if (!heard) {
         if (d.fd >= 0)
             return fail(why);
+        decoders.give_back_memory(need);
         out.why = why;
         return out;
     }
@@ -761,6 +808,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
             // Told to stop, it would go on to the next request; it is ended instead, so that
             // nothing it says after this meets another picture.
             out.work_ms = work_since(d.pid, cpu_at_request);
+            decoders.give_back_memory(need);
             decoders.replace(d);
             out.own_size = own;
             out.why = reason(path, QStringLiteral("zu groß"),
@@ -770,17 +818,24 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
                                  .arg(said / kMiB));
             return out;
         }
-        if (!decoders.reserve(said, epoch))
-            return fail(QStringLiteral("nicht lesbar"));
-        need = said;
         work_limit = picture_work_limit_ms(request, own);
-        decoders.started(d.pid, path);
-        QByteArray go;
-        QDataStream(&go, QIODevice::WriteOnly) << need;
-        if (!send_message(d.fd, go))
-            return fail(QStringLiteral("nicht lesbar"));
+        if (said > need) {
+            // More than granted ahead: it waits for its share and its grant.
+            decoders.give_back_memory(std::exchange(need, 0));
+            if (!decoders.reserve(said, epoch))
+                return fail(QStringLiteral("nicht lesbar"));
+            need = said;
+            decoders.started(d.pid, path);
+            QByteArray go;
+            QDataStream(&go, QIODevice::WriteOnly) << need;
+            if (!send_message(d.fd, go))
+                return fail(QStringLiteral("nicht lesbar"));
+        }
+        granted = said; // it said what its pixels need
         if (const Got g = Watch(d.pid, work_limit, cpu_at_request).read_message(d.fd, m); g != Got::Ok)
             return failed(g);
+    } else {
+        granted = need; // it needs no more than was granted ahead, untold
     }
     QDataStream answer(m);
     answer >> kind >> answered;
@@ -789,8 +844,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     qint64 line_bytes = 0;
     answer >> out.own_size >> out.covers >> out.why >> image_size >> format >> line_bytes;
     const bool pixels = !image_size.isEmpty();
-    // Pixels only after needs granted, no more than granted, no larger than asked, each row of
-    // 32 bits a pixel.
+    // Pixels no more than granted, no larger than asked, each row of 32 bits a pixel.
     const bool sane = kind == kPicture && answered == ticket && answer.status() == QDataStream::Ok
         && answer.atEnd() && !(pixels && (bitmap_fd >= 0 || !out.why.isEmpty()))
         && (image_size.isEmpty() ? format == QImage::Format_Invalid && line_bytes == 0
@@ -798,7 +852,7 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
                                     || format == QImage::Format_ARGB32_Premultiplied)
                        && picture_answer_fits(image_size, request)
                        && line_bytes == qint64(image_size.width()) * 4
-                       && line_bytes * image_size.height() <= need);
+                       && line_bytes * image_size.height() <= granted);
     if (!sane)
         return fail(QStringLiteral("nicht lesbar"));
     if (pixels) {
@@ -882,13 +936,10 @@ namespace {
 // The data the process holds now (bytes), as its limit counts it, and its stack.
 qint64 data_bytes_now()
 {
-    // statm: size resident shared text lib data dirty, in pages.
+    // statm: size resident shared text lib data dirty, in pages. Kept open, read anew each time.
+    static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     char line[256] = {};
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    const ssize_t n = ::read(fd, line, sizeof line - 1);
-    ::close(fd);
+    const ssize_t n = fd < 0 ? -1 : ::pread(fd, line, sizeof line - 1, 0);
     if (n <= 0)
         return 0;
     const QList<QByteArray> fields = QByteArray(line, n).simplified().split(' ');
@@ -960,6 +1011,17 @@ QString write_bitmap_rows(int fd, const QImage& image)
     return {};
 }
 
+// Looks for the next request a moment before the decoder sleeps on its socket: a page's pictures
+// come one after the other, and a process woken from sleep starts on the next later than one that
+// looked (on a virtual machine by a fifth of an ordinary picture's decode).
+void look_for_next_request(int fd)
+{
+    const auto until = std::chrono::steady_clock::now() + kLookForNextRequest;
+    char c = 0;
+    while (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < until) {
+    }
+}
+
 void set_data_limit(qint64 soft, qint64 hard)
 {
     rlimit l{};
@@ -1000,7 +1062,7 @@ int run_picture_decoder(int fd)
     if (!send_message(fd, kReady))
         return 1;
     QByteArray m;
-    while (read_message(fd, m)) {
+    while ((look_for_next_request(fd), read_message(fd, m))) {
         Request asked;
         if (!read_request(m, asked))
             return 1;
@@ -1013,12 +1075,14 @@ int run_picture_decoder(int fd)
         DecodedPicture d;
         try {
             d = decode_picture_here(path, request, [&](const PictureHeader& h) -> QString {
-                QByteArray go;
-                if (!send_message(fd, needs_message(asked.ticket, h.own, picture_decode_memory(h, request), h.format))
-                    || !read_message(fd, go))
-                    ::_exit(0);
-                qint64 granted = 0;
-                QDataStream(go) >> granted;
+                const qint64 need = picture_decode_memory(h, request);
+                qint64 granted = asked.granted;
+                if (need > granted) { // told, the program grants it when there is room
+                    QByteArray go;
+                    if (!send_message(fd, needs_message(asked.ticket, h.own, need, h.format)) || !read_message(fd, go))
+                        ::_exit(0);
+                    QDataStream(go) >> granted;
+                }
                 if (granted <= 0) {
                     stopped = true;
                     return QStringLiteral("-");
@@ -1056,10 +1120,8 @@ int run_picture_decoder(int fd)
         const QByteArray answer = d.image.isNull()
             ? picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)
             : picture_message(asked.ticket, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
-        if (!send_message(fd, answer))
-            return 0;
-        if (!d.image.isNull()
-            && !send_all(fd, reinterpret_cast<const char*>(d.image.constBits()), d.image.sizeInBytes()))
+        if (!send_message(fd, answer, reinterpret_cast<const char*>(d.image.constBits()),
+                          d.image.isNull() ? 0 : d.image.sizeInBytes()))
             return 0;
     }
     return 0;

@@ -10,9 +10,10 @@ namespace kvl {
 // Received pictures are decoded in the suite's decoder program (kvl_picture_decoder in the
 // program folder), a few processes kept and reused, started when the first picture is asked for.
 // Each picture first tells from its header what it needs: the decoded pixels, the whole picture
-// where its format cannot decode scaled or cut, and a progressive JPEG's coefficients. A picture
-// that needs more than the decoders' shared memory is left out at once ("zu groß"); otherwise it
-// waits for its share, and its process decodes under a data limit of that share and a limit of
+// where its format cannot decode scaled or cut, and a progressive JPEG's coefficients. A request
+// comes with a little memory granted ahead: a picture that needs no more decodes at once, without
+// telling. A picture that needs more than the decoders' shared memory is left out at once ("zu
+// groß"); otherwise it waits for its share, and its process decodes under a data limit of that share and a limit of
 // processor time that follows its pixels. A process that passes either limit, crashes or hangs is
 // killed and replaced; its picture is left out and named ("zu groß", "zu aufwendig",
 // "nicht lesbar"); its share is given back. Pixels come back raw over the process's socket.
@@ -103,15 +104,19 @@ struct Request {
     QString path;
     PictureRequest picture;
     quint8 wanted = kPixels;
+    // Memory granted ahead (bytes): a picture that needs no more is decoded without waiting for
+    // the program's answer to its needs.
+    qint64 granted = 0;
 };
 QByteArray request_message(const Request& r);
 bool read_request(const QByteArray& m, Request& r);
-// The header's needs and its format; the program answers with the bytes granted (0: stop, no
-// answer follows).
+// The header's needs and its format; where they pass what the request granted ahead, the program
+// answers with the bytes granted (0: stop, no answer follows).
 QByteArray needs_message(quint64 ticket, QSize own, qint64 need, const QByteArray& format = {});
 QByteArray picture_message(quint64 ticket, const DecodedPicture& d, QSize size, qint32 format, qint64 line_bytes);
 bool send_all(int fd, const char* data, qint64 n);
-bool send_message(int fd, const QByteArray& message);
+// A message, and `after_bytes` bytes that follow it (a picture's pixels).
+bool send_message(int fd, const QByteArray& message, const char* after = nullptr, qint64 after_bytes = 0);
 // Blocking reads of the decoder's side.
 bool read_all(int fd, char* data, qint64 n);
 bool read_message(int fd, QByteArray& m);

@@ -244,8 +244,19 @@ DecodedPicture decode_picture_here(const QString& path, const PictureRequest& re
     return out;
 }
 
+namespace {
+std::atomic<bool> decoded_here_to_compare{false};
+} // namespace
+
+void decode_pictures_here_to_compare(bool here)
+{
+    decoded_here_to_compare = here;
+}
+
 DecodedPicture decode_picture_file(const QString& path, const PictureRequest& request)
 {
+    if (decoded_here_to_compare)
+        return decode_picture_here(path, request);
     return decode_in_decoder(path, request);
 }
 
@@ -307,7 +318,7 @@ QThreadPool& picture_pool()
     static QPointer<QThreadPool> pool;
     if (!pool) {
         pool = new PictureWorkers(QCoreApplication::instance());
-        pool->setMaxThreadCount(picture_decoder_count()); // each waits on one decoder process
+        pool->setMaxThreadCount(picture_decoder_count());
     }
     return *pool;
 }
@@ -317,13 +328,19 @@ QThreadPool& picture_pool()
 std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
                                                     std::function<void(const DecodedPicture&)> done)
 {
+    return decode_later(owner, [path, request] { return decode_picture_file(path, request); }, std::move(done));
+}
+
+std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
+                                            std::function<void(const DecodedPicture&)> done)
+{
     auto ticket = std::make_unique<PictureTicket>();
     std::shared_ptr<PictureTicket::State> state = ticket->state_;
     state->owner = owner;
-    picture_pool().start([state, path, request, done = std::move(done)]() mutable {
+    picture_pool().start([state, decode = std::move(decode), done = std::move(done)]() mutable {
         if (!state->wanted)
             return;
-        DecodedPicture d = decode_picture_file(path, request);
+        DecodedPicture d = decode();
         const std::lock_guard<std::mutex> hold(state->lock);
         if (!state->owner)
             return;

@@ -53,6 +53,9 @@ struct DecodedPicture {
 // The decode runs in one of the suite's decoder processes (see picture_decoders.h), under a
 // limit of memory and of time; the caller waits for it.
 DecodedPicture decode_picture_file(const QString& path, const PictureRequest& request);
+// Benchmarks only, never a program: decode_picture_file decodes in this process, without the
+// decoders' limits, to measure what the decoder processes cost against it.
+void decode_pictures_here_to_compare(bool here);
 
 // The same decode in this process, without the processes' limits: the decoder program's inside,
 // and the program's own pictures (never a file of a received folder).
@@ -102,6 +105,9 @@ public:
 };
 std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
                                                     std::function<void(const DecodedPicture&)> done);
+// The same for a decode of the caller's own (`decode` runs on a worker, and may wait there).
+std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
+                                            std::function<void(const DecodedPicture&)> done);
 
 // Picture files written as Windows bitmaps (24 bits a pixel) at their own size. A decoder process
 // decodes each source and writes its rows as they come into a new file the program created beside

@@ -16,6 +16,7 @@
 //                 that it cannot raise (it gives up root's rights first)
 //   crash         ends by a signal after the request
 //   need-<n>      decodes as asked, but says it needs n bytes
+//   untold-<w>x<h> tells no needs and sends a picture of w x h pixels at once
 //   padded-<n>    decodes as asked, its needs message padded to n bytes
 //   honest        decodes as the real decoder does
 //   script:<file> answers each request as the file says (read anew for each request; see
@@ -49,9 +50,12 @@ namespace {
         ::pause();
 }
 
-// Waits for what the program grants; false when it said stop.
-bool granted(int fd)
+// What the program grants a picture that needs `need`: what the request granted ahead when that
+// is enough, else its answer, waited for; false when it said stop.
+bool granted(int fd, const Request& r, qint64 need)
 {
+    if (need <= r.granted)
+        return r.granted > 0;
     QByteArray go;
     if (!read_message(fd, go))
         ::_exit(0);
@@ -72,11 +76,12 @@ void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int pa
 {
     bool stopped = false;
     DecodedPicture d = decode_picture_here(r.path, r.picture, [&](const PictureHeader& h) -> QString {
-        QByteArray needs = needs_message(r.ticket, h.own, need >= 0 ? need : picture_decode_memory(h, r.picture));
+        const qint64 said = need >= 0 ? need : picture_decode_memory(h, r.picture);
+        QByteArray needs = needs_message(r.ticket, h.own, said);
         if (padded > needs.size())
             needs.append(padded - needs.size(), '\0');
         send_or_end(fd, needs);
-        if (!granted(fd)) {
+        if (!granted(fd, r, said)) {
             stopped = true;
             return QStringLiteral("-");
         }
@@ -98,7 +103,8 @@ void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int pa
 
 // The steps of a script, each a byte (modulo 5) and its fields, little-endian:
 //   0 needs:   flags (1: another ticket), own width, height (16 bits each), need / 16 (32 bits);
-//              then waits for the grant, and ends the request when told to stop
+//              then waits for the grant unless the request granted enough ahead, and ends the
+//              request when told to stop
 //   1 picture: flags (1: another ticket, 2: a reason), own width, height, covered width, height,
 //              width, height (16 bits each), a format (byte: none, RGB32, ARGB32, premultiplied,
 //              RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes sent / 64 (16 bits)
@@ -124,7 +130,7 @@ void run_script(int fd, const Request& r, const QByteArray& script)
             const int w = i16(), h = i16();
             const qint64 need = qint64(qint32(u32())) * 16;
             send_or_end(fd, needs_message(ticket, QSize(w, h), need));
-            if (!granted(fd))
+            if (!granted(fd, r, need))
                 return;
             break;
         }
@@ -222,22 +228,22 @@ int main(int argc, char** argv)
         }
         if (lie == "negative-need") {
             send_or_end(fd, needs_message(r.ticket, asked, -1));
-            granted(fd);
+            granted(fd, r, -1);
             sleep_forever();
         }
         if (lie == "huge-need") {
             send_or_end(fd, needs_message(r.ticket, asked, qint64(1) << 62));
-            granted(fd);
+            granted(fd, r, qint64(1) << 62);
             sleep_forever();
         }
         if (lie == "wrong-ticket") {
             send_or_end(fd, needs_message(r.ticket + 1, asked, 1024 * 1024));
-            granted(fd);
+            granted(fd, r, 1024 * 1024);
             sleep_forever();
         }
         if (lie == "absurd-silence" || lie == "absurd-spin") {
             send_or_end(fd, needs_message(r.ticket, QSize(2147483647, 2147483647), 1024 * 1024));
-            if (granted(fd) && lie == "absurd-spin")
+            if (granted(fd, r, 1024 * 1024) && lie == "absurd-spin")
                 for (;;)
                     asm volatile("" ::: "memory");
             sleep_forever();
@@ -245,13 +251,25 @@ int main(int argc, char** argv)
         if (lie == "larger" || lie == "bytes") {
             const QSize size = lie == "larger" ? QSize(7480, 7480) : asked;
             send_or_end(fd, needs_message(r.ticket, size, kPictureDecoderMemory));
-            if (!granted(fd))
+            if (!granted(fd, r, kPictureDecoderMemory))
                 continue;
             const qint64 line = qint64(size.width()) * 4 + (lie == "bytes" ? 4 : 0);
             DecodedPicture d;
             d.own_size = d.covers = size;
             send_or_end(fd, picture_message(r.ticket, d, size, qint32(QImage::Format_RGB32), line));
             const QByteArray row(int(line), '\x7f');
+            for (int y = 0; y < size.height(); ++y)
+                if (!send_all(fd, row.constData(), row.size()))
+                    ::_exit(0);
+            continue;
+        }
+        if (lie.startsWith("untold-")) {
+            const QList<QByteArray> wh = lie.mid(7).split('x');
+            const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+            DecodedPicture d;
+            d.own_size = d.covers = size;
+            send_or_end(fd, picture_message(r.ticket, d, size, qint32(QImage::Format_RGB32), qint64(size.width()) * 4));
+            const QByteArray row(size.width() * 4, '\x7f');
             for (int y = 0; y < size.height(); ++y)
                 if (!send_all(fd, row.constData(), row.size()))
                     ::_exit(0);

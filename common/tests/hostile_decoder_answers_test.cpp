@@ -233,6 +233,68 @@ TEST_F(DecoderGuards, ThePixelsFitTheMemoryTheDecoderAskedFor)
     EXPECT_EQ(picture_decoder_memory_held(), 0);
 }
 
+// A decoder that answered looks for its next request only a moment, then sleeps on its socket:
+// idle, it takes no processor time.
+TEST_F(DecoderGuards, AnIdleDecoderSleeps)
+{
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+    ASSERT_FALSE(d.image.isNull()) << qPrintable(d.why);
+    const std::vector<qint64> pids = picture_decoder_pids();
+    ASSERT_FALSE(pids.empty());
+    const auto state = [](qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        const qsizetype end = line.lastIndexOf(')');
+        return end < 0 || end + 2 >= line.size() ? '?' : line.at(end + 2);
+    };
+    for (const qint64 pid : pids)
+        EXPECT_TRUE(test::wait_until([&] { return state(pid) == 'S'; }, 5000)) << "decoder " << pid << " still runs";
+}
+
+// A request comes with memory granted ahead: a decoder that tells no needs may send pixels of
+// exactly that many bytes, not one row more; and the memory is all given back.
+TEST_F(DecoderGuards, PixelsToldNoNeedsFitWhatWasGrantedAhead)
+{
+    test::Watchdog watchdog("pixels granted ahead", 30);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    const struct {
+        const char* lie;
+        bool taken;
+    } rows[] = {{"untold-1024x1024", true}, {"untold-1024x1025", false}, {"untold-2048x512", true}, {"untold-2049x512", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lie);
+        set_picture_decoder_program(liar(dir, QString::fromLatin1(row.lie)));
+        const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+        EXPECT_EQ(!d.image.isNull(), row.taken) << qPrintable(d.why);
+        if (!row.taken)
+            EXPECT_TRUE(d.why.contains(QLatin1String("nicht lesbar"))) << qPrintable(d.why);
+        EXPECT_EQ(picture_decoder_memory_held(), 0);
+    }
+}
+
+// What a decoder is granted ahead with its request is read back only between none and the
+// decoders' memory.
+TEST_F(DecoderGuards, ARequestGrantsAheadNoMoreThanTheDecodersMemory)
+{
+    using namespace picture_protocol;
+    const struct {
+        qint64 granted;
+        bool read;
+    } rows[] = {{0, true}, {kPictureDecoderMemory, true}, {kPictureDecoderMemory + 1, false}, {-1, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.granted);
+        Request r;
+        r.ticket = 7;
+        r.path = QStringLiteral("/x/Taste.png");
+        r.granted = row.granted;
+        Request back;
+        EXPECT_EQ(read_request(request_message(r), back), row.read);
+        if (row.read)
+            EXPECT_EQ(back.granted, row.granted);
+    }
+}
+
 // A picture no larger than asked is taken at each of the request's bounds; one pixel past it is not.
 TEST_F(DecoderGuards, AnAnswerFitsTheRequestAtEachBound)
 {

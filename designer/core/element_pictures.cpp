@@ -10,8 +10,12 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace kvl {
@@ -160,6 +164,79 @@ QString left_out_text(const QString& page_name, const QStringList& left_out)
     return line;
 }
 
+// ---- the processor time of a page's opening ----
+
+// Shared by the workers that decode the page's pictures: each picture takes what is left of the
+// page's time when its decode begins (a share of it, at least kLeastPictureWorkMs, while others
+// decode) and gives back what it did not use; with nothing left, the rest are left out.
+class PagePictures::PageWork {
+public:
+    explicit PageWork(qint64 page_ms)
+        : page_ms_(page_ms)
+    {
+    }
+    // A picture decoded within its share (on a worker: it may wait for others to give theirs back).
+    DecodedPicture decode(const QString& path, PictureRequest request)
+    {
+        const qint64 allowed = take();
+        if (allowed <= 0) {
+            DecodedPicture refused;
+            refused.why = file_failure(path, QStringLiteral("zu aufwendig"),
+                                       QStringLiteral("die Bilder der Seite brauchten mehr als %1 s Rechenzeit")
+                                           .arg(double(page_ms_) / 1000.0))
+                              .reason;
+            return refused;
+        }
+        request.work_limit_ms = allowed;
+        const DecodedPicture d = decode_picture_file(path, request);
+        settle(allowed, d.work_ms);
+        return d;
+    }
+    qint64 used()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return used_;
+    }
+
+private:
+    // The share of a picture about to decode; 0 when nothing is left. While others hold time
+    // and less than the least share is left, waits: what they decode may leave some.
+    qint64 take()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            const qint64 left = page_ms_ - used_ - reserved_;
+            if (left < kLeastPictureWorkMs && reserved_ > 0) {
+                changed_.wait(hold);
+                continue;
+            }
+            if (left <= 0)
+                return 0;
+            const qint64 allowed = std::min(left, std::max(kLeastPictureWorkMs, page_ms_ / picture_decoder_count()));
+            reserved_ += allowed;
+            return allowed;
+        }
+    }
+    void settle(qint64 allowed, qint64 used)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        reserved_ -= allowed;
+        used_ += used;
+        changed_.notify_all();
+    }
+
+    const qint64 page_ms_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    qint64 used_ = 0;
+    qint64 reserved_ = 0;
+};
+
+qint64 PagePictures::work_done() const
+{
+    return work_ ? work_->used() : 0;
+}
+
 // ---- the pictures of the program's windows ----
 
 ProgramPictures::ProgramPictures(qint64 limit)
@@ -184,14 +261,22 @@ void ProgramPictures::make_room(qint64 bytes, const PagePictures* asking)
 PagePictures::PagePictures(QObject* owner, Show show, ProgramPictures& program)
     : program_(&program), owner_(owner), show_(std::move(show)), budget_(program.budget_)
 {
-    program_->windows_.push_back(this);
+    start();
 }
 
 PagePictures::PagePictures(QObject* owner, Show show, qint64 budget)
     : own_program_(std::make_unique<ProgramPictures>(budget)), program_(own_program_.get()), owner_(owner),
       show_(std::move(show)), budget_(program_->budget_)
 {
+    start();
+}
+
+void PagePictures::start()
+{
     program_->windows_.push_back(this);
+    show_timer_ = std::make_unique<QTimer>();
+    show_timer_->setSingleShot(true);
+    QObject::connect(show_timer_.get(), &QTimer::timeout, show_timer_.get(), [this] { show_arrivals(); });
 }
 
 PagePictures::~PagePictures()
@@ -255,8 +340,9 @@ void PagePictures::open_round(std::vector<Wanted> all)
     program_->make_room(total - given, this);
     const qint64 room = std::max<qint64>(budget_.limit() - program_->budget_.held() + given, 0);
     const double share = total > room ? double(room) / double(total) : 1.0;
-    if (queue_.empty() && work_reserved_ == 0)
-        work_used_ = 0; // a new opening
+    const bool on_their_way = std::any_of(tickets_.begin(), tickets_.end(), [](const auto& t) { return t.second.page_work; });
+    if (!work_ || (queue_.empty() && !on_their_way))
+        work_ = std::make_shared<PageWork>(program_->page_work_ms()); // a new opening
     for (Wanted& w : all) {
         cancel(w.key);
         w.request.max_bytes = std::max<qint64>(qint64(double(w.bytes) * share), 1);
@@ -268,36 +354,20 @@ void PagePictures::open_round(std::vector<Wanted> all)
     pump();
 }
 
-// Starts the pictures waiting, as many at once as there are decoders, each with what is left of
-// the page's processor time (a share of it, at least kLeastPictureWorkMs, while others decode);
-// with nothing left, the rest are left out.
+// Hands the pictures waiting to the workers, several for each decoder, so that a worker goes on
+// with the next as soon as one is decoded, also while the window is busy. Each takes its share of
+// the page's processor time when its decode begins.
 void PagePictures::pump()
 {
-    const int most = picture_decoder_count();
+    const int most = kPicturesOnTheirWay * picture_decoder_count();
     int running = 0;
     for (const auto& [key, d] : tickets_)
-        running += d.allowed > 0 ? 1 : 0;
+        running += d.page_work ? 1 : 0;
     while (!queue_.empty() && running < most) {
-        const qint64 page = program_->page_work_ms();
-        const qint64 left = page - work_used_ - work_reserved_;
-        if (left < kLeastPictureWorkMs && work_reserved_ > 0)
-            return; // what decodes now may leave some
         Queued q = std::move(queue_.front());
         queue_.pop_front();
-        if (left <= 0) {
-            not_decoded(q.w.key,
-                        file_failure(q.w.path, QStringLiteral("zu aufwendig"),
-                                     QStringLiteral("die Bilder der Seite brauchten mehr als %1 s Rechenzeit")
-                                         .arg(double(page) / 1000.0))
-                            .reason,
-                        true, q.before);
-            opening_done(q.w.key);
-            continue;
-        }
-        const qint64 allowed = std::min(left, std::max(kLeastPictureWorkMs, page / most));
-        work_reserved_ += allowed;
         ++running;
-        decode(q.w, true, q.before, allowed);
+        decode(q.w, true, q.before, work_);
     }
 }
 
@@ -316,29 +386,35 @@ void PagePictures::load(int key, const QString& path, QSize shown, QSize cut)
     r.max_bytes = std::max<qint64>(std::min(budget_.room_for(key), bytes), 1);
     const qint64 before = budget_.bytes_of(key);
     budget_.hold(key, r.max_bytes);
-    decode(Wanted{key, path, shown, cut, r, bytes}, false, before, 0);
+    decode(Wanted{key, path, shown, cut, r, bytes}, false, before, nullptr);
 }
 
-void PagePictures::decode(const Wanted& w, bool opening, qint64 before, qint64 allowed)
+void PagePictures::decode(const Wanted& w, bool opening, qint64 before, std::shared_ptr<PageWork> work)
 {
-    PictureRequest r = w.request;
-    r.work_limit_ms = allowed;
     Decoding& d = tickets_[w.key];
-    d.allowed = allowed;
-    d.ticket = decode_picture_later(owner_, w.path, r, [this, w, opening, before](const DecodedPicture& later) {
+    d.page_work = work != nullptr;
+    auto done = [this, w, opening, before](const DecodedPicture& later) {
         const auto it = tickets_.find(w.key);
         if (it == tickets_.end())
             return;
-        const std::unique_ptr<PictureTicket> done = std::move(it->second.ticket);
-        if (it->second.allowed > 0) {
-            work_reserved_ -= it->second.allowed;
-            work_used_ += later.work_ms;
-        }
+        const std::unique_ptr<PictureTicket> over = std::move(it->second.ticket);
         tickets_.erase(it);
-        arrived(w, later, opening, before);
-        opening_done(w.key);
+        arrivals_.push_back(Arrival{w, later, opening, before});
         pump();
-    });
+        // Put on the window together, a frame's pictures at a time: the window is painted once
+        // for them, not once for each.
+        if (tickets_.empty() && queue_.empty())
+            show_arrivals();
+        else if (!show_timer_->isActive())
+            show_timer_->start(int(std::min<qint64>(program_->show_every_ms(), std::numeric_limits<int>::max())));
+    };
+    if (!work) {
+        d.ticket = decode_picture_later(owner_, w.path, w.request, std::move(done));
+        return;
+    }
+    d.ticket = decode_later(owner_, [work, path = w.path, request = w.request] {
+        return work->decode(path, request);
+    }, std::move(done));
 }
 
 void PagePictures::arrived(const Wanted& w, const DecodedPicture& d, bool opening, qint64 before)
@@ -365,12 +441,21 @@ void PagePictures::not_decoded(int key, const QString& why, bool opening, qint64
     }
 }
 
+void PagePictures::show_arrivals()
+{
+    show_timer_->stop();
+    std::vector<Arrival> arrivals;
+    arrivals.swap(arrivals_);
+    for (const Arrival& a : arrivals) {
+        arrived(a.w, a.picture, a.opening, a.before);
+        opening_done(a.w.key);
+    }
+}
+
 void PagePictures::cancel(int key)
 {
-    if (const auto it = tickets_.find(key); it != tickets_.end()) {
-        work_reserved_ -= it->second.allowed;
-        tickets_.erase(it);
-    }
+    tickets_.erase(key);
+    std::erase_if(arrivals_, [key](const Arrival& a) { return a.w.key == key; });
     std::erase_if(queue_, [key](const Queued& q) { return q.w.key == key; });
 }
 
@@ -425,6 +510,8 @@ qint64 PagePictures::give_back()
     std::set<int> waiting;
     for (const Queued& q : queue_)
         waiting.insert(q.w.key);
+    for (const Arrival& a : arrivals_)
+        waiting.insert(a.w.key);
     qint64 freed = 0;
     for (const auto& [key, source] : sources_) {
         const qint64 bytes = budget_.bytes_of(key);

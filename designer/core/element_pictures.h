@@ -14,6 +14,7 @@
 #include "common/utilities.h"
 
 class QPainter;
+class QTimer;
 
 namespace kvl {
 
@@ -60,6 +61,12 @@ constexpr qint64 kPageWorkBudgetMs = 20000;
 // The least of the page's processor time a picture starts with while others are on their way: an
 // ordinary picture takes a few milliseconds, so none is refused for a sliver of the page's time.
 constexpr qint64 kLeastPictureWorkMs = 50;
+// The pictures of a page on their way at once, for each decoder: decoding, or waiting at the
+// workers to go on with the next at once.
+constexpr int kPicturesOnTheirWay = 8;
+// Pictures decoded while others of the window are still on their way are put on it together, at
+// most this long after the first of them came (one painting of the window for them all).
+constexpr qint64 kShowPicturesEveryMs = 16;
 
 class PagePictures;
 
@@ -80,6 +87,10 @@ public:
     // The processor time one page's pictures may take together (ms).
     qint64 page_work_ms() const { return page_work_ms_; }
     void set_page_work_ms(qint64 ms) { page_work_ms_ = ms; }
+    // How long pictures decoded while others of their window are on their way wait to be put on
+    // it together (ms).
+    qint64 show_every_ms() const { return show_every_ms_; }
+    void set_show_every_ms(qint64 ms) { show_every_ms_ = ms; }
 
 private:
     friend class PagePictures;
@@ -88,6 +99,7 @@ private:
 
     PictureBudget budget_;
     qint64 page_work_ms_ = kPageWorkBudgetMs;
+    qint64 show_every_ms_ = kShowPicturesEveryMs;
     std::vector<PagePictures*> windows_;
 };
 
@@ -139,10 +151,12 @@ public:
     int given_back() const { return int(given_back_.size()); }
 
     const PictureBudget& budget() const { return budget_; }
-    // Pictures still decoding or waiting to.
-    int pending() const { return int(tickets_.size() + queue_.size()); }
+    // Pictures still decoding, waiting to, or decoded and not yet on the window.
+    int pending() const { return int(tickets_.size() + queue_.size() + arrivals_.size()); }
+    // Pictures decoded and waiting for others on their way, to be put on the window together.
+    int decoded_not_shown() const { return int(arrivals_.size()); }
     // Processor time the decodes of the present opening took (ms).
-    qint64 work_done() const { return work_used_; }
+    qint64 work_done() const;
 
 private:
     friend class ProgramPictures;
@@ -160,7 +174,14 @@ private:
     };
     struct Decoding {
         std::unique_ptr<PictureTicket> ticket;
-        qint64 allowed = 0; // processor time taken from the page's (0: not the page's)
+        bool page_work = false; // takes its processor time from the page's
+    };
+    class PageWork;
+    struct Arrival {
+        Wanted w;
+        DecodedPicture picture;
+        bool opening;
+        qint64 before;
     };
     // A picture decoded from a file: decoded again after it was given back.
     struct Source {
@@ -170,9 +191,11 @@ private:
         QSize own;
         QSize covers;
     };
+    void start();
+    void show_arrivals();
     void open_round(std::vector<Wanted> wanted);
     void pump();
-    void decode(const Wanted& w, bool opening, qint64 before, qint64 allowed);
+    void decode(const Wanted& w, bool opening, qint64 before, std::shared_ptr<PageWork> work);
     void arrived(const Wanted& w, const DecodedPicture& d, bool opening, qint64 before);
     void not_decoded(int key, const QString& why, bool opening, qint64 before);
     void cancel(int key);
@@ -188,14 +211,15 @@ private:
     std::vector<Wanted> wanted_;
     std::deque<Queued> queue_;
     std::map<int, Decoding> tickets_;
+    std::vector<Arrival> arrivals_; // decoded, not yet on the window
+    std::unique_ptr<QTimer> show_timer_;
     std::map<int, Source> sources_;
     std::set<int> given_back_;
     std::set<int> opening_; // keys of the opening still decoding
     QStringList left_out_;
     Finished finished_;
     Finished report_; // what finish() was given, for the pictures decoded again
-    qint64 work_used_ = 0;
-    qint64 work_reserved_ = 0;
+    std::shared_ptr<PageWork> work_; // the processor time of the present opening
     bool shown_ = true;
 };
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include <signal.h>
 
 #include "common/ui/clipboard_picture.h"
+#include "common/ui/prompt.h"
 #include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/picture_decoders.h"
 #include "common/picture_file.h"
@@ -391,4 +393,72 @@ TEST_F(HostileSliderPictures, APictureMissingWhenShownAgainIsItsElementsOwnTempl
     EXPECT_EQ(w->shown_picture(button), default_picture(DefaultPicture::Button));
     EXPECT_EQ(w->shown_picture(slider), default_picture(DefaultPicture::VerticalTrack));
     EXPECT_EQ(w->shown_knob_picture(slider), default_picture(DefaultPicture::VerticalKnob));
+}
+
+// The knob's decoder is held while the page opens: the track, decoded meanwhile, waits for it no
+// longer than the window's interval for pictures shown together, and is on the window while the
+// knob is still on its way; the knob follows once it is let go.
+TEST_F(HostileSliderPictures, APictureDecodedWaitsForTheOthersOfItsWindowOnlyAWhile)
+{
+    const QString project = make_project();
+    ASSERT_TRUE(solid(QSize(62, 296), Qt::blue).save(in_project(track_picture(id)), "BMP"));
+    ASSERT_TRUE(solid(QSize(31, 24), Qt::yellow).save(in_project(knob_picture(id)), "BMP"));
+    ASSERT_TRUE(start({project}));
+    DecoderHold hold;
+    hold.arm(knob_picture(id));
+    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+    ASSERT_TRUE(w);
+    slider = w->page().find(ElementKind::VerticalSlider, id);
+    ASSERT_GE(slider, 0);
+    EXPECT_TRUE(test::wait_until([&] { return centre_of(w->shown_picture(slider)) == QColor(Qt::blue); }, 30000))
+        << "the track waited for the knob";
+    EXPECT_TRUE(hold.holding());
+    EXPECT_EQ(w->pictures().decoded_not_shown(), 0);
+    hold.resume();
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 30000));
+    EXPECT_EQ(centre_of(w->shown_knob_picture(slider)), QColor(Qt::yellow));
+}
+
+// The track is decoded and waits for the knob, held on its way, to be put on the window with it;
+// then the slider is cut: neither picture comes to its window any more, nothing waits, and the
+// window holds none of their bytes.
+TEST_F(HostileSliderPictures, AnElementCutWhileItsPictureWaitsToBeShownTakesItAlong)
+{
+    const QString project = make_project();
+    ASSERT_TRUE(solid(QSize(62, 296), Qt::blue).save(in_project(track_picture(id)), "BMP"));
+    ASSERT_TRUE(solid(QSize(31, 24), Qt::yellow).save(in_project(knob_picture(id)), "BMP"));
+    ASSERT_TRUE(start({project}));
+    program->state().pictures.set_show_every_ms(10 * 60 * 1000);
+    DecoderHold hold;
+    hold.arm(knob_picture(id));
+    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+    ASSERT_TRUE(w);
+    slider = w->page().find(ElementKind::VerticalSlider, id);
+    ASSERT_GE(slider, 0);
+    ASSERT_TRUE(test::wait_until([&] { return w->pictures().decoded_not_shown() == 1 && hold.holding(); }, 30000));
+    EXPECT_NE(centre_of(w->shown_picture(slider)), QColor(Qt::blue)) << "shown before the knob came";
+    const qint64 held_before = w->pictures().budget().held();
+
+    w->EDIT_RemoveSelectBoxes();
+    QWidget* e = w->element_widget(slider);
+    QTest::mousePress(e, Qt::LeftButton, Qt::ShiftModifier, e->rect().center());
+    QTest::mouseRelease(e, Qt::LeftButton, Qt::NoModifier, e->rect().center());
+    auto script = std::make_shared<ScriptedResponder>();
+    script->expect_question(QStringLiteral("entfernen"), QMessageBox::Yes);
+    {
+        ScopedResponder guard(script);
+        w->surface()->setFocus();
+        QTest::keyClick(w->surface(), Qt::Key_X, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+    EXPECT_FALSE(w->element_widget(slider)->isVisible());
+    EXPECT_EQ(w->pictures().pending(), 0);
+    EXPECT_LT(w->pictures().budget().held(), held_before);
+    EXPECT_EQ(w->pictures().budget().held(), 0);
+    hold.resume();
+    wait_for_picture_decodes();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->pictures().pending(), 0);
+    EXPECT_NE(centre_of(w->shown_picture(slider)), QColor(Qt::blue));
+    EXPECT_EQ(w->pictures().budget().held(), 0);
 }
