@@ -168,6 +168,20 @@ protected:
         return file;
     }
     QString in_project(const QString& name) const { return QDir(dir).filePath(name); }
+    // The program on the project with a blue track and a yellow knob, pictures shown together
+    // at most `show_every_ms` apart; the page opened with the knob's decoder held by `hold`.
+    RVPForm* open_with_knob_held(DecoderHold& hold, qint64 show_every_ms)
+    {
+        const QString project = make_project();
+        if (!solid(QSize(62, 296), Qt::blue).save(in_project(track_picture(id)), "BMP")
+            || !solid(QSize(31, 24), Qt::yellow).save(in_project(knob_picture(id)), "BMP") || !start({project}))
+            return nullptr;
+        program->state().pictures.set_show_every_ms(show_every_ms);
+        hold.arm(knob_picture(id));
+        RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+        slider = w ? w->page().find(ElementKind::VerticalSlider, id) : -1;
+        return slider >= 0 ? w : nullptr;
+    }
     // The page on an editor window, its pictures arrived; the slider's place on it.
     RVPForm* open_page()
     {
@@ -400,16 +414,9 @@ TEST_F(HostileSliderPictures, APictureMissingWhenShownAgainIsItsElementsOwnTempl
 // knob is still on its way; the knob follows once it is let go.
 TEST_F(HostileSliderPictures, APictureDecodedWaitsForTheOthersOfItsWindowOnlyAWhile)
 {
-    const QString project = make_project();
-    ASSERT_TRUE(solid(QSize(62, 296), Qt::blue).save(in_project(track_picture(id)), "BMP"));
-    ASSERT_TRUE(solid(QSize(31, 24), Qt::yellow).save(in_project(knob_picture(id)), "BMP"));
-    ASSERT_TRUE(start({project}));
     DecoderHold hold;
-    hold.arm(knob_picture(id));
-    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+    RVPForm* w = open_with_knob_held(hold, kShowPicturesEveryMs);
     ASSERT_TRUE(w);
-    slider = w->page().find(ElementKind::VerticalSlider, id);
-    ASSERT_GE(slider, 0);
     EXPECT_TRUE(test::wait_until([&] { return centre_of(w->shown_picture(slider)) == QColor(Qt::blue); }, 30000))
         << "the track waited for the knob";
     EXPECT_TRUE(hold.holding());
@@ -424,17 +431,9 @@ TEST_F(HostileSliderPictures, APictureDecodedWaitsForTheOthersOfItsWindowOnlyAWh
 // window holds none of their bytes.
 TEST_F(HostileSliderPictures, AnElementCutWhileItsPictureWaitsToBeShownTakesItAlong)
 {
-    const QString project = make_project();
-    ASSERT_TRUE(solid(QSize(62, 296), Qt::blue).save(in_project(track_picture(id)), "BMP"));
-    ASSERT_TRUE(solid(QSize(31, 24), Qt::yellow).save(in_project(knob_picture(id)), "BMP"));
-    ASSERT_TRUE(start({project}));
-    program->state().pictures.set_show_every_ms(10 * 60 * 1000);
     DecoderHold hold;
-    hold.arm(knob_picture(id));
-    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+    RVPForm* w = open_with_knob_held(hold, 10 * 60 * 1000);
     ASSERT_TRUE(w);
-    slider = w->page().find(ElementKind::VerticalSlider, id);
-    ASSERT_GE(slider, 0);
     ASSERT_TRUE(test::wait_until([&] { return w->pictures().decoded_not_shown() == 1 && hold.holding(); }, 30000));
     EXPECT_NE(centre_of(w->shown_picture(slider)), QColor(Qt::blue)) << "shown before the knob came";
     const qint64 held_before = w->pictures().budget().held();
