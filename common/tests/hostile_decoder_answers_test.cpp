@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <thread>
@@ -250,6 +251,35 @@ TEST_F(DecoderGuards, AnIdleDecoderSleeps)
     };
     for (const qint64 pid : pids)
         EXPECT_TRUE(test::wait_until([&] { return state(pid) == 'S'; }, 5000)) << "decoder " << pid << " still runs";
+}
+
+// A signal to the thread that waits for a decoder breaks off its wait, not the picture: the wait
+// goes on and the picture is decoded.
+TEST_F(DecoderGuards, ASignalWhileWaitingForADecoderIsNotThePicturesEnd)
+{
+    test::Watchdog watchdog("signals while waiting", 60);
+    const QString path = dir.filePath(QStringLiteral("Zeilen.png"));
+    ASSERT_TRUE(test::write_file_bytes(path, test::png_interlaced(2000, 2000)));
+    struct sigaction ring {};
+    ring.sa_handler = [](int) {};
+    sigemptyset(&ring.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &ring, &before), 0);
+    std::atomic<bool> done{false};
+    const pthread_t waiter = ::pthread_self();
+    std::thread ringer([&] {
+        while (!done) {
+            ::pthread_kill(waiter, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    PictureRequest request;
+    request.shown = QSize(100, 100);
+    const DecodedPicture d = decode_picture_file(path, request);
+    done = true;
+    ringer.join();
+    ::sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_FALSE(d.image.isNull()) << qPrintable(d.why);
 }
 
 // A request comes with memory granted ahead: a decoder that tells no needs may send pixels of

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include "apps/pandrel/tests/decoder_hold.h"
 #include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/picture_decoders.h"
 #include "designer/core/element_pictures.h"
@@ -26,6 +27,15 @@ using namespace kvl;
 namespace {
 
 constexpr QSize kButton(160, 120);
+
+const QColor kColours[] = {QColor(0xC0, 0x20, 0x20), QColor(0x20, 0xA0, 0x20), QColor(0x20, 0x40, 0xC0)};
+
+QByteArray coloured(int page)
+{
+    QImage img(640, 480, QImage::Format_RGB32);
+    img.fill(kColours[page % 3]);
+    return test::picture_bytes(img, "PNG");
+}
 
 class HostileProgramPictures : public test::PandrelAssembled {
 protected:
@@ -66,6 +76,18 @@ protected:
         return file;
     }
     ProgramPictures& pictures() { return program->state().pictures; }
+    // The program on three pages of kButtons coloured buttons, its windows' budget that of
+    // `pages` pages and a quarter; the budget (0 when it did not start).
+    qint64 start_three_pages(int pages)
+    {
+        if (!start({make_project(3, kButtons, coloured)}))
+            return 0;
+        const qint64 limit = pages * page_bytes + page_bytes / 4;
+        pictures().set_limit(limit);
+        return limit;
+    }
+    static constexpr int kButtons = 12;
+    static constexpr qint64 page_bytes = qint64(kButtons) * kButton.width() * kButton.height() * kPictureBytesPerPixel;
     // Notes the most the program's windows hold together, at every turn of the event loop.
     void watch_held()
     {
@@ -93,15 +115,6 @@ protected:
     qint64 most_held = 0;
 };
 
-const QColor kColours[] = {QColor(0xC0, 0x20, 0x20), QColor(0x20, 0xA0, 0x20), QColor(0x20, 0x40, 0xC0)};
-
-QByteArray coloured(int page)
-{
-    QImage img(640, 480, QImage::Format_RGB32);
-    img.fill(kColours[page % 3]);
-    return test::picture_bytes(img, "PNG");
-}
-
 } // namespace
 
 // Three page windows and the simulation, each with twelve pictures of 160 x 120 pixels: the
@@ -111,11 +124,8 @@ QByteArray coloured(int page)
 // windows hold together is never above the program's budget.
 TEST_F(HostileProgramPictures, AllWindowsShareOneBudgetAndWindowsNotShownGiveTheirsBack)
 {
-    constexpr int kButtons = 12;
-    const qint64 page_bytes = qint64(kButtons) * kButton.width() * kButton.height() * kPictureBytesPerPixel;
-    const qint64 limit = 3 * page_bytes + page_bytes / 4;
-    ASSERT_TRUE(start({make_project(3, kButtons, coloured)}));
-    pictures().set_limit(limit);
+    const qint64 limit = start_three_pages(3);
+    ASSERT_GT(limit, 0);
     watch_held();
 
     std::vector<RVPForm*> pages;
@@ -177,11 +187,8 @@ TEST_F(HostileProgramPictures, AllWindowsShareOneBudgetAndWindowsNotShownGiveThe
 // it keeps its pictures.
 TEST_F(HostileProgramPictures, AMinimisedPageGivesItsPicturesBackAndACoveredOneKeepsThem)
 {
-    constexpr int kButtons = 12;
-    const qint64 page_bytes = qint64(kButtons) * kButton.width() * kButton.height() * kPictureBytesPerPixel;
-    const qint64 limit = 2 * page_bytes + page_bytes / 4;
-    ASSERT_TRUE(start({make_project(3, kButtons, coloured)}));
-    pictures().set_limit(limit);
+    const qint64 limit = start_three_pages(2);
+    ASSERT_GT(limit, 0);
     watch_held();
     RVPForm* first = program->pages().Seite_im_Editor_oeffnen(page_ids[0]);
     ASSERT_TRUE(first);
@@ -207,6 +214,46 @@ TEST_F(HostileProgramPictures, AMinimisedPageGivesItsPicturesBackAndACoveredOneK
     ASSERT_TRUE(test::wait_until([first] { return first->pictures().pending() == 0; }, 60000));
     EXPECT_EQ(first->pictures().given_back(), 0);
     EXPECT_EQ(pictures_as_shown(*first, kColours[0]), kButtons);
+    EXPECT_LE(most_held, limit);
+}
+
+// A minimised page whose two buttons change state (as the link says): one state picture is held on
+// its way, the other decoded waits to be put on the window with it. A page opened beside it takes
+// its room: the pictures on their way and the one waiting are not given back (it would be held
+// again as soon as it is shown, past the program's budget); the other ten are. Once the held one
+// comes, both are shown and all windows stay within the budget.
+TEST_F(HostileProgramPictures, APictureWaitingToBeShownIsNotGivenBack)
+{
+    const qint64 limit = start_three_pages(2);
+    ASSERT_GT(limit, 0);
+    pictures().set_show_every_ms(10 * 60 * 1000);
+    watch_held();
+    RVPForm* first = program->pages().Seite_im_Editor_oeffnen(page_ids[0]);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(test::wait_until([first] { return first->pictures().pending() == 0; }, 60000));
+    const qint32 held_id = first->page().at(0).id;
+    const qint32 waiting_id = first->page().at(1).id;
+    for (const qint32 id : {held_id, waiting_id})
+        ASSERT_TRUE(test::write_file_bytes(QDir(dir).filePath(button_picture(id, 1)), coloured(2)));
+    first->showMinimized();
+    ASSERT_FALSE(first->pictures().shown());
+
+    test::DecoderHold hold;
+    hold.arm(button_picture(held_id, 1));
+    program->pages().Editor_Taste_Status_setzen(held_id, 1);
+    program->pages().Editor_Taste_Status_setzen(waiting_id, 1);
+    ASSERT_TRUE(test::wait_until([&] { return hold.holding() && first->pictures().decoded_not_shown() == 1; }, 30000));
+
+    RVPForm* beside = program->pages().Seite_im_Editor_oeffnen(page_ids[1]);
+    ASSERT_TRUE(beside);
+    RVPForm* third = program->pages().Seite_im_Editor_oeffnen(page_ids[2]);
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(test::wait_until([&] { return beside->pictures().pending() == 0 && third->pictures().pending() == 0; }, 60000));
+    EXPECT_EQ(first->pictures().given_back(), kButtons - 2);
+    hold.resume();
+    ASSERT_TRUE(test::wait_until([first] { return first->pictures().pending() == 0; }, 60000));
+    EXPECT_EQ(first->shown_picture(0).pixelColor(kButton.width() / 2, kButton.height() / 2), kColours[2]);
+    EXPECT_EQ(first->shown_picture(1).pixelColor(kButton.width() / 2, kButton.height() / 2), kColours[2]);
     EXPECT_LE(most_held, limit);
 }
 

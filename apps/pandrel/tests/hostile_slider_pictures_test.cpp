@@ -22,6 +22,7 @@
 
 #include "common/ui/clipboard_picture.h"
 #include "common/ui/prompt.h"
+#include "apps/pandrel/tests/decoder_hold.h"
 #include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/picture_decoders.h"
 #include "common/picture_file.h"
@@ -35,6 +36,7 @@
 #include "designer/properties/ui/slider_properties_dialog.h"
 
 using namespace kvl;
+using kvl::test::DecoderHold;
 using kvl::test::on_next_modal;
 
 namespace {
@@ -51,64 +53,6 @@ QColor centre_of(const QImage& img)
     return img.pixelColor(img.width() / 2, img.height() / 2);
 }
 
-// The state letter of a process (R, S, T, ...); 0 when it is gone.
-char process_state(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
-    return end < 0 || end + 2 >= line.size() ? 0 : line.at(end + 2);
-}
-
-// Stops the decoder given the next picture whose path ends with the name armed, and lets it go on
-// at resume() or at the end.
-class DecoderHold {
-public:
-    DecoderHold()
-    {
-        set_picture_decode_started_hook([s = state_](qint64 pid, const QString& path) {
-            const std::lock_guard<std::mutex> lock(s->mutex);
-            if (s->name.isEmpty() || !path.endsWith(s->name))
-                return;
-            s->name.clear();
-            ::kill(pid_t(pid), SIGSTOP);
-            s->pid = pid;
-        });
-    }
-    ~DecoderHold()
-    {
-        set_picture_decode_started_hook(nullptr);
-        resume();
-    }
-    DecoderHold(const DecoderHold&) = delete;
-    DecoderHold& operator=(const DecoderHold&) = delete;
-    void arm(const QString& name)
-    {
-        const std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->name = name;
-        state_->pid = 0;
-    }
-    bool holding() const
-    {
-        const qint64 pid = state_->pid;
-        return pid != 0 && process_state(pid) == 'T';
-    }
-    void resume()
-    {
-        if (const qint64 pid = state_->pid; pid != 0)
-            ::kill(pid_t(pid), SIGCONT);
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        QString name;
-        std::atomic<qint64> pid{0};
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 // Kept for a person to look at when KVL_SHOT_DIR names a folder.
 void keep(QWidget* w, const QString& name)
