@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <signal.h>
@@ -68,6 +69,60 @@ private:
         std::mutex mutex;
         QString name;
         std::atomic<qint64> pid{0};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Holds the decode of the next picture whose path ends with the name armed before its decoder is
+// granted its memory: the decoder sleeps waiting for its grant, watched by no limit, until
+// resume() or the end. (A test that watches decodes start grants nothing ahead, so every picture
+// asks for its grant.)
+class GrantHold {
+public:
+    GrantHold()
+    {
+        set_picture_decode_started_hook([s = state_](qint64, const QString& path) {
+            std::unique_lock<std::mutex> lock(s->mutex);
+            if (s->name.isEmpty() || !path.endsWith(s->name))
+                return;
+            s->name.clear();
+            s->holding = true;
+            s->changed.wait(lock, [&s] { return s->released; });
+            s->holding = false;
+        });
+    }
+    ~GrantHold()
+    {
+        resume();
+        set_picture_decode_started_hook(nullptr);
+    }
+    GrantHold(const GrantHold&) = delete;
+    GrantHold& operator=(const GrantHold&) = delete;
+    void arm(const QString& name)
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->name = name;
+        state_->released = false;
+    }
+    bool holding() const
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->holding;
+    }
+    void resume()
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QString name;
+        bool holding = false;
+        bool released = false;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };

@@ -238,7 +238,7 @@ TEST_F(HostileProgramPictures, APictureWaitingToBeShownIsNotGivenBack)
     first->showMinimized();
     ASSERT_FALSE(first->pictures().shown());
 
-    test::DecoderHold hold;
+    test::GrantHold hold;
     hold.arm(button_picture(held_id, 1));
     program->pages().Editor_Taste_Status_setzen(held_id, 1);
     program->pages().Editor_Taste_Status_setzen(waiting_id, 1);

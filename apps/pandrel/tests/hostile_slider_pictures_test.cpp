@@ -113,8 +113,8 @@ protected:
     }
     QString in_project(const QString& name) const { return QDir(dir).filePath(name); }
     // The program on the project with a blue track and a yellow knob, pictures shown together
-    // at most `show_every_ms` apart; the page opened with the knob's decoder held by `hold`.
-    RVPForm* open_with_knob_held(DecoderHold& hold, qint64 show_every_ms)
+    // at most `show_every_ms` apart; the page opened with the knob's decode held by `hold`.
+    RVPForm* open_with_knob_held(test::GrantHold& hold, qint64 show_every_ms)
     {
         const QString project = make_project();
         if (!solid(QSize(62, 296), Qt::blue).save(in_project(track_picture(id)), "BMP")
@@ -358,7 +358,7 @@ TEST_F(HostileSliderPictures, APictureMissingWhenShownAgainIsItsElementsOwnTempl
 // knob is still on its way; the knob follows once it is let go.
 TEST_F(HostileSliderPictures, APictureDecodedWaitsForTheOthersOfItsWindowOnlyAWhile)
 {
-    DecoderHold hold;
+    test::GrantHold hold;
     RVPForm* w = open_with_knob_held(hold, kShowPicturesEveryMs);
     ASSERT_TRUE(w);
     EXPECT_TRUE(test::wait_until([&] { return centre_of(w->shown_picture(slider)) == QColor(Qt::blue); }, 30000))
@@ -375,7 +375,7 @@ TEST_F(HostileSliderPictures, APictureDecodedWaitsForTheOthersOfItsWindowOnlyAWh
 // window holds none of their bytes.
 TEST_F(HostileSliderPictures, AnElementCutWhileItsPictureWaitsToBeShownTakesItAlong)
 {
-    DecoderHold hold;
+    test::GrantHold hold;
     RVPForm* w = open_with_knob_held(hold, 10 * 60 * 1000);
     ASSERT_TRUE(w);
     ASSERT_TRUE(test::wait_until([&] { return w->pictures().decoded_not_shown() == 1 && hold.holding(); }, 30000));
