@@ -261,17 +261,17 @@ void ProgramPictures::make_room(qint64 bytes, const PagePictures* asking)
 PagePictures::PagePictures(QObject* owner, Show show, ProgramPictures& program)
     : program_(&program), owner_(owner), show_(std::move(show)), budget_(program.budget_)
 {
-    start();
+    set_up();
 }
 
 PagePictures::PagePictures(QObject* owner, Show show, qint64 budget)
     : own_program_(std::make_unique<ProgramPictures>(budget)), program_(own_program_.get()), owner_(owner),
       show_(std::move(show)), budget_(program_->budget_)
 {
-    start();
+    set_up();
 }
 
-void PagePictures::start()
+void PagePictures::set_up()
 {
     program_->windows_.push_back(this);
     show_timer_ = std::make_unique<QTimer>();
@@ -444,9 +444,10 @@ void PagePictures::not_decoded(int key, const QString& why, bool opening, qint64
 void PagePictures::show_arrivals()
 {
     show_timer_->stop();
-    std::vector<Arrival> arrivals;
-    arrivals.swap(arrivals_);
-    for (const Arrival& a : arrivals) {
+    // One at a time from the list: what a picture shown sets off may take another off it.
+    while (!arrivals_.empty()) {
+        const Arrival a = std::move(arrivals_.front());
+        arrivals_.pop_front();
         arrived(a.w, a.picture, a.opening, a.before);
         opening_done(a.w.key);
     }

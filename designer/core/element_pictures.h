@@ -191,7 +191,7 @@ private:
         QSize own;
         QSize covers;
     };
-    void start();
+    void set_up();
     void show_arrivals();
     void open_round(std::vector<Wanted> wanted);
     void pump();
@@ -211,7 +211,7 @@ private:
     std::vector<Wanted> wanted_;
     std::deque<Queued> queue_;
     std::map<int, Decoding> tickets_;
-    std::vector<Arrival> arrivals_; // decoded, not yet on the window
+    std::deque<Arrival> arrivals_; // decoded, not yet on the window
     std::unique_ptr<QTimer> show_timer_;
     std::map<int, Source> sources_;
     std::set<int> given_back_;
