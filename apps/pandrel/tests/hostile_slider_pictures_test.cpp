@@ -363,7 +363,9 @@ TEST_F(HostileSliderPictures, APictureDecodedWaitsForTheOthersOfItsWindowOnlyAWh
     ASSERT_TRUE(w);
     EXPECT_TRUE(test::wait_until([&] { return centre_of(w->shown_picture(slider)) == QColor(Qt::blue); }, 30000))
         << "the track waited for the knob";
-    EXPECT_TRUE(hold.holding());
+    // The knob was on its way all along: it is held once its decoder read its header.
+    EXPECT_TRUE(test::wait_until([&] { return hold.holding(); }, 30000));
+    EXPECT_GT(w->pictures().pending(), 0);
     EXPECT_EQ(w->pictures().decoded_not_shown(), 0);
     hold.resume();
     ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 30000));
