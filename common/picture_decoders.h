@@ -13,8 +13,8 @@ namespace kvl {
 // where its format cannot decode scaled or cut, and a progressive JPEG's coefficients. A request
 // comes with a little memory granted ahead: a picture that needs no more decodes at once, without
 // telling. A picture that needs more than the decoders' shared memory is left out at once ("zu
-// groß"); otherwise it waits for its share, and its process decodes under a data limit of that share and a limit of
-// processor time that follows its pixels. A process that passes either limit, crashes or hangs is
+// groß"); otherwise it waits for its share, and its process decodes under a data limit of that
+// share and a limit of processor time that follows its pixels. A process that passes either limit, crashes or hangs is
 // killed and replaced; its picture is left out and named ("zu groß", "zu aufwendig",
 // "nicht lesbar"); its share is given back. Pixels come back raw over the process's socket.
 // A decoder parses hostile bytes, so the program believes none of its answers unchecked: each

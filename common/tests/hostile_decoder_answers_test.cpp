@@ -269,8 +269,8 @@ TEST_F(DecoderGuards, ASignalWhileWaitingForADecoderIsNotThePicturesEnd)
     const pthread_t waiter = ::pthread_self();
     std::thread ringer([&] {
         while (!done) {
-            ::pthread_kill(waiter, SIGUSR1);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            ::pthread_kill(waiter, SIGUSR1); // one after the other while the picture is on its way
+            std::this_thread::yield();
         }
     });
     PictureRequest request;
