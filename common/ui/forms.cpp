@@ -4,7 +4,11 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMargins>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QScreen>
 #include <QGuiApplication>
@@ -94,6 +98,14 @@ protected:
             if (obj->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(obj);
                 if (is_form(w)) note(w);
+            }
+            break;
+        case QEvent::ShowToParent:
+            // Sent once the window and its own show handling have placed it: every window that
+            // is shown is fitted into its screen here.
+            if (obj->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(obj);
+                if (w->isWindow() && is_form(w)) keep_on_screen(w);
             }
             break;
         default:
@@ -249,23 +261,109 @@ QString Clipboard_Info_empfangen()
     return t.mid(kClipboardInfoPrefix.size());
 }
 
+namespace {
+
+QMargins frame_of(const QWidget* w)
+{
+    const QRect inner = w->geometry();
+    const QRect outer = w->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// The frame the window manager gives the window: its own once it is framed, before that the frame
+// of another shown window of the program.
+QMargins expected_frame(const QWidget* window)
+{
+    const QMargins own = frame_of(window);
+    if (!own.isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return own;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && !w->windowFlags().testFlag(Qt::FramelessWindowHint))
+            if (const QMargins m = frame_of(w); !m.isNull())
+                return m;
+    return own;
+}
+
+const QString kFitScrollName = QStringLiteral("kvl_fit_scroll");
+
+// Puts the window's content into a scroll area that fills the window, so that the window can be
+// made smaller than its content and every control stays reachable.
+void wrap_in_scroll_area(QWidget* window)
+{
+    if (window->findChild<QScrollArea*>(kFitScrollName, Qt::FindDirectChildrenOnly))
+        return;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(kFitScrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+        QWidget* central = main->takeCentralWidget();
+        if (!central) {
+            delete scroll;
+            return;
+        }
+        scroll->setWidget(central);
+        main->setCentralWidget(scroll);
+        return;
+    }
+    QList<QWidget*> controls;
+    for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!c->isWindow())
+            controls.append(c);
+    auto* content = new QWidget;
+    const QSize least = window->minimumSize();
+    if (QLayout* own = window->layout())
+        content->setLayout(own); // takes the layout and the controls it holds
+    else
+        content->setMinimumSize(window->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 1,
+                                window->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().y() + 1);
+    content->setMinimumSize(content->minimumSize().expandedTo(least));
+    for (QWidget* c : controls)
+        if (c->parentWidget() == window) { // placed by hand, outside the layout
+            const QPoint at = c->pos();
+            const bool shown = !c->isHidden();
+            c->setParent(content);
+            c->move(at);
+            c->setVisible(shown);
+        }
+    window->setMinimumSize(0, 0);
+    auto* fill = new QVBoxLayout(window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    fill->addWidget(scroll);
+    fill->activate();
+}
+
+} // namespace
+
 void keep_on_screen(QWidget* window)
 {
+    if (!window || !window->isWindow() || window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect avail = screen->availableGeometry();
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
-    const QSize room(avail.width() - frame.width(), avail.height() - frame.height());
-    if (inner.width() > room.width() || inner.height() > room.height())
-        window->resize(inner.size().boundedTo(room).expandedTo(window->minimumSize()));
-    const QRect now = window->frameGeometry();
-    const int x = std::max(avail.left(), std::min(now.left(), avail.right() + 1 - now.width()));
-    const int y = std::max(avail.top(), std::min(now.top(), avail.bottom() + 1 - now.height()));
-    if (QPoint(x, y) != now.topLeft())
-        window->move(x, y);
+    if (avail.isEmpty())
+        return;
+    const QMargins frame = expected_frame(window);
+    const QSize room = avail.size().shrunkBy(frame);
+    const QSize size = window->size();
+    if (size.width() > room.width() || size.height() > room.height()) {
+        const QSize want = size.boundedTo(room);
+        window->resize(want);
+        if (window->width() > want.width() || window->height() > want.height()) {
+            wrap_in_scroll_area(window);
+            window->resize(want);
+        }
+    }
+    // The frame's place: inside the available area, as near to the window's own as it fits.
+    const QRect outer = window->geometry().marginsAdded(frame);
+    const int x = std::max(avail.left(), std::min(outer.left(), avail.right() + 1 - outer.width()));
+    const int y = std::max(avail.top(), std::min(outer.top(), avail.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != outer.topLeft())
+        window->move(x, y); // a window's position is that of its frame
 }
 
 } // namespace kvl

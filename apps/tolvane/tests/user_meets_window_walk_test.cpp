@@ -1,0 +1,52 @@
+// The virtual server's window and every window its buttons open lie inside screens of 800 x 600 and
+// 1024 x 768 with every control they show.
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "apps/tolvane/tolvane_program.h"
+#include "testing/test_support.h"
+#include "testing/window_walk.h"
+
+using namespace kvl;
+
+// Runs in a child process on a screen of the size it is given.
+TEST(UserMeetsWindowWalk, OnTheGivenScreen)
+{
+    const QSize screen = test::given_screen();
+    if (!screen.isValid())
+        GTEST_SKIP() << "runs on a screen of its own (see the test below)";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screen);
+    TolvaneProgram program;
+    program.start({}, test::free_tcp_port(), QStringLiteral("tolvane-walk-%1").arg(QCoreApplication::applicationPid()));
+    ServerWindow& window = program.window();
+    ASSERT_TRUE(test::wait_until([&] { return window.isVisible(); }));
+    test::WindowWalk walk;
+    walk.check(QStringLiteral("start"), &window);
+    // Each of the window's buttons; the window is shown again after one that hid it.
+    int run = 0;
+    for (QToolButton* b : window.findChildren<QToolButton*>()) {
+        if (!b->isVisible() || !b->isEnabled())
+            continue;
+        ++run;
+        const QString what = QStringLiteral("button ") + b->toolTip();
+        walk.open(what, [b] { b->click(); });
+        if (!window.isVisible())
+            window.showNormal();
+        walk.check(what, &window);
+    }
+    EXPECT_TRUE(walk.faults().isEmpty()) << walk.faults().join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(run, 0);
+    std::printf("%s\n", qPrintable(walk.checked().join(QLatin1Char('\n'))));
+}
+
+TEST(UserMeetsWindowWalkScreens, EveryServerWindowFitsScreensOf800x600And1024x768)
+{
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        const test::ScreenRun run = test::run_on_screen(QStringLiteral("UserMeetsWindowWalk.OnTheGivenScreen"), size);
+        EXPECT_TRUE(run.passed()) << run.output.toStdString();
+    }
+}

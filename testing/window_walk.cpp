@@ -1,0 +1,228 @@
+#include "testing/window_walk.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include "common/ui/forms.h"
+#include "common/ui/prompt.h"
+#include "testing/test_support.h"
+
+namespace kvl::test {
+
+namespace {
+
+const char* const kScreenVariable = "KVL_WALK_SCREEN";
+
+// No to every question, Cancel where there is no No, nothing chosen in file and folder dialogs.
+class DecliningResponder : public PromptResponder {
+public:
+    PromptAnswer respond(QWidget*, const PromptRequest& r) override
+    {
+        PromptAnswer a;
+        if (r.kind == PromptKind::Question || r.kind == PromptKind::Message) {
+            for (QMessageBox::StandardButton b : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok})
+                if (r.buttons.testFlag(b)) {
+                    a.button = b;
+                    break;
+                }
+        }
+        return a;
+    }
+};
+
+QString name_of(const QWidget* w)
+{
+    QString n = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        n += QLatin1Char(' ') + w->objectName();
+    const QString title = w->isWindow() ? w->windowTitle() : w->property("text").toString();
+    if (!title.isEmpty())
+        n += QStringLiteral(" \"%1\"").arg(title);
+    return n;
+}
+
+QString rect_text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The part of `w` its window shows, in the window's coordinates.
+QRect shown_part(const QWidget* w)
+{
+    const QWidget* window = w->window();
+    QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return r & window->rect();
+}
+
+bool inside_scroll_area(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+// The window that a form is shown in: itself, or the sub-window frame of an MDI child.
+QWidget* frame_of(QWidget* form)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        return sub;
+    return form;
+}
+
+} // namespace
+
+bool ScreenRun::passed() const
+{
+    return exit_code == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test"))
+           && !output.contains(QStringLiteral("[  SKIPPED ]"));
+}
+
+ScreenRun run_on_screen(const QString& name, QSize size, int timeout_ms)
+{
+    ScreenRun run;
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        return run;
+    f.write(QStringLiteral("{\"screens\": [{\"name\": \"walk\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                           "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                .arg(size.width())
+                .arg(size.height())
+                .toUtf8());
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QString::fromLatin1(kScreenVariable),
+               QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    QByteArray out;
+    const bool ended = wait_until([&] {
+        out += p.readAll();
+        return p.state() == QProcess::NotRunning;
+    }, timeout_ms);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+        out += "\n(run stopped after " + QByteArray::number(timeout_ms) + " ms)";
+    }
+    out += p.readAll();
+    run.output = QString::fromLocal8Bit(out);
+    run.exit_code = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return run;
+}
+
+QSize given_screen()
+{
+    const QStringList wh = qEnvironmentVariable(kScreenVariable).split(QLatin1Char('x'));
+    if (wh.size() != 2)
+        return {};
+    return QSize(wh[0].toInt(), wh[1].toInt());
+}
+
+QStringList off_screen_parts(QWidget* window)
+{
+    QStringList out;
+    QScreen* screen = window->screen();
+    if (!screen)
+        return {QStringLiteral("%1: no screen").arg(name_of(window))};
+    const QRect avail = screen->availableGeometry();
+    if (!avail.contains(window->frameGeometry()))
+        out << QStringLiteral("%1: frame at %2 outside %3")
+                   .arg(name_of(window), rect_text(window->frameGeometry()), rect_text(avail));
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (c->window() != window || !c->isVisible())
+            continue;
+        const QRect part = shown_part(c);
+        if (part.isEmpty())
+            continue;
+        const QRect global(window->mapToGlobal(part.topLeft()), part.size());
+        if (!avail.contains(global))
+            out << QStringLiteral("%1: %2 at %3 outside %4")
+                       .arg(name_of(window), name_of(c), rect_text(global), rect_text(avail));
+        else if (qobject_cast<QPushButton*>(c) && part.size() != c->size() && !inside_scroll_area(c))
+            out << QStringLiteral("%1: %2 cut to %3 of %4x%5 with no way to scroll")
+                       .arg(name_of(window), name_of(c), rect_text(global))
+                       .arg(c->width())
+                       .arg(c->height());
+    }
+    return out;
+}
+
+WindowWalk::WindowWalk()
+    : poll_(std::make_unique<QTimer>()),
+      responder_(std::make_shared<ScopedResponder>(std::make_shared<DecliningResponder>()))
+{
+    poll_->setInterval(10);
+    QObject::connect(poll_.get(), &QTimer::timeout, [this] { poll(); });
+}
+
+WindowWalk::~WindowWalk() = default;
+
+void WindowWalk::check(const QString& what, QWidget* window)
+{
+    QCoreApplication::processEvents();
+    checked_ << QStringLiteral("%1: %2 %3x%4").arg(what, name_of(window)).arg(window->width()).arg(window->height());
+    for (const QString& f : off_screen_parts(window))
+        faults_ << what + QStringLiteral(": ") + f;
+}
+
+void WindowWalk::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    bool seen = false;
+    for (const auto& s : seen_modal_)
+        seen = seen || s == modal;
+    if (!seen) {
+        seen_modal_.append(modal);
+        check(what_, modal);
+    }
+    close_modal(modal); // again while a busy window refuses to close
+
+}
+
+void WindowWalk::open(const QString& what, const std::function<void()>& command)
+{
+    what_ = what;
+    std::fprintf(stderr, "walk: %s\n", qPrintable(what));
+    QList<QPointer<QWidget>> before;
+    for (QWidget* w : loaded_forms())
+        before.append(w);
+    poll_->start();
+    command();
+    QCoreApplication::processEvents();
+    poll_->stop();
+    for (QWidget* form : loaded_forms()) {
+        if (!form->isVisible() || before.contains(form))
+            continue;
+        QWidget* frame = frame_of(form);
+        check(what, frame->isWindow() ? frame : form->window());
+        frame->close();
+    }
+    wait_until([&] {
+        for (QWidget* form : loaded_forms())
+            if (form->isVisible() && !before.contains(form))
+                return false;
+        return true;
+    }, 2000);
+}
+
+} // namespace kvl::test

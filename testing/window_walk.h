@@ -1,0 +1,62 @@
+#pragma once
+// A walk over the windows a program opens: each window shown while a command runs is checked
+// against the available area of its screen (modal dialogs from inside their exec) and closed.
+// The walk runs in a child run of the test binary on an offscreen screen of a given size.
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class QWidget;
+
+namespace kvl::test {
+
+struct ScreenRun {
+    int exit_code = -1;
+    QString output;
+    // The test ran and passed (it was not skipped).
+    bool passed() const;
+};
+// Runs the test `name` ("Suite.Test") of this binary on the offscreen platform with one screen of `size`.
+ScreenRun run_on_screen(const QString& name, QSize size, int timeout_ms = 300000);
+// The screen size this process was given by run_on_screen (invalid when it was not started so).
+QSize given_screen();
+
+// What of `window` lies outside the available area of its screen: its frame, and each visible
+// control's shown part; and each push button that is cut with no scroll bar to reach the rest.
+QStringList off_screen_parts(QWidget* window);
+
+class WindowWalk {
+public:
+    // Answers every prompt with No, Cancel or nothing while it lives.
+    WindowWalk();
+    ~WindowWalk();
+    WindowWalk(const WindowWalk&) = delete;
+    WindowWalk& operator=(const WindowWalk&) = delete;
+
+    // Runs `command`; every window it shows is checked and closed again.
+    void open(const QString& what, const std::function<void()>& command);
+    // Checks a window that is open without closing it.
+    void check(const QString& what, QWidget* window);
+
+    // "<what>: <window>: <part> ..." for each part outside the screen.
+    const QStringList& faults() const { return faults_; }
+    // "<what>: <window> <w>x<h>" for each window checked.
+    const QStringList& checked() const { return checked_; }
+
+private:
+    void poll();
+
+    QStringList faults_;
+    QStringList checked_;
+    QString what_;
+    QList<QPointer<QWidget>> seen_modal_;
+    std::unique_ptr<QTimer> poll_;
+    std::shared_ptr<void> responder_;
+};
+
+} // namespace kvl::test
