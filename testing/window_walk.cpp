@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QWindow>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -22,6 +26,8 @@ namespace kvl::test {
 namespace {
 
 const char* const kScreenVariable = "KVL_WALK_SCREEN";
+// A folder for a picture of the screen with each window checked.
+const char* const kShotsVariable = "KVL_WALK_SHOTS";
 
 // No to every question, Cancel where there is no No, nothing chosen in file and folder dialogs.
 class DecliningResponder : public PromptResponder {
@@ -143,9 +149,10 @@ QStringList off_screen_parts(QWidget* window)
     if (!screen)
         return {QStringLiteral("%1: no screen").arg(name_of(window))};
     const QRect avail = screen->availableGeometry();
-    if (!avail.contains(window->frameGeometry()))
-        out << QStringLiteral("%1: frame at %2 outside %3")
-                   .arg(name_of(window), rect_text(window->frameGeometry()), rect_text(avail));
+    // A maximised window's frame is the window manager's (Qt keeps the margins it had before).
+    const QRect outer = window->isMaximized() ? window->geometry() : window->frameGeometry();
+    if (!avail.contains(outer))
+        out << QStringLiteral("%1: frame at %2 outside %3").arg(name_of(window), rect_text(outer), rect_text(avail));
     for (QWidget* c : window->findChildren<QWidget*>()) {
         if (c->window() != window || !c->isVisible())
             continue;
@@ -178,6 +185,19 @@ WindowWalk::~WindowWalk() = default;
 void WindowWalk::check(const QString& what, QWidget* window)
 {
     QCoreApplication::processEvents();
+    const QString shots = qEnvironmentVariable(kShotsVariable);
+    if (!shots.isEmpty() && window->windowHandle()) {
+        // For a person to look at: the whole screen once the window manager has framed the window.
+        wait_until([&] { return window->windowHandle()->isExposed() && window->frameGeometry() != window->geometry(); },
+                   3000);
+        QString name = what;
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        QScreen* screen = window->screen();
+        screen->grabWindow(0).save(QDir(shots).filePath(QStringLiteral("%1x%2_%3.png")
+                                                            .arg(screen->size().width())
+                                                            .arg(screen->size().height())
+                                                            .arg(name)));
+    }
     checked_ << QStringLiteral("%1: %2 %3x%4").arg(what, name_of(window)).arg(window->width()).arg(window->height());
     for (const QString& f : off_screen_parts(window))
         faults_ << what + QStringLiteral(": ") + f;

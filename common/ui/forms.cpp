@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMargins>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QPainter>
 #include <QScreen>
@@ -48,6 +50,14 @@ bool is_form(const QWidget* w)
     if (!w->isWindow()) return false;
     const Qt::WindowType type = w->windowType();
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+QMargins frame_of(const QWidget* w)
+{
+    const QRect inner = w->geometry();
+    const QRect outer = w->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
 }
 
 // Watches the application's events and notes each window the first time one of its
@@ -94,19 +104,44 @@ protected:
         case QEvent::DynamicPropertyChange:
         case QEvent::WindowTitleChange:
         case QEvent::Polish:
-        case QEvent::Show:
             if (obj->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(obj);
                 if (is_form(w)) note(w);
             }
             break;
-        case QEvent::ShowToParent:
-            // Sent once the window and its own show handling have placed it: every window that
-            // is shown is fitted into its screen here.
+        case QEvent::Show:
             if (obj->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(obj);
-                if (w->isWindow() && is_form(w)) keep_on_screen(w);
+                if (is_form(w)) note(w);
+                // Every window that is shown is fitted into its screen: after its own show
+                // handling has sized and placed it, before the window system shows it.
+                if (w->isWindow() && is_form(w) && !showing_.contains(w)) {
+                    showing_.append(w);
+                    QCoreApplication::sendEvent(w, e);
+                    showing_.removeOne(w);
+                    if (QLayout* l = w->layout())
+                        l->activate(); // the size the window's show handling asked for
+                    keep_on_screen(w);
+                    if (frame_of(w).isNull() && !w->windowFlags().testFlag(Qt::FramelessWindowHint))
+                        unframed_.append(obj);
+                    return true;
+                }
             }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+            // The window manager's frame is known once it has framed the window: fitted again then.
+            if (!unframed_.isEmpty() && obj->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(obj);
+                if (unframed_.contains(obj) && !frame_of(w).isNull()) {
+                    unframed_.removeAll(obj);
+                    keep_on_screen(w);
+                }
+            }
+            break;
+        case QEvent::Hide:
+            unframed_.removeAll(obj);
             break;
         default:
             break;
@@ -116,6 +151,8 @@ protected:
 
 private:
     QList<QPointer<QWidget>> forms_;
+    QList<QWidget*> showing_; // windows whose show event is being handled
+    QList<QPointer<QObject>> unframed_; // shown windows the window manager has not framed yet
 };
 
 void install_registry()
@@ -263,13 +300,6 @@ QString Clipboard_Info_empfangen()
 
 namespace {
 
-QMargins frame_of(const QWidget* w)
-{
-    const QRect inner = w->geometry();
-    const QRect outer = w->frameGeometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
-}
 
 // The frame the window manager gives the window: its own once it is framed, before that the frame
 // of another shown window of the program.
@@ -279,10 +309,12 @@ QMargins expected_frame(const QWidget* window)
     if (!own.isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
         return own;
     for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && !w->windowFlags().testFlag(Qt::FramelessWindowHint))
+        if (w != window && w->isVisible() && !w->windowFlags().testFlag(Qt::FramelessWindowHint)
+            && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             if (const QMargins m = frame_of(w); !m.isNull())
                 return m;
-    return own;
+    // No window framed yet: a title bar as high as the style draws one.
+    return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
 }
 
 const QString kFitScrollName = QStringLiteral("kvl_fit_scroll");
@@ -307,6 +339,7 @@ void wrap_in_scroll_area(QWidget* window)
         main->setCentralWidget(scroll);
         return;
     }
+    QPointer<QWidget> focus = window->focusWidget();
     QList<QWidget*> controls;
     for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!c->isWindow())
@@ -333,6 +366,9 @@ void wrap_in_scroll_area(QWidget* window)
     scroll->setWidget(content);
     fill->addWidget(scroll);
     fill->activate();
+    scroll->setVisible(!window->isHidden()); // now, as the window shows, not a turn later
+    if (focus)
+        focus->setFocus(); // moving a control to another parent takes its focus
 }
 
 } // namespace
@@ -362,8 +398,13 @@ void keep_on_screen(QWidget* window)
     const QRect outer = window->geometry().marginsAdded(frame);
     const int x = std::max(avail.left(), std::min(outer.left(), avail.right() + 1 - outer.width()));
     const int y = std::max(avail.top(), std::min(outer.top(), avail.bottom() + 1 - outer.height()));
-    if (QPoint(x, y) != outer.topLeft())
-        window->move(x, y); // a window's position is that of its frame
+    // A window placed by nobody yet is left to the window manager, which places it on the screen.
+    const bool placed = window->testAttribute(Qt::WA_Moved) || !frame_of(window).isNull();
+    if (placed && QPoint(x, y) != outer.topLeft()) {
+        // move() places the frame where the window knows its frame, else the window itself.
+        const QPoint known_offset = window->geometry().topLeft() - window->pos();
+        window->move(QPoint(x + frame.left(), y + frame.top()) - known_offset);
+    }
 }
 
 } // namespace kvl

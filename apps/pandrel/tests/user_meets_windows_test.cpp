@@ -83,6 +83,7 @@ TEST_F(UserMeetsDesignerWindows, TheButtonKitShowsItsStepsAndStatusInTheFirstSiz
     ASSERT_TRUE(start({copy_demo()}));
     pandrel::MDIForm1& main = program->frame();
     ASSERT_TRUE(wait_until([&] { return main.isVisible(); }));
+    main.resize(800, 600); // the test screen is no larger: showing fitted the frame into it
     EXPECT_EQ(main.size(), QSize(800, 600));
     main.run(DesignerCommand::Baukasten);
     Design_Button_Baukasten* kit = program->properties().button_kit();
@@ -120,6 +121,7 @@ TEST_F(UserMeetsDesignerWindows, TheToolBarShowsTheWholeMousePositionInTheFirstS
     ASSERT_TRUE(start({copy_demo()}));
     pandrel::MDIForm1& main = program->frame();
     ASSERT_TRUE(wait_until([&] { return main.isVisible() && main.MousePosLabel()->isVisible(); }));
+    main.resize(800, 600); // the test screen is no larger: showing fitted the frame into it
     EXPECT_EQ(main.size(), QSize(800, 600));
     QLabel* pos = main.MousePosLabel();
     const QString needed = QStringLiteral("Position  X=%1 / Y= %1").arg(kMaxGeometryPixels);

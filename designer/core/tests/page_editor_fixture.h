@@ -40,8 +40,8 @@ protected:
         window->run(DesignerCommand::Neu);
         ASSERT_TRUE(st.project_open());
         editor = std::make_unique<PageEditor>(st, *window);
-        window->resize(1200, 900);
         window->show();
+        window->resize(1200, 900); // larger than the test screen, which would fit it when shown
         QApplication::setActiveWindow(window.get());
         st.Optionen.Raster_Pixel = 1;
         dir = st.Pfad_Projekt;
