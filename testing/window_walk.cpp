@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include "common/ui/forms.h"
 #include "common/ui/prompt.h"
@@ -140,6 +141,25 @@ QSize given_screen()
     if (wh.size() != 2)
         return {};
     return QSize(wh[0].toInt(), wh[1].toInt());
+}
+
+bool on_given_screen()
+{
+    const QSize size = given_screen();
+    if (!size.isValid())
+        return false;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_TRUE(screen && screen->availableGeometry().size() == size) << "the screen is not the one given";
+    return true;
+}
+
+void expect_passes_on_small_screens(const QString& name)
+{
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        const ScreenRun run = run_on_screen(name, size);
+        EXPECT_TRUE(run.passed()) << run.output.toStdString();
+    }
 }
 
 QStringList off_screen_parts(QWidget* window)

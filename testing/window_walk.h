@@ -25,6 +25,10 @@ struct ScreenRun {
 ScreenRun run_on_screen(const QString& name, QSize size, int timeout_ms = 300000);
 // The screen size this process was given by run_on_screen (invalid when it was not started so).
 QSize given_screen();
+// This process runs on a screen given by run_on_screen, and the screen has that size (else a failure).
+bool on_given_screen();
+// Runs the test `name` on screens of 800 x 600 and 1024 x 768; each run must pass.
+void expect_passes_on_small_screens(const QString& name);
 
 // What of `window` lies outside the available area of its screen: its frame, and each visible
 // control's shown part; and each push button that is cut with no scroll bar to reach the rest.

@@ -33,10 +33,8 @@ void menu_entries(QMenu* menu, QList<QAction*>& out)
 // Runs in a child process on a screen of the size it is given.
 TEST_F(UserMeetsWindowWalk, OnTheGivenScreen)
 {
-    const QSize screen = test::given_screen();
-    if (!screen.isValid())
+    if (!test::on_given_screen())
         GTEST_SKIP() << "runs on a screen of its own (see the tests below)";
-    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screen);
     ASSERT_TRUE(start({write_project(folder, catalogue_types(folder.catalogue_file()))}));
     test::WindowWalk walk;
     walk.check(QStringLiteral("start"), &program->frame());
@@ -88,9 +86,5 @@ TEST_F(UserMeetsWindowWalk, OnTheGivenScreen)
 
 TEST(UserMeetsWindowWalkScreens, EveryStudioWindowFitsScreensOf800x600And1024x768)
 {
-    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-        const test::ScreenRun run = test::run_on_screen(QStringLiteral("UserMeetsWindowWalk.OnTheGivenScreen"), size);
-        EXPECT_TRUE(run.passed()) << run.output.toStdString();
-    }
+    test::expect_passes_on_small_screens(QStringLiteral("UserMeetsWindowWalk.OnTheGivenScreen"));
 }

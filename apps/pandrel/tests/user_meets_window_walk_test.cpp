@@ -18,10 +18,8 @@ class UserMeetsWindowWalk : public test::PandrelAssembled {};
 // Runs in a child process on a screen of the size it is given.
 TEST_F(UserMeetsWindowWalk, OnTheGivenScreen)
 {
-    const QSize screen = test::given_screen();
-    if (!screen.isValid())
+    if (!test::on_given_screen())
         GTEST_SKIP() << "runs on a screen of its own (see the tests below)";
-    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screen);
     // The demo with its panel on this machine, whose closed FTP port ends the transfers at once.
     if (!ftp_port_closed())
         GTEST_SKIP() << "port 21 of this machine is open";
@@ -58,9 +56,5 @@ TEST_F(UserMeetsWindowWalk, OnTheGivenScreen)
 
 TEST(UserMeetsWindowWalkScreens, EveryDesignerWindowFitsScreensOf800x600And1024x768)
 {
-    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-        const test::ScreenRun run = test::run_on_screen(QStringLiteral("UserMeetsWindowWalk.OnTheGivenScreen"), size);
-        EXPECT_TRUE(run.passed()) << run.output.toStdString();
-    }
+    test::expect_passes_on_small_screens(QStringLiteral("UserMeetsWindowWalk.OnTheGivenScreen"));
 }

@@ -15,10 +15,8 @@ using namespace kvl;
 // Runs in a child process on a screen of the size it is given.
 TEST(UserMeetsWindowWalk, OnTheGivenScreen)
 {
-    const QSize screen = test::given_screen();
-    if (!screen.isValid())
+    if (!test::on_given_screen())
         GTEST_SKIP() << "runs on a screen of its own (see the test below)";
-    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), screen);
     TolvaneProgram program;
     program.start({}, test::free_tcp_port(), QStringLiteral("tolvane-walk-%1").arg(QCoreApplication::applicationPid()));
     ServerWindow& window = program.window();
@@ -44,9 +42,5 @@ TEST(UserMeetsWindowWalk, OnTheGivenScreen)
 
 TEST(UserMeetsWindowWalkScreens, EveryServerWindowFitsScreensOf800x600And1024x768)
 {
-    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-        const test::ScreenRun run = test::run_on_screen(QStringLiteral("UserMeetsWindowWalk.OnTheGivenScreen"), size);
-        EXPECT_TRUE(run.passed()) << run.output.toStdString();
-    }
+    test::expect_passes_on_small_screens(QStringLiteral("UserMeetsWindowWalk.OnTheGivenScreen"));
 }
