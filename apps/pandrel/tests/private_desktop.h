@@ -45,7 +45,9 @@ private:
 // In a session test: this process runs on a private desktop (started by run_session).
 bool on_private_desktop();
 
-// What the window manager of this process's display says (0 / empty when it cannot be read):
+// What the window manager of this process's display says (0 / empty when it cannot be read), of
+// windows named by their native window's id now (QWindow::winId: a window whose stay-on-top state
+// changed gets a new one when it is shown again):
 // the client windows from the bottom of the stack to its top, whether a window is kept above
 // the others, and a window's place on the screen (its inner area).
 QList<quint64> stacking_order();
@@ -54,5 +56,9 @@ QRect screen_rect(quint64 window);
 // Moves a window on the screen as the window manager does when the user drags it (the program
 // only hears of it).
 void move_on_screen(quint64 window, const QPoint& to);
+// Whether the window manager may give a window the keyboard focus (its WM_HINTS input field).
+bool takes_focus(quint64 window);
+// The window that has the keyboard focus on the X server now (0 when it cannot be read).
+quint64 input_focus();
 
 } // namespace kvl::test
