@@ -10,7 +10,6 @@
 #ifdef KVL_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #endif
 
 
@@ -207,38 +206,6 @@ void move_on_screen(quint64 window, const QPoint& to)
 #else
     Q_UNUSED(window);
     Q_UNUSED(to);
-#endif
-}
-
-bool takes_focus(quint64 window)
-{
-#ifdef KVL_HAVE_X11
-    XConnection x;
-    if (!x.get())
-        return true;
-    XWMHints* hints = XGetWMHints(x.get(), Window(window));
-    const bool input = !hints || !(hints->flags & InputHint) || hints->input;
-    if (hints)
-        XFree(hints);
-    return input;
-#else
-    Q_UNUSED(window);
-    return true;
-#endif
-}
-
-quint64 input_focus()
-{
-#ifdef KVL_HAVE_X11
-    XConnection x;
-    if (!x.get())
-        return 0;
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(x.get(), &focus, &revert);
-    return focus;
-#else
-    return 0;
 #endif
 }
 

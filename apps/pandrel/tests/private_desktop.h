@@ -56,9 +56,5 @@ QRect screen_rect(quint64 window);
 // Moves a window on the screen as the window manager does when the user drags it (the program
 // only hears of it).
 void move_on_screen(quint64 window, const QPoint& to);
-// Whether the window manager may give a window the keyboard focus (its WM_HINTS input field).
-bool takes_focus(quint64 window);
-// The window that has the keyboard focus on the X server now (0 when it cannot be read).
-quint64 input_focus();
 
 } // namespace kvl::test

@@ -246,15 +246,13 @@ TEST_F(UserMeetsDesignerWindows, TheUploadCounterShowsTheFileCountFromTheStart)
     EXPECT_TRUE(caption.contains(QStringLiteral(" = %1 ").arg(files))) << caption.toStdString();
 }
 
-// The floating toolbox belongs to the main window and never takes the focus; a dialog opened
+// The floating toolbox belongs to the main window; a dialog opened
 // over the main window (the HTML export) is not covered by it (its stacking on a desktop with a
 // window manager: DesktopWindows.TheToolboxStaysInFrontWhateverIsClicked).
 TEST_F(UserMeetsDesignerWindows, TheFloatingToolboxStaysBelowADialog)
 {
     Design_Toolbox* tb = start_demo();
     ASSERT_TRUE(tb);
-    ASSERT_TRUE(tb->windowHandle());
-    EXPECT_TRUE(tb->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     bool shown = false;
     Qt::WindowFlags flags;
     const QWindow* transient = nullptr;
@@ -417,7 +415,7 @@ std::pair<qsizetype, qsizetype> stack_places(quint64 a, quint64 b)
 // The toolbox in front of every window, whatever comes to the front: the terminal raised (as a
 // click raises it) while it is the active window already, the main window with a page window
 // raised over it, the terminal again; the window manager keeps it above other programs' windows
-// too, and never gives it the focus. A message of the designer comes in front of it while it
+// too. A message of the designer comes in front of it while it
 // waits for its answer, and the toolbox is in front again after it.
 TEST_F(DesktopWindows, TheToolboxStaysInFrontWhateverIsClicked)
 {
@@ -439,7 +437,6 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontWhateverIsClicked)
     };
     ASSERT_TRUE(wait_until([&] { return above(tb_id, term_id); }, kWindowManagerMs));
     EXPECT_TRUE(test::kept_above(tb_id)) << "the window manager keeps it above other programs' windows";
-    EXPECT_FALSE(test::takes_focus(tb_id));
 
     struct Raise {
         const char* what;

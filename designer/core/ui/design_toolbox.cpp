@@ -442,14 +442,11 @@ bool Design_Toolbox::event(QEvent* e)
 void Design_Toolbox::keep_in_front()
 {
     // Floating, it stays in front of every other window (the designer's terminal and page windows
-    // whatever is clicked, other programs' windows) and never takes the focus from the window the
-    // user works in. While a dialog or message of the designer waits for an answer it steps back,
-    // so that it covers none of its buttons.
+    // whatever is clicked, other programs' windows). While a dialog or message of the designer
+    // waits for an answer it steps back, so that it covers none of its buttons.
     QWindow* w = isWindow() ? windowHandle() : nullptr;
     if (!w)
         return;
-    if (!w->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
-        w->setFlags(w->flags() | Qt::WindowDoesNotAcceptFocus);
     // Asked of the window manager itself: a change of Qt's stay-on-top flag would make the native
     // window anew when it is next shown.
     keep_window_above(w, !blocked_);
