@@ -159,6 +159,13 @@ bool PrintCanvas::begin()
     return true;
 }
 
+QSizeF PrintCanvas::printer_area_mm() const
+{
+    if (!printer_)
+        return {};
+    return QSizeF(printer_->pageLayout().paintRectPoints().size()) * 25.4 / 72;
+}
+
 bool PrintCanvas::ok() const
 {
     return open_ && !failed_;

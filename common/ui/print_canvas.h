@@ -78,6 +78,9 @@ public:
     // shift the origin into the printable area).
     double width_from_origin() const { return page_width_ - settings_.Rand_links; }
     double height_from_origin() const { return page_height_ - settings_.Rand_oben; }
+    // The printable area as the printer has it (the page a PDF file gets, in whole points), not
+    // cut to whole millimetres; empty before begin().
+    QSizeF printer_area_mm() const;
     // The printer works in monochrome (print-outs leave their logos out then).
     bool is_monochrome() const;
     // Current page, from 1.

@@ -70,6 +70,11 @@ bool KeyStateLabels::eventFilter(QObject* watched, QEvent* e)
 // a millisecond or two.
 void set_led(QLabel* led, bool on)
 {
+    set_led_colour(led, on ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00));
+}
+
+void set_led_colour(QLabel* led, const QColor& colour)
+{
     const qreal dpr = led->devicePixelRatioF();
     QPixmap pm(QSize(10, 10) * dpr);
     pm.setDevicePixelRatio(dpr);
@@ -77,7 +82,7 @@ void set_led(QLabel* led, bool on)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QColor(0x40, 0x40, 0x40));
-    p.setBrush(on ? QColor(0x00, 0xFF, 0x00) : QColor(0xFF, 0x00, 0x00));
+    p.setBrush(colour);
     p.drawEllipse(QRectF(0.5, 0.5, 9, 9));
     led->setPixmap(pm);
 }
@@ -103,14 +108,16 @@ namespace {
 constexpr qreal kLeastStatusPoints = 6.5;
 } // namespace
 
-StatusTextLabel::StatusTextLabel(QWidget* parent)
-    : QLabel(parent)
+StatusTextLabel::StatusTextLabel(QWidget* parent, bool shrink)
+    : QLabel(parent), shrink_(shrink)
 {
 }
 
 QFont StatusTextLabel::drawn_font() const
 {
     QFont f = font();
+    if (!shrink_)
+        return f;
     const int room = contentsRect().width();
     while (QFontMetrics(f).horizontalAdvance(text()) > room && f.pointSizeF() - 0.5 >= kLeastStatusPoints)
         f.setPointSizeF(f.pointSizeF() - 0.5);
@@ -142,6 +149,7 @@ bool StatusTextLabel::event(QEvent* e)
 void StatusTextLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    drawFrame(&p);
     const QFont f = drawn_font();
     p.setFont(f);
     p.setPen(palette().color(foregroundRole()));

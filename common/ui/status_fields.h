@@ -43,12 +43,14 @@ private:
 
 // A status line's message: a text longer than the field is drawn in a smaller font, down to a
 // least size, and past that cut with "…"; the whole text is then its tool tip. text() stays whole.
+// Without `shrink` the font stays and a long text is only cut.
 class StatusTextLabel : public QLabel {
 public:
-    explicit StatusTextLabel(QWidget* parent);
-    // The font the text is drawn in now, and whether it had to be cut.
+    explicit StatusTextLabel(QWidget* parent, bool shrink = true);
+    // The font the text is drawn in now, whether it had to be cut, and the text as drawn.
     QFont drawn_font() const;
     bool cut() const;
+    QString shown_text() const { return drawn_text(drawn_font()); }
 
 protected:
     bool event(QEvent* e) override;
@@ -56,10 +58,14 @@ protected:
 
 private:
     QString drawn_text(const QFont& f) const;
+
+    bool shrink_;
 };
 
 // A round link indicator: green (on) or red (off).
 void set_led(QLabel* led, bool on);
+// The indicator in another colour (a blinking one).
+void set_led_colour(QLabel* led, const QColor& colour);
 QLabel* make_led(QWidget* parent, const QString& name);
 // A status field's text colour, set through the palette.
 void set_text_colour(QWidget* w, const QColor& c);

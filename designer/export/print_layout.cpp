@@ -16,7 +16,7 @@ double page_ratio(double preview_width, double preview_height, double page_width
     return std::min(std::fabs(preview_height / page_height), std::fabs(preview_width / page_width));
 }
 
-QSizeF printed_picture_mm(double w, double h, QSizeF printable, QPointF margins, qint16 orientation)
+QSizeF printed_picture_mm(double w, double h, QSizeF printable, QPointF margins, qint16 orientation, QSizeF printer)
 {
     if (w <= 0 || h <= 0)
         return {0, 0};
@@ -25,9 +25,11 @@ QSizeF printed_picture_mm(double w, double h, QSizeF printable, QPointF margins,
     QSizeF size(w / kTwipsPerMm, h / kTwipsPerMm);
     if (whole_part(room * kTwipsPerMm) < (portrait ? w : h))
         size = QSizeF(room, room * h / w);
-    // What stays on the printable area right of and below the picture's place.
-    const double free_w = printable.width() - margins.x();
-    const double free_h = printable.height() - margins.y() - kPrintPictureTopMm;
+    // What stays on the printable area right of and below the picture's place, on the page the
+    // printer really has where that is smaller.
+    const QSizeF area = printer.isEmpty() ? printable : printable.boundedTo(printer);
+    const double free_w = area.width() - margins.x();
+    const double free_h = area.height() - margins.y() - kPrintPictureTopMm;
     if (free_w <= 0 || free_h <= 0 || size.width() <= 0)
         return {0, 0};
     if (size.width() > free_w || size.height() > free_h)

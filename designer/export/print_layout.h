@@ -26,9 +26,10 @@ constexpr double kPrintPictureTopMm = 20;
 // when Fix((printable width - 10) * 56.69...) holds the picture's width and is fitted to that
 // width otherwise; landscape compares the picture's height with the printable height so and is
 // then fitted to a width of the printable height less 10 mm. A picture that would reach past the
-// printable area from its place is printed at the largest size that stays on it.
+// printable area from its place is printed at the largest size that stays on it: on the printer's
+// own area `printer_mm` where given (a page of whole points ends short of whole millimetres).
 QSizeF printed_picture_mm(double preview_width_twips, double preview_height_twips, QSizeF printable_mm,
-                          QPointF margins_mm, qint16 orientation);
+                          QPointF margins_mm, qint16 orientation, QSizeF printer_mm = {});
 
 // The pages of the print management: standard pages for the list (item data = record number)
 // and popups, and the largest standard page.

@@ -179,18 +179,32 @@ ProjectLoadStatus Projekt_laden(Projekt_Daten& project, const QString& path, QSt
     return c.status;
 }
 
-WriteResult Projekt_speichern(Projekt_Daten& project, const QString& path, const QString& name)
+QByteArray project_file_bytes(const Projekt_Daten& project, const QString& name)
 {
-    project.PROJEKT_Kopfpuffer.Name = trim_blanks(name);
-    project.PROJEKT_Kopfpuffer.Kennung = QStringLiteral("KVL_");
-    QByteArray data = project.PROJEKT_Kopfpuffer.write();
+    PROJEKT_Kopfsatz head = project.PROJEKT_Kopfpuffer;
+    head.Name = trim_blanks(name);
+    head.Kennung = QStringLiteral("KVL_");
+    QByteArray data = head.write();
     for (int i = 1; i <= project.upper(); ++i) {
-        SYS_Datensatz& s = project.sys(i);
+        SYS_Datensatz s = project.sys(i);
         if (!s.live())
             continue;
         s.Markiert = 0;
         data += s.write();
     }
+    return data;
+}
+
+WriteResult Projekt_speichern(Projekt_Daten& project, const QString& path, const QString& name)
+{
+    if (const QString missing = missing_folder_note(path); !missing.isEmpty())
+        return WriteResult::failure(missing);
+    const QByteArray data = project_file_bytes(project, name);
+    project.PROJEKT_Kopfpuffer.Name = trim_blanks(name);
+    project.PROJEKT_Kopfpuffer.Kennung = QStringLiteral("KVL_");
+    for (int i = 1; i <= project.upper(); ++i)
+        if (project.sys(i).live())
+            project.sys(i).Markiert = 0;
     return write_file_atomic(path, data);
 }
 

@@ -111,9 +111,12 @@ inline bool project_loaded(ProjectLoadStatus s)
 QString project_too_big_text();
 
 // Writes the project atomically to path: header with `name` (trimmed) and "KVL_", then the live systems
-// in index order, each with Markiert set to 0 (in memory too). A failed write says why; the old file
-// is then intact.
+// in index order, each with Markiert set to 0 (in memory too). A failed write says why (a folder
+// removed meanwhile: "Ordner nicht vorhanden: <folder>"); the old file is then intact.
 WriteResult Projekt_speichern(Projekt_Daten& project, const QString& path, const QString& name);
+// The bytes Projekt_speichern writes for the project now (marks left out), for telling whether its
+// data changed since it was loaded or saved.
+QByteArray project_file_bytes(const Projekt_Daten& project, const QString& name);
 
 // A live system as the system choosers of the studio and the designer list it: its trimmed name
 // and its index in SYS_Daten (from 1) as item data.

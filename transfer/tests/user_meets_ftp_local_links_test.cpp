@@ -119,6 +119,7 @@ TEST_F(UserMeetsFtpLocalLinks, EveryLocalCommandInALinkedFolderIsRefusedAndWorks
         // its preparations worked; `chosen` is true in the twin.
         std::function<bool(FTP_MainForm&, bool chosen)> act;
         QStringList changed; // the outside folder afterwards in the twin
+        const char* command; // how the refusal names the command
     };
     const QStringList before{QStringLiteral("geheim.txt=secret"), QStringLiteral("Ordner=dir"), QStringLiteral("Quelle=dir"),
                              QStringLiteral("Quelle/eigen.txt=own")};
@@ -137,17 +138,17 @@ TEST_F(UserMeetsFtpLocalLinks, EveryLocalCommandInALinkedFolderIsRefusedAndWorks
     const Case cases[] = {
         {"delete marked files", false, true, {},
          [](FTP_MainForm& f, bool) { return mark(f, QStringLiteral("geheim.txt")) && (f.local_action(Entry::DelFiles)->trigger(), true); },
-         with({}, {QStringLiteral("geheim.txt=secret")})},
+         with({}, {QStringLiteral("geheim.txt=secret")}), "markierte Datei(en) löschen"},
         {"remove folder", false, true, {}, [](FTP_MainForm& f, bool) { return menu_on(f, QStringLiteral("[Ordner]"), Entry::DelDir); },
-         with({}, {QStringLiteral("Ordner=dir")})},
+         with({}, {QStringLiteral("Ordner=dir")}), "Verzeichnis löschen"},
         {"new folder", false, false, QStringLiteral("Neu"),
-         [](FTP_MainForm& f, bool) { return f.local_action(Entry::NewDir)->trigger(), true; }, with({QStringLiteral("Neu=dir")})},
+         [](FTP_MainForm& f, bool) { return f.local_action(Entry::NewDir)->trigger(), true; }, with({QStringLiteral("Neu=dir")}), "Neues Verzeichnis erstellen"},
         {"rename file", false, false, QStringLiteral("anders.txt"),
          [](FTP_MainForm& f, bool) { return menu_on(f, QStringLiteral("geheim.txt"), Entry::Rename); },
-         with({QStringLiteral("anders.txt=secret")}, {QStringLiteral("geheim.txt=secret")})},
+         with({QStringLiteral("anders.txt=secret")}, {QStringLiteral("geheim.txt=secret")}), "Datei umbenennen"},
         {"rename folder", false, false, QStringLiteral("Umbenannt"),
          [](FTP_MainForm& f, bool) { return menu_on(f, QStringLiteral("[Ordner]"), Entry::RenameDir); },
-         with({QStringLiteral("Umbenannt=dir")}, {QStringLiteral("Ordner=dir")})},
+         with({QStringLiteral("Umbenannt=dir")}, {QStringLiteral("Ordner=dir")}), "Verzeichnis umbenennen"},
         // Copy from here (nothing taken where it is refused); in the twin pasted into Ordner.
         {"copy", false, false, {},
          [](FTP_MainForm& f, bool chosen) {
@@ -158,7 +159,7 @@ TEST_F(UserMeetsFtpLocalLinks, EveryLocalCommandInALinkedFolderIsRefusedAndWorks
              f.local_action(Entry::Paste)->trigger();
              return true;
          },
-         with({QStringLiteral("Ordner/geheim.txt=secret")})},
+         with({QStringLiteral("Ordner/geheim.txt=secret")}), "Kopieren"},
         // The copy list taken where the user may (the chosen folder, or Quelle below it), pasted here.
         {"paste", false, false, {},
          [](FTP_MainForm& f, bool chosen) {
@@ -175,16 +176,16 @@ TEST_F(UserMeetsFtpLocalLinks, EveryLocalCommandInALinkedFolderIsRefusedAndWorks
              f.local_action(Entry::Paste)->trigger();
              return true;
          },
-         with({QStringLiteral("eigen.txt=own")})},
+         with({QStringLiteral("eigen.txt=own")}), "Einfügen"},
         {"open a file", false, false, {},
-         [](FTP_MainForm& f, bool) { return open_row(f, QStringLiteral("geheim.txt")); }, with({})},
+         [](FTP_MainForm& f, bool) { return open_row(f, QStringLiteral("geheim.txt")); }, with({}), "Datei öffnen"},
         {"upload", true, false, {},
          [](FTP_MainForm& f, bool) {
              if (!mark(f, QStringLiteral("geheim.txt"))) return false;
              f.STOR_Button()->click();
              return wait_until([&] { return !f.commands().running(); }, 20000);
          },
-         with({})},
+         with({}), "Dateien zum FTP-Server übertragen"},
         {"download", true, false, {},
          [](FTP_MainForm& f, bool) {
              const int row = pane_row_of(f, 2, QStringLiteral("DL.TXT"));
@@ -193,7 +194,7 @@ TEST_F(UserMeetsFtpLocalLinks, EveryLocalCommandInALinkedFolderIsRefusedAndWorks
              f.RETR_Button()->click();
              return wait_until([&] { return !f.commands().running(); }, 20000);
          },
-         with({QStringLiteral("DL.TXT=from the server")})},
+         with({QStringLiteral("DL.TXT=from the server")}), "Dateien vom FTP-Server holen"},
     };
     for (const Case& c : cases) {
         for (const bool chosen : {false, true}) {
@@ -216,7 +217,8 @@ TEST_F(UserMeetsFtpLocalLinks, EveryLocalCommandInALinkedFolderIsRefusedAndWorks
             ASSERT_EQ(form->local_folder(), f.link());
             if (server) log_in_window(f.program, *form, *server);
             if (!chosen)
-                script->expect_message(f.link() + QStringLiteral(": ein symbolischer Verweis auf ") + f.outside.path());
+                script->expect_message(QStringLiteral("Funktion \"%1\" abgebrochen:\r\n").arg(QString::fromUtf8(c.command)) + f.link() +
+                                       QStringLiteral(": ein symbolischer Verweis auf ") + f.outside.path());
             else if (c.asks)
                 script->expect_question(QStringLiteral("löschen"), QMessageBox::Yes);
             opened.clear();

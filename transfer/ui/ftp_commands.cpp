@@ -26,6 +26,15 @@ QString ftp_error_title()
     return text(595, QStringLiteral("FTP-Fehler"));
 }
 
+} // namespace
+
+QString ftp_refusal_text(const QString& command, const QString& why)
+{
+    return QStringLiteral("Funktion \"%1\" abgebrochen:\r\n%2").arg(command, why);
+}
+
+namespace {
+
 // Why a file of a transfer failed, for the summary message.
 QString failure_reason(const FtpResult& r)
 {
@@ -367,7 +376,9 @@ void FtpCommands::upload_marked()
     // The folder the user chose is taken as it is; a link below it would send files from elsewhere.
     const Result<QString> source = host_.local_target_folder();
     if (!source) {
-        PromptService::message(host_.prompt_parent(), source.error(), ftp_error_title(), QMessageBox::Critical);
+        PromptService::message(host_.prompt_parent(),
+                               ftp_refusal_text(text(964, QStringLiteral("Dateien zum FTP-Server übertragen")), source.error()),
+                               ftp_error_title(), QMessageBox::Critical);
         return host_.set_transfer_buttons_enabled(true);
     }
     if (!begin_command()) return;
@@ -449,7 +460,9 @@ void FtpCommands::download_marked()
     // The folder the user chose is taken as it is; a link below it would take the files elsewhere.
     const Result<QString> target = host_.local_target_folder();
     if (!target) {
-        PromptService::message(host_.prompt_parent(), target.error(), ftp_error_title(), QMessageBox::Critical);
+        PromptService::message(host_.prompt_parent(),
+                               ftp_refusal_text(text(965, QStringLiteral("Dateien vom FTP-Server holen")), target.error()),
+                               ftp_error_title(), QMessageBox::Critical);
         return host_.set_transfer_buttons_enabled(true);
     }
     if (!begin_command()) return;

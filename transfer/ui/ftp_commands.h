@@ -10,6 +10,10 @@
 
 namespace kvl {
 
+// A local command refused (the folder it would act in lies behind a link): the message names the
+// command and why.
+QString ftp_refusal_text(const QString& command, const QString& why);
+
 // The user side of the FTP window: what its buttons, history box and the server
 // pane's menu do, on an FtpSession, with the window reached through FtpPaneHost.
 // One command runs at a time (a click while one runs is ignored); "Trennen"

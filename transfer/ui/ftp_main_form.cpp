@@ -359,31 +359,50 @@ void FTP_MainForm::build_footer(QVBoxLayout* main)
     main->addWidget(log_);
 }
 
+namespace {
+
+using MenuEntry = FTP_MainForm::MenuEntry;
+
+struct MenuItem {
+    MenuEntry entry;
+    int text_no;
+    const char* german;
+    bool separator_before;
+};
+const MenuItem kMenuItems[] = {
+    {MenuEntry::Refresh, 582, "Aktualisieren", false},
+    {MenuEntry::PathUP, 589, "1 Verzeichnis zurück (/..)", false},
+    {MenuEntry::NewDir, 969, "Neues Verzeichnis erstellen", true},
+    {MenuEntry::DelDir, 970, "Verzeichnis löschen", false},
+    {MenuEntry::RenameDir, 972, "Verzeichnis umbenennen...", false},
+    {MenuEntry::Rename, 974, "Datei umbenennen...", true},
+    {MenuEntry::DelFiles, 172, "markierte Datei(en) löschen", false},
+    {MenuEntry::Copy, 367, "Kopieren", true},
+    {MenuEntry::Paste, 368, "Einfügen", false},
+    {MenuEntry::showDrives, 975, "Laufwerke       -anzeigen", true},
+    {MenuEntry::showPaths, 976, "Verzeichnisse  -anzeigen", false},
+    {MenuEntry::setSmartMarker, 977, "Smart-Marker Datum/Uhrzeit setzen/ändern", true},
+};
+
+// The name of a local command in messages: its menu entry's text, without the dots of a dialog.
+QString command_name(FTP_MainForm::MenuEntry e)
+{
+    for (const MenuItem& item : kMenuItems)
+        if (item.entry == e) {
+            QString name = text(item.text_no, QString::fromUtf8(item.german));
+            while (name.endsWith(QLatin1Char('.'))) name.chop(1);
+            return name;
+        }
+    return {};
+}
+
+} // namespace
+
 void FTP_MainForm::build_menus()
 {
-    struct Item {
-        MenuEntry entry;
-        int text_no;
-        const char* german;
-        bool separator_before;
-    };
-    static const Item kItems[] = {
-        {MenuEntry::Refresh, 582, "Aktualisieren", false},
-        {MenuEntry::PathUP, 589, "1 Verzeichnis zurück (/..)", false},
-        {MenuEntry::NewDir, 969, "Neues Verzeichnis erstellen", true},
-        {MenuEntry::DelDir, 970, "Verzeichnis löschen", false},
-        {MenuEntry::RenameDir, 972, "Verzeichnis umbenennen...", false},
-        {MenuEntry::Rename, 974, "Datei umbenennen...", true},
-        {MenuEntry::DelFiles, 172, "markierte Datei(en) löschen", false},
-        {MenuEntry::Copy, 367, "Kopieren", true},
-        {MenuEntry::Paste, 368, "Einfügen", false},
-        {MenuEntry::showDrives, 975, "Laufwerke       -anzeigen", true},
-        {MenuEntry::showPaths, 976, "Verzeichnisse  -anzeigen", false},
-        {MenuEntry::setSmartMarker, 977, "Smart-Marker Datum/Uhrzeit setzen/ändern", true},
-    };
     menu_local_ = new QMenu(QStringLiteral("Lokaler Computer"), this);
     menu_server_ = new QMenu(QStringLiteral("FTP Server"), this);
-    for (const Item& item : kItems) {
+    for (const MenuItem& item : kMenuItems) {
         if (item.separator_before) menu_local_->addSeparator();
         QAction* a = menu_local_->addAction(QString::fromUtf8(item.german));
         texts_.remember(a, item.text_no);
@@ -1025,12 +1044,13 @@ void FTP_MainForm::change_drive(int n)
     local_refill_request();
 }
 
-std::optional<QString> FTP_MainForm::local_command_folder()
+std::optional<QString> FTP_MainForm::local_command_folder(const QString& command)
 {
     // The folder the user chose is taken as it is; a link below it would act on files elsewhere.
     const Result<QString> folder = browser_.target_folder();
     if (!folder) {
-        PromptService::message(this, folder.error(), text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Critical);
+        PromptService::message(this, ftp_refusal_text(command, folder.error()), text(966, QStringLiteral("Lokaler Computer")),
+                               QMessageBox::Critical);
         return std::nullopt;
     }
     return *folder;
@@ -1039,7 +1059,7 @@ std::optional<QString> FTP_MainForm::local_command_folder()
 void FTP_MainForm::local_copy()
 {
     copy_list_.clear();
-    const std::optional<QString> source = local_command_folder();
+    const std::optional<QString> source = local_command_folder(command_name(MenuEntry::Copy));
     if (!source) return;
     BusyCursor busy(Qt::BusyCursor);
     for (const int r : local_.marked_rows()) copy_list_.append(path_join(*source, local_.row(r).name));
@@ -1047,7 +1067,7 @@ void FTP_MainForm::local_copy()
 
 void FTP_MainForm::local_paste()
 {
-    const std::optional<QString> target = local_command_folder();
+    const std::optional<QString> target = local_command_folder(command_name(MenuEntry::Paste));
     if (!target) return;
     ProjectFiles skipped;
     {
@@ -1070,7 +1090,7 @@ void FTP_MainForm::local_delete_marked()
                                text(966, QStringLiteral("Lokaler Computer")), QMessageBox::Critical);
         return;
     }
-    const std::optional<QString> folder = local_command_folder();
+    const std::optional<QString> folder = local_command_folder(command_name(MenuEntry::DelFiles));
     if (!folder) return;
     beep();
     if (PromptService::ask(this, text(172, QStringLiteral("markierte Datei(en) löschen")) + QStringLiteral(" ?"),
@@ -1089,7 +1109,7 @@ void FTP_MainForm::local_delete_marked()
 void FTP_MainForm::local_remove_folder()
 {
     if (!context_folder_.isEmpty()) {
-        const std::optional<QString> folder = local_command_folder();
+        const std::optional<QString> folder = local_command_folder(command_name(MenuEntry::DelDir));
         if (!folder) return;
         beep();
         const QString question = text(971, QStringLiteral("Verzeichnis")) + QStringLiteral(": ") +
@@ -1111,7 +1131,7 @@ void FTP_MainForm::local_remove_folder()
 
 void FTP_MainForm::local_new_folder()
 {
-    const std::optional<QString> folder = local_command_folder();
+    const std::optional<QString> folder = local_command_folder(command_name(MenuEntry::NewDir));
     if (!folder) return;
     const QString name = ask_name(QString());
     if (!name.isEmpty() && !ftp_make_folder(*folder, name)) {
@@ -1128,7 +1148,7 @@ void FTP_MainForm::local_new_folder()
 
 void FTP_MainForm::local_rename_file()
 {
-    const std::optional<QString> folder = local_command_folder();
+    const std::optional<QString> folder = local_command_folder(command_name(MenuEntry::Rename));
     if (!folder) return;
     const QString answer = ask_name(trim_blanks(context_name_));
     switch (ftp_rename_entry(*folder, context_name_, answer)) {
@@ -1145,7 +1165,7 @@ void FTP_MainForm::local_rename_file()
 
 void FTP_MainForm::local_rename_folder()
 {
-    const std::optional<QString> folder = local_command_folder();
+    const std::optional<QString> folder = local_command_folder(command_name(MenuEntry::RenameDir));
     if (!folder) return;
     const QString answer = ask_name(trim_blanks(context_name_));
     switch (ftp_rename_entry(*folder, context_name_, answer)) {
@@ -1216,7 +1236,7 @@ void FTP_MainForm::double_click_pane(int pane, int row)
         }
         case FtpRowKind::Folder: set_local_folder(trim_blanks(p.info), false); return;
         case FtpRowKind::File:
-            if (const std::optional<QString> folder = local_command_folder()) shell_open(path_join(*folder, p.name));
+            if (const std::optional<QString> folder = local_command_folder(QStringLiteral("Datei öffnen"))) shell_open(path_join(*folder, p.name));
             return;
         }
         return;

@@ -186,7 +186,9 @@ protected:
 private:
     // The folder every local pane command acts in (local_target_folder); nullopt after the
     // message that says why a linked folder below the chosen one is refused.
-    std::optional<QString> local_command_folder();
+    // The folder a local command acts in, or nothing after a message that names the command
+    // refused and why.
+    std::optional<QString> local_command_folder(const QString& command);
     void build();
     void build_connection(QVBoxLayout* main);
     void build_path_header(QVBoxLayout* main);

@@ -2,6 +2,7 @@
 // their labels, columns at least as wide as their headings, windows whose title bars are not
 // covered, and the command kinds with their pictures.
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
@@ -10,6 +11,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include "apps/korvex/tests/korvex_fixture.h"
 #include "command_designer/ui/protokoll_main_form.h"
@@ -155,6 +157,54 @@ TEST_F(UserMeetsSizes, APortRowShowsTheWholeNameOfItsFile)
                            w()->Port_Loesch_Button(row)}) {
         EXPECT_FALSE(b->geometry().intersects(name->geometry())) << b->text().toStdString();
         EXPECT_EQ(visible_part(b).size(), b->size()) << b->text().toStdString();
+    }
+}
+
+// At the frame's default size (11500 x 10500 twips, 767 x 700 pixels) a port file's long name is
+// drawn cut with "…" and rests whole in the field's tool tip; a short one is drawn whole, with no tip.
+TEST_F(UserMeetsSizes, APortRowCutsALongNameWithItsTipAtTheDefaultFrame)
+{
+    start_on_catalogue();
+    program->frame().showNormal();
+    program->frame().setGeometry(0, 0, twips_to_pixels(11500), twips_to_pixels(10500));
+    ASSERT_TRUE(wait_until([&] { return program->frame().width() == twips_to_pixels(11500); }));
+    const auto [sys, row] = first_port(QStringLiteral("RSC"));
+    ASSERT_GT(sys, 0);
+    const SYS_Datensatz& s = program->state().projekt.SYS_Daten[size_t(sys)];
+    const struct {
+        const char* maker;
+        const char* model;
+        bool cut;
+    } cases[] = {{"Acme Fernbedienungen", "TV Modell 7", true}, {"Acme", "TV", false}};
+    for (const auto& c : cases) {
+        PortHeaderTexts head;
+        head.Hersteller = QLatin1String(c.maker);
+        head.Modell = QLatin1String(c.model);
+        const QString whole = head.Hersteller + QStringLiteral("  ") + head.Modell;
+        SCOPED_TRACE(whole.toStdString());
+        std::vector<Port_Zeile> rows(2);
+        rows[1] = Port_Zeile::filled(QStringLiteral("Ein"), QByteArrayLiteral("PWR1"));
+        ASSERT_TRUE(RS_RSCDatei_speichern(port_file_path(program->state().project_folder(), s.DevNr, row, false), head,
+                                          RsParameter{}, rows));
+        w()->show_ports();
+        auto* name = dynamic_cast<StatusTextLabel*>(w()->Port_Name_Label(row));
+        ASSERT_TRUE(name);
+        ASSERT_EQ(name->text(), whole);
+        EXPECT_EQ(name->cut(), c.cut);
+        const QString drawn = name->shown_text();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(drawn), name->contentsRect().width());
+        EXPECT_EQ(drawn.endsWith(QStringLiteral("…")), c.cut) << drawn.toStdString();
+        if (!c.cut)
+            EXPECT_EQ(drawn, whole);
+        EXPECT_EQ(name->drawn_font(), name->font()) << "the row's font, not a smaller one";
+        QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), name->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(name, &rest);
+        if (c.cut) {
+            ASSERT_TRUE(wait_until([] { return QToolTip::isVisible(); }));
+            EXPECT_EQ(QToolTip::text(), whole);
+        } else {
+            EXPECT_TRUE(wait_until([] { return !QToolTip::isVisible(); }));
+        }
     }
 }
 

@@ -82,7 +82,9 @@ protected:
         EXPECT_TRUE(PROJEKT_Datei_schreiben(panel, *record));
         return panel;
     }
-    // The demo opened at start-up, its toolbox shown by the main window's timer.
+    // The demo opened at start-up, its toolbox shown by the main window's timer and on the screen
+    // (exposed): a place given to it before that is not yet its place on the screen. A loaded
+    // machine starts the program (its picture decoders) and ticks that timer late: a long bound.
     Design_Toolbox* start_demo(qint32 start_page = -1)
     {
         const QString panel = copy_demo();
@@ -97,7 +99,9 @@ protected:
         if (!start({panel}) || !program->state().project_open())
             return nullptr;
         Design_Toolbox* tb = program->frame().toolbox();
-        return tb && wait_until([tb] { return tb->isVisible() && tb->isFloating(); }) ? tb : nullptr;
+        return tb && wait_until([tb] {
+                   return tb->isVisible() && tb->isFloating() && tb->windowHandle() && tb->windowHandle()->isExposed();
+               }, 30000) ? tb : nullptr;
     }
     // The panel transfer's FTP port (21) on this machine is closed.
     static bool ftp_port_closed()

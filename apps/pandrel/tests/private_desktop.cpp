@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #endif
 
+
 namespace kvl::test {
 
 namespace {

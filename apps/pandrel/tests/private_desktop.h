@@ -45,7 +45,9 @@ private:
 // In a session test: this process runs on a private desktop (started by run_session).
 bool on_private_desktop();
 
-// What the window manager of this process's display says (0 / empty when it cannot be read):
+// What the window manager of this process's display says (0 / empty when it cannot be read), of
+// windows named by their native window's id now (QWindow::winId: a window whose stay-on-top state
+// changed gets a new one when it is shown again):
 // the client windows from the bottom of the stack to its top, whether a window is kept above
 // the others, and a window's place on the screen (its inner area).
 QList<quint64> stacking_order();

@@ -425,10 +425,10 @@ TEST_F(DesktopSession, ToolboxBackWhereItWas)
         SCOPED_TRACE(place);
         if (QByteArray(place) == "moved by the user") {
             const QPoint to(screen.right() - 300, screen.top() + 120);
-            test::move_on_screen(tb->winId(), to);
-            ASSERT_TRUE(wait_until([&] { return test::screen_rect(tb->winId()).topLeft() == to && tb->geometry().topLeft() == to; }));
+            test::move_on_screen(tb->windowHandle()->winId(), to);
+            ASSERT_TRUE(wait_until([&] { return test::screen_rect(tb->windowHandle()->winId()).topLeft() == to && tb->geometry().topLeft() == to; }));
         }
-        const QRect before = test::screen_rect(tb->winId());
+        const QRect before = test::screen_rect(tb->windowHandle()->winId());
         ASSERT_TRUE(before.isValid());
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(round);
@@ -450,9 +450,9 @@ TEST_F(DesktopSession, ToolboxBackWhereItWas)
                                            << main.windowHandle()->isExposed() << " minimised " << main.isMinimized();
             // Once the window manager has placed it: where it was before, and that is the place
             // the program keeps.
-            EXPECT_TRUE(wait_until([&] { return test::screen_rect(tb->winId()) == before; }, 3000))
-                << "before " << before.x() << "," << before.y() << ", after " << test::screen_rect(tb->winId()).x()
-                << "," << test::screen_rect(tb->winId()).y();
+            EXPECT_TRUE(wait_until([&] { return test::screen_rect(tb->windowHandle()->winId()) == before; }, 3000))
+                << "before " << before.x() << "," << before.y() << ", after " << test::screen_rect(tb->windowHandle()->winId()).x()
+                << "," << test::screen_rect(tb->windowHandle()->winId()).y();
             tb->save_position();
             EXPECT_EQ(Val(ini_toolbox("Toolbox_Left")), pixels_to_twips(before.x()));
             EXPECT_EQ(Val(ini_toolbox("Toolbox_Top")), pixels_to_twips(before.y()));

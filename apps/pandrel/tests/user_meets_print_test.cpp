@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QImage>
 #include <QLineEdit>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "common/ini_file.h"
@@ -161,6 +163,73 @@ TEST_F(UserMeetsPrintOut, APrintedPageHasItsSizeInBothOrientations)
             EXPECT_NEAR(picture.height() / 10.0, c.width_mm * c.height / c.width, 0.3);
         }
     });
+}
+
+namespace {
+
+// Where the picture of a PDF's first page lies, in points from the page's top left corner
+// (poppler's SVG output names each picture's place); empty when there is none.
+QRectF pdf_picture_rect(const QString& pdf)
+{
+    const QString svg = pdf + QStringLiteral(".svg");
+    test::run_tool(QStringLiteral("pdftocairo"), {QStringLiteral("-svg"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                  QStringLiteral("-l"), QStringLiteral("1"), pdf, svg});
+    QFile f(svg);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    static const QRegularExpression image(QStringLiteral("<image id=\"([^\"]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const auto i = image.match(text);
+    if (!i.hasMatch())
+        return {};
+    const QRegularExpression use(QStringLiteral("<use xlink:href=\"#%1\" transform=\"matrix\\(([-0-9.e]+),([-0-9.e]+),([-0-9.e]+),([-0-9.e]+),([-0-9.e]+),([-0-9.e]+)\\)\"")
+                                     .arg(QRegularExpression::escape(i.captured(1))));
+    const auto u = use.match(text);
+    if (!u.hasMatch())
+        return {};
+    const double a = u.captured(1).toDouble(), d = u.captured(4).toDouble();
+    return QRectF(u.captured(5).toDouble(), u.captured(6).toDouble(), i.captured(2).toDouble() * a,
+                  i.captured(3).toDouble() * d);
+}
+
+} // namespace
+
+// A picture fitted to the paper (landscape to the page's height, portrait to its width) ends on
+// the PDF's page, whose A4 is 595 x 842 points (209.9 x 297.0 mm), not 0.1 mm past it.
+TEST_F(UserMeetsPrintOut, APictureFittedToThePaperEndsOnThePdfPage)
+{
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(start({panel}));
+    const struct {
+        qint16 orientation;
+        int width_px, height_px;
+        qint16 top, left; // margins, mm
+    } cases[] = {
+        {2, 800, 800, 0, 0},  // fitted to 200 x 200 mm, then to what stays below 20 mm
+        {1, 1600, 200, 0, 10}, // fitted to 200 mm wide from 10 mm
+    };
+    QTemporaryDir out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation == 1 ? "portrait" : "landscape");
+        const qint32 id = add_page(QStringLiteral("Rand%1").arg(c.orientation), c.width_px, c.height_px, 0x800000);
+        with_print_management([&](Design_Print_Management* d) {
+            d->Backgrd_Page()->setCurrentIndex(d->Backgrd_Page()->findText(QStringLiteral("Rand%1").arg(c.orientation)));
+            const QString pdf = out.filePath(QStringLiteral("rand-%1.pdf").arg(c.orientation));
+            ASSERT_TRUE(d->Design_drucken(test::pdf_print_settings(pdf, c.orientation, c.top, c.left)));
+            const QSizeF page = test::pdf_page_size(pdf);
+            ASSERT_EQ(page, c.orientation == 1 ? QSizeF(595, 842) : QSizeF(842, 595));
+            const QRectF picture = pdf_picture_rect(pdf);
+            ASSERT_FALSE(picture.isEmpty());
+            constexpr double kPoint = 0.01; // rounding of the PDF's numbers
+            EXPECT_LE(picture.right(), page.width() + kPoint);
+            EXPECT_LE(picture.bottom(), page.height() + kPoint);
+            // As large as stays on the page: it reaches the page's edge.
+            EXPECT_NEAR(c.orientation == 1 ? picture.right() : picture.bottom(),
+                        c.orientation == 1 ? page.width() : page.height(), 0.5);
+            Q_UNUSED(id);
+        });
+    }
 }
 
 // A vertical slider at value 0 and a horizontal one at value 25: the page editor shows their

@@ -248,8 +248,9 @@ TEST_F(UserMeetsDesignerWindows, TheUploadCounterShowsTheFileCountFromTheStart)
     EXPECT_TRUE(caption.contains(QStringLiteral(" = %1 ").arg(files))) << caption.toStdString();
 }
 
-// The floating toolbox belongs to the main window and is not kept above other windows: a dialog
-// opened over the main window (the HTML export) is not covered by it.
+// The floating toolbox belongs to the main window; a dialog opened
+// over the main window (the HTML export) is not covered by it (its stacking on a desktop with a
+// window manager: DesktopWindows.TheToolboxStaysInFrontWhateverIsClicked).
 TEST_F(UserMeetsDesignerWindows, TheFloatingToolboxStaysBelowADialog)
 {
     Design_Toolbox* tb = start_demo();
@@ -314,7 +315,7 @@ protected:
         pandrel::MDIForm1& main = program->frame();
         const bool up = wait_until([&] {
             return tb->isVisible() && tb->windowHandle() && tb->windowHandle()->isExposed() && main.windowHandle() &&
-                   main.windowHandle()->isExposed() && test::screen_rect(tb->winId()).isValid();
+                   main.windowHandle()->isExposed() && test::screen_rect(tb->windowHandle()->winId()).isValid();
         });
         return up ? tb : nullptr;
     }
@@ -334,7 +335,7 @@ TEST_F(DesktopWindows, TheToolboxIsFirstPlacedByTheWindowManager)
     QWidget* bar = main.MDIForm_Top();
     ASSERT_TRUE(bar->isVisible());
     const QRect bar_on_screen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    const QRect box = test::screen_rect(tb->winId());
+    const QRect box = test::screen_rect(tb->windowHandle()->winId());
     EXPECT_FALSE(box.intersects(bar_on_screen)) << "toolbox " << box.x() << "," << box.y() << " " << box.width() << "x"
                                                 << box.height() << ", tool bar " << bar_on_screen.x() << ","
                                                 << bar_on_screen.y() << " " << bar_on_screen.width() << "x"
@@ -348,16 +349,16 @@ TEST_F(DesktopWindows, TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeIt
 {
     Design_Toolbox* tb = shown_toolbox();
     ASSERT_TRUE(tb);
-    const QRect before = test::screen_rect(tb->winId());
+    const QRect before = test::screen_rect(tb->windowHandle()->winId());
     const QRect screen = tb->screen()->availableGeometry();
     const QPoint to(before.x() > screen.center().x() ? before.x() - 200 : before.x() + 200, before.y() + 50);
-    test::move_on_screen(tb->winId(), to);
+    test::move_on_screen(tb->windowHandle()->winId(), to);
     // Asked of the X server without running the program's events: it has not heard of it yet.
     QElapsedTimer moving;
     moving.start();
-    while (test::screen_rect(tb->winId()).topLeft() != to && moving.elapsed() < 5000)
+    while (test::screen_rect(tb->windowHandle()->winId()).topLeft() != to && moving.elapsed() < 5000)
         QThread::msleep(5);
-    ASSERT_EQ(test::screen_rect(tb->winId()).topLeft(), to);
+    ASSERT_EQ(test::screen_rect(tb->windowHandle()->winId()).topLeft(), to);
     tb->hide();
     QApplication::processEvents();
     // Saved while it is away (the program ends during a simulation): the place the user gave it.
@@ -367,8 +368,8 @@ TEST_F(DesktopWindows, TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeIt
     EXPECT_EQ(Val(INI_lesen(ini, QStringLiteral("RVP_OPTIONS"), QStringLiteral("Toolbox_Top"))), pixels_to_twips(to.y()));
     tb->show();
     ASSERT_TRUE(wait_until([&] { return tb->windowHandle()->isExposed(); }));
-    EXPECT_TRUE(wait_until([&] { return test::screen_rect(tb->winId()).topLeft() == to; }, 3000))
-        << "at " << test::screen_rect(tb->winId()).x() << "," << test::screen_rect(tb->winId()).y() << ", put at "
+    EXPECT_TRUE(wait_until([&] { return test::screen_rect(tb->windowHandle()->winId()).topLeft() == to; }, 3000))
+        << "at " << test::screen_rect(tb->windowHandle()->winId()).x() << "," << test::screen_rect(tb->windowHandle()->winId()).y() << ", put at "
         << to.x() << "," << to.y();
 }
 
@@ -381,7 +382,7 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontOfTheTerminal)
     pandrel::KVL_Studio_Terminal* term = program->link()->open_terminal();
     ASSERT_TRUE(term);
     ASSERT_TRUE(wait_until([&] { return term->windowHandle() && term->windowHandle()->isExposed() && term->isActiveWindow(); }));
-    const quint64 tb_id = tb->winId(), term_id = term->winId();
+    const quint64 tb_id = tb->windowHandle()->winId(), term_id = term->windowHandle()->winId();
     QList<quint64> order;
     EXPECT_TRUE(wait_until([&] {
         order = test::stacking_order();
@@ -402,6 +403,90 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontOfTheTerminal)
     }, 3000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
 }
 
+namespace {
+
+// Where `a` and `b` stand in the window manager's stack (from the bottom); -1 when absent.
+std::pair<qsizetype, qsizetype> stack_places(quint64 a, quint64 b)
+{
+    const QList<quint64> order = test::stacking_order();
+    return {order.indexOf(a), order.indexOf(b)};
+}
+
+} // namespace
+
+// The toolbox in front of every window, whatever comes to the front: the terminal raised (as a
+// click raises it) while it is the active window already, the main window with a page window
+// raised over it, the terminal again; the window manager keeps it above other programs' windows
+// too. A message of the designer comes in front of it while it
+// waits for its answer, and the toolbox is in front again after it.
+TEST_F(DesktopWindows, TheToolboxStaysInFrontWhateverIsClicked)
+{
+    Design_Toolbox* tb = shown_toolbox();
+    ASSERT_TRUE(tb);
+    pandrel::MDIForm1& main = program->frame();
+    RVPForm* page = program->pages().Seite_im_Editor_oeffnen(program->state().PROJEKT_Daten.StartPage);
+    ASSERT_TRUE(page);
+    pandrel::KVL_Studio_Terminal* term = program->link()->open_terminal();
+    ASSERT_TRUE(term);
+    constexpr int kWindowManagerMs = 20000; // a busy machine answers late
+    ASSERT_TRUE(wait_until([&] { return term->windowHandle() && term->windowHandle()->isExposed() && term->isActiveWindow(); },
+                           kWindowManagerMs));
+    const quint64 tb_id = tb->windowHandle()->winId(), term_id = term->windowHandle()->winId(),
+                  main_id = main.windowHandle()->winId();
+    const auto above = [&](quint64 upper, quint64 lower) {
+        const auto [u, l] = stack_places(upper, lower);
+        return u >= 0 && l >= 0 && u > l;
+    };
+    ASSERT_TRUE(wait_until([&] { return above(tb_id, term_id); }, kWindowManagerMs));
+    EXPECT_TRUE(test::kept_above(tb_id)) << "the window manager keeps it above other programs' windows";
+
+    struct Raise {
+        const char* what;
+        QWidget* window;
+        quint64 id, over; // the raised window comes over `over`
+    } const raises[] = {{"the active terminal", term, term_id, main_id},
+                        {"the main window with a page window", &main, main_id, term_id},
+                        {"the terminal again", term, term_id, main_id}};
+    for (const Raise& r : raises) {
+        SCOPED_TRACE(r.what);
+        if (r.window == &main)
+            page->raise();
+        r.window->raise();
+        ASSERT_TRUE(wait_until([&] { return above(r.id, r.over); }, kWindowManagerMs));
+        EXPECT_TRUE(above(tb_id, r.id)) << "toolbox " << stack_places(tb_id, r.id).first << ", raised window "
+                                        << stack_places(tb_id, r.id).second;
+        if (r.window == term && std::string(r.what) == "the active terminal") {
+            EXPECT_TRUE(term->isActiveWindow());
+            const QString dir = qEnvironmentVariable("KVL_SHOT_DIR");
+            if (!dir.isEmpty())
+                tb->screen()->grabWindow(0).save(QDir(dir).filePath(QStringLiteral("toolbox_over_terminal.png")));
+        }
+    }
+
+    // A message of the designer: in front of the toolbox while it waits.
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            ADD_FAILURE() << "no message shown";
+            return;
+        }
+        const bool shown = wait_until([&] { return box->windowHandle() && box->windowHandle()->isExposed(); }, kWindowManagerMs);
+        EXPECT_TRUE(shown);
+        const quint64 box_id = box->windowHandle()->winId();
+        EXPECT_TRUE(wait_until([&] { return above(box_id, tb_id) && !test::kept_above(tb_id); }, kWindowManagerMs))
+            << "toolbox " << stack_places(tb_id, box_id).first << ", message " << stack_places(tb_id, box_id).second;
+        answered = true;
+        test::close_modal(box);
+    });
+    {
+        ScopedResponder shown_for_real(std::make_shared<DialogResponder>());
+        PromptService::message(&main, QStringLiteral("Eine Meldung"), QStringLiteral("Kavelo"), QMessageBox::Information);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(wait_until([&] { return test::kept_above(tb_id) && above(tb_id, term_id); }, kWindowManagerMs));
+}
+
 TEST_P(UserMeetsDesktopWindows, OnAPrivateDesktop)
 {
     test::PrivateDesktop desktop;
@@ -414,5 +499,6 @@ TEST_P(UserMeetsDesktopWindows, OnAPrivateDesktop)
 INSTANTIATE_TEST_SUITE_P(UserMeetsDesktopWindowSessions, UserMeetsDesktopWindows,
                          ::testing::Values("TheToolboxIsFirstPlacedByTheWindowManager",
                                            "TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeItWent",
-                                           "TheToolboxStaysInFrontOfTheTerminal"),
+                                           "TheToolboxStaysInFrontOfTheTerminal",
+                                           "TheToolboxStaysInFrontWhateverIsClicked"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

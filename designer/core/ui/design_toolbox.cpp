@@ -6,6 +6,7 @@
 #include "common/text_utils.h"
 #include "common/vb_number.h"
 #include "platform/window_place.h"
+#include "platform/window_stacking.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -147,14 +148,6 @@ Design_Toolbox::Design_Toolbox(PandrelState& st, QMainWindow& main, QWidget* par
     resize(twips_to_pixels(1050), twips_to_pixels(4400));
     connect(this, &QDockWidget::topLevelChanged, this, [this] { docking_changed(); });
     connect(this, &QDockWidget::dockLocationChanged, this, [this] { docking_changed(); });
-    // Floating, it stays in front of the designer's other windows (the terminal, the variable
-    // lists): one of them coming to the front lifts the toolbox over it again, without taking
-    // the focus. A dialog that waits for an answer keeps its place in front.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
-        const bool other_window = w && w != windowHandle() && (w->type() == Qt::Window || w->type() == Qt::Dialog);
-        if (other_window && isWindow() && isVisible() && !QApplication::activeModalWidget())
-            raise();
-    });
 
     // Load: relabel, last floating position, then the editor mode.
     Sprachtexte_setzen();
@@ -338,9 +331,6 @@ void Design_Toolbox::dock_button_clicked()
 
 void Design_Toolbox::docking_changed()
 {
-    // Floating, the toolbox is a tool window of the main window: it stays in front of the main
-    // window and its page windows, but not in front of a dialog (no stay-on-top), which would
-    // cover the dialog's buttons.
     if (applying_ || isHidden())
         return;
     // Dragged by its title: the side it ends on is the new setting.
@@ -426,6 +416,40 @@ void Design_Toolbox::setVisible(bool visible)
     if (!visible)
         remember_floating_place(); // where it is on the screen, before it goes
     QDockWidget::setVisible(visible);
+}
+
+bool Design_Toolbox::event(QEvent* e)
+{
+    const bool handled = QDockWidget::event(e);
+    switch (e->type()) {
+    case QEvent::WindowBlocked:
+        blocked_ = true;
+        keep_in_front();
+        break;
+    case QEvent::WindowUnblocked:
+        blocked_ = false;
+        keep_in_front();
+        break;
+    case QEvent::Show: // a window shown while a dialog runs hears that it is blocked after this
+        keep_in_front();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void Design_Toolbox::keep_in_front()
+{
+    // Floating, it stays in front of every other window (the designer's terminal and page windows
+    // whatever is clicked, other programs' windows). While a dialog or message of the designer
+    // waits for an answer it steps back, so that it covers none of its buttons.
+    QWindow* w = isWindow() ? windowHandle() : nullptr;
+    if (!w)
+        return;
+    // Asked of the window manager itself: a change of Qt's stay-on-top flag would make the native
+    // window anew when it is next shown.
+    keep_window_above(w, !blocked_);
 }
 
 void Design_Toolbox::closeEvent(QCloseEvent* e)

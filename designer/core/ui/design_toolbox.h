@@ -68,6 +68,7 @@ Q_SIGNALS:
     void simulation_end_requested();
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -80,6 +81,8 @@ private:
     // The floating place on the screen is the one to come back to (after a simulation, a
     // docking, a closed project) and the one written at exit.
     void remember_floating_place();
+    // The floating window's stacking: above all others unless a modal dialog runs.
+    void keep_in_front();
     QRect screen_geometry() const;
 
     PandrelState& st_;
@@ -94,6 +97,7 @@ private:
     QRect floating_geometry_;
     bool has_place_ = false; // a stored place, or one it had on the screen
     bool applying_ = false;
+    bool blocked_ = false; // a modal dialog or message runs
 };
 
 } // namespace kvl

@@ -534,7 +534,7 @@ bool Design_Print_Management::Design_drucken(const Druck_Einstellungen& settings
     c.set_font(8, false);
     c.print_line();
     const QSizeF mm = printed_picture_mm(picture_twips.width(), picture_twips.height(), {c.page_width(), c.page_height()},
-                                         {c.left_margin(), c.top_margin()}, settings.Ausrichtung);
+                                         {c.left_margin(), c.top_margin()}, settings.Ausrichtung, c.printer_area_mm());
     if (!picture.isNull() && mm.width() > 0)
         c.picture(picture, 0, kPrintPictureTopMm, mm.width(), mm.height());
     const double h = round_half_even(mm.height());

@@ -29,6 +29,7 @@
 #include "common/cp1252.h"
 #include "common/language.h"
 #include "common/text_utils.h"
+#include "common/ui/input_filters.h"
 #include "common/ui/link_dialog_fields.h"
 #include "common/ui/prompt.h"
 #include "common/ui/status_fields.h"
@@ -219,6 +220,8 @@ void KVL_Studio_Terminal::build_watch_page(QWidget* page)
     cell_editor_ = new QLineEdit(table_->viewport());
     cell_editor_->hide();
     cell_editor_->installEventFilter(this);
+    // Typed, pasted (keys, context menu, middle button) or dropped: the value stays a 16-bit number.
+    filter_whole_number(cell_editor_, -32768, 32767);
 
     systems_->addItem(text(46, QStringLiteral("Kavelo Systemgeräte Auswahlliste")));
     systems_->item(0)->setData(Qt::UserRole, 1);
@@ -643,13 +646,9 @@ bool KVL_Studio_Terminal::eventFilter(QObject* watched, QEvent* event)
             }
             if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right)
                 return false;
+            // The range is the validator's, on the text as the key leaves it (a selection replaced).
             const QString t = k->text();
-            if (t.isEmpty() || !(t.at(0).isDigit() || t.at(0) == QLatin1Char('-')))
-                return true;
-            const double v = Val(cell_editor_->text() + t);
-            if (v < -32768 || v > 32767)
-                return true;
-            return false;
+            return t.isEmpty() || !(t.at(0).isDigit() || t.at(0) == QLatin1Char('-'));
         }
         if (type == QEvent::FocusOut)
             cell_editor_->hide();
@@ -831,8 +830,12 @@ void KVL_Studio_Terminal::stop_watch()
 
 void KVL_Studio_Terminal::set_blink(bool shown)
 {
-    for (QLabel* l : blink_)
+    // Shown dark green; the first tick turns them green.
+    blink_on_ = false;
+    for (QLabel* l : blink_) {
+        set_led_colour(l, QColor(0x00, 0xC0, 0x00));
         l->setVisible(shown);
+    }
     for (QToolButton* b : {scan_, load_, save_})
         b->setVisible(!shown);
 }
@@ -844,8 +847,7 @@ void KVL_Studio_Terminal::watch_tick()
     if (blink_[0]->isVisible()) {
         blink_on_ = !blink_on_;
         for (QLabel* l : blink_)
-            l->setStyleSheet(blink_on_ ? QStringLiteral("background: #00FF00; border-radius: 5px;")
-                                       : QStringLiteral("background: #00C000; border-radius: 5px;"));
+            set_led_colour(l, blink_on_ ? QColor(0x00, 0xFF, 0x00) : QColor(0x00, 0xC0, 0x00));
     }
     row_pointer_ = row_pointer_ + 1 >= table_->rowCount() ? 0 : row_pointer_ + 1;
 

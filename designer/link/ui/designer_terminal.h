@@ -94,6 +94,7 @@ public:
     QListWidget* SystemListe() const { return systems_; }
     QListWidget* VariableListe() const { return variables_; }
     QLineEdit* cell_editor() const { return cell_editor_; }
+    QLabel* LED_Blink(int i) const { return blink_[i]; }
     QToolButton* Watchdog_start_stop() const { return start_stop_; }
     QToolButton* SCAN_System() const { return scan_; }
     QToolButton* Load_Watchdog() const { return load_; }

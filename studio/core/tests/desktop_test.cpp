@@ -208,9 +208,8 @@ TEST(StudioDesktop, OpeningAProjectWithoutSystemsFromEveryPageLeavesNoOldSystemC
             d.w()->choose_system(page - 1, 2);
             ASSERT_EQ(d.w()->chosen_system(page - 1), 2);
         }
+        // Choosing and marking change none of the project's data: no question before it goes.
         auto answers = std::make_shared<TickingResponder>(d.w());
-        if (d.st.Projekt_geaendert)
-            answers->script.expect_question(QStringLiteral("Projektdaten"), QMessageBox::No);
         if (!recent)
             answers->script.expect_file(QStringLiteral("Kavelo Projekt laden"), empty);
         answers->script.expect_message(QStringLiteral("keine Systemdaten"));

@@ -733,7 +733,7 @@ TEST_P(SaveQuestionHardening, AFailedSaveKeepsTheProjectOpenAndChanged)
         // Holds for root too: nothing can be created below a file.
         ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".weg")));
         touch(folder);
-        reason = QStringLiteral("die temporäre Datei kann nicht angelegt werden");
+        reason = QStringLiteral("Ordner nicht vorhanden: ") + QDir::toNativeSeparators(folder);
     } else {
         full_disk = std::make_unique<test::FailingWrites>(64);
         reason = QStringLiteral("No space left on device");

@@ -538,7 +538,7 @@ TEST(StudioWindow, EndProgramWritesNoSettings)
     Studio s;
     ASSERT_TRUE(s.load(pf, {write_fixture_project(pf)}));
     const QByteArray after_load = test::read_file_bytes(pf.ini_file()); // holds the recent entry of the project
-    s.st.Projekt_geaendert = 1; // the save question comes, answered "Nein"
+    s.st.projekt.sys(1).Name = QStringLiteral("Anders"); // a change: the save question comes, answered "Nein"
     auto script = std::make_shared<ScriptedResponder>();
     script->expect_question(QStringLiteral("Projektdaten im KVL-Format gespeichert werden"), QMessageBox::No);
     ScopedResponder guard(script);
@@ -548,7 +548,7 @@ TEST(StudioWindow, EndProgramWritesNoSettings)
     EXPECT_TRUE(ended);
     EXPECT_TRUE(script->all_used());
     EXPECT_EQ(test::read_file_bytes(pf.ini_file()), after_load);
-    EXPECT_EQ(s.st.Projekt_geaendert, 1);
+    EXPECT_EQ(s.st.projekt.sys(1).Name, QStringLiteral("Anders"));
 }
 
 TEST(StudioWindow, PortRowsScrollByOneRow)

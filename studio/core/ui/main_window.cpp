@@ -6,6 +6,7 @@
 #include "common/text_utils.h"
 #include "common/ui/editor_support.h"
 #include "common/ui/prompt.h"
+#include "common/ui/status_fields.h"
 #include "common/utilities.h"
 #include "common/vb_number.h"
 #include "platform/shell.h"
@@ -588,7 +589,9 @@ void KVL_Studio_Mainform::build_port_row(int n)
     QFont bf = id->font();
     bf.setBold(true);
     id->setFont(bf);
-    auto* name = make_label(row, QString(), 56, 2, kPortNameW, 22);
+    // A file's name longer than its field is cut with "…" and shown whole as the field's tool tip.
+    auto* name = new StatusTextLabel(row, false);
+    name->setGeometry(56, 2, kPortNameW, 22);
     name->setObjectName(QStringLiteral("Port_Name_Label_%1").arg(n));
     name->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     name->setAutoFillBackground(true);
@@ -1023,7 +1026,7 @@ bool KVL_Studio_Mainform::load()
         }
         st_.Kommandozeile.clear();
     }
-    st_.Projekt_geaendert = 0;
+    mark_unchanged();
     RecentFiles_Menue_aufbauen();
     return true;
 }
@@ -1368,7 +1371,7 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
     set_project_open(true);
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
-    st_.Projekt_geaendert = 0;
+    mark_unchanged();
     sys_collectioncounter_->setText(QStringLiteral("0"));
     system_loeschen_->hide();
     refresh_system_view();

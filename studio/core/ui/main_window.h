@@ -183,6 +183,11 @@ public:
     // Save question of new, open, close and the close request. False when the user chose to save
     // and the save failed (288 shown): the command that asked ends and the project stays open.
     bool save_question();
+    // The project as it is now counts as unchanged (loaded, saved, new or closed); whether it has
+    // changed since.
+    void mark_unchanged();
+    bool project_changed() const;
+    QByteArray project_state() const;
     // Save command; true when the file was written.
     bool save_project();
 
@@ -331,6 +336,9 @@ private:
     QAction* menu_info_proginfo_ = nullptr;
 
     KorvexState& st_;
+    // The project's data as last loaded or saved (its file's bytes and its folder's files): the
+    // question before closing asks only when the data differ from it.
+    QByteArray saved_state_;
     MDIForm1& frame_;
     TextRegistry texts_;
     QMenuBar* menu_bar_ = nullptr;

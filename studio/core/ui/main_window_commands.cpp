@@ -14,6 +14,7 @@
 #include "studio/core/ui/system_dialogs.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,9 +29,37 @@ namespace {
 const QString kTitle = QStringLiteral("Kavelo Studio");
 } // namespace
 
+// What the open project holds now: the bytes its file would get and, for the files its editors
+// write themselves, each file of its folder with its size and time.
+QByteArray KVL_Studio_Mainform::project_state() const
+{
+    if (!st_.project_open)
+        return {};
+    QByteArray state = project_file_bytes(st_.projekt, project_name_->text());
+    const QString folder = st_.project_folder();
+    for (const QString& name : export_file_names(folder)) {
+        const QFileInfo fi(path_join(folder, name));
+        state += '\n' + name.toUtf8() + '|' + QByteArray::number(fi.size()) + '|' +
+                 QByteArray::number(fi.lastModified().toMSecsSinceEpoch());
+    }
+    return state;
+}
+
+void KVL_Studio_Mainform::mark_unchanged()
+{
+    st_.Projekt_geaendert = 0;
+    saved_state_ = project_state();
+}
+
+bool KVL_Studio_Mainform::project_changed() const
+{
+    // Looking (a page shown, a system chosen, an editor opened and closed unchanged) changes nothing.
+    return project_state() != saved_state_;
+}
+
 bool KVL_Studio_Mainform::save_question()
 {
-    if (st_.Projekt_geaendert <= 0)
+    if (!project_changed())
         return true;
     beep();
     const auto answer = PromptService::ask(
@@ -51,7 +80,7 @@ bool KVL_Studio_Mainform::save_project()
                                kTitle, QMessageBox::Warning);
         return false;
     }
-    st_.Projekt_geaendert = 0;
+    mark_unchanged();
     PromptService::message(this,
                            text(9, QStringLiteral("Projekt")) + QStringLiteral(" :   ") + file + QStringLiteral("   ") + text(287, QStringLiteral("gespeichert !")),
                            kTitle, QMessageBox::Information);
@@ -94,7 +123,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Neu()
     system_loeschen_->hide();
     refresh_system_view();
     enable_project_menus(true);
-    st_.Projekt_geaendert = 0;
+    mark_unchanged();
     Q_EMIT project_switched();
 }
 
@@ -133,7 +162,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
     if (load_project(full)) {
         enter_recent_file(path);
         RecentFiles_Menue_aufbauen();
-        st_.Projekt_geaendert = 0;
+        mark_unchanged();
         st_.Prog_Pfad.Projekt_Ordner = QFileInfo(full).absolutePath();
         dev_system_list_->setFocus();
         enable_project_menus(true);
@@ -188,7 +217,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Schliessen()
     st_.SYS_Liste_geaendert = 1;
     sys_collectioncounter_->setText(QStringLiteral("0"));
     refresh_system_view();
-    st_.Projekt_geaendert = 0;
+    mark_unchanged();
     enable_project_menus(false);
     RecentFiles_Menue_aufbauen();
     Q_EMIT project_switched();

@@ -67,7 +67,7 @@ void KVL_Studio_Mainform::ftp_transfer(int sys_index)
         const QString file = path_join(st_.project_folder(), project_file_name(project_name_->text()));
         const WriteResult saved = Projekt_speichern(st_.projekt, file, project_name_->text());
         if (saved)
-            st_.Projekt_geaendert = 0;
+            mark_unchanged();
         else
             PromptService::message(this,
                                    with_reason(text(288, QStringLiteral("Projektspeicherung fehlgeschlagen !")), saved),
