@@ -18,6 +18,13 @@
 //   need-<n>      decodes as asked, but says it needs n bytes
 //   untold-<w>x<h> tells no needs and sends a picture of w x h pixels at once
 //   padded-<n>    decodes as asked, its needs message padded to n bytes
+//   second-ticket decodes as asked, tells its needs under the request's ticket and its picture
+//                 under another
+//   trailing      decodes as asked, its picture's answer a byte longer than the answer
+//   own-<w>x<h>   tells a header of w x h pixels that needs 1 MB, and stops when told
+//   gated-start   before it says it is ready, takes processor time until a file named as it is
+//                 with ".go" appended is there; once it said so, makes an empty file named as it
+//                 is with ".ready" appended; then decodes as asked
 //   honest        decodes as the real decoder does
 //   script:<file> answers each request as the file says (read anew for each request; see
 //                 run_script), for the fuzz target that plays the decoders' side
@@ -33,6 +40,8 @@
 #include <algorithm>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -71,8 +80,10 @@ void send_or_end(int fd, const QByteArray& m)
 }
 
 // Decodes as the real decoder does, saying it needs `need` (< 0: what it needs).
-// `padded`: the needs message is made this long.
-void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int padded = 0)
+// `padded`: the needs message is made this long. `other`: added to the ticket of the picture's
+// answer. `trailing`: bytes appended to the picture's answer.
+void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int padded = 0, quint64 other = 0,
+                     int trailing = 0)
 {
     bool stopped = false;
     DecodedPicture d = decode_picture_here(r.path, r.picture, [&](const PictureHeader& h) -> QString {
@@ -91,9 +102,10 @@ void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int pa
         return;
     if (!d.image.isNull() && d.image.format() != QImage::Format_ARGB32_Premultiplied)
         d.image.convertTo(d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    const QByteArray answer = d.image.isNull()
-        ? picture_message(r.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)
-        : picture_message(r.ticket, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
+    QByteArray answer = d.image.isNull()
+        ? picture_message(r.ticket + other, d, QSize(), qint32(QImage::Format_Invalid), 0)
+        : picture_message(r.ticket + other, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
+    answer.append(trailing, '\0');
     send_or_end(fd, answer);
     if (!d.image.isNull() && !send_all(fd, reinterpret_cast<const char*>(d.image.constBits()), d.image.sizeInBytes()))
         ::_exit(0);
@@ -186,6 +198,10 @@ int main(int argc, char** argv)
             lie = name.mid(4).toLocal8Bit();
     }
     constexpr int fd = 0;
+    const QByteArray self = QFile::encodeName(QString::fromLocal8Bit(argv[0]));
+    if (lie == "gated-start")
+        while (::access((self + ".go").constData(), F_OK) != 0)
+            ::sched_yield();
     if (lie.startsWith("tight-")) {
         // statm's data field, as the real decoder counts it.
         QFile statm(QStringLiteral("/proc/self/statm"));
@@ -200,6 +216,8 @@ int main(int argc, char** argv)
     }
     if (!send_message(fd, QByteArrayLiteral("ready")))
         return 1;
+    if (lie == "gated-start")
+        ::close(::open((self + ".ready").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     QByteArray m;
     while (read_message(fd, m)) {
         Request r;
@@ -263,6 +281,13 @@ int main(int argc, char** argv)
                     ::_exit(0);
             continue;
         }
+        if (lie.startsWith("own-")) {
+            const QList<QByteArray> wh = lie.mid(4).split('x');
+            send_or_end(fd, needs_message(r.ticket, QSize(wh.value(0).toInt(), wh.value(1).toInt()), 1024 * 1024, "png"));
+            if (granted(fd, r, 1024 * 1024))
+                sleep_forever();
+            continue;
+        }
         if (lie.startsWith("untold-")) {
             const QList<QByteArray> wh = lie.mid(7).split('x');
             const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
@@ -281,6 +306,10 @@ int main(int argc, char** argv)
         }
         if (lie.startsWith("need-")) {
             decode_honestly(fd, r, lie.mid(5).toLongLong(), false);
+            continue;
+        }
+        if (lie == "second-ticket" || lie == "trailing") {
+            decode_honestly(fd, r, -1, false, 0, lie == "second-ticket" ? 1 : 0, lie == "trailing" ? 1 : 0);
             continue;
         }
         decode_honestly(fd, r, -1, lie == "unasked");
