@@ -18,6 +18,13 @@
 //   need-<n>      decodes as asked, but says it needs n bytes
 //   untold-<w>x<h> tells no needs and sends a picture of w x h pixels at once
 //   padded-<n>    decodes as asked, its needs message padded to n bytes
+//   second-ticket decodes as asked, tells its needs under the request's ticket and its picture
+//                 under another
+//   trailing      decodes as asked, its picture's answer a byte longer than the answer
+//   own-<w>x<h>   tells a header of w x h pixels that needs 1 MB, and stops when told
+//   gated-start   before it says it is ready, takes processor time until a file named as it is
+//                 with ".go" appended is there; once it said so, makes an empty file named as it
+//                 is with ".ready" appended; then decodes as asked
 //   honest        decodes as the real decoder does
 //   script:<file> answers each request as the file says (read anew for each request; see
 //                 run_script), for the fuzz target that plays the decoders' side
@@ -31,13 +38,16 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "common/picture_decoders.h"
+#include "apps/picture_decoder/decoder_side.h"
 
 using namespace kvl;
 using namespace kvl::picture_protocol;
@@ -71,11 +81,15 @@ void send_or_end(int fd, const QByteArray& m)
 }
 
 // Decodes as the real decoder does, saying it needs `need` (< 0: what it needs).
-// `padded`: the needs message is made this long.
-void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int padded = 0)
+// `padded`: the needs message is made this long. `other`: added to the ticket of the picture's
+// answer. `trailing`: bytes appended to the picture's answer.
+void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool unasked, int padded = 0,
+                     quint64 other = 0, int trailing = 0)
 {
     bool stopped = false;
-    DecodedPicture d = decode_picture_here(r.path, r.picture, [&](const PictureHeader& h) -> QString {
+    QFile file;
+    file.open(picture, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    DecodedPicture d = decode_open_picture(file, QString::fromLatin1(kPictureName), r.picture, [&](const PictureHeader& h) -> QString {
         const qint64 said = need >= 0 ? need : picture_decode_memory(h, r.picture);
         QByteArray needs = needs_message(r.ticket, h.own, said);
         if (padded > needs.size())
@@ -91,9 +105,10 @@ void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int pa
         return;
     if (!d.image.isNull() && d.image.format() != QImage::Format_ARGB32_Premultiplied)
         d.image.convertTo(d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    const QByteArray answer = d.image.isNull()
-        ? picture_message(r.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)
-        : picture_message(r.ticket, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
+    QByteArray answer = d.image.isNull()
+        ? picture_message(r.ticket + other, d, QSize(), qint32(QImage::Format_Invalid), 0)
+        : picture_message(r.ticket + other, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
+    answer.append(trailing, '\0');
     send_or_end(fd, answer);
     if (!d.image.isNull() && !send_all(fd, reinterpret_cast<const char*>(d.image.constBits()), d.image.sizeInBytes()))
         ::_exit(0);
@@ -186,6 +201,10 @@ int main(int argc, char** argv)
             lie = name.mid(4).toLocal8Bit();
     }
     constexpr int fd = 0;
+    const QByteArray self = QFile::encodeName(QString::fromLocal8Bit(argv[0]));
+    if (lie == "gated-start")
+        while (::access((self + ".go").constData(), F_OK) != 0)
+            ::sched_yield();
     if (lie.startsWith("tight-")) {
         // statm's data field, as the real decoder counts it.
         QFile statm(QStringLiteral("/proc/self/statm"));
@@ -196,15 +215,17 @@ int main(int argc, char** argv)
         const rlimit l{most, most};
         if (::setrlimit(RLIMIT_DATA, &l) != 0 || (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)))
             return 1;
-        return run_picture_decoder(fd);
+        return picture_decoder::run_picture_decoder(fd);
     }
-    if (!send_message(fd, QByteArrayLiteral("ready")))
+    if (!send_message(fd, QByteArray(kReady)))
         return 1;
-    QByteArray m;
-    while (read_message(fd, m)) {
-        Request r;
-        if (!read_request(m, r))
-            return 1;
+    if (lie == "gated-start")
+        ::close(::open((self + ".ready").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    Request r;
+    int picture = -1;
+    while (picture_decoder::receive_request(fd, r, picture)) {
+        // The picture's descriptor is closed after each request, whatever the lie.
+        const std::unique_ptr<int, void (*)(int*)> closed(&picture, [](int* f) { ::close(*f); });
         const QSize asked = r.picture.shown.isEmpty() ? QSize(16, 16) : r.picture.shown;
         if (lie.startsWith("script:")) {
             QFile f(QString::fromLocal8Bit(lie.mid(7)));
@@ -263,6 +284,13 @@ int main(int argc, char** argv)
                     ::_exit(0);
             continue;
         }
+        if (lie.startsWith("own-")) {
+            const QList<QByteArray> wh = lie.mid(4).split('x');
+            send_or_end(fd, needs_message(r.ticket, QSize(wh.value(0).toInt(), wh.value(1).toInt()), 1024 * 1024, "png"));
+            if (granted(fd, r, 1024 * 1024))
+                sleep_forever();
+            continue;
+        }
         if (lie.startsWith("untold-")) {
             const QList<QByteArray> wh = lie.mid(7).split('x');
             const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
@@ -276,14 +304,18 @@ int main(int argc, char** argv)
             continue;
         }
         if (lie.startsWith("padded-")) {
-            decode_honestly(fd, r, -1, false, lie.mid(7).toInt());
+            decode_honestly(fd, r, picture, -1, false, lie.mid(7).toInt());
             continue;
         }
         if (lie.startsWith("need-")) {
-            decode_honestly(fd, r, lie.mid(5).toLongLong(), false);
+            decode_honestly(fd, r, picture, lie.mid(5).toLongLong(), false);
             continue;
         }
-        decode_honestly(fd, r, -1, lie == "unasked");
+        if (lie == "second-ticket" || lie == "trailing") {
+            decode_honestly(fd, r, picture, -1, false, 0, lie == "second-ticket" ? 1 : 0, lie == "trailing" ? 1 : 0);
+            continue;
+        }
+        decode_honestly(fd, r, picture, -1, lie == "unasked");
     }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -61,6 +62,22 @@ qint64 ended_children_cpu_ms()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
 
+// A process's state as /proc tells it ('S': asleep, waiting; '?' when it is gone).
+char process_state(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || end + 2 >= line.size() ? '?' : line.at(end + 2);
+}
+
+// Whether a thread of this program waits on a lock now (its system call is a futex).
+bool waits_on_a_lock(pid_t thread)
+{
+    QFile f(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    return f.open(QIODevice::ReadOnly) && f.readAll().split(' ').value(0).toLong() == SYS_futex;
+}
+
 // The real decoder again, and no hook, whatever a test did.
 class DecoderTest : public ::testing::Test {
 protected:
@@ -90,6 +107,8 @@ const Lie kLies[] = {
     {"silence", "zu aufwendig"},
     {"stopped", "zu aufwendig"},
     {"crash", "nicht lesbar"},
+    {"second-ticket", "nicht lesbar"},
+    {"trailing", "nicht lesbar"},
 };
 
 class HostileDecoderAnswers : public DecoderTest, public ::testing::WithParamInterface<Lie> { };
@@ -243,14 +262,8 @@ TEST_F(DecoderGuards, AnIdleDecoderSleeps)
     ASSERT_FALSE(d.image.isNull()) << qPrintable(d.why);
     const std::vector<qint64> pids = picture_decoder_pids();
     ASSERT_FALSE(pids.empty());
-    const auto state = [](qint64 pid) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-        const qsizetype end = line.lastIndexOf(')');
-        return end < 0 || end + 2 >= line.size() ? '?' : line.at(end + 2);
-    };
     for (const qint64 pid : pids)
-        EXPECT_TRUE(test::wait_until([&] { return state(pid) == 'S'; }, 5000)) << "decoder " << pid << " still runs";
+        EXPECT_TRUE(test::wait_until([&] { return process_state(pid) == 'S'; }, 5000)) << "decoder " << pid << " still runs";
 }
 
 // A signal to the thread that waits for a decoder breaks off its wait, not the picture: the wait
@@ -316,7 +329,6 @@ TEST_F(DecoderGuards, ARequestGrantsAheadNoMoreThanTheDecodersMemory)
         SCOPED_TRACE(row.granted);
         Request r;
         r.ticket = 7;
-        r.path = QStringLiteral("/x/Taste.png");
         r.granted = row.granted;
         Request back;
         EXPECT_EQ(read_request(request_message(r), back), row.read);
@@ -569,3 +581,253 @@ TEST_F(DecoderGuards, ADecoderDecodesUnderTheDataLimitOfItsShare)
     EXPECT_NEAR(double(soft - data_before - need), double(threads), double(kMiB));
 }
 
+
+// A picture of exactly the pixels the request allows is taken, one pixel more is not; the same
+// for its bytes. Told by a decoder that sends its pixels at once, and asked of the check itself.
+TEST_F(DecoderGuards, AnAnswerOfThePixelsAndBytesAllowedIsTakenOnePixelMoreIsNot)
+{
+    test::Watchdog watchdog("answers at the pixel bounds", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    PictureRequest pixels;
+    pixels.max_pixels = 1000;
+    PictureRequest bytes;
+    bytes.max_bytes = 4000;
+    const struct {
+        PictureRequest request;
+        QSize size;
+        bool taken;
+    } rows[] = {{pixels, {1000, 1}, true},  {pixels, {1001, 1}, false}, {pixels, {25, 40}, true},
+                {pixels, {7, 143}, false},  {bytes, {1000, 1}, true},   {bytes, {1001, 1}, false},
+                {bytes, {40, 25}, true},    {bytes, {13, 77}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2, %3 pixels, %4 bytes")
+                         .arg(row.size.width())
+                         .arg(row.size.height())
+                         .arg(row.request.max_pixels)
+                         .arg(row.request.max_bytes)
+                         .toStdString());
+        EXPECT_EQ(picture_answer_fits(row.size, row.request), row.taken);
+        set_picture_decoder_program(
+            liar(dir, QStringLiteral("untold-%1x%2").arg(row.size.width()).arg(row.size.height())));
+        const DecodedPicture d = decode_picture_file(path, row.request);
+        EXPECT_EQ(d.image.size(), row.taken ? row.size : QSize(0, 0)) << qPrintable(d.why);
+        if (!row.taken)
+            EXPECT_TRUE(d.why.contains(QLatin1String("nicht lesbar"))) << qPrintable(d.why);
+        EXPECT_EQ(picture_decoder_memory_held(), 0);
+    }
+}
+
+// A header read for its size is believed up to the largest picture's pixels: one row more and the
+// answer is not believed, its decoder ended.
+TEST_F(DecoderGuards, AHeaderOfTheLargestPicturesPixelsIsBelievedOneRowMoreIsNot)
+{
+    test::Watchdog watchdog("headers at the pixel bound", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("own-%1x%1").arg(kMaxPictureSide)));
+    const PictureHeaderAnswer at = read_picture_header_in_decoder(path);
+    EXPECT_TRUE(at.why.isEmpty()) << qPrintable(at.why);
+    EXPECT_EQ(at.own, QSize(kMaxPictureSide, kMaxPictureSide));
+    EXPECT_EQ(at.format, "png");
+    set_picture_decoder_program(liar(dir, QStringLiteral("own-%1x%2").arg(kMaxPictureSide).arg(kMaxPictureSide + 1)));
+    const PictureHeaderAnswer over = read_picture_header_in_decoder(path);
+    EXPECT_TRUE(over.why.contains(QLatin1String("nicht lesbar"))) << qPrintable(over.why);
+    EXPECT_TRUE(over.why.contains(QLatin1String("Taste.png"))) << qPrintable(over.why);
+    EXPECT_FALSE(over.own.isValid());
+    EXPECT_TRUE(over.format.isEmpty());
+    EXPECT_TRUE(picture_decoder_pids().empty());
+}
+
+// A decoder that says its picture needs more than all the decoders' memory is ended, not kept
+// for the next picture: it still waits for an answer to its needs.
+TEST_F(DecoderGuards, ADecoderThatNeedsMoreThanAllIsEndedNotKept)
+{
+    test::Watchdog watchdog("a need past the share", 30);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    for (const QString& lie : {QStringLiteral("huge-need"), QStringLiteral("need-%1").arg(kPictureDecoderMemory + 1)}) {
+        SCOPED_TRACE(lie.toStdString());
+        set_picture_decoder_program(liar(dir, lie));
+        ASSERT_TRUE(picture_decoder_pids().empty());
+        const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+        EXPECT_TRUE(d.why.contains(QString::fromUtf8("zu groß"))) << qPrintable(d.why);
+        EXPECT_TRUE(picture_decoder_pids().empty());
+        EXPECT_EQ(picture_decoder_memory_held(), 0);
+    }
+}
+
+// Idle decoders that spoke after their picture, asked by no request, are all passed over: the
+// next picture decodes in a new decoder however many of them wait.
+TEST_F(DecoderGuards, EveryIdleDecoderThatSpokeUnaskedIsPassedOver)
+{
+    if (picture_decoder_count() < 2)
+        GTEST_SKIP() << "one decoder at a time on this machine";
+    test::Watchdog watchdog("idle decoders that spoke", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    set_picture_decoder_program(liar(dir, QStringLiteral("unasked")));
+    // Two pictures side by side: each in a decoder of its own, held at its grant until both are.
+    std::mutex lock;
+    std::condition_variable changed;
+    int inside = 0;
+    set_picture_decode_started_hook([&](qint64, const QString&) {
+        std::unique_lock<std::mutex> hold(lock);
+        ++inside;
+        changed.notify_all();
+        changed.wait_for(hold, std::chrono::seconds(20), [&] { return inside >= 2; });
+    });
+    std::atomic<int> decoded{0};
+    std::vector<std::thread> pair;
+    for (int i = 0; i < 2; ++i)
+        pair.emplace_back([&] {
+            if (!decode_picture_file(path, PictureRequest{}).image.isNull())
+                ++decoded;
+        });
+    for (std::thread& t : pair)
+        t.join();
+    set_picture_decode_started_hook(nullptr);
+    ASSERT_EQ(inside, 2);
+    ASSERT_EQ(decoded.load(), 2);
+    const std::vector<qint64> idle = picture_decoder_pids();
+    ASSERT_EQ(idle.size(), 2u);
+    // Each sleeps on its socket once it said its unasked answer.
+    for (const qint64 pid : idle)
+        ASSERT_TRUE(test::wait_until([&] { return process_state(pid) == 'S'; }, 10000)) << pid;
+
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+    EXPECT_EQ(d.image.size(), QSize(40, 30)) << qPrintable(d.why);
+    const std::vector<qint64> now = picture_decoder_pids();
+    for (const qint64 pid : idle)
+        EXPECT_EQ(std::count(now.begin(), now.end(), pid), 0) << pid;
+}
+
+// While a picture waits for room in the decoders' memory, later requests are granted nothing
+// ahead: they wait behind it instead of taking the room it waits for. A decoder that sends its
+// pixels untold then sends more than it was granted, and is not believed.
+TEST_F(DecoderGuards, NothingIsGrantedAheadWhileAPictureWaitsForRoom)
+{
+    if (picture_decoder_count() < 3)
+        GTEST_SKIP() << "fewer than three decoders at a time on this machine";
+    test::Watchdog watchdog("a picture waiting for room", 60);
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    // The first picture holds half the memory, held at its grant until released.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false, release = false;
+    set_picture_decode_started_hook([&](qint64, const QString&) {
+        std::unique_lock<std::mutex> hold(lock);
+        holding = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return release; });
+    });
+    std::vector<std::thread> threads;
+    const auto release_all = [&] {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            release = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    };
+    struct AtEnd {
+        std::function<void()> f;
+        ~AtEnd() { f(); }
+    } at_end{release_all};
+    DecodedPicture half, whole;
+    set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kPictureDecoderMemory / 2)));
+    threads.emplace_back([&] { half = decode_picture_file(path, PictureRequest{}); });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(20), [&] { return holding; }));
+    }
+    ASSERT_EQ(picture_decoder_memory_held(), kPictureDecoderMemory / 2);
+    // The second needs all of it: it waits for room.
+    set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kPictureDecoderMemory)));
+    std::atomic<pid_t> waiter{0};
+    threads.emplace_back([&] {
+        waiter = pid_t(::syscall(SYS_gettid));
+        whole = decode_picture_file(path, PictureRequest{});
+    });
+    int seen = 0; // its thread seen waiting on a lock so many times in a row
+    ASSERT_TRUE(test::wait_until([&] {
+        seen = waiter != 0 && waits_on_a_lock(waiter) ? seen + 1 : 0;
+        return seen >= 10;
+    }, 20000));
+    set_picture_decode_started_hook(nullptr);
+    EXPECT_EQ(picture_decoder_memory_held(), kPictureDecoderMemory / 2);
+
+    set_picture_decoder_program(liar(dir, QStringLiteral("untold-16x16")));
+    const DecodedPicture untold = decode_picture_file(path, PictureRequest{});
+    EXPECT_TRUE(untold.image.isNull());
+    EXPECT_TRUE(untold.why.contains(QLatin1String("nicht lesbar"))) << qPrintable(untold.why);
+    EXPECT_EQ(picture_decoder_memory_held(), kPictureDecoderMemory / 2);
+
+    release_all();
+    EXPECT_EQ(half.image.size(), QSize(40, 30)) << qPrintable(half.why);
+    EXPECT_EQ(whole.image.size(), QSize(40, 30)) << qPrintable(whole.why);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+}
+
+namespace {
+
+std::atomic<bool> asker_held{false};
+std::atomic<bool> asker_goes_on{false};
+
+// In a process of its own: the program ends while a decoder has just said it is ready, and the
+// thread that asked for it has not yet heard so. Neither that decoder nor a new one decodes any
+// picture after the end. 0 when so; else says what was not.
+int end_while_a_decoder_starts(const QString& path, const QString& gated)
+{
+    int failed = 0;
+    const auto check = [&](bool ok, const char* what, const QString& why = {}) {
+        if (!ok) {
+            std::fprintf(stderr, "%s %s\n", what, qPrintable(why));
+            ++failed;
+        }
+    };
+    set_picture_decoder_program(gated);
+    struct sigaction hold {};
+    hold.sa_handler = [](int) {
+        asker_held = true;
+        while (!asker_goes_on)
+            ::sched_yield();
+    };
+    sigemptyset(&hold.sa_mask);
+    ::sigaction(SIGUSR2, &hold, nullptr);
+    DecodedPicture d;
+    std::thread asker([&] { d = decode_picture_file(path, PictureRequest{}); });
+    // Its decoder runs, and waits at its gate before it says it is ready.
+    check(test::wait_until([] { return !picture_decoder_pids().empty(); }, 20000), "no decoder started");
+    ::pthread_kill(asker.native_handle(), SIGUSR2);
+    check(test::wait_until([] { return asker_held.load(); }, 20000), "the asking thread was not held");
+    QFile go(gated + QStringLiteral(".go"));
+    check(go.open(QIODevice::WriteOnly), "no gate");
+    go.close();
+    check(test::wait_until([&] { return QFile::exists(gated + QStringLiteral(".ready")); }, 20000), "never ready");
+    close_picture_decoders();
+    asker_goes_on = true;
+    asker.join();
+    check(d.image.isNull() && d.why.contains(QLatin1String("das Programm endet")), "the started decoder decoded:", d.why);
+    check(picture_decoder_pids().empty(), "a decoder was kept");
+    const DecodedPicture after = decode_picture_file(path, PictureRequest{});
+    check(after.image.isNull() && after.why.contains(QLatin1String("das Programm endet")), "a decoder after the end:",
+          after.why);
+    check(picture_decoder_pids().empty(), "a decoder started after the end");
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+// The program's end is for good: a decoder that finished starting as it came is ended, not given
+// a picture, and no picture after it starts another (in a process of its own).
+TEST_F(DecoderGuards, AfterTheProgramsEndNoDecoderIsKeptOrStarted)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    const QString gated = liar(dir, QStringLiteral("gated-start"));
+    EXPECT_EXIT(
+        {
+            test::Watchdog watchdog("the program's end", 60);
+            std::_Exit(end_while_a_decoder_starts(path, gated));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
