@@ -3,16 +3,117 @@
 // other requests, crashes). Whatever it says, a picture comes back no larger than asked, in a
 // format of 32 bits a pixel, or not at all and named; the share comes back to 0; no more
 // decoders run than the cap; a header query gives a size within the pixel limit or a reason.
+// The target reads the script as the decoder does and holds what the program took against what
+// the decoder told: a picture taken is the one the script sent under the request's own ticket,
+// first or right after a needs under it, with all its pixels, no more bytes than the need it
+// told (or than was granted ahead when it told none) and within the request's limits.
 #include "common/picture_decoders.h"
 #include "common/picture_file.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+
+#include <optional>
+#include <vector>
 
 using namespace kvl;
 using kvl::fuzz::Input;
 using kvl::fuzz::check;
+
+namespace {
+
+// Memory a request is granted ahead (written out here, not taken from the code under test).
+constexpr qint64 kGrantedAhead = 4 * 1024 * 1024;
+// The most of a script the decoder reads.
+constexpr qsizetype kScriptBytes = 64 * 1024;
+
+// A step of the script that sends a message (see run_script in testing/lying_picture_decoder.cpp).
+struct Step {
+    enum Kind { Needs, Picture, Message } kind = Message;
+    bool own_ticket = false;
+    QSize own;          // needs: the picture's own size
+    qint64 need = 0;    // needs: the bytes it says it needs
+    QSize size;         // picture: the size of its pixels
+    bool reason = false;
+    qint32 format = 0;
+    qint64 line = 0;
+    qint64 pixel_bytes = 0; // what follows it
+};
+
+// The messages the script sends, in order, up to a crash or its end.
+std::vector<Step> script_steps(const QByteArray& script)
+{
+    std::vector<Step> steps;
+    qsizetype at = 0;
+    const auto byte = [&]() -> quint32 { return at < script.size() ? uchar(script[at++]) : 0; };
+    const auto i16 = [&]() -> int { const quint32 lo = byte(); return qint16(quint16(lo | byte() << 8)); };
+    const auto u32 = [&]() -> quint32 {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= byte() << (8 * i);
+        return v;
+    };
+    static const qint32 formats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
+                                     qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
+                                     qint32(QImage::Format_RGB888)};
+    while (at < script.size()) {
+        Step s;
+        switch (byte() % 5) {
+        case 0: {
+            s.kind = Step::Needs;
+            s.own_ticket = (byte() & 1) == 0;
+            const int w = i16(), h = i16();
+            s.own = QSize(w, h);
+            s.need = qint64(qint32(u32())) * 16;
+            break;
+        }
+        case 1: {
+            s.kind = Step::Picture;
+            const quint32 flags = byte();
+            s.own_ticket = (flags & 1) == 0;
+            s.reason = flags & 2;
+            for (int i = 0; i < 4; ++i)
+                i16(); // own and covered size
+            const int w = i16(), h = i16();
+            s.size = QSize(w, h);
+            s.format = formats[byte() % 5];
+            s.line = qint64(w) * 4 + qint8(byte());
+            s.pixel_bytes = qint64(quint16(i16())) * 64;
+            break;
+        }
+        case 2: {
+            u32();
+            at += qsizetype(byte());
+            break;
+        }
+        default:
+            return steps;
+        }
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+// The picture step a decode may take: the first message, or the second after a needs under the
+// request's ticket; with the need it told (none: granted ahead).
+struct Taken {
+    Step picture;
+    std::optional<qint64> told;
+};
+std::optional<Taken> takeable(const std::vector<Step>& steps)
+{
+    if (steps.empty() || !steps[0].own_ticket)
+        return std::nullopt;
+    if (steps[0].kind == Step::Picture)
+        return Taken{steps[0], std::nullopt};
+    if (steps[0].kind != Step::Needs || steps.size() < 2 || steps[1].kind != Step::Picture || !steps[1].own_ticket)
+        return std::nullopt;
+    return Taken{steps[1], steps[0].need};
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,22 +129,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)set;
     Input in(data, size);
     const uint8_t flags = in.byte();
-    const QSize asked(1 + in.byte() % 64, 1 + in.byte() % 64);
+    // Small sizes, or (bit 3) up to 2048 x 1024, where a picture untold passes what was granted ahead.
+    const int wide = in.byte(), high = in.byte();
+    const QSize asked = (flags & 8) ? QSize(8 * (1 + wide), 4 * (1 + high)) : QSize(1 + wide % 64, 1 + high % 64);
+    // A pixel limit at or just below the size asked (bit 4; bits 5-6 how far below).
+    const int under = (flags >> 5) & 3;
+    const QByteArray told = in.rest();
     // Written beside and renamed: a decoder reads the whole script or the one before.
     {
         const QString beside = script + QStringLiteral(".new");
         QFile f(beside);
         check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(in.rest());
+        f.write(told);
         f.close();
         QFile::remove(script);
         check(QFile::rename(beside, script));
     }
+    const std::vector<Step> steps = script_steps(told.left(kScriptBytes));
     if (flags & 1) {
         const PictureHeaderAnswer h = read_picture_header_in_decoder(picture);
         if (h.why.isEmpty()) {
             check(!h.own.isValid() || qint64(h.own.width()) * h.own.height() <= kMaxPicturePixels);
             check(h.format.size() <= 16);
+            // The size read is the one a needs under the request's ticket told.
+            check(!steps.empty() && steps[0].kind == Step::Needs && steps[0].own_ticket && steps[0].need >= 0);
+            check(h.own == (steps[0].own.isValid() ? steps[0].own : QSize()));
         }
     } else {
         PictureRequest request;
@@ -53,12 +163,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             request.shown = asked;
         if (flags & 4)
             request.max_bytes = qint64(asked.width()) * asked.height() * 2;
+        if (flags & 16)
+            request.max_pixels = qint64(asked.width()) * asked.height() - under;
         const DecodedPicture d = decode_in_decoder(picture, request);
         if (!d.image.isNull()) {
             check(d.image.width() <= asked.width() && d.image.height() <= asked.height());
             check(request.max_bytes == 0 || d.image.sizeInBytes() <= request.max_bytes);
+            check(qint64(d.image.width()) * d.image.height() <= request.max_pixels);
             check(d.image.depth() == 32);
             check(d.why.isEmpty());
+            // What the program took is what the script sent under the request's ticket.
+            const std::optional<Taken> t = takeable(steps);
+            check(t.has_value());
+            const Step& p = t->picture;
+            check(!p.reason && p.size == d.image.size() && p.format == qint32(d.image.format()));
+            const qint64 bytes = p.line * p.size.height();
+            check(p.line == qint64(p.size.width()) * 4 && p.pixel_bytes >= bytes);
+            check(bytes <= (t->told ? *t->told : kGrantedAhead));
+            check(!t->told || *t->told <= kPictureDecoderMemory);
+            // Its pixels are the ones sent.
+            for (int y = 0; y < d.image.height(); ++y) {
+                const uchar* row = d.image.constScanLine(y);
+                for (qsizetype x = 0; x < qsizetype(d.image.width()) * 4; ++x)
+                    check(row[x] == 0x5a);
+            }
         }
     }
     check(picture_decoder_memory_held() == 0);

@@ -69,7 +69,10 @@ QStringList folder_entries(const QString& folder, Input& in, int most)
 {
     QStringList made;
     for (int i = 0; i < most && !in.empty(); ++i) {
-        const EntryKind kind = EntryKind(in.byte() % 6);
+        const uint8_t kind_byte = in.byte();
+        EntryKind kind = EntryKind(kind_byte % 6);
+        if (kind == EntryKind::Folder && (kind_byte & 0x80))
+            kind = EntryKind::FolderLink;
         const QString name = QString::fromUtf8(in.field());
         const QByteArray bytes = in.chunk();
         // A name that begins with ':' is a resource path to QDir and QFile: it would not lie in `folder`.
@@ -103,6 +106,12 @@ QStringList folder_entries(const QString& folder, Input& in, int most)
         case EntryKind::Folder:
             ok = QDir().mkdir(path);
             break;
+        case EntryKind::FolderLink: {
+            const QString outside = fresh_folder(QStringLiteral("outside_folder_%1").arg(i));
+            scratch_file(QStringLiteral("outside_folder_%1/12_1.MAC").arg(i), bytes);
+            ok = QFile::link(outside, path);
+            break;
+        }
         }
         if (ok)
             made << name;

@@ -1,9 +1,10 @@
 // What copies or lists the files of a received folder: the studio's "Projekt exportieren", the
 // card transfer, the FTP window's local listing and its "Einfügen", and the port page's copy of
 // a library file. The folder holds what the input makes (files, links, FIFOs, folders, hard links,
-// sparse files: fuzz::folder_entries); the first byte chooses the door, and its upper bits make
-// up to three record files at, just below or just above the bound of their kind, whose copies are
-// held against bounds written out here (not taken from the code under test).
+// sparse files: fuzz::folder_entries); the first byte chooses the door, and in received_bounds its
+// upper bits make up to three record files at, just below or just above the bound of their kind,
+// whose copies are held against bounds written out here (not taken from the code under test).
+#include "fuzz/received_doors.h"
 #include "common/project_files.h"
 #include "common/regular_file.h"
 #include "common/text_utils.h"
@@ -190,7 +191,21 @@ void local_listing(const QString& source, const QString& target, Input& in)
     for (const QString& path : copy_list)
         if (is_regular_file(path, LinkRule::Refuse))
             check_copy(path, QDir(target).filePath(QFileInfo(path).fileName()));
-    if (in.byte() & 1)
+    const uint8_t step = in.byte();
+    // Down into a subfolder (a folder link among them): the folder that pastes and downloads
+    // write into is reached without a link below the chosen folder, or refused.
+    if ((step & 2) && !browser.subfolders().isEmpty()) {
+        const FtpLocalBrowser::Entry down = browser.subfolders()[(step >> 2) % browser.subfolders().size()];
+        if (browser.set_folder(down.path)) {
+            const Result<QString> into = browser.target_folder();
+            const bool linked = QFileInfo(down.path).isSymLink();
+            check(bool(into) == !linked);
+            if (into)
+                check(QFileInfo(*into).canonicalFilePath() == *into &&
+                      *into == QDir(QFileInfo(source).canonicalFilePath()).filePath(down.name));
+        }
+    }
+    if (step & 1)
         check(browser.go_up() || browser.parent_folder().isEmpty());
 }
 
@@ -217,14 +232,16 @@ void port_copy(const QString& source, const QStringList& names, const QString& t
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace kvl::fuzz {
+
+void received_folder_input(const uint8_t* data, size_t size, bool bounds)
 {
     fuzz::init_qt();
     Input in(data, size);
     const uint8_t which = in.byte();
     const QString source = fuzz::fresh_folder(QStringLiteral("received"));
     const QString target = fuzz::fresh_folder(QStringLiteral("copies"));
-    const QList<BoundFile> bound = bound_files(source, (which >> 2) % 4, in);
+    const QList<BoundFile> bound = bounds ? bound_files(source, (which >> 2) % 4, in) : QList<BoundFile>();
     QStringList names = fuzz::folder_entries(source, in, 6);
     for (const BoundFile& f : bound)
         names << f.name;
@@ -234,5 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: local_listing(source, target, in); break;
     case 3: port_copy(source, names, target, bound); break;
     }
-    return 0;
 }
+
+} // namespace kvl::fuzz

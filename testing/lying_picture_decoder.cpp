@@ -28,7 +28,6 @@
 
 #include <QImage>
 
-#include <poll.h>
 
 #include <algorithm>
 
@@ -111,9 +110,13 @@ void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int pa
 //   2 message: a length word (32 bits) and as many bytes as the next byte says
 //   3 crash
 //   4 the request's end
-// After the script the decoder waits a moment for the next request, and ends when none comes.
-void run_script(int fd, const Request& r, const QByteArray& script)
+// After the script the decoder waits for the next request where the program has all it waits
+// for (a picture with its ticket and all its pixels, or the stop after a needs); otherwise it
+// ends at once, so the program sees its socket close instead of waiting out a time limit.
+// Returns whether it waits.
+bool run_script(int fd, const Request& r, const QByteArray& script)
 {
+    bool answered = false;
     qsizetype at = 0;
     const auto byte = [&]() -> quint32 { return at < script.size() ? uchar(script[at++]) : 0; };
     const auto i16 = [&]() -> int { const quint32 lo = byte(); return qint16(quint16(lo | byte() << 8)); };
@@ -130,8 +133,12 @@ void run_script(int fd, const Request& r, const QByteArray& script)
             const int w = i16(), h = i16();
             const qint64 need = qint64(qint32(u32())) * 16;
             send_or_end(fd, needs_message(ticket, QSize(w, h), need));
-            if (!granted(fd, r, need))
-                return;
+            answered = false;
+            // A header query (nothing granted ahead) is answered with a stop.
+            if (r.granted == 0 || need > r.granted) {
+                if (!granted(fd, r, r.granted + 1))
+                    return true;
+            }
             break;
         }
         case 1: {
@@ -149,6 +156,7 @@ void run_script(int fd, const Request& r, const QByteArray& script)
             const qint64 line = qint64(w) * 4 + qint8(byte());
             send_or_end(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line));
             qint64 pixels = qint64(quint16(i16())) * 64;
+            answered = (flags & 1) == 0 && (w < 1 || h < 1 || pixels >= std::max<qint64>(line, 0) * h);
             const QByteArray block(64 * 1024, '\x5a');
             while (pixels > 0) {
                 const qint64 n = std::min<qint64>(pixels, block.size());
@@ -164,14 +172,16 @@ void run_script(int fd, const Request& r, const QByteArray& script)
             send_all(fd, reinterpret_cast<const char*>(&n), sizeof n);
             send_all(fd, script.constData() + std::min(at, script.size()), std::min(count, script.size() - at));
             at += count;
+            answered = false;
             break;
         }
         case 3:
             ::_exit(3);
         default:
-            return;
+            return answered;
         }
     }
+    return answered;
 }
 
 } // namespace
@@ -208,9 +218,7 @@ int main(int argc, char** argv)
         const QSize asked = r.picture.shown.isEmpty() ? QSize(16, 16) : r.picture.shown;
         if (lie.startsWith("script:")) {
             QFile f(QString::fromLocal8Bit(lie.mid(7)));
-            run_script(fd, r, f.open(QIODevice::ReadOnly) ? f.read(64 * 1024) : QByteArray());
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0)
+            if (!run_script(fd, r, f.open(QIODevice::ReadOnly) ? f.read(64 * 1024) : QByteArray()))
                 ::_exit(0);
             continue;
         }
