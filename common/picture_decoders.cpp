@@ -43,23 +43,13 @@ constexpr qint64 kMiB = 1024 * 1024;
 // or the few rows of a picture decoded row by row in our own code.
 constexpr qint64 kDecodeWorkingBytes = 2 * kMiB;
 constexpr qint64 kStreamedWorkingBytes = 1 * kMiB;
-// The stacks of the threads a decode may start.
-constexpr qint64 kThreadStackBytes = 512 * 1024;
-const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;
-// What a decoder says once it has started, and the processor time its start may take.
-const QByteArray kReady = QByteArrayLiteral("ready");
+// The processor time a decoder's start may take.
 constexpr qint64 kDecoderStartMs = 5000;
-// The heap a decoder keeps between pictures.
-constexpr qint64 kDecoderHeapKept = 8 * kMiB;
 // A picture whose format tells no size before decoding may take this much.
 constexpr qint64 kUnknownSizeBytes = kPictureDecoderMemory / 2;
 // Memory granted with each request before its decoder tells its needs: an ordinary picture needs
 // less and decodes at once, without a grant to wait for.
 constexpr qint64 kGrantedAhead = 4 * kMiB;
-// How long a decoder that answered looks for its next request before it sleeps.
-constexpr std::chrono::microseconds kLookForNextRequest{500};
-// A Windows bitmap's file and info headers.
-constexpr int kBitmapHeaderBytes = 54;
 
 qint64 pixels_of(QSize s)
 {
@@ -343,6 +333,11 @@ public:
         const std::lock_guard<std::mutex> hold(lock_);
         return program_.isEmpty() ? default_program() : program_;
     }
+    void set_crash_hook(std::function<void(qint64, int)> hook)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        crash_hook_ = std::move(hook);
+    }
     void set_hook(std::function<void(qint64, const QString&)> hook)
     {
         const std::lock_guard<std::mutex> hold(lock_);
@@ -402,7 +397,7 @@ private:
         }
         // It says when it is ready: its own start is not counted against its first picture.
         QByteArray ready;
-        if (Watch(pid, kDecoderStartMs).read_message(d.fd, ready) != Got::Ok || ready != kReady) {
+        if (Watch(pid, kDecoderStartMs).read_message(d.fd, ready) != Got::Ok || ready != QByteArray(kReady)) {
             {
                 const std::lock_guard<std::mutex> hold(lock_);
                 pids_.erase(d.pid);
@@ -418,12 +413,29 @@ private:
         pollfd p{d.fd, POLLIN, 0};
         return ::poll(&p, 1, 0) != 0;
     }
-    static void end(const Decoder& d)
+    // Kills a decoder and its process group; a decoder that had ended by itself abnormally
+    // before (a signal other than the program's, an exit code other than 0) is told to the crash
+    // hook.
+    void end(const Decoder& d)
     {
+        ::kill(-pid_t(d.pid), SIGKILL);
         ::kill(pid_t(d.pid), SIGKILL);
         ::close(d.fd);
-        while (::waitpid(pid_t(d.pid), nullptr, 0) < 0 && errno == EINTR) {
+        int status = 0;
+        pid_t got;
+        while ((got = ::waitpid(pid_t(d.pid), &status, 0)) < 0 && errno == EINTR) {
         }
+        const bool abnormal = got == pid_t(d.pid)
+            && ((WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
+        if (!abnormal)
+            return;
+        std::function<void(qint64, int)> hook;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            hook = crash_hook_;
+        }
+        if (hook)
+            hook(d.pid, status);
     }
 
     std::mutex lock_;
@@ -437,6 +449,7 @@ private:
     bool closed_ = false;
     QString program_;
     std::function<void(qint64, const QString&)> hook_;
+    std::function<void(qint64, int)> crash_hook_;
 };
 
 // Never destroyed: the program's end ends its decoders (close_picture_decoders), also from
@@ -448,58 +461,6 @@ DecoderPool& pool()
 }
 
 // ---- the messages ----
-
-// One byte with room for one descriptor beside it.
-struct DescriptorMessage {
-    char byte = 0;
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    DescriptorMessage()
-    {
-        msg.msg_iov = &io;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-    }
-    DescriptorMessage(const DescriptorMessage&) = delete;
-    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
-};
-
-// A file descriptor over the socket (one byte carries it).
-bool send_descriptor(int socket, int fd)
-{
-    DescriptorMessage m;
-    m.byte = 'f';
-    msghdr& msg = m.msg;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
-    ssize_t sent;
-    while ((sent = ::sendmsg(socket, &msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
-    }
-    return sent == 1;
-}
-
-// The descriptor sent with send_descriptor; -1 when none came.
-int receive_descriptor(int socket)
-{
-    DescriptorMessage m;
-    msghdr& msg = m.msg;
-    ssize_t got;
-    while ((got = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-    }
-    if (got != 1)
-        return -1;
-    const cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    if (!c || c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int)))
-        return -1;
-    int fd = -1;
-    std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
-    return fd;
-}
 
 QString reason(const QString& path, const QString& what, const QString& detail = {})
 {
@@ -564,6 +525,64 @@ namespace {
 constexpr qint64 kTogetherBytes = 256 * 1024;
 } // namespace
 
+namespace {
+// One byte with room for one descriptor beside it.
+struct DescriptorMessage {
+    char byte = 0;
+    iovec io{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    DescriptorMessage()
+    {
+        msg.msg_iov = &io;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+};
+
+} // namespace
+
+bool send_descriptor(int socket, int fd)
+{
+    DescriptorMessage m;
+    m.byte = 'f';
+    msghdr& msg = m.msg;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+    ssize_t sent;
+    while ((sent = ::sendmsg(socket, &msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    return sent == 1;
+}
+
+int receive_descriptor(int socket)
+{
+    DescriptorMessage m;
+    msghdr& msg = m.msg;
+    ssize_t got;
+    while ((got = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (got != 1)
+        return -1;
+    const cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    if (!c || c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int)))
+        return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
+    return fd;
+}
+
+qint64 bitmap_row_bytes(qint64 width)
+{
+    return (width * 3 + 3) / 4 * 4;
+}
+
 bool send_all(int fd, const char* data, qint64 n)
 {
     return move_all(data, n, [fd](const char* at, size_t len) { return ::send(fd, at, len, MSG_NOSIGNAL); });
@@ -603,7 +622,7 @@ QByteArray request_message(const Request& r)
     QByteArray m;
     QDataStream out(&m, QIODevice::WriteOnly);
     const PictureRequest& p = r.picture;
-    out << r.ticket << r.path << p.shown << p.max_bytes << p.max_pixels << p.clip << quint8(p.links == LinkRule::Refuse)
+    out << r.ticket << p.shown << p.max_bytes << p.max_pixels << p.clip << quint8(p.links == LinkRule::Refuse)
         << r.wanted << r.granted;
     return m;
 }
@@ -613,7 +632,7 @@ bool read_request(const QByteArray& m, Request& r)
     QDataStream in(m);
     quint8 refuse = 0;
     PictureRequest& p = r.picture;
-    in >> r.ticket >> r.path >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse >> r.wanted >> r.granted;
+    in >> r.ticket >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse >> r.wanted >> r.granted;
     p.links = refuse ? LinkRule::Refuse : LinkRule::Follow;
     return in.status() == QDataStream::Ok && r.wanted <= kBitmap && r.granted >= 0 && r.granted <= kPictureDecoderMemory;
 }
@@ -727,6 +746,11 @@ void set_picture_decode_started_hook(std::function<void(qint64 pid, const QStrin
     pool().set_hook(std::move(hook));
 }
 
+void set_picture_decoder_crash_hook(std::function<void(qint64 pid, int wait_status)> hook)
+{
+    pool().set_crash_hook(std::move(hook));
+}
+
 std::vector<qint64> picture_decoder_pids()
 {
     return pool().pids();
@@ -747,21 +771,57 @@ void close_picture_decoders()
     pool().end_all(true);
 }
 
-DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request)
+namespace {
+
+// A decoder's reason for its picture, which it names kPictureName, with the picture's own name.
+QString named(const QString& path, const QString& why)
 {
-    return decode_in_decoder(path, request, -1);
+    if (why.isEmpty())
+        return why;
+    const QString prefix = QString::fromLatin1(kPictureName) + QStringLiteral(": ");
+    return reason(path, why.startsWith(prefix) ? why.mid(prefix.size()) : why);
 }
 
-DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request, int bitmap_fd)
+// The Windows bitmap's header for a picture of `size` whose rows take `stride` bytes.
+QByteArray bitmap_header(QSize size, qint64 stride)
+{
+    QByteArray header(kBitmapHeaderBytes, '\0');
+    const auto put = [&](int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header[at + i] = char(uchar(v >> (8 * i)));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(2, quint32(kBitmapHeaderBytes + stride * size.height()), 4);
+    put(10, quint32(kBitmapHeaderBytes), 4);
+    put(14, 40, 4); // the info header's size
+    put(18, quint32(size.width()), 4);
+    put(22, quint32(size.height()), 4);
+    put(26, 1, 2);  // planes
+    put(28, 24, 2); // bits a pixel
+    put(34, quint32(stride * size.height()), 4);
+    put(38, 3780, 4); // 96 dots an inch
+    put(42, 3780, 4);
+    return header;
+}
+
+DecodedPicture decode_with(const QString& path, const PictureRequest& request, const BitmapWriter* write)
 {
     DecodedPicture out;
+    // The program opens the picture (a regular file only, its links as asked) and hands the
+    // decoder a descriptor for reading it: the decoder opens nothing.
+    QFile file;
+    if (auto opened = open_regular_file(file, path, request.links); !opened) {
+        out.why = opened.error();
+        return out;
+    }
+    const int picture = int(file.handle());
     DecoderPool& decoders = pool();
     // A ticket no decoder can guess: an answer must carry its request's.
     const quint64 ticket = QRandomGenerator::system()->generate64();
     // Memory granted ahead: a picture that needs no more decodes without waiting for its grant.
     qint64 need = decoders.reserve_ahead(kGrantedAhead); // held out of the decoders' memory
-    const QByteArray asked =
-        request_message(Request{ticket, path, request, quint8(bitmap_fd >= 0 ? kBitmap : kPixels), need});
+    const QByteArray asked = request_message(Request{ticket, request, quint8(write ? kBitmap : kPixels), need});
     Decoder d;
     qint64 granted = 0; // what its pixels may take: what it said it needs, or what was granted ahead
     quint64 epoch = 0;
@@ -786,9 +846,10 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
         epoch = decoders.epoch();
         cpu_at_request = cpu_ms_of(d.pid);
-        const bool sent = send_message(d.fd, asked) && (bitmap_fd < 0 || send_descriptor(d.fd, bitmap_fd));
+        const bool sent = send_message(d.fd, asked) && send_descriptor(d.fd, picture);
         return sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, into) : Got::Closed;
     });
+    file.close();
     if (!heard) {
         if (d.fd >= 0)
             return fail(why);
@@ -843,19 +904,36 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     qint32 format = 0;
     qint64 line_bytes = 0;
     answer >> out.own_size >> out.covers >> out.why >> image_size >> format >> line_bytes;
+    out.why = named(path, out.why);
     const bool pixels = !image_size.isEmpty();
-    // Pixels no more than granted, no larger than asked, each row of 32 bits a pixel.
+    // Pixels no more than granted, no larger than asked; each row of 32 bits a pixel, or for a
+    // bitmap a bitmap's row of the picture at its own size.
+    const bool rows_fit = write
+        ? format == kBitmapRowsFormat && image_size == out.own_size && line_bytes == bitmap_row_bytes(image_size.width())
+            && line_bytes * image_size.height() <= 0x7FFFFFFF - kBitmapHeaderBytes
+        : (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+           || format == QImage::Format_ARGB32_Premultiplied)
+            && line_bytes == qint64(image_size.width()) * 4;
     const bool sane = kind == kPicture && answered == ticket && answer.status() == QDataStream::Ok
-        && answer.atEnd() && !(pixels && (bitmap_fd >= 0 || !out.why.isEmpty()))
+        && answer.atEnd() && !(pixels && !out.why.isEmpty()) && (pixels || !write || !out.why.isEmpty())
         && (image_size.isEmpty() ? format == QImage::Format_Invalid && line_bytes == 0
-                                 : (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-                                    || format == QImage::Format_ARGB32_Premultiplied)
-                       && picture_answer_fits(image_size, request)
-                       && line_bytes == qint64(image_size.width()) * 4
-                       && line_bytes * image_size.height() <= granted);
+                                 : rows_fit && picture_answer_fits(image_size, request)
+                       && qint64(image_size.width()) * 4 * image_size.height() <= granted);
     if (!sane)
         return fail(QStringLiteral("nicht lesbar"));
-    if (pixels) {
+    if (pixels && write) {
+        // Row by row into the program's own file, each row read whole before it is written.
+        if (!(*write)(bitmap_header(image_size, line_bytes)))
+            return fail(QStringLiteral("Schreiben fehlgeschlagen"));
+        QByteArray row(qsizetype(line_bytes), '\0');
+        Watch watch(d.pid, work_limit, cpu_at_request);
+        for (int y = 0; y < image_size.height(); ++y) {
+            if (const Got g = watch.read(d.fd, row.data(), line_bytes); g != Got::Ok)
+                return failed(g);
+            if (!(*write)(row))
+                return fail(QStringLiteral("Schreiben fehlgeschlagen"));
+        }
+    } else if (pixels) {
         QImage image(image_size, QImage::Format(format));
         if (image.isNull() || image.bytesPerLine() != line_bytes)
             return fail(QStringLiteral("zu groß"));
@@ -871,14 +949,31 @@ DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& requ
     return out;
 }
 
+} // namespace
+
+DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request)
+{
+    return decode_with(path, request, nullptr);
+}
+
+DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request, const BitmapWriter& write)
+{
+    return decode_with(path, request, &write);
+}
+
 PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule links)
 {
     PictureHeaderAnswer out;
     PictureRequest request;
     request.links = links;
+    QFile file;
+    if (auto opened = open_regular_file(file, path, links); !opened) {
+        out.why = opened.error();
+        return out;
+    }
     DecoderPool& decoders = pool();
     const quint64 ticket = QRandomGenerator::system()->generate64();
-    const QByteArray asked = request_message(Request{ticket, path, request});
+    const QByteArray asked = request_message(Request{ticket, request});
     Decoder d;
     const auto fail = [&](const QString& what) {
         decoders.replace(d);
@@ -892,8 +987,11 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     quint64 answered = 0;
     QString why;
     const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
-        return send_message(d.fd, asked) ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, into) : Got::Closed;
+        return send_message(d.fd, asked) && send_descriptor(d.fd, int(file.handle()))
+            ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, into)
+            : Got::Closed;
     });
+    file.close();
     if (!heard) {
         if (d.fd >= 0)
             return fail(why);
@@ -917,214 +1015,17 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
         decoders.give_back(d);
         return out;
     }
-    // Refused before its header was told (not a regular file, too many pixels): no pixels follow.
+    // Refused before its header was told (too many pixels, not a picture): no pixels follow.
     QSize covers, image_size;
     qint32 format = 0;
     qint64 line_bytes = 0;
     in >> out.own >> covers >> out.why >> image_size >> format >> line_bytes;
     if (kind != kPicture || in.status() != QDataStream::Ok || !in.atEnd() || !image_size.isEmpty() || out.why.isEmpty())
         return fail(QStringLiteral("nicht lesbar"));
+    out.why = named(path, out.why);
     decoders.give_back(d);
     out.format.clear();
     return out;
-}
-
-// ---- the decoder program ----
-
-namespace {
-
-// The data the process holds now (bytes), as its limit counts it, and its stack.
-qint64 data_bytes_now()
-{
-    // statm: size resident shared text lib data dirty, in pages. Kept open, read anew each time.
-    static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    char line[256] = {};
-    const ssize_t n = fd < 0 ? -1 : ::pread(fd, line, sizeof line - 1, 0);
-    if (n <= 0)
-        return 0;
-    const QList<QByteArray> fields = QByteArray(line, n).simplified().split(' ');
-    static const long page = std::max(1L, sysconf(_SC_PAGESIZE));
-    return fields.size() > 5 ? fields[5].toLongLong() * page : 0;
-}
-
-bool write_at(int fd, const uchar* data, qint64 n, qint64 at)
-{
-    const auto put = [fd, &at](const uchar* from, size_t len) {
-        const ssize_t done = ::pwrite(fd, from, len, off_t(at));
-        if (done > 0)
-            at += done;
-        return done;
-    };
-    return move_all(data, n, put, n);
-}
-
-void put_le(uchar* at, quint32 v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        at[i] = uchar(v >> (8 * i));
-}
-
-// Writes a picture into `fd` as a Windows bitmap (24 bits a pixel, the last row first), each row
-// as it is converted; "" when written, else the system's reason.
-QString write_bitmap_rows(int fd, const QImage& image)
-{
-    const qint64 w = image.width();
-    const qint64 h = image.height();
-    const qint64 stride = (w * 3 + 3) / 4 * 4;
-    const qint64 size = kBitmapHeaderBytes + stride * h;
-    if (size > 0x7FFFFFFF)
-        return QStringLiteral("zu groß für eine Bitmap");
-    // The room first, so that a full disk shows before the first row.
-    if (const int e = ::posix_fallocate(fd, 0, off_t(size)); e != 0 && e != EOPNOTSUPP && e != EINVAL)
-        return QString::fromLocal8Bit(std::strerror(e));
-    uchar header[kBitmapHeaderBytes] = {'B', 'M'};
-    put_le(header + 2, quint32(size), 4);
-    put_le(header + 10, quint32(kBitmapHeaderBytes), 4);
-    put_le(header + 14, 40, 4); // the info header's size
-    put_le(header + 18, quint32(w), 4);
-    put_le(header + 22, quint32(h), 4);
-    put_le(header + 26, 1, 2);  // planes
-    put_le(header + 28, 24, 2); // bits a pixel
-    put_le(header + 34, quint32(stride * h), 4);
-    put_le(header + 38, 3780, 4); // 96 dots an inch
-    put_le(header + 42, 3780, 4);
-    if (!write_at(fd, header, kBitmapHeaderBytes, 0))
-        return QString::fromLocal8Bit(std::strerror(errno));
-    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
-    std::vector<uchar> row(size_t(stride), 0);
-    for (int y = 0; y < h; ++y) {
-        QImage converted;
-        const uchar* from = image.constScanLine(y);
-        if (!direct) {
-            converted = image.copy(0, y, int(w), 1).convertToFormat(QImage::Format_ARGB32);
-            from = converted.constScanLine(0);
-        }
-        for (qint64 x = 0; x < w; ++x) { // 0xAARRGGBB: blue, green, red in memory
-            const quint32 p = reinterpret_cast<const quint32*>(from)[x];
-            row[size_t(3 * x)] = uchar(p);
-            row[size_t(3 * x + 1)] = uchar(p >> 8);
-            row[size_t(3 * x + 2)] = uchar(p >> 16);
-        }
-        if (!write_at(fd, row.data(), stride, kBitmapHeaderBytes + (h - 1 - y) * stride))
-            return QString::fromLocal8Bit(std::strerror(errno));
-    }
-    return {};
-}
-
-// Looks for the next request a moment before the decoder sleeps on its socket: a page's pictures
-// come one after the other, and a process woken from sleep starts on the next later than one that
-// looked (on a virtual machine by a fifth of an ordinary picture's decode).
-void look_for_next_request(int fd)
-{
-    const auto until = std::chrono::steady_clock::now() + kLookForNextRequest;
-    char c = 0;
-    while (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < until) {
-    }
-}
-
-void set_data_limit(qint64 soft, qint64 hard)
-{
-    rlimit l{};
-    l.rlim_cur = rlim_t(std::min(soft, hard));
-    l.rlim_max = rlim_t(hard);
-    ::setrlimit(RLIMIT_DATA, &l);
-}
-
-} // namespace
-
-int run_picture_decoder(int fd)
-{
-    // The process ends with the program that started it, also in the middle of a picture: the
-    // program's end of the socket closes then.
-    std::thread([fd] {
-        pollfd p{fd, POLLRDHUP, 0};
-        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-        }
-        ::_exit(0);
-    }).detach();
-    // Threads the decoders start (Qt scales large pictures on several) take small stacks and
-    // share one heap, so that the data limit counts pixels rather than reserved address space.
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kThreadStackBytes);
-    pthread_setattr_default_np(&attr);
-    pthread_attr_destroy(&attr);
-    mallopt(M_ARENA_MAX, 1);
-    // Ordinary pictures reuse the heap from one to the next instead of giving it back and taking
-    // it again page by page; large ones are mapped on their own and go back at once.
-    mallopt(M_MMAP_THRESHOLD, int(kDecoderHeapKept));
-    mallopt(M_TRIM_THRESHOLD, int(kDecoderHeapKept));
-    // However a picture's needs were counted, no decode takes more than the decoders' memory.
-    const qint64 hard = data_bytes_now() + kPictureDecoderMemory + 64 * kMiB;
-    set_data_limit(hard, hard);
-    QImageReader::setAllocationLimit(int(kPictureDecoderMemory / kMiB));
-    QImageReader::supportedImageFormats(); // the formats' plugins are looked up once, before any picture
-    if (!send_message(fd, kReady))
-        return 1;
-    QByteArray m;
-    while ((look_for_next_request(fd), read_message(fd, m))) {
-        Request asked;
-        if (!read_request(m, asked))
-            return 1;
-        int bitmap = -1;
-        if (asked.wanted == kBitmap && (bitmap = receive_descriptor(fd)) < 0)
-            return 1;
-        const QString& path = asked.path;
-        const PictureRequest& request = asked.picture;
-        bool stopped = false;
-        DecodedPicture d;
-        try {
-            d = decode_picture_here(path, request, [&](const PictureHeader& h) -> QString {
-                const qint64 need = picture_decode_memory(h, request);
-                qint64 granted = asked.granted;
-                if (need > granted) { // told, the program grants it when there is room
-                    QByteArray go;
-                    if (!send_message(fd, needs_message(asked.ticket, h.own, need, h.format)) || !read_message(fd, go))
-                        ::_exit(0);
-                    QDataStream(go) >> granted;
-                }
-                if (granted <= 0) {
-                    stopped = true;
-                    return QStringLiteral("-");
-                }
-                errno = 0;
-                set_data_limit(data_bytes_now() + granted + kThreadsBytes, hard);
-                return {};
-            });
-        } catch (const std::bad_alloc&) {
-            d = {};
-            d.why = reason(path, QStringLiteral("zu groß"));
-        }
-        const bool out_of_memory = errno == ENOMEM;
-        set_data_limit(hard, hard);
-        if (stopped) {
-            if (bitmap >= 0)
-                ::close(bitmap);
-            continue;
-        }
-        if (d.image.isNull() && d.why.contains(QLatin1String("kein lesbares Bild")) && out_of_memory)
-            d.why = reason(path, QStringLiteral("zu groß"));
-        if (!d.image.isNull()) {
-            const QImage::Format f = d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-            if (d.image.format() != f && d.image.format() != QImage::Format_ARGB32_Premultiplied)
-                d.image.convertTo(f);
-        }
-        if (bitmap >= 0) {
-            if (!d.image.isNull()) {
-                if (const QString failed = write_bitmap_rows(bitmap, d.image); !failed.isEmpty())
-                    d.why = reason(path, QStringLiteral("Schreiben fehlgeschlagen"), failed);
-                d.image = QImage();
-            }
-            ::close(bitmap);
-        }
-        const QByteArray answer = d.image.isNull()
-            ? picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)
-            : picture_message(asked.ticket, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
-        if (!send_message(fd, answer, reinterpret_cast<const char*>(d.image.constBits()),
-                          d.image.isNull() ? 0 : d.image.sizeInBytes()))
-            return 0;
-    }
-    return 0;
 }
 
 } // namespace kvl

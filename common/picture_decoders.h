@@ -64,10 +64,12 @@ QString picture_decoder_program();
 
 // The decode through a decoder process (decode_picture_file).
 DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request);
-// The same decode, written by the decoder as a Windows bitmap into `bitmap_fd` (a new file the
-// program created and hands over) instead of coming back: no pixels come back, `why` says why
-// nothing was written.
-DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request, int bitmap_fd);
+// The same decode at the picture's own size, coming back as a Windows bitmap (24 bits a pixel, the
+// last row first) that is handed to `write` piece by piece as it comes, each row checked: the
+// bitmap's header (made by the program), then each row. False from `write` stops it. No pixels
+// come back in the result; `why` says why the bitmap is not whole.
+using BitmapWriter = std::function<bool(const QByteArray& bytes)>;
+DecodedPicture decode_in_decoder(const QString& path, const PictureRequest& request, const BitmapWriter& write);
 
 // What a decoder read from a picture's header: its own size (invalid when the format tells it
 // only by decoding) and format (empty when no reader knows the bytes), or why it could not.
@@ -80,28 +82,34 @@ struct PictureHeaderAnswer {
 // never parses a received picture itself. Waits for the decoder (never on a window thread).
 PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule links = LinkRule::Follow);
 
-// The decoder program's loop on its socket `fd`: one request after the other until the socket
-// closes. Returns the process's exit code.
-int run_picture_decoder(int fd);
-
 // Ends every decoder now (killed, never waited for): pictures decoding are left out; a later
 // picture starts new decoders. The program's end does it too, and then starts none.
 void end_picture_decoders();
 // The program's end: ends every decoder, and none starts again.
 void close_picture_decoders();
 
-// The protocol between a program and its decoders, for the decoder program and the tests' stand-ins.
-// Each message is a 32-bit length (at most kMaxPictureMessageBytes) and its bytes; pixels follow
-// a picture's answer raw. Every answer carries the ticket of the request it answers.
+// The protocol between a program and its decoders, for the decoder program (apps/picture_decoder)
+// and the tests' stand-ins. Each message is a 32-bit length (at most kMaxPictureMessageBytes) and
+// its bytes; pixels follow a picture's answer raw. Every answer carries the ticket of the request
+// it answers. A decoder opens nothing: each request comes with the picture's file, opened by the
+// program for reading, as a descriptor right after it.
 namespace picture_protocol {
 constexpr quint32 kMaxPictureMessageBytes = 64 * 1024;
 enum Answer : quint8 { kNeeds = 1, kPicture = 2 };
-// What a request asks: the pixels back, or a Windows bitmap written into a file the program
-// hands over with the request (a descriptor sent right after it).
+// What a request asks: the pixels back (32 bits a pixel), or the rows of a Windows bitmap (24 bits
+// a pixel, each row padded to 4 bytes, the last row first; the answer's format is
+// kBitmapRowsFormat), which the program writes itself.
 enum Wanted : quint8 { kPixels = 0, kBitmap = 1 };
+constexpr qint32 kBitmapRowsFormat = QImage::Format_BGR888;
+// A Windows bitmap's file and info headers.
+constexpr int kBitmapHeaderBytes = 54;
+// What a decoder says once it has started.
+inline const char kReady[] = "ready";
+// The name a decoder gives its picture in reasons ("<name>: why"): it knows no path. The program
+// puts the picture's own name in its place.
+inline const char kPictureName[] = "/Bild";
 struct Request {
     quint64 ticket = 0;
-    QString path;
     PictureRequest picture;
     quint8 wanted = kPixels;
     // Memory granted ahead (bytes): a picture that needs no more is decoded without waiting for
@@ -120,12 +128,21 @@ bool send_message(int fd, const QByteArray& message, const char* after = nullptr
 // Blocking reads of the decoder's side.
 bool read_all(int fd, char* data, qint64 n);
 bool read_message(int fd, QByteArray& m);
+// A file descriptor over the socket (one byte carries it); the one received, or -1.
+bool send_descriptor(int socket, int fd);
+int receive_descriptor(int socket);
+// The bytes a bitmap row of `width` pixels takes (24 bits a pixel, padded to 4 bytes).
+qint64 bitmap_row_bytes(qint64 width);
 } // namespace picture_protocol
 
 // Tests: called on the decoding thread with a decoder's process id and the picture's path once
 // the decoder has read the picture's header and waits to decode it (it cannot have answered
 // yet); null to stop.
 void set_picture_decode_started_hook(std::function<void(qint64 pid, const QString& path)> hook);
+// Called when a decoder ended by itself abnormally (a signal the program did not send, the
+// system-call filter's included, or an exit code other than 0), with its process id and wait
+// status; null to stop. Fuzz targets hear a decoder's crash or sanitizer report through it.
+void set_picture_decoder_crash_hook(std::function<void(qint64 pid, int wait_status)> hook);
 // The process ids of the decoders running now, and the memory their pictures hold now.
 std::vector<qint64> picture_decoder_pids();
 qint64 picture_decoder_memory_held();

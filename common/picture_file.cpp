@@ -142,12 +142,19 @@ void read_jpeg_frame(const QByteArray& b, PictureHeader& h)
 DecodedPicture decode_picture_here(const QString& path, const PictureRequest& request,
                                    const std::function<QString(const PictureHeader&)>& ready)
 {
-    DecodedPicture out;
     QFile f;
     if (auto opened = open_regular_file(f, path, request.links); !opened) {
+        DecodedPicture out;
         out.why = opened.error();
         return out;
     }
+    return decode_open_picture(f, path, request, ready);
+}
+
+DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const PictureRequest& request,
+                                   const std::function<QString(const PictureHeader&)>& ready)
+{
+    DecodedPicture out;
     if (f.size() > kMaxPictureFileBytes) {
         out.why = file_failure(path, QStringLiteral("die Datei ist zu groß (%1 Bytes)").arg(f.size())).reason;
         return out;
@@ -367,19 +374,21 @@ QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRu
         }
         PictureRequest request;
         request.links = links;
-        const DecodedPicture d = decode_in_decoder(job.source, request, out->handle());
+        // The decoder sends the bitmap's rows; the program writes them itself, each one checked.
+        bool written = true;
+        const DecodedPicture d = decode_in_decoder(job.source, request, [&](const QByteArray& bytes) {
+            return written = written && out->write(bytes);
+        });
+        if (!written) {
+            failures.append(file_failure(job.target, out->error()).reason);
+            continue;
+        }
         if (!d.why.isEmpty()) {
             failures.append(d.why);
             continue;
         }
-        // What the decoder wrote must be the whole bitmap of the picture it read.
-        const qint64 stride = (qint64(d.own_size.width()) * 3 + 3) / 4 * 4;
-        struct stat written = {};
-        if (d.own_size.isEmpty() || ::fstat(out->handle(), &written) != 0
-            || qint64(written.st_size) != 54 + stride * d.own_size.height()) {
-            failures.append(file_failure(job.source, d.own_size.isValid() ? QStringLiteral("nicht lesbar")
-                                                                          : QStringLiteral("kein Bild"))
-                                .reason);
+        if (d.own_size.isEmpty()) {
+            failures.append(file_failure(job.source, QStringLiteral("kein Bild")).reason);
             continue;
         }
         converted.push_back(std::move(out));

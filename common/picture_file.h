@@ -12,6 +12,7 @@
 #include "common/atomic_file.h"
 #include "common/regular_file.h"
 
+class QIODevice;
 class QObject;
 
 namespace kvl {
@@ -74,6 +75,10 @@ struct PictureHeader {
     bool interlaced = false;    // its rows come in passes
 };
 DecodedPicture decode_picture_here(const QString& path, const PictureRequest& request,
+                                   const std::function<QString(const PictureHeader&)>& ready = {});
+// The same from a picture already open for reading (a decoder's handed descriptor, a sample in
+// memory); `path` only names it in reasons.
+DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const PictureRequest& request,
                                    const std::function<QString(const PictureHeader&)>& ready = {});
 
 // A picture of the program's own folder (the catalogue's pictures shipped with the program),

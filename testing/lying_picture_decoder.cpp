@@ -30,13 +30,14 @@
 
 
 #include <algorithm>
+#include <memory>
 
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "common/picture_decoders.h"
+#include "apps/picture_decoder/decoder_side.h"
 
 using namespace kvl;
 using namespace kvl::picture_protocol;
@@ -71,10 +72,12 @@ void send_or_end(int fd, const QByteArray& m)
 
 // Decodes as the real decoder does, saying it needs `need` (< 0: what it needs).
 // `padded`: the needs message is made this long.
-void decode_honestly(int fd, const Request& r, qint64 need, bool unasked, int padded = 0)
+void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool unasked, int padded = 0)
 {
     bool stopped = false;
-    DecodedPicture d = decode_picture_here(r.path, r.picture, [&](const PictureHeader& h) -> QString {
+    QFile file;
+    file.open(picture, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    DecodedPicture d = decode_open_picture(file, QString::fromLatin1(kPictureName), r.picture, [&](const PictureHeader& h) -> QString {
         const qint64 said = need >= 0 ? need : picture_decode_memory(h, r.picture);
         QByteArray needs = needs_message(r.ticket, h.own, said);
         if (padded > needs.size())
@@ -206,15 +209,15 @@ int main(int argc, char** argv)
         const rlimit l{most, most};
         if (::setrlimit(RLIMIT_DATA, &l) != 0 || (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)))
             return 1;
-        return run_picture_decoder(fd);
+        return picture_decoder::run_picture_decoder(fd);
     }
-    if (!send_message(fd, QByteArrayLiteral("ready")))
+    if (!send_message(fd, QByteArray(kReady)))
         return 1;
-    QByteArray m;
-    while (read_message(fd, m)) {
-        Request r;
-        if (!read_request(m, r))
-            return 1;
+    Request r;
+    int picture = -1;
+    while (picture_decoder::receive_request(fd, r, picture)) {
+        // The picture's descriptor is closed after each request, whatever the lie.
+        const std::unique_ptr<int, void (*)(int*)> closed(&picture, [](int* f) { ::close(*f); });
         const QSize asked = r.picture.shown.isEmpty() ? QSize(16, 16) : r.picture.shown;
         if (lie.startsWith("script:")) {
             QFile f(QString::fromLocal8Bit(lie.mid(7)));
@@ -284,14 +287,14 @@ int main(int argc, char** argv)
             continue;
         }
         if (lie.startsWith("padded-")) {
-            decode_honestly(fd, r, -1, false, lie.mid(7).toInt());
+            decode_honestly(fd, r, picture, -1, false, lie.mid(7).toInt());
             continue;
         }
         if (lie.startsWith("need-")) {
-            decode_honestly(fd, r, lie.mid(5).toLongLong(), false);
+            decode_honestly(fd, r, picture, lie.mid(5).toLongLong(), false);
             continue;
         }
-        decode_honestly(fd, r, -1, lie == "unasked");
+        decode_honestly(fd, r, picture, -1, lie == "unasked");
     }
     return 0;
 }

@@ -316,7 +316,6 @@ TEST_F(DecoderGuards, ARequestGrantsAheadNoMoreThanTheDecodersMemory)
         SCOPED_TRACE(row.granted);
         Request r;
         r.ticket = 7;
-        r.path = QStringLiteral("/x/Taste.png");
         r.granted = row.granted;
         Request back;
         EXPECT_EQ(read_request(request_message(r), back), row.read);

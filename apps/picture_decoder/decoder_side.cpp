@@ -1,0 +1,349 @@
+#include "apps/picture_decoder/decoder_side.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/sched.h>
+#include <malloc.h>
+#include <poll.h>
+#include <pthread.h>
+#include <seccomp.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvl::picture_decoder {
+
+using namespace picture_protocol;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+// The stacks of the threads a decode may start.
+constexpr qint64 kThreadStackBytes = 512 * 1024;
+const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;
+// The heap a decoder keeps between pictures.
+constexpr qint64 kDecoderHeapKept = 8 * kMiB;
+// How long a decoder that answered looks for its next request before it sleeps.
+constexpr std::chrono::microseconds kLookForNextRequest{500};
+
+// The data limit the decoder program set at its start (0: none, a decode in another process).
+qint64 hard_limit = 0;
+
+// The data the process holds now (bytes), as its limit counts it, and its stack.
+qint64 data_bytes_now()
+{
+    // statm: size resident shared text lib data dirty, in pages. Kept open (before the filter),
+    // read anew each time.
+    static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    char line[256] = {};
+    const ssize_t n = fd < 0 ? -1 : ::pread(fd, line, sizeof line - 1, 0);
+    if (n <= 0)
+        return 0;
+    const QList<QByteArray> fields = QByteArray(line, n).simplified().split(' ');
+    static const long page = std::max(1L, sysconf(_SC_PAGESIZE));
+    return fields.size() > 5 ? fields[5].toLongLong() * page : 0;
+}
+
+void set_data_limit(qint64 soft, qint64 hard)
+{
+    rlimit l{};
+    l.rlim_cur = rlim_t(std::min(soft, hard));
+    l.rlim_max = rlim_t(hard);
+    ::setrlimit(RLIMIT_DATA, &l);
+}
+
+void put_le(uchar* at, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = uchar(v >> (8 * i));
+}
+
+// Sends a picture's rows as a Windows bitmap's (24 bits a pixel, the last row first), each row as
+// it is converted; false when the socket failed.
+bool send_bitmap_rows(int socket, const QImage& image)
+{
+    const qint64 w = image.width();
+    const qint64 stride = bitmap_row_bytes(w);
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    std::vector<char> row(size_t(stride), 0);
+    for (int y = image.height() - 1; y >= 0; --y) {
+        QImage converted;
+        const uchar* from = image.constScanLine(y);
+        if (!direct) {
+            converted = image.copy(0, y, int(w), 1).convertToFormat(QImage::Format_ARGB32);
+            from = converted.constScanLine(0);
+        }
+        for (qint64 x = 0; x < w; ++x) { // 0xAARRGGBB: blue, green, red in memory
+            const quint32 p = reinterpret_cast<const quint32*>(from)[x];
+            row[size_t(3 * x)] = char(p);
+            row[size_t(3 * x + 1)] = char(p >> 8);
+            row[size_t(3 * x + 2)] = char(p >> 16);
+        }
+        if (!send_all(socket, row.data(), stride))
+            return false;
+    }
+    return true;
+}
+
+// Looks for the next request a moment before the decoder sleeps on its socket: a page's pictures
+// come one after the other, and a process woken from sleep starts on the next later than one that
+// looked (on a virtual machine by a fifth of an ordinary picture's decode).
+void look_for_next_request(int fd)
+{
+    const auto until = std::chrono::steady_clock::now() + kLookForNextRequest;
+    char c = 0;
+    while (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < until) {
+    }
+}
+
+// A tiny GIF (1 x 1 pixel): Qt writes no GIF, so the sample is made by hand.
+const char kGifSample[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
+                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+
+// Decodes a tiny picture of every format the readers know, from memory, and scales one on
+// threads as large pictures are: every reader's library is loaded, and every thread pool made,
+// while the process may still open files.
+void load_image_readers()
+{
+    QImage sample(64, 64, QImage::Format_ARGB32);
+    sample.fill(Qt::darkCyan);
+    std::vector<QByteArray> samples{QByteArray(kGifSample, sizeof kGifSample - 1)};
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        if (QImageWriter(&out, format).write(sample))
+            samples.push_back(out.data());
+    }
+    for (const QByteArray& format : {QByteArray("jpeg"), QByteArray("jpg")}) { // progressive too
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QImageWriter w(&out, format);
+        w.setProgressiveScanWrite(true);
+        if (w.write(sample))
+            samples.push_back(out.data());
+    }
+    for (const QByteArray& bytes : samples) {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        PictureRequest scaled;
+        scaled.shown = QSize(31, 17);
+        decode_open_picture(in, QString::fromLatin1(kPictureName), scaled);
+        in.seek(0);
+        decode_open_picture(in, QString::fromLatin1(kPictureName), PictureRequest{});
+    }
+    // Smooth scaling of a large picture runs on a pool of threads.
+    QImage large(1024, 1024, QImage::Format_ARGB32_Premultiplied);
+    large.fill(Qt::darkCyan);
+    large.scaled(700, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    large.convertToFormat(QImage::Format_RGB32).scaled(300, 700, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Qt's messages go to the error output as they are, through no logging service.
+void to_error_output(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    [[maybe_unused]] const ssize_t n = ::write(2, line.constData(), size_t(line.size()));
+}
+
+} // namespace
+
+bool confine_picture_decoder(int socket)
+{
+    qInstallMessageHandler(to_error_output);
+    load_image_readers();
+    data_bytes_now(); // its statm stays open
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
+    if (!filter)
+        return false;
+    bool ok = true;
+    const auto allow = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
+        ok = ok && seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, unsigned(args.size()), args.begin()) == 0;
+    };
+    const auto on = [](int fd) { return SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(fd)); };
+    // Its socket, and the error output (Qt's messages, a sanitizer's report).
+    for (const int fd : {socket, 2}) {
+        allow(SCMP_SYS(write), {on(fd)});
+        allow(SCMP_SYS(writev), {on(fd)});
+    }
+    allow(SCMP_SYS(sendto), {on(socket)});
+    allow(SCMP_SYS(sendmsg), {on(socket)});
+    allow(SCMP_SYS(recvfrom), {on(socket)});
+    allow(SCMP_SYS(recvmsg), {on(socket)});
+    // The descriptors it holds: its socket, and each picture handed to it, open for reading only.
+    for (const int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat),
+                           SCMP_SYS(close), SCMP_SYS(poll), SCMP_SYS(ppoll)})
+        allow(call);
+    // fstat is newfstatat(fd, "", AT_EMPTY_PATH) in the C library; no other flags.
+    allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_EQ, AT_EMPTY_PATH)});
+    allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, F_GETFL)});
+    allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, F_GETFD)});
+    // Memory, never new code.
+    allow(SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    allow(SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    for (const int call : {SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(brk)})
+        allow(call);
+    // Threads of this process only (smooth scaling starts some); clone3 is refused as unknown, so
+    // that the C library falls back to clone, whose flags can be looked at.
+    allow(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+    allow(SCMP_SYS(prctl), {SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)});
+    for (const int call : {SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(futex), SCMP_SYS(sched_yield),
+                           SCMP_SYS(sched_getaffinity), SCMP_SYS(gettid), SCMP_SYS(getpid), SCMP_SYS(getrandom),
+                           SCMP_SYS(sigaltstack)})
+        allow(call);
+    // Signals to itself only (an abort).
+    allow(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(::getpid()))});
+    for (const int call : {SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction)})
+        allow(call);
+    // Clocks and ending.
+    for (const int call : {SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(clock_nanosleep),
+                           SCMP_SYS(nanosleep), SCMP_SYS(gettimeofday), SCMP_SYS(getrusage), SCMP_SYS(restart_syscall),
+                           SCMP_SYS(exit), SCMP_SYS(exit_group)})
+        allow(call);
+    ok = ok && seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return ok;
+}
+
+bool receive_request(int socket, Request& asked, int& picture)
+{
+    picture = -1;
+    QByteArray m;
+    if (!read_message(socket, m) || !read_request(m, asked))
+        return false;
+    picture = receive_descriptor(socket);
+    return picture >= 0;
+}
+
+bool serve_request(int socket, const Request& asked, int picture)
+{
+    const PictureRequest& request = asked.picture;
+    const QString name = QString::fromLatin1(kPictureName);
+    QFile file;
+    if (!file.open(picture, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(picture);
+        DecodedPicture d;
+        d.why = file_failure(name, QStringLiteral("nicht lesbar")).reason;
+        return send_message(socket, picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0));
+    }
+    bool stopped = false;
+    bool lost = false;
+    DecodedPicture d;
+    try {
+        d = decode_open_picture(file, name, request, [&](const PictureHeader& h) -> QString {
+            const qint64 need = picture_decode_memory(h, request);
+            qint64 granted = asked.granted;
+            if (need > granted) { // told, the program grants it when there is room
+                QByteArray go;
+                if (!send_message(socket, needs_message(asked.ticket, h.own, need, h.format))
+                    || !read_message(socket, go)) {
+                    lost = true;
+                    return QStringLiteral("-");
+                }
+                QDataStream(go) >> granted;
+            }
+            if (granted <= 0) {
+                stopped = true;
+                return QStringLiteral("-");
+            }
+            errno = 0;
+            if (hard_limit > 0)
+                set_data_limit(data_bytes_now() + granted + kThreadsBytes, hard_limit);
+            return {};
+        });
+    } catch (const std::bad_alloc&) {
+        d = {};
+        d.why = file_failure(name, QStringLiteral("zu groß")).reason;
+    }
+    const bool out_of_memory = errno == ENOMEM;
+    if (hard_limit > 0)
+        set_data_limit(hard_limit, hard_limit);
+    file.close();
+    if (lost)
+        return false;
+    if (stopped)
+        return true;
+    if (d.image.isNull() && d.why.contains(QLatin1String("kein lesbares Bild")) && out_of_memory)
+        d.why = file_failure(name, QStringLiteral("zu groß")).reason;
+    if (!d.image.isNull()) {
+        const QImage::Format f = d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        if (d.image.format() != f && d.image.format() != QImage::Format_ARGB32_Premultiplied)
+            d.image.convertTo(f);
+    }
+    if (asked.wanted == kBitmap) {
+        const QImage image = std::exchange(d.image, QImage());
+        const bool rows = !image.isNull() && bitmap_row_bytes(image.width()) * image.height() <= 0x7FFFFFFF - kBitmapHeaderBytes;
+        if (!image.isNull() && !rows)
+            d.why = file_failure(name, QStringLiteral("zu groß für eine Bitmap")).reason;
+        const QByteArray answer = rows
+            ? picture_message(asked.ticket, d, image.size(), kBitmapRowsFormat, bitmap_row_bytes(image.width()))
+            : picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0);
+        return send_message(socket, answer) && (!rows || send_bitmap_rows(socket, image));
+    }
+    const QByteArray answer = d.image.isNull()
+        ? picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)
+        : picture_message(asked.ticket, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
+    return send_message(socket, answer, reinterpret_cast<const char*>(d.image.constBits()),
+                        d.image.isNull() ? 0 : d.image.sizeInBytes());
+}
+
+int run_picture_decoder(int socket)
+{
+    // The process ends with the program that started it, also in the middle of a picture: the
+    // program's end of the socket closes then.
+    std::thread([socket] {
+        pollfd p{socket, POLLRDHUP, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }).detach();
+    // Threads the decoders start (Qt scales large pictures on several) take small stacks and
+    // share one heap, so that the data limit counts pixels rather than reserved address space.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kThreadStackBytes);
+    pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+    mallopt(M_ARENA_MAX, 1);
+    // Ordinary pictures reuse the heap from one to the next instead of giving it back and taking
+    // it again page by page; large ones are mapped on their own and go back at once.
+    mallopt(M_MMAP_THRESHOLD, int(kDecoderHeapKept));
+    mallopt(M_TRIM_THRESHOLD, int(kDecoderHeapKept));
+    QImageReader::setAllocationLimit(int(kPictureDecoderMemory / kMiB));
+    // However a picture's needs were counted, no decode takes more than the decoders' memory.
+    hard_limit = data_bytes_now() + kPictureDecoderMemory + 64 * kMiB;
+    set_data_limit(hard_limit, hard_limit);
+    if (!send_message(socket, QByteArray(kReady)))
+        return 1;
+    for (;;) {
+        look_for_next_request(socket);
+        Request asked;
+        int picture = -1;
+        if (!receive_request(socket, asked, picture))
+            ::_exit(0);
+        if (!serve_request(socket, asked, picture))
+            ::_exit(0);
+    }
+}
+
+} // namespace kvl::picture_decoder
