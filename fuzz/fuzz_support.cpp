@@ -20,8 +20,17 @@ void init_qt()
     static char name[] = "kvl_fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    // Received pictures are decoded by the decoder program of the build's program folder.
+    // Received pictures are decoded by the decoder program of the build's program folder; a
+    // decoder that crashed or whose sanitizers reported (it ended by a signal the program did not
+    // send, or with an exit code other than 0) is a finding, with the input that made it.
     set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
+    // A decoder's data limit is met by a failed allocation it answers for ("zu groß"), not by a
+    // sanitizer's report: its allocator returns null there (this process's own was set already).
+    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":allocator_may_return_null=1");
+    set_picture_decoder_crash_hook([](qint64 pid, int status) {
+        std::fprintf(stderr, "a picture decoder (process %lld) ended abnormally: wait status %d\n", pid, status);
+        std::abort();
+    });
 }
 
 QString scratch_dir()

@@ -19,15 +19,12 @@
 //   untold-<w>x<h> tells no needs and sends a picture of w x h pixels at once
 //   padded-<n>    decodes as asked, its needs message padded to n bytes
 //   honest        decodes as the real decoder does
-//   script:<file> answers each request as the file says (read anew for each request; see
-//                 run_script), for the fuzz target that plays the decoders' side
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 
 #include <QImage>
-
 
 #include <algorithm>
 #include <memory>
@@ -103,90 +100,6 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
         send_or_end(fd, picture_message(r.ticket + 1, DecodedPicture{}, QSize(), qint32(QImage::Format_Invalid), 0));
 }
 
-// The steps of a script, each a byte (modulo 5) and its fields, little-endian:
-//   0 needs:   flags (1: another ticket), own width, height (16 bits each), need / 16 (32 bits);
-//              then waits for the grant unless the request granted enough ahead, and ends the
-//              request when told to stop
-//   1 picture: flags (1: another ticket, 2: a reason), own width, height, covered width, height,
-//              width, height (16 bits each), a format (byte: none, RGB32, ARGB32, premultiplied,
-//              RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes sent / 64 (16 bits)
-//   2 message: a length word (32 bits) and as many bytes as the next byte says
-//   3 crash
-//   4 the request's end
-// After the script the decoder waits for the next request where the program has all it waits
-// for (a picture with its ticket and all its pixels, or the stop after a needs); otherwise it
-// ends at once, so the program sees its socket close instead of waiting out a time limit.
-// Returns whether it waits.
-bool run_script(int fd, const Request& r, const QByteArray& script)
-{
-    bool answered = false;
-    qsizetype at = 0;
-    const auto byte = [&]() -> quint32 { return at < script.size() ? uchar(script[at++]) : 0; };
-    const auto i16 = [&]() -> int { const quint32 lo = byte(); return qint16(quint16(lo | byte() << 8)); };
-    const auto u32 = [&]() -> quint32 {
-        quint32 v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= byte() << (8 * i);
-        return v;
-    };
-    while (at < script.size()) {
-        switch (byte() % 5) {
-        case 0: {
-            const quint64 ticket = r.ticket + (byte() & 1);
-            const int w = i16(), h = i16();
-            const qint64 need = qint64(qint32(u32())) * 16;
-            send_or_end(fd, needs_message(ticket, QSize(w, h), need));
-            answered = false;
-            // A header query (nothing granted ahead) is answered with a stop.
-            if (r.granted == 0 || need > r.granted) {
-                if (!granted(fd, r, r.granted + 1))
-                    return true;
-            }
-            break;
-        }
-        case 1: {
-            const quint32 flags = byte();
-            DecodedPicture d;
-            const int ow = i16(), oh = i16(), cw = i16(), ch = i16(), w = i16(), h = i16();
-            d.own_size = QSize(ow, oh);
-            d.covers = QSize(cw, ch);
-            if (flags & 2)
-                d.why = QStringLiteral("bild: nicht lesbar");
-            static const qint32 formats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
-                                             qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
-                                             qint32(QImage::Format_RGB888)};
-            const qint32 format = formats[byte() % 5];
-            const qint64 line = qint64(w) * 4 + qint8(byte());
-            send_or_end(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line));
-            qint64 pixels = qint64(quint16(i16())) * 64;
-            answered = (flags & 1) == 0 && (w < 1 || h < 1 || pixels >= std::max<qint64>(line, 0) * h);
-            const QByteArray block(64 * 1024, '\x5a');
-            while (pixels > 0) {
-                const qint64 n = std::min<qint64>(pixels, block.size());
-                if (!send_all(fd, block.constData(), n))
-                    ::_exit(0);
-                pixels -= n;
-            }
-            break;
-        }
-        case 2: {
-            const quint32 n = u32();
-            const qsizetype count = qsizetype(byte());
-            send_all(fd, reinterpret_cast<const char*>(&n), sizeof n);
-            send_all(fd, script.constData() + std::min(at, script.size()), std::min(count, script.size() - at));
-            at += count;
-            answered = false;
-            break;
-        }
-        case 3:
-            ::_exit(3);
-        default:
-            return answered;
-        }
-    }
-    return answered;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,12 +132,6 @@ int main(int argc, char** argv)
         // The picture's descriptor is closed after each request, whatever the lie.
         const std::unique_ptr<int, void (*)(int*)> closed(&picture, [](int* f) { ::close(*f); });
         const QSize asked = r.picture.shown.isEmpty() ? QSize(16, 16) : r.picture.shown;
-        if (lie.startsWith("script:")) {
-            QFile f(QString::fromLocal8Bit(lie.mid(7)));
-            if (!run_script(fd, r, f.open(QIODevice::ReadOnly) ? f.read(64 * 1024) : QByteArray()))
-                ::_exit(0);
-            continue;
-        }
         if (lie == "silence")
             sleep_forever();
         if (lie == "spin")
