@@ -25,8 +25,9 @@ void init_qt()
     // send, or with an exit code other than 0) is a finding, with the input that made it.
     set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
     // A decoder's data limit is met by a failed allocation it answers for ("zu groß"), not by a
-    // sanitizer's report: its allocator returns null there (this process's own was set already).
-    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":allocator_may_return_null=1");
+    // sanitizer's report: its allocator returns null there, and no thread of it needs a signal
+    // stack the limit would refuse (this process's own options were set already).
+    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":allocator_may_return_null=1:use_sigaltstack=0");
     set_picture_decoder_crash_hook([](qint64 pid, int status) {
         std::fprintf(stderr, "a picture decoder (process %lld) ended abnormally: wait status %d\n", pid, status);
         std::abort();
