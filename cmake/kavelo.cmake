@@ -238,6 +238,7 @@ function(_kvl_file_doors_tests)
             designer/ui/pictures.cpp:picture-from-data designer/ui/pictures.cpp:picture-from-data
             designer/ui/pictures.cpp:in-program-decode designer/ui/pictures.cpp:window-decode
             designer/picture_sizes.cpp:in-program-decode common/picture_file.cpp:picture-load
+            common/picture_file.cpp:picture-from-data
             studio/copy.cpp:file-copy studio/copy.cpp:file-copy
             studio/copy.cpp:read-open studio/copy.cpp:read-open studio/copy.cpp:picture-from-path
             studio/copy.cpp:picture-from-path studio/copy.cpp:listing transfer/list.cpp:listing

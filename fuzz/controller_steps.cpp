@@ -123,16 +123,22 @@ void firmware(Input& in, DeviceLink& link, const QString& folder)
 
 void transfer(Input& in, DeviceLink& link, const QString& folder)
 {
+    // Up to three files, and (bit 2) one that is missing, which ends the transfer as failed: without
+    // it the transfer can finish.
     QStringList files;
-    const int count = in.byte() % 4;
+    const uint8_t listed = in.byte();
+    const int count = listed % 4;
     for (int i = 1; i <= count; ++i) {
         const QString name = QStringLiteral("12_%1.out").arg(i);
         fuzz::scratch_file(QStringLiteral("steps/") + name, in.chunk());
         files << name;
     }
-    files << QStringLiteral("missing.mac");
+    if (listed & 4)
+        files << QStringLiteral("missing.mac");
     const TransferSystemMembers members{qint16(in.byte()), QStringLiteral("Wohnzimmer"), QStringLiteral("/cf/data/")};
     LinkTransfer m(link, members, folder, files);
+    bool succeeded = false;
+    QObject::connect(&m, &LinkTransfer::transfer_succeeded, [&] { succeeded = true; });
     m.set_manual_ticks(true);
     m.Kabel_ok();
     run_rounds(in, link, [&] {
@@ -147,6 +153,8 @@ void transfer(Input& in, DeviceLink& link, const QString& folder)
         default: m.restart_controller(); break;
         }
     });
+    // A transfer done had every file to send, and the missing one was not among them.
+    check(!succeeded || (count > 0 && !(listed & 4)));
     m.Abbrechen();
 }
 

@@ -1,49 +1,314 @@
-// The program's side of the decoders' protocol: a decoder that answers as the input says (the
-// lying decoder's script: needs, pictures with their pixels, messages of any length, tickets of
-// other requests, crashes). Whatever it says, a picture comes back no larger than asked, in a
+// The program's side of the decoders' protocol: a decoder that answers as the input says (a
+// script: needs, pictures with their pixels, messages of any length, tickets of other requests,
+// crashes). The decoder the program starts is a relay (decoder_relay.cpp) that hands its socket to
+// this process, where a thread plays the script: no decoder program starts per input, and a
+// decoder the program ends costs a relay's start only. Whatever the decoder says, a picture comes back no larger than asked, in a
 // format of 32 bits a pixel, or not at all and named; the share comes back to 0; no more
 // decoders run than the cap; a header query gives a size within the pixel limit or a reason.
+// The target reads the script as the decoder does and holds what the program took against what
+// the decoder told: a picture taken is the one the script sent under the request's own ticket,
+// first or right after a needs under it, with all its pixels, no more bytes than the need it
+// told (or than was granted ahead when it told none) and within the request's limits.
+#include "apps/picture_decoder/decoder_side.h"
 #include "common/picture_decoders.h"
 #include "common/picture_file.h"
 #include "fuzz/fuzz_support.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace kvl;
+using namespace kvl::picture_protocol;
 using kvl::fuzz::Input;
 using kvl::fuzz::check;
+
+namespace {
+
+// The script of the input now; each request reads it anew.
+std::mutex script_lock;
+QByteArray script_now;
+
+// What the program grants (0: stop); false when the socket closed.
+bool grant(int fd, qint64& granted)
+{
+    QByteArray go;
+    if (!read_message(fd, go))
+        return false;
+    QDataStream(go) >> granted;
+    return true;
+}
+
+// The steps of a script, each a byte (modulo 5) and its fields, little-endian:
+//   0 needs:   flags (1: another ticket), own width, height (16 bits each), need / 16 (32 bits);
+//              then waits for the grant unless the request granted enough ahead, and ends the
+//              request when told to stop (a header query, granted nothing ahead, always is)
+//   1 picture: flags (1: another ticket, 2: a reason), own width, height, covered width, height,
+//              width, height (16 bits each), a format (byte: none, RGB32, ARGB32, premultiplied,
+//              RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes sent / 64 (16 bits)
+//   2 message: a length word (32 bits) and as many bytes as the next byte says
+//   3 crash: the decoder's socket closes
+//   4 the request's end
+// Afterwards the decoder waits for the next request where the program has all it waits for (a
+// picture with its ticket and all its pixels, or the stop after a needs); otherwise it ends at
+// once, so the program sees its socket close instead of waiting out a time limit. Returns whether
+// it waits.
+bool play_script(int fd, const Request& r, const QByteArray& script)
+{
+    bool answered = false;
+    qsizetype at = 0;
+    const auto byte = [&]() -> quint32 { return at < script.size() ? uchar(script[at++]) : 0; };
+    const auto i16 = [&]() -> int { const quint32 lo = byte(); return qint16(quint16(lo | byte() << 8)); };
+    const auto u32 = [&]() -> quint32 {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= byte() << (8 * i);
+        return v;
+    };
+    while (at < script.size()) {
+        switch (byte() % 5) {
+        case 0: {
+            const quint64 ticket = r.ticket + (byte() & 1);
+            const int w = i16(), h = i16();
+            const qint64 need = qint64(qint32(u32())) * 16;
+            if (!send_message(fd, needs_message(ticket, QSize(w, h), need)))
+                return false;
+            answered = false;
+            if (r.granted == 0 || need > r.granted) {
+                qint64 granted = 0;
+                if (!grant(fd, granted))
+                    return false;
+                if (granted <= 0)
+                    return true;
+            }
+            break;
+        }
+        case 1: {
+            const quint32 flags = byte();
+            DecodedPicture d;
+            const int ow = i16(), oh = i16(), cw = i16(), ch = i16(), w = i16(), h = i16();
+            d.own_size = QSize(ow, oh);
+            d.covers = QSize(cw, ch);
+            if (flags & 2)
+                d.why = QStringLiteral("bild: nicht lesbar");
+            static const qint32 formats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
+                                             qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
+                                             qint32(QImage::Format_RGB888)};
+            const qint32 format = formats[byte() % 5];
+            const qint64 line = qint64(w) * 4 + qint8(byte());
+            if (!send_message(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line)))
+                return false;
+            qint64 pixels = qint64(quint16(i16())) * 64;
+            answered = (flags & 1) == 0 && (w < 1 || h < 1 || pixels >= std::max<qint64>(line, 0) * h);
+            static const QByteArray block(64 * 1024, '\x5a');
+            while (pixels > 0) {
+                const qint64 n = std::min<qint64>(pixels, block.size());
+                if (!send_all(fd, block.constData(), n))
+                    return false;
+                pixels -= n;
+            }
+            break;
+        }
+        case 2: {
+            const quint32 n = u32();
+            const qsizetype count = qsizetype(byte());
+            if (!send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) ||
+                !send_all(fd, script.constData() + std::min(at, script.size()), std::min(count, script.size() - at)))
+                return false;
+            at += count;
+            answered = false;
+            break;
+        }
+        case 3:
+            return false;
+        default:
+            return answered;
+        }
+    }
+    return answered;
+}
+
+// One decoder: its socket, handed over by a relay, served until the script leaves the program
+// waiting or the program ends it; then the relay ends too.
+void converse(int fd, int relay)
+{
+    if (send_message(fd, QByteArray(kReady))) {
+        Request r;
+        int picture = -1;
+        while (picture_decoder::receive_request(fd, r, picture)) {
+            ::close(picture);
+            QByteArray script;
+            {
+                const std::lock_guard<std::mutex> hold(script_lock);
+                script = script_now;
+            }
+            if (!play_script(fd, r, script))
+                break;
+        }
+    }
+    ::close(fd);
+    ::close(relay);
+}
+
+// The Unix socket the relays hand their sockets to (its path is set for them to find).
+void listen_for_relays()
+{
+    const QByteArray path = QFile::encodeName(QDir(fuzz::scratch_dir()).filePath(QStringLiteral("relay.sock")));
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    check(s >= 0 && size_t(path.size()) < sizeof at.sun_path);
+    std::copy(path.cbegin(), path.cend(), at.sun_path);
+    check(::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(s, 16) == 0);
+    qputenv("KVL_DECODER_RELAY", path);
+    std::thread([s] {
+        for (;;) {
+            const int relay = ::accept4(s, nullptr, nullptr, SOCK_CLOEXEC);
+            if (relay < 0)
+                continue;
+            const int fd = receive_descriptor(relay);
+            if (fd < 0) {
+                ::close(relay);
+                continue;
+            }
+            std::thread(converse, fd, relay).detach();
+        }
+    }).detach();
+}
+
+// Memory a request is granted ahead (written out here, not taken from the code under test).
+constexpr qint64 kGrantedAhead = 4 * 1024 * 1024;
+// The most of a script the decoder reads.
+constexpr qsizetype kScriptBytes = 64 * 1024;
+
+// A step of the script that sends a message, as the target reads it to judge the program (see play_script).
+struct Step {
+    enum Kind { Needs, Picture, Message } kind = Message;
+    bool own_ticket = false;
+    QSize own;          // needs: the picture's own size
+    qint64 need = 0;    // needs: the bytes it says it needs
+    QSize size;         // picture: the size of its pixels
+    bool reason = false;
+    qint32 format = 0;
+    qint64 line = 0;
+    qint64 pixel_bytes = 0; // what follows it
+};
+
+// The messages the script sends, in order, up to a crash or its end.
+std::vector<Step> script_steps(const QByteArray& script)
+{
+    std::vector<Step> steps;
+    qsizetype at = 0;
+    const auto byte = [&]() -> quint32 { return at < script.size() ? uchar(script[at++]) : 0; };
+    const auto i16 = [&]() -> int { const quint32 lo = byte(); return qint16(quint16(lo | byte() << 8)); };
+    const auto u32 = [&]() -> quint32 {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= byte() << (8 * i);
+        return v;
+    };
+    static const qint32 formats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
+                                     qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
+                                     qint32(QImage::Format_RGB888)};
+    while (at < script.size()) {
+        Step s;
+        switch (byte() % 5) {
+        case 0: {
+            s.kind = Step::Needs;
+            s.own_ticket = (byte() & 1) == 0;
+            const int w = i16(), h = i16();
+            s.own = QSize(w, h);
+            s.need = qint64(qint32(u32())) * 16;
+            break;
+        }
+        case 1: {
+            s.kind = Step::Picture;
+            const quint32 flags = byte();
+            s.own_ticket = (flags & 1) == 0;
+            s.reason = flags & 2;
+            for (int i = 0; i < 4; ++i)
+                i16(); // own and covered size
+            const int w = i16(), h = i16();
+            s.size = QSize(w, h);
+            s.format = formats[byte() % 5];
+            s.line = qint64(w) * 4 + qint8(byte());
+            s.pixel_bytes = qint64(quint16(i16())) * 64;
+            break;
+        }
+        case 2: {
+            u32();
+            at += qsizetype(byte());
+            break;
+        }
+        default:
+            return steps;
+        }
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+// The picture step a decode may take: the first message, or the second after a needs under the
+// request's ticket; with the need it told (none: granted ahead).
+struct Taken {
+    Step picture;
+    std::optional<qint64> told;
+};
+std::optional<Taken> takeable(const std::vector<Step>& steps)
+{
+    if (steps.empty() || !steps[0].own_ticket)
+        return std::nullopt;
+    if (steps[0].kind == Step::Picture)
+        return Taken{steps[0], std::nullopt};
+    if (steps[0].kind != Step::Needs || steps.size() < 2 || steps[1].kind != Step::Picture || !steps[1].own_ticket)
+        return std::nullopt;
+    return Taken{steps[1], steps[0].need};
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     kvl::fuzz::init_qt();
-    static const QString folder = kvl::fuzz::fresh_folder(QStringLiteral("decoder_answers"));
-    static const QString script = QDir(folder).filePath(QStringLiteral("script"));
     static const QString picture = kvl::fuzz::scratch_file(QStringLiteral("decoded.png"), QByteArrayLiteral("\x89PNG"));
     static const bool set = [] {
-        qputenv("KVL_DECODER_LIE", QByteArrayLiteral("script:") + QFile::encodeName(script));
-        set_picture_decoder_program(QStringLiteral(KVL_LYING_DECODER));
+        listen_for_relays();
+        set_picture_decoder_program(QStringLiteral(KVL_DECODER_RELAY));
         return true;
     }();
     (void)set;
     Input in(data, size);
     const uint8_t flags = in.byte();
-    const QSize asked(1 + in.byte() % 64, 1 + in.byte() % 64);
-    // Written beside and renamed: a decoder reads the whole script or the one before.
+    // Small sizes, or (bit 3) up to 2048 x 1024, where a picture untold passes what was granted ahead.
+    const int wide = in.byte(), high = in.byte();
+    const QSize asked = (flags & 8) ? QSize(8 * (1 + wide), 4 * (1 + high)) : QSize(1 + wide % 64, 1 + high % 64);
+    // A pixel limit at or just below the size asked (bit 4; bits 5-6 how far below).
+    const int under = (flags >> 5) & 3;
+    const QByteArray told = in.rest().left(kScriptBytes);
     {
-        const QString beside = script + QStringLiteral(".new");
-        QFile f(beside);
-        check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(in.rest());
-        f.close();
-        QFile::remove(script);
-        check(QFile::rename(beside, script));
+        const std::lock_guard<std::mutex> hold(script_lock);
+        script_now = told;
     }
+    const std::vector<Step> steps = script_steps(told);
     if (flags & 1) {
         const PictureHeaderAnswer h = read_picture_header_in_decoder(picture);
         if (h.why.isEmpty()) {
             check(!h.own.isValid() || qint64(h.own.width()) * h.own.height() <= kMaxPicturePixels);
             check(h.format.size() <= 16);
+            // The size read is the one a needs under the request's ticket told.
+            check(!steps.empty() && steps[0].kind == Step::Needs && steps[0].own_ticket && steps[0].need >= 0);
+            check(h.own == (steps[0].own.isValid() ? steps[0].own : QSize()));
         }
     } else {
         PictureRequest request;
@@ -53,12 +318,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             request.shown = asked;
         if (flags & 4)
             request.max_bytes = qint64(asked.width()) * asked.height() * 2;
+        if (flags & 16)
+            request.max_pixels = qint64(asked.width()) * asked.height() - under;
         const DecodedPicture d = decode_in_decoder(picture, request);
         if (!d.image.isNull()) {
             check(d.image.width() <= asked.width() && d.image.height() <= asked.height());
             check(request.max_bytes == 0 || d.image.sizeInBytes() <= request.max_bytes);
+            check(qint64(d.image.width()) * d.image.height() <= request.max_pixels);
             check(d.image.depth() == 32);
             check(d.why.isEmpty());
+            // What the program took is what the script sent under the request's ticket.
+            const std::optional<Taken> t = takeable(steps);
+            check(t.has_value());
+            const Step& p = t->picture;
+            check(!p.reason && p.size == d.image.size() && p.format == qint32(d.image.format()));
+            const qint64 bytes = p.line * p.size.height();
+            check(p.line == qint64(p.size.width()) * 4 && p.pixel_bytes >= bytes);
+            check(bytes <= (t->told ? *t->told : kGrantedAhead));
+            check(!t->told || *t->told <= kPictureDecoderMemory);
+            // Its pixels are the ones sent.
+            for (int y = 0; y < d.image.height(); ++y) {
+                const uchar* row = d.image.constScanLine(y);
+                for (qsizetype x = 0; x < qsizetype(d.image.width()) * 4; ++x)
+                    check(row[x] == 0x5a);
+            }
         }
     }
     check(picture_decoder_memory_held() == 0);

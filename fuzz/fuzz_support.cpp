@@ -20,8 +20,18 @@ void init_qt()
     static char name[] = "kvl_fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    // Received pictures are decoded by the decoder program of the build's program folder.
+    // Received pictures are decoded by the decoder program of the build's program folder; a
+    // decoder that crashed or whose sanitizers reported (it ended by a signal the program did not
+    // send, or with an exit code other than 0) is a finding, with the input that made it.
     set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
+    // A decoder's data limit is met by a failed allocation it answers for ("zu groß"), not by a
+    // sanitizer's report: its allocator returns null there, and no thread of it needs a signal
+    // stack the limit would refuse (this process's own options were set already).
+    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":allocator_may_return_null=1:use_sigaltstack=0");
+    set_picture_decoder_crash_hook([](qint64 pid, int status) {
+        std::fprintf(stderr, "a picture decoder (process %lld) ended abnormally: wait status %d\n", pid, status);
+        std::abort();
+    });
 }
 
 QString scratch_dir()
@@ -69,7 +79,10 @@ QStringList folder_entries(const QString& folder, Input& in, int most)
 {
     QStringList made;
     for (int i = 0; i < most && !in.empty(); ++i) {
-        const EntryKind kind = EntryKind(in.byte() % 6);
+        const uint8_t kind_byte = in.byte();
+        EntryKind kind = EntryKind(kind_byte % 6);
+        if (kind == EntryKind::Folder && (kind_byte & 0x80))
+            kind = EntryKind::FolderLink;
         const QString name = QString::fromUtf8(in.field());
         const QByteArray bytes = in.chunk();
         // A name that begins with ':' is a resource path to QDir and QFile: it would not lie in `folder`.
@@ -103,6 +116,12 @@ QStringList folder_entries(const QString& folder, Input& in, int most)
         case EntryKind::Folder:
             ok = QDir().mkdir(path);
             break;
+        case EntryKind::FolderLink: {
+            const QString outside = fresh_folder(QStringLiteral("outside_folder_%1").arg(i));
+            scratch_file(QStringLiteral("outside_folder_%1/12_1.MAC").arg(i), bytes);
+            ok = QFile::link(outside, path);
+            break;
+        }
         }
         if (ok)
             made << name;

@@ -57,12 +57,14 @@ void wait_for(Done done, qint64 most_ms = 5000)
 class Input;
 
 // What a received folder can hold in place of a file (see folder_entries).
-enum class EntryKind { File, Link, Fifo, Folder, HardLink, Sparse };
+enum class EntryKind { File, Link, Fifo, Folder, HardLink, Sparse, FolderLink };
 
 // Fills `folder` (made and emptied before) with up to `most` entries read from the input: per
-// entry a kind byte (EntryKind modulo its count), a name up to NUL and a chunk of bytes. A file
+// entry a kind byte (modulo 6 the kinds before FolderLink; a folder whose byte has bit 7 set is a
+// folder link), a name up to NUL and a chunk of bytes. A file
 // holds the bytes; a link and a hard link lead to a file outside the folder holding them; a
-// sparse file is the bytes followed by a hole of (first byte + 1) * 4 KiB. Names that cannot be made
+// sparse file is the bytes followed by a hole of (first byte + 1) * 4 KiB; a folder link leads to
+// a folder outside holding a file of the bytes. Names that cannot be made
 // (empty, ".", "..", with a "/", or beginning with ":", a resource path to Qt) are skipped. Gives
 // the names made, in input order.
 QStringList folder_entries(const QString& folder, Input& in, int most);

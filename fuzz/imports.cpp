@@ -44,8 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: {
         const QString name = from_cp1252(in.field());
         const QString repeats = from_cp1252(in.field());
-        const CcfResult r = IR_CCFDaten_auswerten(from_cp1252(in.rest()), n, name, repeats, qint16(continuous));
+        const QString text = from_cp1252(in.rest());
+        const CcfResult r = IR_CCFDaten_auswerten(text, n, name, repeats, qint16(continuous));
         ccf_message_text(r);
+        // The code as the dialog's editor keeps it typed or pasted: hex digits, blanks and line
+        // ends only, then evaluated with its lines ended by CR LF.
+        const QString kept = ccf_filtered(text);
+        check(kept.size() <= text.size() && ccf_filtered(kept) == kept);
+        for (const QChar c : kept)
+            check(c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char(' ') ||
+                  (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')));
+        QString evaluated = kept;
+        evaluated.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        ccf_message_text(IR_CCFDaten_auswerten(evaluated, n, name, repeats, qint16(continuous)));
         break;
     }
     case 3:

@@ -234,11 +234,29 @@ void panel_link(Input& in, bool serial)
         link.RX_Zeile_verarbeiten();
     s.chunks.clear();
     s.lines.clear();
+    link.clear_transmit_queue();
+    link.clear_Direktkommando();
+    // The sending side: what the link says it sent, and what reached the peer.
+    QByteArray went, arrived;
+    const auto conn = QObject::connect(&link, &DesignerLink::line_sent, [&](const QByteArray& line) { went += line; });
 
     QByteArray sent;
     while (!in.empty()) {
         const QByteArray piece = next_piece(in, DesignerLink::kQueueBytes);
-        const int ticks = in.byte() & 3;
+        const uint8_t how = in.byte();
+        const int ticks = how & 3;
+        // Bit 2: the piece also goes out, queued as lines or (bit 3) as the direct command,
+        // and the transmit tick runs; a text that does not fit queues nothing.
+        if (how & 4) {
+            const qsizetype before = link.transmit_queue().size_bytes();
+            if (how & 8)
+                link.send_line(piece);
+            else if (!link.TX_Puffer_schreiben(QString::fromLatin1(piece)))
+                check(link.transmit_queue().size_bytes() == before);
+            check(link.transmit_queue().size_bytes() <= DesignerLink::kQueueBytes);
+            for (int i = 0; i <= ticks; ++i)
+                link.transmit_tick();
+        }
         sent += piece;
         if (serial) {
             s.pty->pending += piece;
@@ -261,6 +279,17 @@ void panel_link(Input& in, bool serial)
     // A handled line keeps its end ("~" becomes CR LF) and fits the queue.
     for (const QByteArray& line : s.lines)
         check(line.endsWith('\n') && line.size() <= DesignerLink::kQueueBytes);
+    // What the link sent reached the peer as it was, nothing more (the terminal's end drops it).
+    QObject::disconnect(conn);
+    if (serial) {
+        s.pty->drain();
+    } else {
+        wait_for([&] {
+            arrived += s.tcp->socket->readAll();
+            return arrived.size() >= went.size();
+        });
+        check(arrived == went);
+    }
 }
 
 // --- the virtual server's TCP side ---

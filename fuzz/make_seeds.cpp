@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <limits>
 
@@ -71,6 +72,18 @@ QByteArray lit(const char (&s)[N])
     return QByteArray(s, qsizetype(N - 1));
 }
 
+// Pieces as the collectors' targets read them: each after a byte of its length (below 240).
+QByteArray pieces(std::initializer_list<QByteArray> list)
+{
+    QByteArray b;
+    for (const QByteArray& piece : list) {
+        if (piece.size() >= 240)
+            std::exit(1);
+        b += char(piece.size()) + piece;
+    }
+    return b;
+}
+
 QByteArray le16(int v)
 {
     QByteArray b;
@@ -97,7 +110,8 @@ QByteArray link_chunks(const QByteArray& bytes)
 // An entry of a received folder as fuzz::folder_entries reads it.
 QByteArray entry(fuzz::EntryKind kind, const char* name, const QByteArray& bytes)
 {
-    return char(int(kind)) + QByteArray(name) + '\0' + chunk(bytes);
+    const int byte = kind == fuzz::EntryKind::FolderLink ? 0x80 | int(fuzz::EntryKind::Folder) : int(kind);
+    return char(byte) + QByteArray(name) + '\0' + chunk(bytes);
 }
 
 QByteArray file_bytes(const QString& path)
@@ -298,16 +312,16 @@ int main(int argc, char** argv)
     const QByteArray project = project_file();
 
     // common readers
-    seed("common_readers", "records", sel(0) + QByteArray("\x08\x31\x22\x13\x0c\x45\x1e\x07", 8) + '\0' + project.left(200));
+    seed("common_readers", "records", sel(0) + lit("\x08\x31\x22\x13\x0c\x45\x1e\x07") + '\0' + project.left(200));
     seed("common_readers", "ini_default", sel(1) + lit("Schnittstelle\0Comport\0COM3\0") + default_ini);
     seed("common_readers", "ini_quotes", sel(1) + lit("A\0b\0\"quoted\" value\0[A]\r\nb = 'x'\r\n; note\r\n[B]\r\nb=2\r\n"));
     seed("common_readers", "language", sel(2) + le16(2) + char(0) + language_file());
     seed("common_readers", "language_path", sel(2) + le16(2) + char(1) + language_file());
     seed("common_readers", "texts", sel(3) + QByteArray("C:\\Projekte\\Haus 1\\12_1.MAC \x80\x9f\xe4 414243"));
-    seed("common_readers", "framing", sel(4) + QByteArray("\x02\x04\x05LINE1\x0a\x08~PART~\x0aTWO\r\n\x01", 26));
+    seed("common_readers", "framing", sel(4) + lit("\x02\x04\x05LINE1\x0a\x08~PART~\x0aTWO\r\n\x01"));
     seed("common_readers", "bmp", sel(5) + file_bytes(data + QStringLiteral("Geraetebilder/KVLC1.bmp")).left(4096));
-    seed("common_readers", "gif", sel(5) + QByteArray("GIF89a\x40\x01\xf0\x00\x80\x00\x00", 13));
-    seed("common_readers", "ico", sel(5) + QByteArray("\0\0\1\0\1\0\x20\x20\0\0\1\0\x20\0", 14));
+    seed("common_readers", "gif", sel(5) + lit("GIF89a\x40\x01\xf0\x00\x80\x00\x00"));
+    seed("common_readers", "ico", sel(5) + lit("\0\0\1\0\1\0\x20\x20\0\0\1\0\x20\0"));
 
     // studio files
     studio_seed(R::Project, 0, "project", project);
@@ -359,7 +373,7 @@ int main(int argc, char** argv)
     seed("imports", "amx", sel(0, 10) + char(3) + amx);
     CrestronBlock block;
     block.timings = {100, 200, 300};
-    block.index = QByteArray("\x01\x02\x01\x02", 4);
+    block.index = lit("\x01\x02\x01\x02");
     seed("imports", "crestron", sel(1, 10) + char(3) + crestron_file({"Power", "Mute"}, {crestron_block(block)}));
     seed("imports", "ccf", sel(2, 7) + char(56) + lit("Power\0"
                                                       "4\0") +
@@ -368,30 +382,18 @@ int main(int argc, char** argv)
     seed("imports", "rs_csv", sel(4, 2) + "Acme;RC;TV 5;RS;TV\r\nPower;50 57 52;\r\nMute;4d;\r\nVol;56,4f;\r\n");
 
     // device link answers
-    seed("device_link", "answer", sel(0, 12) + char(1) + QByteArray("\x13[12] VAR=1 VAL=5\r\n\x0d[12] OK\r\n", 32));
-    seed("device_link", "response", sel(1, 12) + char(1) + QByteArray("\x10"
-                                                                      "BIDIMONITOR=ON\r\n"
-                                                                      "\x20"
-                                                                      "[12:1] BIDI-RESPONSE=VOL50!!!\r\n",
-                                                                      50));
-    seed("device_link", "learn", sel(2, 12) + char(3) + QByteArray("\x08LEARN 1\n\xff"
-                                                                   "0123456789",
-                                                                   20));
+    seed("device_link", "answer", sel(0, 12) + char(1) + pieces({"[12] VAR=1 VAL=5\r\n", "[12] OK\r\n"}));
+    seed("device_link", "response",
+         sel(1, 12) + char(1) + pieces({"BIDIMONITOR=ON\r\n", "[12:1] BIDI-RESPONSE=VOL50!!!\r\n"}));
+    seed("device_link", "learn", sel(2, 12) + char(3) + lit("\x08LEARN 1\n\xff"
+                                                                   "0123456789"));
     seed("device_link", "rules", sel(8, 12) + char(1) + "[12:1] BIDI-RESPONSE=\x06!!!\r\n");
-    seed("device_link", "radio", sel(0, 12) + char(0) + QByteArray("\x0f"
-                                                                   "RFCODE=ON\r\n"
-                                                                   "\x16"
-                                                                   "[12] RFBUTTONCODE=37\r\n",
-                                                                   40));
+    seed("device_link", "radio", sel(0, 12) + char(0) + pieces({"RFCODE=ON\r\n", "[12] RFBUTTONCODE=37\r\n"}));
     seed("device_link", "version", sel(8, 3) + char(0) + "[3] Version=KVLC1 S2.10.4 HALLO BACK OK\r\n");
 
     // FTP
-    seed("ftp", "replies", sel(0) + QByteArray("\x20"
-                                               "220-Welcome\r\n220 ready\r\n331 pw\r\n"
-                                               "\x30"
-                                               "227 Entering Passive Mode (127,0,0,1,200,10)\r\n\x0d"
-                                               "257 \"/a\"\"b\"\r\n",
-                                               100));
+    seed("ftp", "replies", sel(0) + pieces({"220-Welcome\r\n220 ready\r\n331 pw\r\n",
+                                              "227 Entering Passive Mode (127,0,0,1,200,10)\r\n", "257 \"/a\"\"b\"\r\n"}));
     seed("ftp", "pasv", sel(1) + "227 Entering Passive Mode (192,168,1,5,19,137).");
     seed("ftp", "listing", sel(2) + lit("12_*\0") + "total 3\r\n-rw-r--r--   1 kvl      kvl          1234 Jan 05 12:30 12_VARI.DAT\r\n"
                                                     "drwxr-xr-x 2 u g 4096 Mar 01 10:00 my folder\r\n"
@@ -581,7 +583,8 @@ int main(int argc, char** argv)
                                               reply("226 stored\r\n", 1));
     }
 
-    // controller steps: the machine, its set-up, then one byte per round (1 a raw answer up to NUL,
+    // controller steps: the machine, its set-up (for the transfer: the file count, bit 2 a missing
+    // file), then one byte per round (1 a raw answer up to NUL,
     // 2 a usual answer, 3 a button; the high bits choose)
     {
         auto rounds = [](std::initializer_list<int> pattern, int times) {
@@ -596,9 +599,13 @@ int main(int argc, char** argv)
                                                  char(0x03) + rounds({0x12, 0x00}, 40));
         seed("controller_steps", "transfer", sel(1, 2) + chunk(QByteArray(250, 'A')) + chunk(QByteArray(40, 'b')) + char(12) +
                                                  rounds({0x00, 0x02}, 4) + char(0x03) + rounds({0x0a, 0x12, 0x00}, 15));
+        // The same with a file missing from the list after them: the transfer fails at it.
+        seed("controller_steps", "transfer_missing", sel(1, 2 | 4) + chunk(QByteArray(250, 'A')) + chunk(QByteArray(40, 'b')) +
+                                                         char(12) + rounds({0x00, 0x02}, 4) + char(0x03) +
+                                                         rounds({0x0a, 0x12, 0x00}, 15));
         seed("controller_steps", "assistant", sel(2) + le16(12) + lit("192.168.1.9\0" "192.168.1.1\0") + char(1) + le16(23) +
                                                   rounds({0x00, 0x02}, 4) + char(0x03) + rounds({0x2a, 0x32, 0x1a, 0x00}, 20));
-        seed("controller_steps", "ir_learning", sel(3) + chunk(QByteArray("\x0e\x06\xff\xff\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 15)) +
+        seed("controller_steps", "ir_learning", sel(3) + chunk(lit("\x0e\x06\xff\xff\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a")) +
                                                     char(1) + char(2) + char(0) + char(0) + rounds({0x00, 0x0a, 0x00, 0x42, 0x00}, 10) +
                                                     char(0x0b));
         seed("controller_steps", "raw_answers", sel(1, 1) + chunk("x") + char(12) +
@@ -634,7 +641,7 @@ int main(int argc, char** argv)
     seed("server_lines", "commands", sel(0) + lit("SETVAR [12] VAR=1 VAL=5\0GETVAR [12] VAR=1\0IF [12] VAR=1 VAL=5 {GETVAR [20] VAR=0}\0"
                                                   "WAIT 5 [12] SETVAL++ [12] VAR=1\0MACRO [12] 1\0SETCLOCK [12] CLOCK=09.30\0"
                                                   "SETTIMER [12] TIMER=1 VAL=20\0STARTTIMER [12] TIMER=1\0GETTIMER [12] TIMER=1\0SCANSYS"));
-    seed("server_lines", "framed", sel(3) + QByteArray("HALLO~GETDATE [12]\r\nSETDATE [12] DATE=1.1.2020~SHOWSYSTEM\n\0VARADD=", 65));
+    seed("server_lines", "framed", sel(3) + lit("HALLO~GETDATE [12]\r\nSETDATE [12] DATE=1.1.2020~SHOWSYSTEM\n\0VARADD="));
     seed("server_project", "project", sel(1) + chunk(project) + chunk(macro_file()) + email_file());
     seed("server_project", "control", sel(0) + "FILE=/p/Demo.KVL");
     seed("server_project", "control_path", sel(2) + "PATH=/p/Demo");
@@ -677,13 +684,13 @@ int main(int argc, char** argv)
         b2.Mode = 2;
         REGLER_Typ h = REGLER_Typ::created(1, 1, QStringLiteral("H"), QStringLiteral("Regler"), 4500, 300);
         const QByteArray files = chunk(standard.write() + popup.write()) + chunk(b1.write() + b2.write()) + chunk(h.write());
-        const QByteArray painting = QByteArray("\x00\x00\x00\x00", 4); // at 1/1, on a canvas of its own size
+        const QByteArray painting = lit("\x00\x00\x00\x00"); // at 1/1, on a canvas of its own size
         seed("panel_pages", "project", char(1) + files + painting);
-        seed("panel_pages", "popup", char(3) + files + QByteArray("\x01\xc8\x00\x96", 4)); // at 1/2 on 200 x 150
+        seed("panel_pages", "popup", char(3) + files + lit("\x01\xc8\x00\x96")); // at 1/2 on 200 x 150
         seed("panel_pages", "write_backs",
-             char(0) + files + QByteArray("\x00\x00\x01\x00" "\x01\x01\x0c\x00" "\x00\x02\x01", 11) +
-                 QByteArray("\x00\x00\xe1\x44\x00\x00\xe1\x44\x00\x00\x75\x44\x00\x80\x4a\x44\x01", 17) +
-                 QByteArray("\x00\x04\x02\x01\x00\x02\x00\x01" "\x01\x05\x00" "\x02\x06", 13));
+             char(0) + files + lit("\x00\x00\x01\x00" "\x01\x01\x0c\x00" "\x00\x02\x01") +
+                 lit("\x00\x00\xe1\x44\x00\x00\xe1\x44\x00\x00\x75\x44\x00\x80\x4a\x44\x01") +
+                 lit("\x00\x04\x02\x01\x00\x02\x00\x01" "\x01\x05\x00" "\x02\x06"));
         // An erased height (NaN) under a width of less than a pixel, and a button far off the page.
         SEITE_Typ erased = standard;
         erased.Width = 10;
@@ -698,9 +705,9 @@ int main(int argc, char** argv)
         // of both, the element counts of the last page and the one past it.
         const PanelSeed edge = last_elements(3, true);
         seed("panel_pages", "last_elements",
-             char(5) + chunk(edge.pages) + chunk(edge.buttons) + chunk(edge.sliders) + QByteArray("\x03\xc8\x00\x96", 4) +
-                 QByteArray("\x02\x00\x01\x00" "\x03\x00\x01\x00" "\x01\x01\x19\x00" "\x02\x01\x1a\x00", 16) +
-                 QByteArray("\x02\x04\x02\x03\x00\x04\x00\x01" "\x02\x06" "\x03\x06", 12));
+             char(5) + chunk(edge.pages) + chunk(edge.buttons) + chunk(edge.sliders) + lit("\x03\xc8\x00\x96") +
+                 lit("\x02\x00\x01\x00" "\x03\x00\x01\x00" "\x01\x01\x19\x00" "\x02\x01\x1a\x00") +
+                 lit("\x02\x04\x02\x03\x00\x04\x00\x01" "\x02\x06" "\x03\x06"));
     }
 
     // project pictures: mode (bit 0 BMP target, bit 1 a size past the limit, bit 2 at it), the base and key
@@ -721,7 +728,7 @@ int main(int argc, char** argv)
                                le16(2) + le16(3);
         seed("project_pictures", "convert_png", sel(0) + chunk(bmp_base) + chunk(bmp_key) + le16(20) + le16(12) + kit);
         seed("project_pictures", "convert_bmp", sel(1) + chunk(bmp_base) + chunk(bmp_key) + le16(0) + le16(0) + kit);
-        seed("project_pictures", "too_large", sel(2) + chunk(bmp_base) + chunk(QByteArray("BM", 2)) + kit);
+        seed("project_pictures", "too_large", sel(2) + chunk(bmp_base) + chunk(lit("BM")) + kit);
         seed("project_pictures", "at_limit", sel(4) + chunk(bmp_base) + chunk(bmp_key) + kit);
     }
 
@@ -736,8 +743,8 @@ int main(int argc, char** argv)
 
     // device link: long lines past the collectors' cap (a length byte of 240 or more)
     seed("device_link", "large_line", sel(0, 12) + char(1) + char(0xFF) + QByteArray(255, 'A') + char(0x13) +
-                                          QByteArray("[12] VAR=1 VAL=5\r\n\n", 19));
-    seed("device_link", "large_learn", sel(2, 12) + char(3) + QByteArray("\x08LEARN 1\n", 9) + char(0xF0) +
+                                          lit("[12] VAR=1 VAL=5\r\n\n"));
+    seed("device_link", "large_learn", sel(2, 12) + char(3) + lit("\x08LEARN 1\n") + char(0xF0) +
                                            QByteArray("0123456789ABCDEF"));
 
     // path entries: the IR imports with complete code records, as many as the import array holds
@@ -745,7 +752,7 @@ int main(int argc, char** argv)
     // of a first start (the template) with the catalogue
     {
         // the entry, the array size; the file kind, the repeats, the highest carrier, the table's rows
-        const QByteArray ir_options = QByteArray("\x01\x00", 2) + le16(400) + char(5);
+        const QByteArray ir_options = lit("\x01\x00") + le16(400) + char(5);
         QList<QByteArray> codes;
         for (const char* name : {"Power", "Mute", "Vol +"})
             codes << amx_code({name, int(codes.size()) + 1, 25, 4, amx_example_values()});
@@ -770,7 +777,8 @@ int main(int argc, char** argv)
     }
 
     // received folders: the door (0 project export, 1 card, 2 FTP local listing, 3 port-file copy),
-    // then the entries (kind, name, bytes); the local listing's pattern and a step up
+    // then the entries (kind, name, bytes); the local listing's pattern and a step up; for
+    // received_bounds the door's upper bits count the record files at their bounds before the entries
     {
         const QByteArray project_files = entry(fuzz::EntryKind::File, "12_1.MAC", macro_file()) +
                                          entry(fuzz::EntryKind::File, "12_VARI.DAT", vari.left(3 * 60)) +
@@ -782,6 +790,16 @@ int main(int argc, char** argv)
         seed("received_folders", "card", sel(1) + project_files);
         seed("received_folders", "local_listing", sel(2) + project_files + lit("*.*\0") + char(1));
         seed("received_folders", "local_pattern", sel(2) + project_files + lit("*.mac\0") + char(0));
+        // Down into a folder and into a link to a folder outside (the second subfolder by name);
+        // six entries, the most a folder gets.
+        const QByteArray linked = entry(fuzz::EntryKind::File, "12_1.MAC", macro_file()) +
+                                  entry(fuzz::EntryKind::File, "12_VARI.DAT", vari.left(3 * 60)) +
+                                  entry(fuzz::EntryKind::Link, "12_2.mac", macro_file()) +
+                                  entry(fuzz::EntryKind::Fifo, "12_3.CML", {}) +
+                                  entry(fuzz::EntryKind::Folder, "12_4.OUT", {}) +
+                                  entry(fuzz::EntryKind::FolderLink, "linked", macro_file());
+        seed("received_folders", "local_subfolder", sel(2) + linked + lit("*.*\0") + char(2));
+        seed("received_folders", "local_folder_link", sel(2) + linked + lit("*.*\0") + char(2 | 1 << 2));
         seed("received_folders", "port_copy", sel(3) + entry(fuzz::EntryKind::File, "Acme TV 5.irc", irc_file()) +
                                                   entry(fuzz::EntryKind::Link, "linked.irc", rsc_file()) +
                                                   entry(fuzz::EntryKind::Fifo, "pipe.irc", {}) +
@@ -794,10 +812,10 @@ int main(int argc, char** argv)
         // Record files two bytes below their kinds' bounds (the search moves them to the edge):
         // the door's upper bits give their number, then a byte each (kind, distance) and a head.
         const QByteArray near_bounds = char(0) + chunk(lit("IRC_")) + char(3) + chunk({}) + char(4) + chunk({});
-        seed("received_folders", "export_near_bounds", sel(0 | 3 << 2) + near_bounds);
-        seed("received_folders", "card_near_bounds", sel(1 | 3 << 2) + char(1) + chunk({}) + char(2) + chunk({}) +
-                                                         char(4) + chunk({}));
-        seed("received_folders", "port_copy_near_bound", sel(3 | 1 << 2) + char(0) + chunk({}));
+        seed("received_bounds", "export_near_bounds", sel(0 | 3 << 2) + near_bounds);
+        seed("received_bounds", "card_near_bounds", sel(1 | 3 << 2) + char(1) + chunk({}) + char(2) + chunk({}) +
+                                                        char(4) + chunk({}));
+        seed("received_bounds", "port_copy_near_bound", sel(3 | 1 << 2) + char(0) + chunk({}));
     }
 
     std::printf("seeds written to %s\n", qPrintable(out_root));

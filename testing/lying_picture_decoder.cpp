@@ -26,16 +26,12 @@
 //                 with ".go" appended is there; once it said so, makes an empty file named as it
 //                 is with ".ready" appended; then decodes as asked
 //   honest        decodes as the real decoder does
-//   script:<file> answers each request as the file says (read anew for each request; see
-//                 run_script), for the fuzz target that plays the decoders' side
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 
 #include <QImage>
-
-#include <poll.h>
 
 #include <algorithm>
 #include <memory>
@@ -116,79 +112,6 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
         send_or_end(fd, picture_message(r.ticket + 1, DecodedPicture{}, QSize(), qint32(QImage::Format_Invalid), 0));
 }
 
-// The steps of a script, each a byte (modulo 5) and its fields, little-endian:
-//   0 needs:   flags (1: another ticket), own width, height (16 bits each), need / 16 (32 bits);
-//              then waits for the grant unless the request granted enough ahead, and ends the
-//              request when told to stop
-//   1 picture: flags (1: another ticket, 2: a reason), own width, height, covered width, height,
-//              width, height (16 bits each), a format (byte: none, RGB32, ARGB32, premultiplied,
-//              RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes sent / 64 (16 bits)
-//   2 message: a length word (32 bits) and as many bytes as the next byte says
-//   3 crash
-//   4 the request's end
-// After the script the decoder waits a moment for the next request, and ends when none comes.
-void run_script(int fd, const Request& r, const QByteArray& script)
-{
-    qsizetype at = 0;
-    const auto byte = [&]() -> quint32 { return at < script.size() ? uchar(script[at++]) : 0; };
-    const auto i16 = [&]() -> int { const quint32 lo = byte(); return qint16(quint16(lo | byte() << 8)); };
-    const auto u32 = [&]() -> quint32 {
-        quint32 v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= byte() << (8 * i);
-        return v;
-    };
-    while (at < script.size()) {
-        switch (byte() % 5) {
-        case 0: {
-            const quint64 ticket = r.ticket + (byte() & 1);
-            const int w = i16(), h = i16();
-            const qint64 need = qint64(qint32(u32())) * 16;
-            send_or_end(fd, needs_message(ticket, QSize(w, h), need));
-            if (!granted(fd, r, need))
-                return;
-            break;
-        }
-        case 1: {
-            const quint32 flags = byte();
-            DecodedPicture d;
-            const int ow = i16(), oh = i16(), cw = i16(), ch = i16(), w = i16(), h = i16();
-            d.own_size = QSize(ow, oh);
-            d.covers = QSize(cw, ch);
-            if (flags & 2)
-                d.why = QStringLiteral("bild: nicht lesbar");
-            static const qint32 formats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
-                                             qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
-                                             qint32(QImage::Format_RGB888)};
-            const qint32 format = formats[byte() % 5];
-            const qint64 line = qint64(w) * 4 + qint8(byte());
-            send_or_end(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line));
-            qint64 pixels = qint64(quint16(i16())) * 64;
-            const QByteArray block(64 * 1024, '\x5a');
-            while (pixels > 0) {
-                const qint64 n = std::min<qint64>(pixels, block.size());
-                if (!send_all(fd, block.constData(), n))
-                    ::_exit(0);
-                pixels -= n;
-            }
-            break;
-        }
-        case 2: {
-            const quint32 n = u32();
-            const qsizetype count = qsizetype(byte());
-            send_all(fd, reinterpret_cast<const char*>(&n), sizeof n);
-            send_all(fd, script.constData() + std::min(at, script.size()), std::min(count, script.size() - at));
-            at += count;
-            break;
-        }
-        case 3:
-            ::_exit(3);
-        default:
-            return;
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,14 +150,6 @@ int main(int argc, char** argv)
         // The picture's descriptor is closed after each request, whatever the lie.
         const std::unique_ptr<int, void (*)(int*)> closed(&picture, [](int* f) { ::close(*f); });
         const QSize asked = r.picture.shown.isEmpty() ? QSize(16, 16) : r.picture.shown;
-        if (lie.startsWith("script:")) {
-            QFile f(QString::fromLocal8Bit(lie.mid(7)));
-            run_script(fd, r, f.open(QIODevice::ReadOnly) ? f.read(64 * 1024) : QByteArray());
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0)
-                ::_exit(0);
-            continue;
-        }
         if (lie == "silence")
             sleep_forever();
         if (lie == "spin")

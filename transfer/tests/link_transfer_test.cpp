@@ -11,6 +11,7 @@
 #include "studio/core/project_file.h"
 #include "transfer/link_transfer.h"
 #include "transfer/tests/controller_stand_in.h"
+#include "transfer/transfer_files.h"
 #include "transfer/ui/link_transfer_window.h"
 #include "testing/test_support.h"
 
@@ -360,7 +361,8 @@ TEST(HostileLinkTransfer, OnlyRegularFilesWithSoundNamesReachTheController)
 }
 
 // A file that grows or shrinks while its blocks go is refused by name: the controller keeps
-// no cut copy that the transfer calls done, and nothing appended after the start goes. The file
+// no cut copy that the transfer calls done, nothing appended after the start goes, and a block
+// cut short by the change does not go before the refusal. The file
 // is larger than what a read fetches ahead, so the change is seen on the disk.
 TEST(LinkTransferGuards, AFileThatChangesWhileItIsSentIsRefused)
 {
@@ -422,6 +424,8 @@ TEST(LinkTransferGuards, AFileThatChangesWhileItIsSentIsRefused)
                                             QString::fromUtf8(c.why)))
                 << notices[0].toStdString();
             EXPECT_LE(sent, kSize);
+            // Whole blocks only: a block the change cut short is refused, not sent first.
+            EXPECT_EQ(sent % kTransferBlockSize, 0) << sent;
         }
     }
 }

@@ -4,6 +4,8 @@
 
 QImage decode(QFile& f, const QString& path)
 {
+    const QByteArray bytes = f.peek(64);
+    QImage from_bytes = QImage::fromData(bytes); // bytes are no picture of the layer's own
     QImageReader reader(&f);
     QPixmap pm;
     pm.load(path);

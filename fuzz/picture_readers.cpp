@@ -1,0 +1,115 @@
+// The decoder's side in this process, where the sanitizers see it: a request as the decoder reads
+// it off its socket, and picture files built from the input (PNG, JPEG baseline and progressive,
+// GIF with its extension blocks, BMP, ICO, XPM, under right and wrong names) through the
+// decoder's own decode and the row-by-row readers. The input reads as picture_door's (its seeds
+// serve both), then the request's bytes. A picture that needs more than a small share is left
+// out: the readers' limits are the decoder processes' to bear (picture_door).
+#include "apps/picture_decoder/decoder_side.h"
+#include "common/picture_decoders.h"
+#include "common/picture_file.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/picture_inputs.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <algorithm>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace kvl;
+using kvl::fuzz::Input;
+using kvl::fuzz::check;
+
+namespace {
+
+// What a picture decoded here may take: a million pixels and what they need.
+constexpr qint64 kMostPixels = 1024 * 1024;
+constexpr qint64 kMostNeed = 64 * 1024 * 1024;
+
+// The decoder's side here: the request's bytes and the picture's descriptor come off a socket as
+// the program sends them, and the decoder serves the request on a thread of its own while this
+// one reads its answers; it is granted no more than a small share ahead, and stopped (a grant
+// of 0, waiting in the socket) where the picture needs more.
+void serve_here(const QByteArray& bytes, const QString& path)
+{
+    using namespace picture_protocol;
+    int sv[2];
+    check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0);
+    const int picture_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (picture_fd >= 0 && send_message(sv[0], bytes) && send_descriptor(sv[0], picture_fd)) {
+        Request r;
+        int picture = -1;
+        if (picture_decoder::receive_request(sv[1], r, picture)) {
+            check(r.granted >= 0 && r.granted <= kPictureDecoderMemory && r.wanted <= kBitmap);
+            // What the decoder read is what the program would have sent.
+            Request again;
+            check(read_request(request_message(r), again) && again.ticket == r.ticket &&
+                  again.picture.shown == r.picture.shown && again.picture.max_pixels == r.picture.max_pixels &&
+                  again.picture.clip == r.picture.clip && again.granted == r.granted);
+            r.granted = std::min(r.granted, kMostNeed);
+            r.picture.max_pixels = std::min(r.picture.max_pixels, kMostPixels);
+            QByteArray stop;
+            QDataStream(&stop, QIODevice::WriteOnly) << qint64(0);
+            check(send_message(sv[0], stop));
+            std::thread decoder([&] {
+                picture_decoder::serve_request(sv[1], r, picture);
+                ::shutdown(sv[1], SHUT_WR);
+            });
+            char answers[64 * 1024];
+            while (::read(sv[0], answers, sizeof answers) > 0) {
+            }
+            decoder.join();
+        }
+    }
+    if (picture_fd >= 0)
+        ::close(picture_fd);
+    ::close(sv[0]);
+    ::close(sv[1]);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    kvl::fuzz::init_qt();
+    Input in(data, size);
+    const QString folder = kvl::fuzz::fresh_folder(QStringLiteral("pictures"));
+    const uint8_t flags = in.byte();
+    in.int16(); // picture_door's budget
+    const int count = 1 + in.byte() % 3;
+    QString last;
+    for (int key = 0; key < count; ++key) {
+        const QString path = QDir(folder).filePath(QLatin1String(fuzz::kPictureNames[in.byte() % std::size(fuzz::kPictureNames)]));
+        QFile::remove(path);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(fuzz::picture_from(in));
+        f.close();
+        const QSize asked(1 + (in.byte() % 200), 1 + (in.byte() % 200));
+        last = path;
+        fuzz::streamed_here(path, asked, kMostPixels);
+        PictureRequest request;
+        if (key == 0 && (flags & 2))
+            request.clip = QRect(QPoint(0, 0), asked);
+        else
+            request.shown = asked;
+        const DecodedPicture d = decode_picture_here(path, request, [&](const PictureHeader& h) {
+            const bool small = h.own.isValid() && qint64(h.own.width()) * h.own.height() <= kMostPixels &&
+                               picture_decode_memory(h, request) <= kMostNeed;
+            return small ? QString() : QStringLiteral("-");
+        });
+        if (!d.image.isNull()) {
+            check(d.why.isEmpty());
+            check(d.image.width() <= asked.width() && d.image.height() <= asked.height());
+            check(d.covers.width() <= d.own_size.width() && d.covers.height() <= d.own_size.height());
+        }
+    }
+    // The last picture again, as the decoder's side serves it for the request the rest reads as.
+    serve_here(in.rest(), last);
+    return 0;
+}
