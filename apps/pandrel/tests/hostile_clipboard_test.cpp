@@ -4,12 +4,17 @@
 // dialog is refused with the reason, while the window thread is never away more than 200 ms, the
 // designer grows by less than the picture bound and no temporary file is left. The ordinary twin:
 // another program's picture, small or sent in increments, still pastes.
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -18,6 +23,10 @@
 #include "common/picture_file.h"
 #include "common/ui/clipboard_picture.h"
 #include "common/ui/prompt.h"
+#include "platform/clipboard_reader.h"
+#include "designer/core/main_window_rules.h"
+#include "designer/core/ui/designer_main_window.h"
+#include "designer/export/ui/print_management.h"
 #include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/page_properties_dialog.h"
 #include "designer/properties/ui/property_dialogs.h"
@@ -230,6 +239,90 @@ TEST_F(ClipboardSessions, AnotherProgramsPictureStillPastes)
     EXPECT_TRUE(responder->seen().isEmpty());
 }
 
+// The reader's bounds at their limits: the last count of formats and of bytes that passes and the
+// first that is refused, the bytes in one piece and in increments.
+TEST_F(ClipboardSessions, TheReadersBoundsHoldAtTheirLimits)
+{
+    ClipboardLimits limits;
+    limits.deadline_ms = kClipboardDeadlineMs;
+    limits.max_formats = kClipboardMaxFormats;
+    for (const int formats : {kClipboardMaxFormats, kClipboardMaxFormats + 1}) {
+        SCOPED_TRACE(formats);
+        ASSERT_TRUE(own_clipboard({QStringLiteral("formats"), QString::number(formats)}));
+        const ClipboardRead r = x11_clipboard_picture_format(qgetenv("DISPLAY"), {"image/png"}, limits);
+        EXPECT_EQ(r.format, formats <= kClipboardMaxFormats ? QByteArray("image/png") : QByteArray());
+        EXPECT_EQ(r.why.contains(QStringLiteral("zu viele Formate")), formats > kClipboardMaxFormats);
+        owner.kill();
+        owner.waitForFinished(5000);
+    }
+    QTemporaryDir dir;
+    for (const int size : {1000, 200000}) { // in one piece; in increments of 64 KB
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        const QString file = dir.filePath(QStringLiteral("bytes_%1").arg(size));
+        ASSERT_TRUE(test::write_file_bytes(file, bytes));
+        ASSERT_TRUE(own_clipboard({QStringLiteral("picture"), file}));
+        for (const qint64 bound : {qint64(size), qint64(size) - 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 bytes, bound %2").arg(size).arg(bound).toStdString());
+            QTemporaryFile out;
+            ASSERT_TRUE(out.open());
+            limits.max_bytes = bound;
+            const ClipboardRead r = x11_clipboard_picture(qgetenv("DISPLAY"), {"image/png"}, limits, out.handle());
+            if (bound == size) {
+                EXPECT_EQ(r.format, QByteArray("image/png")) << r.why.toStdString();
+                EXPECT_EQ(r.bytes, size);
+                out.seek(0);
+                EXPECT_EQ(out.readAll(), bytes);
+            } else {
+                EXPECT_TRUE(r.format.isEmpty());
+                EXPECT_TRUE(r.why.contains(QStringLiteral("zu groß"))) << r.why.toStdString();
+            }
+        }
+        owner.kill();
+        owner.waitForFinished(5000);
+    }
+}
+
+class PandrelGuardsPrintPreview : public test::PandrelAssembled { };
+
+// The print preview's "Bild" puts the page at its largest zoom on the clipboard as PNG bytes (as
+// another program's picture is read) and leaves the preview at the zoom it had.
+TEST_F(PandrelGuardsPrintPreview, ThePicturePutOnTheClipboardIsThePageAtItsLargest)
+{
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(start({panel}));
+    QGuiApplication::clipboard()->clear();
+    bool shown = false;
+    QImage copied;
+    QSize preview;
+    QSizeF zoom_before, zoom_after;
+    on_next_modal<Design_Print_Management>(
+        [&](Design_Print_Management* d) {
+            QToolButton* picture = nullptr;
+            for (QToolButton* b : d->findChildren<QToolButton*>())
+                if (b->toolTip().contains(QStringLiteral("Bild in die Zwischenablage")))
+                    picture = b;
+            EXPECT_TRUE(picture);
+            zoom_before = d->preview_twips();
+            preview = d->preview().size();
+            if (picture)
+                picture->click();
+            zoom_after = d->preview_twips();
+            if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+                copied = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
+            d->reject();
+        },
+        &shown);
+    program->frame().run(DesignerCommand::DruckManagement);
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_GT(copied.width(), preview.width());
+    EXPECT_GT(copied.height(), preview.height());
+    EXPECT_EQ(zoom_after, zoom_before);
+}
+
 // Each session on a private desktop with a window manager, where the clipboard is the X server's.
 class HostileClipboard : public ::testing::TestWithParam<const char*> { };
 
@@ -244,5 +337,6 @@ TEST_P(HostileClipboard, OnAPrivateDesktop)
 
 INSTANTIATE_TEST_SUITE_P(HostileClipboardSessions, HostileClipboard,
                          ::testing::Values("AnOwnerOfEndlessFormatsHoldsNoPicture", "AnOwnerAnsweringLateHoldsNoPicture",
-                                           "AnOwnerSendingWithoutEndHoldsNoPicture", "AnotherProgramsPictureStillPastes"),
+                                           "AnOwnerSendingWithoutEndHoldsNoPicture", "AnotherProgramsPictureStillPastes",
+                                           "TheReadersBoundsHoldAtTheirLimits"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
