@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QToolButton>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -38,22 +39,37 @@ using kvl::test::wait_until;
 namespace {
 
 // The longest the window thread was away from its event loop while it ran: a timer of 10 ms and
-// the gaps between its turns.
+// the gaps between its turns, less the time the thread waited for a processor in each (on a loaded
+// machine the scheduler, not the program, keeps it away then; the kernel counts that wait).
 class WindowThreadGaps {
 public:
     WindowThreadGaps()
     {
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            longest_ = std::max(longest_, since_.restart());
+            const qint64 waited = runqueue_wait_ns();
+            const qint64 gap = since_.restart() - (waited - waited_) / 1000000;
+            waited_ = waited;
+            longest_ = std::max(longest_, gap);
         });
+        waited_ = runqueue_wait_ns();
         since_.start();
         timer_.start(10);
     }
     qint64 longest() const { return longest_; }
 
 private:
+    // This thread's time waiting on a run queue (ns), from /proc/thread-self/schedstat; 0 without it.
+    static qint64 runqueue_wait_ns()
+    {
+        QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() : 0;
+    }
     QTimer timer_;
     QElapsedTimer since_;
+    qint64 waited_ = 0;
     qint64 longest_ = 0;
 };
 
@@ -176,7 +192,7 @@ protected:
             EXPECT_TRUE(pasted_in_button_dialog().isNull());
             longest = gaps.longest();
         }
-        std::printf("window thread away at most %lld ms, grown by %lld KB\n", static_cast<long long>(longest),
+        std::printf("window thread away at most %lld ms (waits for a processor left out), grown by %lld KB\n", static_cast<long long>(longest),
                     static_cast<long long>(peak.growth() / 1024));
         EXPECT_LE(longest, 200);
         EXPECT_LT(peak.growth(), kMaxPictureFileBytes);
