@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -307,6 +308,48 @@ PictureTicket::~PictureTicket()
 
 namespace {
 
+// Work waiting for the workers, in turns: one queue for each window (the owner a job answers),
+// and the workers take the next job of the window whose turn it is, so that a window's single
+// picture is not kept behind another window's long page.
+class FairTurns {
+public:
+    void add(const QObject* turn, std::function<void()> job)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        auto it = std::find_if(turns_.begin(), turns_.end(), [turn](const Turn& t) { return t.owner == turn; });
+        if (it == turns_.end())
+            it = turns_.insert(turns_.end(), Turn{turn, {}});
+        it->jobs.push_back(std::move(job));
+    }
+    // The first job of the window whose turn it is; that window goes to the end of the line.
+    std::function<void()> next()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (turns_.empty())
+            return {};
+        Turn t = std::move(turns_.front());
+        turns_.pop_front();
+        std::function<void()> job = std::move(t.jobs.front());
+        t.jobs.pop_front();
+        if (!t.jobs.empty())
+            turns_.push_back(std::move(t));
+        return job;
+    }
+    void clear()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        turns_.clear();
+    }
+
+private:
+    struct Turn {
+        const QObject* owner;
+        std::deque<std::function<void()>> jobs;
+    };
+    std::mutex lock_;
+    std::deque<Turn> turns_;
+};
+
 // The workers' pool ends with the application: pictures not begun are dropped, the decoders
 // are killed, and the workers waiting on them come back at once.
 class PictureWorkers : public QThreadPool {
@@ -315,19 +358,33 @@ public:
     ~PictureWorkers() override
     {
         clear();
+        turns.clear();
         close_picture_decoders();
     }
+    FairTurns turns;
 };
 
 // Decodes are waited for on a pool of threads of their own, one for each decoder process.
-QThreadPool& picture_pool()
+PictureWorkers& picture_pool()
 {
-    static QPointer<QThreadPool> pool;
+    static QPointer<PictureWorkers> pool;
     if (!pool) {
         pool = new PictureWorkers(QCoreApplication::instance());
         pool->setMaxThreadCount(picture_decoder_count());
     }
     return *pool;
+}
+
+// A job for the workers in the turn of `owner`'s window: each worker started takes the next job
+// in turn, whoever added it.
+void start_in_turn(const QObject* owner, std::function<void()> job)
+{
+    PictureWorkers& pool = picture_pool();
+    pool.turns.add(owner, std::move(job));
+    pool.start([&pool] {
+        if (const std::function<void()> next = pool.turns.next())
+            next();
+    });
 }
 
 } // namespace
@@ -344,7 +401,7 @@ std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<Decode
     auto ticket = std::make_unique<PictureTicket>();
     std::shared_ptr<PictureTicket::State> state = ticket->state_;
     state->owner = owner;
-    picture_pool().start([state, decode = std::move(decode), done = std::move(done)]() mutable {
+    start_in_turn(owner, [state, decode = std::move(decode), done = std::move(done)]() mutable {
         if (!state->wanted)
             return;
         DecodedPicture d = decode();
@@ -405,7 +462,7 @@ std::unique_ptr<PictureTicket> write_bitmaps_later(QObject* owner, std::vector<B
     auto ticket = std::make_unique<PictureTicket>();
     std::shared_ptr<PictureTicket::State> state = ticket->state_;
     state->owner = owner;
-    picture_pool().start([state, jobs = std::move(jobs), done = std::move(done)]() mutable {
+    start_in_turn(owner, [state, jobs = std::move(jobs), done = std::move(done)]() mutable {
         if (!state->wanted)
             return;
         QStringList failures = write_pictures_as_bitmaps(jobs);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -364,4 +365,103 @@ TEST_F(HostileProgramPictures, TimeHeldByPicturesOnTheirWayIsWaitedForNotRefused
         shown += w->shown_picture(i) != default_picture(DefaultPicture::Button);
     EXPECT_GT(shown, first);
     EXPECT_LE(w->pictures().work_done(), page_ms + picture_decoder_count() * 100);
+}
+
+namespace {
+
+// The same program pictures, for the guards of the shared budget: two or three page windows and
+// the program's room between them.
+class PandrelGuardsProgramPictures : public HostileProgramPictures {
+protected:
+    RVPForm* open_page(int n)
+    {
+        RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_ids[size_t(n)]);
+        EXPECT_TRUE(w);
+        if (w)
+            EXPECT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        return w;
+    }
+    // The first button of `w` shows its second state's picture (of the third page's colour).
+    void change_state(RVPForm* w)
+    {
+        const qint32 id = w->page().at(0).id;
+        ASSERT_TRUE(test::write_file_bytes(QDir(dir).filePath(button_picture(id, 1)), coloured(2)));
+        program->pages().Editor_Taste_Status_setzen(id, 1);
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        ASSERT_EQ(w->shown_picture(0).pixelColor(w->shown_picture(0).width() / 2, w->shown_picture(0).height() / 2),
+                  kColours[2]);
+    }
+    void loads_within_the_programs_room(bool asking_minimised)
+    {
+        ASSERT_GT(start_three_pages(3), 0);
+        RVPForm* first = open_page(0);
+        RVPForm* second = open_page(1);
+        ASSERT_TRUE(first && second);
+        const qint64 limit = pictures().budget().held() - picture_bytes / 2;
+        pictures().set_limit(limit);
+        if (asking_minimised) {
+            second->showMinimized();
+            ASSERT_FALSE(second->pictures().shown());
+        }
+        change_state(second);
+        EXPECT_EQ(first->pictures().given_back(), 0);
+        EXPECT_EQ(second->pictures().given_back(), 0);
+        const QSize shown = second->shown_picture(0).size();
+        EXPECT_LT(qint64(shown.width()) * shown.height() * kPictureBytesPerPixel, picture_bytes) << shown.width();
+        EXPECT_LE(pictures().budget().held(), limit);
+    }
+    static constexpr qint64 picture_bytes = qint64(kButton.width()) * kButton.height() * kPictureBytesPerPixel;
+};
+
+} // namespace
+
+// A page window closed gives what it held back to the program: the program holds what the open
+// window holds.
+TEST_F(PandrelGuardsProgramPictures, AClosedWindowGivesItsPicturesBackToTheProgram)
+{
+    ASSERT_GT(start_three_pages(3), 0);
+    QPointer<RVPForm> first = open_page(0);
+    RVPForm* second = open_page(1);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(pictures().budget().held(), 2 * page_bytes);
+    first->close();
+    ASSERT_TRUE(test::wait_until([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return first.isNull();
+    }));
+    EXPECT_EQ(second->pictures().budget().held(), page_bytes);
+    EXPECT_EQ(pictures().budget().held(), page_bytes);
+}
+
+// Two shown windows fill the program's budget but for half a picture. A picture one of them
+// loads gets what the program has left (not what the window itself holds), and the other shown
+// window keeps its pictures, whichever window asks. Where the asking window is minimised, it gives
+// none of its own back either.
+TEST_F(PandrelGuardsProgramPictures, APictureLoadedGetsTheProgramsRoomAndShownWindowsKeepTheirs)
+{
+    loads_within_the_programs_room(false);
+}
+
+TEST_F(PandrelGuardsProgramPictures, APictureLoadedInAMinimisedWindowGetsTheProgramsRoomAndItKeepsItsOwn)
+{
+    loads_within_the_programs_room(true);
+}
+
+// The program's budget full but for half a picture, one of the windows minimised: a picture the
+// shown window loads makes room from the minimised one and is decoded at the size it is shown.
+TEST_F(PandrelGuardsProgramPictures, APictureLoadedMakesRoomFromMinimisedWindows)
+{
+    ASSERT_GT(start_three_pages(3), 0);
+    RVPForm* first = open_page(0);
+    RVPForm* second = open_page(1);
+    ASSERT_TRUE(first && second);
+    const qint64 limit = pictures().budget().held() - picture_bytes / 2;
+    pictures().set_limit(limit);
+    first->showMinimized();
+    ASSERT_FALSE(first->pictures().shown());
+    second->activateWindow();
+    change_state(second);
+    EXPECT_GT(first->pictures().given_back(), 0);
+    EXPECT_EQ(second->shown_picture(0).size(), kButton);
+    EXPECT_LE(pictures().budget().held(), limit);
 }

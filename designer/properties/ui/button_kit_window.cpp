@@ -233,6 +233,7 @@ void KitFileLists::refresh()
 Design_Button_Baukasten::Design_Button_Baukasten(PandrelState& st, std::function<void(const QString&)> show_help,
                                                  QWidget* parent)
     : QWidget(parent), st_(st), show_help_(std::move(show_help)), base_on_the_way_(std::make_unique<PictureOnTheWay>(this)),
+      base_paste_(std::make_unique<ClipboardPaste>(this)),
       key_on_the_way_(std::make_unique<PictureOnTheWay>(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -706,7 +707,7 @@ void Design_Button_Baukasten::base_taken()
 
 bool Design_Button_Baukasten::pictures_pending() const
 {
-    return base_on_the_way_->pending() || key_on_the_way_->pending();
+    return base_on_the_way_->pending() || base_paste_->pending() || key_on_the_way_->pending();
 }
 
 // At its own size where it fits the kit's base bound (the kit draws with the picture's pixels);
@@ -726,17 +727,17 @@ void Design_Button_Baukasten::base_from_file(const QString& path, std::shared_pt
 
 void Design_Button_Baukasten::base_from_clipboard()
 {
-    std::shared_ptr<QTemporaryFile> pasted = clipboard_picture_file();
-    if (!pasted)
-        return;
-    const QString path = pasted->fileName();
-    base_from_file(path, std::move(pasted));
+    base_paste_->take([this](std::shared_ptr<QTemporaryFile> pasted) {
+        const QString path = pasted->fileName();
+        base_from_file(path, std::move(pasted));
+    });
 }
 
 void Design_Button_Baukasten::base_from_temporary()
 {
     if (kit_.Temp_Pic.isNull())
         return;
+    base_paste_->drop();
     base_on_the_way_->drop();
     kit_.set_base(kit_.Temp_Pic);
     base_own_ = QSize();

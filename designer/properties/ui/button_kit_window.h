@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace kvl {
 class PictureOnTheWay;
+class ClipboardPaste;
 }
 
 namespace kvl {
@@ -191,6 +192,7 @@ private:
     ButtonKit kit_;
     bool syncing_ = false;
     std::unique_ptr<PictureOnTheWay> base_on_the_way_;
+    std::unique_ptr<ClipboardPaste> base_paste_; // the clipboard's base on its way
     QSize base_own_; // the base picture's own size (invalid: as the kit holds it)
     std::unique_ptr<PictureOnTheWay> key_on_the_way_;
 

@@ -39,7 +39,8 @@ Design_Button_Eigenschaften::Design_Button_Eigenschaften(PropertyContext& contex
                                                          QWidget* parent)
     : QDialog(parent, kPropertyDialogFlags),
       ctx_(context), id_str_(trim_blanks(id_str)),
-      pictures_(std::make_unique<PictureRows>(this, [this](int row) { show_preview(row); }))
+      pictures_(std::make_unique<PictureRows>(this, [this](int row) { show_preview(row); })),
+      pastes_{std::make_unique<ClipboardPaste>(this), std::make_unique<ClipboardPaste>(this)}
 {
     setWindowTitle(QStringLiteral("Bedientasten-Eigenschaften"));
     texts_.remember_title(this, 819);
@@ -205,7 +206,7 @@ void Design_Button_Eigenschaften::load()
 
 bool Design_Button_Eigenschaften::pictures_pending() const
 {
-    return pictures_->pending();
+    return pictures_->pending() || pastes_[0]->pending() || pastes_[1]->pending();
 }
 
 QImage Design_Button_Eigenschaften::preview_image(int i) const
@@ -237,6 +238,7 @@ void Design_Button_Eigenschaften::choose_picture(int button)
     const int row = button % 2;
     ctx_.st.Eigenschaften.Design_LWPath_SearchMode = button < 2 ? 0 : 1;
     const QString result = run_picture_search(ctx_.st, this);
+    pastes_[size_t(row)]->drop(); // the choice wins over a paste still on its way
     quelle_[size_t(row)] = result;
     if (!picture_picked(result))
         return;
@@ -247,12 +249,13 @@ void Design_Button_Eigenschaften::take_clipboard(int row)
 {
     if (pictures_->closing())
         return;
-    std::shared_ptr<QTemporaryFile> pasted = clipboard_picture_file();
-    if (!pasted)
-        return;
-    const QString path = pasted->fileName();
-    show_file(row, path, std::move(pasted));
-    quelle_[size_t(row)] = kFromClipboard;
+    pastes_[size_t(row)]->take([this, row](std::shared_ptr<QTemporaryFile> pasted) {
+        if (pictures_->closing())
+            return;
+        const QString path = pasted->fileName();
+        show_file(row, path, std::move(pasted));
+        quelle_[size_t(row)] = kFromClipboard;
+    });
 }
 
 void Design_Button_Eigenschaften::swap_pictures()

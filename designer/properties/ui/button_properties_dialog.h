@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace kvl {
 
 class PictureRows;
+class ClipboardPaste;
 
 // "Bedientasten-Eigenschaften": name, size and position, mode, state, interlock, the two
 // command lines and the two pictures (AUS, AN) of one button. Ok writes the button record, the
@@ -90,6 +91,7 @@ private:
     // Row 0 AUS, 1 AN: the picture of a file (decoded for the preview only) or a whole picture
     // of the clipboard; ok decodes the files it writes at their own size.
     std::unique_ptr<PictureRows> pictures_;
+    std::array<std::unique_ptr<ClipboardPaste>, 2> pastes_; // a row's paste on its way
     bool designer_running_ = false;
 
     QLabel* id_label_ = nullptr;

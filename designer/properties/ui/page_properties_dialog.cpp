@@ -49,7 +49,8 @@ QImage no_picture_placeholder()
 Design_Page_Eigenschaften::Design_Page_Eigenschaften(PropertyContext& context, const QString& page_key,
                                                      QWidget* parent)
     : QDialog(parent, kPropertyDialogFlags),
-      ctx_(context), key_(trim_blanks(page_key)), preview_on_the_way_(std::make_unique<PictureOnTheWay>(this))
+      ctx_(context), key_(trim_blanks(page_key)), preview_on_the_way_(std::make_unique<PictureOnTheWay>(this)),
+      paste_(std::make_unique<ClipboardPaste>(this))
 {
     setWindowTitle(QStringLiteral(" Seiten-Eigenschaften"));
     texts_.remember_title(this, 836);
@@ -189,8 +190,13 @@ void Design_Page_Eigenschaften::load()
 {
     PandrelState& st = ctx_.st;
     // 3. the clipboard button follows the clipboard at this moment.
+    // The owner of the clipboard is asked off the window thread; the button follows its answer.
     from_clipboard_ = false;
-    clipboard_->setEnabled(clipboard_has_picture());
+    clipboard_->setEnabled(false);
+    clipboard_asked_ = ask_clipboard_has_picture(this, [this](bool has) {
+        clipboard_asked_.reset();
+        clipboard_->setEnabled(has);
+    });
     // 4. key and record.
     id_ = page_id_of_key(key_);
     popup_ = key_.startsWith(QLatin1String("PP"));
@@ -244,7 +250,7 @@ Design_Page_Eigenschaften::~Design_Page_Eigenschaften() = default;
 
 bool Design_Page_Eigenschaften::pictures_pending() const
 {
-    return preview_on_the_way_->pending() || writing_ != nullptr;
+    return preview_on_the_way_->pending() || paste_->pending() || writing_ != nullptr;
 }
 
 void Design_Page_Eigenschaften::show_picture(const QImage& picture)
@@ -268,6 +274,7 @@ void Design_Page_Eigenschaften::choose_picture()
     const QString result = run_picture_search(ctx_.st, this);
     if (!picture_picked(result))
         return;
+    paste_->drop(); // the choice wins over a paste still on its way
     bild_pfad_ = result;
     show_picture(QImage());
     show_file(result);
@@ -278,15 +285,14 @@ void Design_Page_Eigenschaften::choose_picture()
 
 void Design_Page_Eigenschaften::take_clipboard()
 {
-    std::shared_ptr<QTemporaryFile> pasted = clipboard_picture_file();
-    if (!pasted)
-        return;
-    pasted_ = std::move(pasted);
-    show_picture(QImage());
-    show_file(pasted_->fileName());
-    delete_->setEnabled(true);
-    page_.NoPicture = QStringLiteral("  ");
-    from_clipboard_ = true;
+    paste_->take([this](std::shared_ptr<QTemporaryFile> pasted) {
+        pasted_ = std::move(pasted);
+        show_picture(QImage());
+        show_file(pasted_->fileName());
+        delete_->setEnabled(true);
+        page_.NoPicture = QStringLiteral("  ");
+        from_clipboard_ = true;
+    });
 }
 
 void Design_Page_Eigenschaften::delete_picture()
@@ -296,6 +302,7 @@ void Design_Page_Eigenschaften::delete_picture()
                            windowTitle().trimmed(), QMessageBox::Yes | QMessageBox::No,
                            QMessageBox::Question) != QMessageBox::Yes)
         return;
+    paste_->drop();
     show_picture(QImage());
     bild_pfad_.clear();
     page_.NoPicture = QStringLiteral("NO");

@@ -24,6 +24,8 @@ namespace kvl {
 
 class ColourButton;
 class PictureOnTheWay;
+class ClipboardPaste;
+class ClipboardTicket;
 class PictureTicket;
 
 // " Seiten-Eigenschaften": name, display style, size and position, back colour and picture of
@@ -44,6 +46,8 @@ public:
     ColourButton* BackgrdColor() const { return colour_; }
     QPushButton* BackgrdPicture() const { return picture_button_; }
     QPushButton* Clipb_copy() const { return clipboard_; }
+    // The clipboard's owner is still being asked whether it holds a picture.
+    bool clipboard_asking() const { return clipboard_asked_ != nullptr; }
     QPushButton* Pic_delete() const { return delete_; }
     QGroupBox* Popup_Frame() const { return popup_frame_; }
     QRadioButton* Modal_Unmodal(int i) const { return bound_[size_t(i)]; } // 0 Gebunden, 1 Ungebunden
@@ -97,6 +101,8 @@ private:
     QImage picture_;
     int help_context_ = 15;
     std::unique_ptr<PictureOnTheWay> preview_on_the_way_;
+    std::unique_ptr<ClipboardPaste> paste_;            // a paste on its way
+    std::unique_ptr<ClipboardTicket> clipboard_asked_; // whether it holds a picture, on its way
     std::shared_ptr<QTemporaryFile> pasted_; // the clipboard's picture, as its bytes
     std::unique_ptr<PictureTicket> writing_;
 

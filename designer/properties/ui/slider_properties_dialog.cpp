@@ -41,7 +41,8 @@ Design_Leveler_Eigenschaften::Design_Leveler_Eigenschaften(PropertyContext& cont
                                                            QWidget* parent)
     : QDialog(parent, kPropertyDialogFlags),
       ctx_(context), id_str_(trim_blanks(id_str)),
-      pictures_(std::make_unique<PictureRows>(this, [this](int kind) { show_preview(kind); }))
+      pictures_(std::make_unique<PictureRows>(this, [this](int kind) { show_preview(kind); })),
+      pastes_{std::make_unique<ClipboardPaste>(this), std::make_unique<ClipboardPaste>(this)}
 {
     setWindowTitle(QStringLiteral("Pegelregler-Eigenschaften"));
     texts_.remember_title(this, 852);
@@ -334,7 +335,7 @@ QImage Design_Leveler_Eigenschaften::preview_image(int kind) const
 
 bool Design_Leveler_Eigenschaften::pictures_pending() const
 {
-    return pictures_->pending();
+    return pictures_->pending() || pastes_[0]->pending() || pastes_[1]->pending();
 }
 
 void Design_Leveler_Eigenschaften::show_preview(int kind)
@@ -368,6 +369,7 @@ void Design_Leveler_Eigenschaften::choose_picture(int button)
     const int kind = button % 2;
     ctx_.st.Eigenschaften.Design_LWPath_SearchMode = button < 2 ? 0 : 1;
     const QString result = run_picture_search(ctx_.st, this);
+    pastes_[size_t(kind)]->drop(); // the choice wins over a paste still on its way
     quelle_[size_t(kind)] = result;
     if (picture_picked(result))
         show_file(kind, result);
@@ -377,12 +379,13 @@ void Design_Leveler_Eigenschaften::take_clipboard(int kind)
 {
     if (pictures_->closing())
         return;
-    std::shared_ptr<QTemporaryFile> pasted = clipboard_picture_file();
-    if (!pasted)
-        return;
-    quelle_[size_t(kind)] = kFromClipboard;
-    const QString path = pasted->fileName();
-    show_file(kind, path, std::move(pasted));
+    pastes_[size_t(kind)]->take([this, kind](std::shared_ptr<QTemporaryFile> pasted) {
+        if (pictures_->closing())
+            return;
+        quelle_[size_t(kind)] = kFromClipboard;
+        const QString path = pasted->fileName();
+        show_file(kind, path, std::move(pasted));
+    });
 }
 
 void Design_Leveler_Eigenschaften::take_line()

@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace kvl {
 
 class PictureRows;
+class ClipboardPaste;
 
 // "Pegelregler-Eigenschaften": name, size and position, active and jump lock, value, the 26
 // value commands and the track and knob pictures of one slider. Ok writes the slider record,
@@ -111,6 +112,7 @@ private:
     std::array<QString, 2> quelle_;
     std::array<QString, 2> ziel_;
     std::unique_ptr<PictureRows> pictures_;
+    std::array<std::unique_ptr<ClipboardPaste>, 2> pastes_; // a kind's paste on its way
     bool designer_running_ = false;
     bool filling_ = false;
 
