@@ -21,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString script = QDir(folder).filePath(QStringLiteral("script"));
     static const QString picture = kvl::fuzz::scratch_file(QStringLiteral("decoded.png"), QByteArrayLiteral("\x89PNG"));
     static const bool set = [] {
-        qputenv("KVL_DECODER_LIE", QByteArrayLiteral("script:") + QFile::encodeName(script));
-        set_picture_decoder_program(QStringLiteral(KVL_LYING_DECODER));
+        // A decoder starts with an empty environment: the stand-in reads the script beside its
+        // link, named for the lie.
+        const QString liar = QDir(folder).filePath(QStringLiteral("lie-script"));
+        QFile::remove(liar);
+        check(QFile::link(QStringLiteral(KVL_LYING_DECODER), liar));
+        set_picture_decoder_program(liar);
         return true;
     }();
     (void)set;
