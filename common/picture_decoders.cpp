@@ -39,9 +39,10 @@ namespace kvl {
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-// What a decode needs beside its pictures: the decoder libraries' rows and tables (Qt's readers),
-// or the few rows of a picture decoded row by row in our own code.
-constexpr qint64 kDecodeWorkingBytes = 2 * kMiB;
+// What a decode needs beside its pictures: the decoder libraries' rows and tables (Qt's readers,
+// whose code a decoder has loaded before its first picture), or the few rows of a picture decoded
+// row by row in our own code.
+constexpr qint64 kDecodeWorkingBytes = 1 * kMiB;
 constexpr qint64 kStreamedWorkingBytes = 1 * kMiB;
 // The processor time a decoder's start may take.
 constexpr qint64 kDecoderStartMs = 5000;
@@ -351,11 +352,14 @@ public:
                 break;
             const Decoder d = idle_.back();
             idle_.pop_back();
-            if (!said_unasked(d)) {
+            // An idle decoder holds no more than the idle size (what it holds in memory, shared
+            // pages too), looked at before it is used again: the picture it sent last may still
+            // be leaving its memory when it is given back.
+            if (!said_unasked(d) && resident_bytes_of(d.pid) <= kIdlePictureDecoderBytes) {
                 kept = true;
                 return d;
             }
-            // An idle decoder that spoke or ended meanwhile is not believed again.
+            // An idle decoder that spoke, ended or holds too much meanwhile is not believed again.
             hold.unlock();
             replace(d);
             hold.lock();
@@ -379,12 +383,6 @@ public:
     }
     void give_back(const Decoder& d)
     {
-        // An idle decoder holds no more than the idle size (what it holds in memory, shared
-        // pages too): one that holds more is ended and replaced.
-        if (resident_bytes_of(d.pid) > kIdlePictureDecoderBytes) {
-            replace(d);
-            return;
-        }
         const std::lock_guard<std::mutex> hold(lock_);
         idle_.push_back(d);
         changed_.notify_all();

@@ -41,7 +41,7 @@ constexpr qint64 kPictureDecodeMaxWallMs = 30000;
 constexpr qint64 kPictureDecoderStuckMs = 2000;
 
 // An idle decoder that holds more memory than this (resident, shared pages included) when it is
-// given back is ended and replaced: what a decoder holds between pictures is its libraries and a
+// taken again is ended and replaced: what a decoder holds between pictures is its libraries and a
 // little heap.
 constexpr qint64 kIdlePictureDecoderBytes = 96 * 1024 * 1024;
 
