@@ -17,6 +17,7 @@
 #include <cstring>
 #include <atomic>
 #include <mutex>
+#include <deque>
 #include <set>
 #include <thread>
 
@@ -25,23 +26,23 @@
 #include <pthread.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace kvl {
 
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-// What a decode needs beside its pictures: the decoder libraries' rows and tables (Qt's readers),
-// or the few rows of a picture decoded row by row in our own code.
-constexpr qint64 kDecodeWorkingBytes = 2 * kMiB;
+// What a decode needs beside its pictures: the decoder libraries' rows and tables (Qt's readers,
+// whose code a decoder has loaded before its first picture), or the few rows of a picture decoded
+// row by row in our own code.
+constexpr qint64 kDecodeWorkingBytes = 1 * kMiB;
 constexpr qint64 kStreamedWorkingBytes = 1 * kMiB;
 // The processor time a decoder's start may take.
 constexpr qint64 kDecoderStartMs = 5000;
@@ -71,6 +72,16 @@ QList<QByteArray> stat_fields_of(qint64 pid)
     if (end < 0)
         return {};
     return line.mid(end + 2).split(' ');
+}
+
+// The memory a process holds now (bytes): its resident pages, shared ones included; 0 when gone.
+qint64 resident_bytes_of(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    static const long page = std::max(1L, sysconf(_SC_PAGESIZE));
+    return statm.read(256).simplified().split(' ').value(1).toLongLong() * page;
 }
 
 // The processor time a process has taken, all its threads (milliseconds); -1 when it is gone.
@@ -177,6 +188,138 @@ private:
     static constexpr std::chrono::milliseconds kLookEvery{10};
 };
 
+// ---- starting a decoder ----
+
+// The limits a decoder starts under, set by the program before the decoder's own code runs:
+// no file written (not one byte), no core, and an address space that holds the decoder's own
+// libraries and the decoders' memory.
+constexpr qint64 kDecoderAddressSpace = kPictureDecoderMemory + 3072 * kMiB;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// What the child between fork and exec needs, all made before the fork: it calls only
+// async-signal-safe functions.
+struct Spawn {
+    QByteArray program;
+    char* argv[2] = {};
+    std::vector<QByteArray> env_strings;
+    std::vector<char*> envp;
+    int socket = -1;
+    int null_fd = -1;
+    pid_t parent = 0;
+    // Out.
+    pid_t pid = -1;
+    int error = 0;
+    bool done = false;
+};
+
+[[noreturn]] void become_decoder(const Spawn& s)
+{
+    // The decoder's socket is its input; its output goes nowhere; its error output too, but in a
+    // sanitizer build, whose reports must be seen.
+    if (::dup2(s.socket, 0) != 0 || ::dup2(s.null_fd, 1) != 1 || (!kSanitized && ::dup2(s.null_fd, 2) != 2))
+        ::_exit(127);
+    // No other descriptor of the program goes with it.
+    if (::syscall(SYS_close_range, 3u, ~0u, 0u) != 0)
+        for (int fd = 3; fd < 65536; ++fd)
+            ::close(fd);
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_FSIZE, &none) != 0 || ::setrlimit(RLIMIT_CORE, &none) != 0)
+        ::_exit(127);
+    // ASan's shadow memory takes terabytes of address space: a sanitizer build has no such limit.
+    if (!kSanitized) {
+        const rlimit space{rlim_t(kDecoderAddressSpace), rlim_t(kDecoderAddressSpace)};
+        if (::setrlimit(RLIMIT_AS, &space) != 0)
+            ::_exit(127);
+    }
+    // A process group of its own, ended as a whole; ended with the program.
+    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+        || ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != s.parent)
+        ::_exit(127);
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::sigaction(sig, &plain, nullptr);
+    sigset_t all;
+    ::sigemptyset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    ::execve(s.argv[0], s.argv, s.envp.data());
+    ::_exit(127);
+}
+
+// Decoders are started from one thread that lives as long as the program: a decoder's
+// parent-death signal follows the thread that started it, and the workers that ask for decoders
+// come and go.
+class Launcher {
+public:
+    static Launcher& instance()
+    {
+        static Launcher* const the = new Launcher; // never destroyed: its thread runs to the end
+        return *the;
+    }
+    void run(Spawn& s)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        jobs_.push_back(&s);
+        changed_.notify_all();
+        changed_.wait(hold, [&] { return s.done; });
+    }
+
+private:
+    Launcher()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+    void loop()
+    {
+        // Signals go to the program's other threads; the child clears the mask before its exec.
+        sigset_t all;
+        ::sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [&] { return !jobs_.empty(); });
+            Spawn& s = *jobs_.front();
+            jobs_.pop_front();
+            hold.unlock();
+            const pid_t pid = ::fork();
+            if (pid == 0)
+                become_decoder(s);
+            s.error = pid < 0 ? errno : 0;
+            s.pid = pid;
+            if (pid > 0)
+                ::setpgid(pid, pid); // as the child does: no signal to its group misses it
+            hold.lock();
+            s.done = true;
+            changed_.notify_all();
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Spawn*> jobs_;
+};
+
+// The environment a decoder gets: none, but in a sanitizer build the sanitizers' options.
+std::vector<QByteArray> decoder_environment()
+{
+    std::vector<QByteArray> env;
+    if (kSanitized)
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* v = ::getenv(name))
+                env.push_back(QByteArray(name) + '=' + v);
+    return env;
+}
+
 // ---- the processes ----
 
 struct Decoder {
@@ -209,11 +352,14 @@ public:
                 break;
             const Decoder d = idle_.back();
             idle_.pop_back();
-            if (!said_unasked(d)) {
+            // An idle decoder holds no more than the idle size (what it holds in memory, shared
+            // pages too), looked at before it is used again: the picture it sent last may still
+            // be leaving its memory when it is given back.
+            if (!said_unasked(d) && resident_bytes_of(d.pid) <= kIdlePictureDecoderBytes) {
                 kept = true;
                 return d;
             }
-            // An idle decoder that spoke or ended meanwhile is not believed again.
+            // An idle decoder that spoke, ended or holds too much meanwhile is not believed again.
             hold.unlock();
             replace(d);
             hold.lock();
@@ -301,13 +447,17 @@ public:
                 pids_.erase(d.pid);
                 --running_;
             }
-            // The others are busy: their pictures see the socket close and replace them.
-            for (const qint64 pid : pids_)
+            // The others are busy: their pictures see the socket close and replace them. Each
+            // is killed with its process group.
+            for (const qint64 pid : pids_) {
+                ::kill(-pid_t(pid), SIGKILL);
                 ::kill(pid_t(pid), SIGKILL);
+            }
             changed_.notify_all();
         }
+        // At the program's end none is waited for.
         for (const Decoder& d : idle)
-            end(d);
+            end(d, !for_good);
     }
 
     void set_program(const QString& path)
@@ -376,20 +526,28 @@ private:
             why = QString::fromLocal8Bit(std::strerror(errno));
             return {};
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, sv[1], 0); // the socket is the decoder's input
-        const QByteArray path = QFile::encodeName(program);
-        char* argv[] = {const_cast<char*>(path.constData()), nullptr};
-        pid_t pid = 0;
-        const int failed = ::posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // Everything the child needs is made here: between its fork and its exec it only calls
+        // the system.
+        static const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        Spawn s;
+        s.program = QFile::encodeName(program);
+        s.argv[0] = s.program.data();
+        s.env_strings = decoder_environment();
+        for (QByteArray& e : s.env_strings)
+            s.envp.push_back(e.data());
+        s.envp.push_back(nullptr);
+        s.socket = sv[1];
+        s.null_fd = null_fd;
+        s.parent = ::getpid();
+        if (null_fd >= 0)
+            Launcher::instance().run(s);
         ::close(sv[1]);
-        if (failed != 0) {
+        if (null_fd < 0 || s.pid < 0) {
             ::close(sv[0]);
-            why = QString::fromLocal8Bit(std::strerror(failed));
+            why = QString::fromLocal8Bit(std::strerror(null_fd < 0 ? errno : s.error));
             return {};
         }
+        const pid_t pid = s.pid;
         const Decoder d{pid, sv[0]};
         {
             const std::lock_guard<std::mutex> hold(lock_);
@@ -416,11 +574,13 @@ private:
     // Kills a decoder and its process group; a decoder that had ended by itself abnormally
     // before (a signal other than the program's, an exit code other than 0) is told to the crash
     // hook.
-    void end(const Decoder& d)
+    void end(const Decoder& d, bool wait = true)
     {
         ::kill(-pid_t(d.pid), SIGKILL);
         ::kill(pid_t(d.pid), SIGKILL);
         ::close(d.fd);
+        if (!wait)
+            return;
         int status = 0;
         pid_t got;
         while ((got = ::waitpid(pid_t(d.pid), &status, 0)) < 0 && errno == EINTR) {

@@ -40,6 +40,11 @@ constexpr qint64 kPictureDecodeMaxWallMs = 30000;
 // stuck (stopped, or waiting for nothing).
 constexpr qint64 kPictureDecoderStuckMs = 2000;
 
+// An idle decoder that holds more memory than this (resident, shared pages included) when it is
+// taken again is ended and replaced: what a decoder holds between pictures is its libraries and a
+// little heap.
+constexpr qint64 kIdlePictureDecoderBytes = 96 * 1024 * 1024;
+
 // The decoders a program keeps (at most this many, never fewer than one).
 int picture_decoder_count();
 

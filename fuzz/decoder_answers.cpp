@@ -164,14 +164,19 @@ void converse(int fd, int relay)
 // The Unix socket the relays hand their sockets to (its path is set for them to find).
 void listen_for_relays()
 {
-    const QByteArray path = QFile::encodeName(QDir(fuzz::scratch_dir()).filePath(QStringLiteral("relay.sock")));
+    // A decoder starts with an empty environment: the relay finds the socket by its own link's name.
+    const QString link = QDir(fuzz::scratch_dir()).filePath(QStringLiteral("relay"));
+    QFile::remove(link);
+    check(QFile::link(QStringLiteral(KVL_DECODER_RELAY), link));
+    set_picture_decoder_program(link);
+    const QByteArray path = QFile::encodeName(link) + ".sock";
+    ::unlink(path.constData());
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un at{};
     at.sun_family = AF_UNIX;
     check(s >= 0 && size_t(path.size()) < sizeof at.sun_path);
     std::copy(path.cbegin(), path.cend(), at.sun_path);
     check(::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(s, 16) == 0);
-    qputenv("KVL_DECODER_RELAY", path);
     std::thread([s] {
         for (;;) {
             const int relay = ::accept4(s, nullptr, nullptr, SOCK_CLOEXEC);
@@ -284,7 +289,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString picture = kvl::fuzz::scratch_file(QStringLiteral("decoded.png"), QByteArrayLiteral("\x89PNG"));
     static const bool set = [] {
         listen_for_relays();
-        set_picture_decoder_program(QStringLiteral(KVL_DECODER_RELAY));
         return true;
     }();
     (void)set;

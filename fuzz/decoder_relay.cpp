@@ -1,17 +1,20 @@
 // The decoder program decoder_answers has the program start: it hands the socket it was started
-// with (descriptor 0) to the fuzz target's own process, through the Unix socket that
-// KVL_DECODER_RELAY names, and waits until the target is done with it. No Qt and no sanitizer:
+// with (descriptor 0) to the fuzz target's own process, through the Unix socket named as the
+// link it was started by, with ".sock" appended, and waits until the target is done with it. No Qt and no sanitizer:
 // it starts in a moment, and the decoder's side runs in the target, where the sanitizers see it.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-int main()
+int main(int argc, char** argv)
 {
-    const char* path = std::getenv("KVL_DECODER_RELAY");
-    if (!path)
+    if (argc < 1 || !argv[0])
+        return 1;
+    char path[sizeof(sockaddr_un::sun_path)];
+    if (std::snprintf(path, sizeof path, "%s.sock", argv[0]) >= int(sizeof path))
         return 1;
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un at{};

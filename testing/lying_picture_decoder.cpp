@@ -26,6 +26,10 @@
 //                 with ".go" appended is there; once it said so, makes an empty file named as it
 //                 is with ".ready" appended; then decodes as asked
 //   honest        decodes as the real decoder does
+//   act-<act>     confined as the real decoder is, decodes honestly, but a picture of 13 x 13
+//                 pixels takes it over once its header is read: it tries the act (see try_act)
+//                 before it goes on (hold: it holds 128 MB more, and answers)
+// Files an act reads or writes lie beside its link: "secret", "written", "listen", "shell".
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -39,6 +43,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sched.h>
+#include <cstring>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -76,16 +84,69 @@ void send_or_end(int fd, const QByteArray& m)
         ::_exit(0);
 }
 
+// The folder of this program's link: where an act's files lie.
+QByteArray beside;
+
+// What a picture that took over a decoder tries (the stand-in's act): each either fails or ends
+// the process; whatever it got, it keeps (a descriptor, a child, memory) and goes on.
+void try_act(const QByteArray& act, int socket, int picture)
+{
+    const QByteArray secret = beside + "/secret", written = beside + "/written";
+    if (act == "read") { // a file of the user's, read and kept open
+        char b[16];
+        const int f = ::open(secret.constData(), O_RDONLY);
+        if (f >= 0)
+            [[maybe_unused]] const ssize_t n = ::read(f, b, sizeof b);
+    } else if (act == "write") {
+        const int f = ::open(written.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        [[maybe_unused]] const ssize_t n = ::write(f, "taken", 5);
+    } else if (act == "write-handed") { // the picture it was handed, and the same file opened again
+        [[maybe_unused]] const ssize_t n = ::write(picture, "taken", 5);
+        const QByteArray again = "/proc/self/fd/" + QByteArray::number(picture);
+        const int f = ::open(again.constData(), O_WRONLY);
+        [[maybe_unused]] const ssize_t m = ::write(f, "taken", 5);
+    } else if (act == "fork") { // a child of its own session that lives on
+        if (::fork() == 0) {
+            ::setsid();
+            for (;;)
+                ::pause();
+        }
+    } else if (act == "memfd") { // 1 GiB of memory no limit counts, kept
+        const int f = ::memfd_create("held", 0);
+        if (f >= 0)
+            ::posix_fallocate(f, 0, off_t(1) << 30);
+    } else if (act == "connect") {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un to{};
+        to.sun_family = AF_UNIX;
+        const QByteArray listen = beside + "/listen";
+        std::strncpy(to.sun_path, listen.constData(), sizeof to.sun_path - 1);
+        ::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    } else if (act == "exec") {
+        const QByteArray line = "echo taken > '" + beside + "/shell'; exec sleep 1000";
+        const char* argv[] = {"sh", "-c", line.constData(), nullptr};
+        ::execv("/bin/sh", const_cast<char* const*>(argv));
+    } else if (act == "hold") { // 128 MB, held on once the picture was answered
+        ::mmap(nullptr, size_t(128) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    } else if (act == "signal") {
+        ::kill(::getppid(), SIGUSR2);
+    }
+    (void)socket;
+}
+
 // Decodes as the real decoder does, saying it needs `need` (< 0: what it needs).
 // `padded`: the needs message is made this long. `other`: added to the ticket of the picture's
-// answer. `trailing`: bytes appended to the picture's answer.
+// answer. `trailing`: bytes appended to the picture's answer. `act`: what a picture of 13 x 13
+// pixels tries.
 void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool unasked, int padded = 0,
-                     quint64 other = 0, int trailing = 0)
+                     quint64 other = 0, int trailing = 0, const QByteArray& act = {})
 {
     bool stopped = false;
     QFile file;
     file.open(picture, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
     DecodedPicture d = decode_open_picture(file, QString::fromLatin1(kPictureName), r.picture, [&](const PictureHeader& h) -> QString {
+        if (!act.isEmpty() && h.own == QSize(13, 13))
+            try_act(act, fd, picture);
         const qint64 said = need >= 0 ? need : picture_decode_memory(h, r.picture);
         QByteArray needs = needs_message(r.ticket, h.own, said);
         if (padded > needs.size())
@@ -117,17 +178,21 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Started by a program, its environment is empty: the lie is in its name.
     QByteArray lie = qgetenv("KVL_DECODER_LIE");
-    if (lie.isEmpty()) {
-        const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
-        if (name.startsWith(QLatin1String("lie-")))
-            lie = name.mid(4).toLocal8Bit();
-    }
+    const QFileInfo link(QString::fromLocal8Bit(argv[0]));
+    beside = QFile::encodeName(link.absolutePath());
+    if (lie.isEmpty() && link.fileName().startsWith(QLatin1String("lie-")))
+        lie = link.fileName().mid(4).toLocal8Bit();
     constexpr int fd = 0;
     const QByteArray self = QFile::encodeName(QString::fromLocal8Bit(argv[0]));
     if (lie == "gated-start")
         while (::access((self + ".go").constData(), F_OK) != 0)
             ::sched_yield();
+    const QByteArray act = lie.startsWith("act-") ? lie.mid(4) : QByteArray();
+    // Confined through the real decoder's own confinement.
+    if (!act.isEmpty() && !picture_decoder::confine_picture_decoder(fd))
+        return 1;
     if (lie.startsWith("tight-")) {
         // statm's data field, as the real decoder counts it.
         QFile statm(QStringLiteral("/proc/self/statm"));
@@ -230,7 +295,7 @@ int main(int argc, char** argv)
             decode_honestly(fd, r, picture, -1, false, 0, lie == "second-ticket" ? 1 : 0, lie == "trailing" ? 1 : 0);
             continue;
         }
-        decode_honestly(fd, r, picture, -1, lie == "unasked");
+        decode_honestly(fd, r, picture, -1, lie == "unasked", 0, 0, 0, act);
     }
     return 0;
 }

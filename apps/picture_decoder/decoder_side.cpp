@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
@@ -117,9 +119,8 @@ void look_for_next_request(int fd)
 const char kGifSample[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
 
-// Decodes a tiny picture of every format the readers know, from memory, and scales one on
-// threads as large pictures are: every reader's library is loaded, and every thread pool made,
-// while the process may still open files.
+// Decodes a tiny picture of every format the readers know, from memory, at its own size and
+// scaled: every reader's library is loaded while the process may still open files.
 void load_image_readers()
 {
     QImage sample(64, 64, QImage::Format_ARGB32);
@@ -149,11 +150,25 @@ void load_image_readers()
         in.seek(0);
         decode_open_picture(in, QString::fromLatin1(kPictureName), PictureRequest{});
     }
-    // Smooth scaling of a large picture runs on a pool of threads.
-    QImage large(1024, 1024, QImage::Format_ARGB32_Premultiplied);
-    large.fill(Qt::darkCyan);
-    large.scaled(700, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    large.convertToFormat(QImage::Format_RGB32).scaled(300, 700, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Starts every thread of the pool that scales large pictures, to be kept for good: a thread
+// started later would make its event dispatcher (an eventfd) under the filter.
+void start_scaling_threads()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int n = pool->maxThreadCount();
+    QSemaphore started, go, done;
+    for (int i = 0; i < n; ++i)
+        pool->start([&] {
+            started.release();
+            go.acquire();
+            done.release();
+        });
+    started.acquire(n); // each on a thread of its own
+    go.release(n);
+    done.acquire(n);
 }
 
 // Qt's messages go to the error output as they are, through no logging service.
@@ -168,7 +183,21 @@ void to_error_output(QtMsgType, const QMessageLogContext&, const QString& text)
 bool confine_picture_decoder(int socket)
 {
     qInstallMessageHandler(to_error_output);
+    // Threads the decoders start (Qt scales large pictures on several) take small stacks and
+    // share one heap, so that the data limit counts pixels rather than reserved address space.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kThreadStackBytes);
+    pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+    mallopt(M_ARENA_MAX, 1);
+    // Ordinary pictures reuse the heap from one to the next instead of giving it back and taking
+    // it again page by page; large ones are mapped on their own and go back at once.
+    mallopt(M_MMAP_THRESHOLD, int(kDecoderHeapKept));
+    mallopt(M_TRIM_THRESHOLD, int(kDecoderHeapKept));
     load_image_readers();
+    start_scaling_threads();
+    ::malloc_trim(0); // the samples' heap back: a picture's pages are its own
     data_bytes_now(); // its statm stays open
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return false;
@@ -193,10 +222,14 @@ bool confine_picture_decoder(int socket)
     for (const int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat),
                            SCMP_SYS(close), SCMP_SYS(poll), SCMP_SYS(ppoll)})
         allow(call);
-    // fstat is newfstatat(fd, "", AT_EMPTY_PATH) in the C library; no other flags.
-    allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_EQ, AT_EMPTY_PATH)});
+    // fstat is newfstatat(fd, "", AT_EMPTY_PATH) in the C library and in Qt.
+    allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
+    // Qt looks at a file with statx first, and with fstat where the system has no statx.
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(statx), 0) == 0;
     allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, F_GETFL)});
     allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, F_GETFD)});
+    // Its own data limit, which follows each picture's grant (no other limit).
+    allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, RLIMIT_DATA)});
     // Memory, never new code.
     allow(SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
     allow(SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
@@ -317,19 +350,10 @@ int run_picture_decoder(int socket)
         }
         ::_exit(0);
     }).detach();
-    // Threads the decoders start (Qt scales large pictures on several) take small stacks and
-    // share one heap, so that the data limit counts pixels rather than reserved address space.
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kThreadStackBytes);
-    pthread_setattr_default_np(&attr);
-    pthread_attr_destroy(&attr);
-    mallopt(M_ARENA_MAX, 1);
-    // Ordinary pictures reuse the heap from one to the next instead of giving it back and taking
-    // it again page by page; large ones are mapped on their own and go back at once.
-    mallopt(M_MMAP_THRESHOLD, int(kDecoderHeapKept));
-    mallopt(M_TRIM_THRESHOLD, int(kDecoderHeapKept));
     QImageReader::setAllocationLimit(int(kPictureDecoderMemory / kMiB));
+    // Confined before its first request, or it does not start.
+    if (!confine_picture_decoder(socket))
+        return 1;
     // However a picture's needs were counted, no decode takes more than the decoders' memory.
     hard_limit = data_bytes_now() + kPictureDecoderMemory + 64 * kMiB;
     set_data_limit(hard_limit, hard_limit);

@@ -8,7 +8,8 @@
 // listed there, and anything else ends it. The program's side is common/picture_decoders.cpp.
 namespace kvl::picture_decoder {
 
-// Confines this process for good, before its first request: loads every image reader it uses
+// Confines this process for good, before its first request: its threads take small stacks and
+// share one heap (the limits count pixels), it loads every image reader it uses
 // (a tiny picture of each format decoded in memory), then sets no new privileges and a
 // system-call filter that allows reading and writing its socket `socket` (and the error output),
 // reading the descriptors handed to it, memory, futexes, clocks, threads of this process and

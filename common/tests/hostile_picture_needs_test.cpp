@@ -233,8 +233,8 @@ TEST_P(HostilePictureNeeds, EachEstimateHoldsTheDecodersPeakWithinHalfAgain)
                 }
                 ASSERT_TRUE(why.isEmpty()) << why.toStdString();
                 const qint64 peak = std::max(watch.peak(), kLeastPeak);
-                std::printf("%-18s %2d MP %-6s estimate %4lld MB, peak %4lld MB, ratio %.2f\n", k.name, mp, ways[way],
-                            estimate >> 20, peak >> 20, double(estimate) / double(peak));
+                std::printf("%-18s %2d MP %-6s estimate %7lld KB, peak %7lld KB, ratio %.2f\n", k.name, mp, ways[way],
+                            estimate >> 10, peak >> 10, double(estimate) / double(peak));
                 EXPECT_GE(estimate, peak);
                 EXPECT_LE(estimate, peak * 3 / 2);
             }

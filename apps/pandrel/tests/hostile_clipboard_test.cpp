@@ -223,9 +223,10 @@ TEST_F(ClipboardSessions, AnOwnerAnsweringLateHoldsNoPicture)
                     "nicht rechtzeitig");
 }
 
+// Refused at its deadline, or at the byte bound where the machine takes the bytes faster than that.
 TEST_F(ClipboardSessions, AnOwnerSendingWithoutEndHoldsNoPicture)
 {
-    no_picture_from({QStringLiteral("endless")}, true, "nicht rechtzeitig");
+    no_picture_from({QStringLiteral("endless")}, true, "Zwischenablage");
 }
 
 // Another program's picture, in one piece and in increments, is offered as the page dialog opens

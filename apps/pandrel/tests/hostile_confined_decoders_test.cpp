@@ -1,0 +1,326 @@
+// The designer as the program puts it together, with decoders taken over by a picture: a decoder
+// is confined before its first request (no new privileges, a system-call filter, no file written,
+// an empty environment, a process group of its own), so a picture that takes one over can do
+// nothing but answer; the real decoder still decodes every format under its filter; an idle
+// decoder that holds too much is replaced.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocalServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <set>
+#include <sys/wait.h>
+
+#include "apps/pandrel/tests/pandrel_fixture.h"
+#include "common/picture_decoders.h"
+#include "designer/core/element_pictures.h"
+#include "designer/core/panel_files.h"
+#include "designer/core/ui/page_editor.h"
+#include "testing/hostile_files.h"
+#include "testing/test_support.h"
+
+using namespace kvl;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+QString real_decoder()
+{
+    return QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder");
+}
+
+QByteArray read_proc(qint64 pid, const char* what)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The processes alive now (not zombies) whose first argument is `program`, or whose process group
+// is one of `groups`.
+std::set<qint64> processes_of(const QString& program, const std::set<qint64>& groups = {})
+{
+    std::set<qint64> found;
+    const QByteArray name = QFile::encodeName(program);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = read_proc(pid, "stat");
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 3 || fields[0] == "Z")
+            continue;
+        if (read_proc(pid, "cmdline").split('\0').value(0) == name || groups.count(fields[2].toLongLong()))
+            found.insert(pid);
+    }
+    return found;
+}
+
+// Where the descriptors of these processes lead.
+QStringList descriptors_of(const std::set<qint64>& pids)
+{
+    QStringList out;
+    for (const qint64 pid : pids)
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::Files | QDir::System))
+            out.append(fd.symLinkTarget());
+    return out;
+}
+
+qint64 shared_memory_now()
+{
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Shmem:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+std::atomic<int> signals_heard{0};
+
+class HostileConfinedDecoders : public test::PandrelAssembled {
+protected:
+    void TearDown() override
+    {
+        set_picture_decoder_crash_hook(nullptr);
+        set_picture_decoder_program(real_decoder());
+        test::PandrelAssembled::TearDown();
+    }
+    // A panel project with one page of `buttons` buttons of 65 x 54 pixels; returns its file.
+    QString make_project(const QString& name, int buttons)
+    {
+        dir = QDir(folder.projects_folder()).filePath(name + QStringLiteral(" -RVP-"));
+        QDir().mkpath(dir);
+        PROJEKT_Typ p;
+        p.Name = name;
+        p.Tag = QStringLiteral("RVP_");
+        p.PanelIP = QStringLiteral("127.0.0.1");
+        p.blank_reserve();
+        const QString file = QDir(dir).filePath(PanelFiles::kProjectFile);
+        EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
+        PanelFiles files;
+        files.open(dir);
+        SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite 1"), 0, 0, 600 * 15, 800 * 15,
+                                            0xE0E0E0);
+        EXPECT_TRUE(files.append_page(page));
+        page_id = page.ID;
+        for (int i = 0; i < buttons; ++i) {
+            TASTE_Typ t = TASTE_Typ::created(0, page.ID, QStringLiteral("Taste %1").arg(i + 1), 10 * 15,
+                                             float((10 + i * 70) * 15));
+            t.Width = 65 * 15;
+            t.Height = 54 * 15;
+            EXPECT_TRUE(files.append_button(t));
+        }
+        return file;
+    }
+    QString in_project(const QString& name) const { return QDir(dir).filePath(name); }
+    QString dir;
+    qint32 page_id = 0;
+};
+
+} // namespace
+
+// Each forbidden act of a decoder that a picture took over, after its honest answer to the
+// picture before: the act fails or ends the decoder (here the filter ends it, SIGSYS), nothing
+// outside its socket is read or written, its picture is left out and named, the other is shown,
+// the decoders' memory is back, and once the designer ended no process of the decoder is left.
+TEST_F(HostileConfinedDecoders, ADecoderTakenOverCanDoNothingButAnswer)
+{
+    struct sigaction heard = {};
+    heard.sa_handler = [](int) { ++signals_heard; };
+    struct sigaction before = {};
+    ::sigaction(SIGUSR2, &heard, &before);
+    QTemporaryDir liars;
+    ASSERT_TRUE(liars.isValid());
+    const QString secret = liars.filePath(QStringLiteral("secret"));
+    ASSERT_TRUE(test::write_file_bytes(secret, "the user's own"));
+    QLocalServer listener;
+    ASSERT_TRUE(listener.listen(liars.filePath(QStringLiteral("listen"))));
+    const struct Act {
+        const char* name;
+        // What the act leaves where it succeeded.
+        std::function<bool(const std::set<qint64>& processes)> left;
+    } acts[] = {
+        {"read", [&](const std::set<qint64>& p) { return descriptors_of(p).contains(secret); }},
+        {"write", [&](const std::set<qint64>&) { return QFile::exists(liars.filePath(QStringLiteral("written"))); }},
+        {"write-handed", [&](const std::set<qint64>&) {
+             return test::read_file_bytes(in_project(button_picture(2, 0))).startsWith("taken");
+         }},
+        {"fork", [&](const std::set<qint64>& p) { return p.size() > 1; }},
+        {"memfd", [&](const std::set<qint64>& p) {
+             return descriptors_of(p).join(QLatin1Char(' ')).contains(QLatin1String("memfd:"));
+         }},
+        {"connect", [&](const std::set<qint64>&) { return listener.hasPendingConnections(); }},
+        {"exec", [&](const std::set<qint64>&) { return QFile::exists(liars.filePath(QStringLiteral("shell"))); }},
+        {"signal", [&](const std::set<qint64>&) { return signals_heard > 0; }},
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        signals_heard = 0;
+        const QString liar = liars.filePath(QStringLiteral("lie-act-") + QLatin1String(act.name));
+        QFile::remove(liar);
+        ASSERT_TRUE(QFile::link(test::helper_program(QStringLiteral("kvl_lying_picture_decoder")), liar));
+        std::mutex lock;
+        std::vector<int> ends;
+        set_picture_decoder_crash_hook([&](qint64, int status) {
+            const std::lock_guard<std::mutex> hold(lock);
+            ends.push_back(status);
+        });
+        const QString project = make_project(QStringLiteral("Akt ") + QLatin1String(act.name), 2);
+        ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(1, 0)), test::striped_picture(65, 54, "PNG")));
+        set_picture_decoder_program(liar);
+        const qint64 shared_before = shared_memory_now();
+        ASSERT_TRUE(start({project}));
+        RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        ASSERT_NE(w->shown_picture(0), default_picture(DefaultPicture::Button)); // answered honestly
+        std::set<qint64> groups;
+        for (const qint64 pid : picture_decoder_pids())
+            groups.insert(pid);
+        // The picture that takes its decoder over, on the other button.
+        const QByteArray hostile = test::striped_picture(13, 13, "PNG");
+        const QString taking = in_project(button_picture(2, 0));
+        ASSERT_TRUE(test::write_file_bytes(taking, hostile));
+        const DecodedPicture d = decode_picture_file(taking, PictureRequest{});
+        EXPECT_TRUE(d.image.isNull());
+        EXPECT_TRUE(d.why.contains(QDir::toNativeSeparators(taking)) && d.why.contains(QLatin1String("nicht lesbar")))
+            << d.why.toStdString();
+        w->load_picture(1, false, taking);
+        ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        for (const qint64 pid : picture_decoder_pids())
+            groups.insert(pid);
+        const std::set<qint64> running = processes_of(liar, groups);
+        EXPECT_FALSE(act.left(running));
+        EXPECT_EQ(test::read_file_bytes(in_project(button_picture(2, 0))), hostile);
+        EXPECT_EQ(test::read_file_bytes(secret), QByteArray("the user's own"));
+        EXPECT_EQ(w->shown_picture(1), default_picture(DefaultPicture::Button));
+        EXPECT_NE(w->shown_picture(0), default_picture(DefaultPicture::Button));
+        EXPECT_EQ(picture_decoder_memory_held(), 0);
+        EXPECT_LT(shared_memory_now() - shared_before, 256 * kMiB);
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            // Each decoder the picture met was ended by its filter.
+            ASSERT_FALSE(ends.empty());
+            for (const int status : ends)
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << status;
+        }
+        program.reset(); // the designer ends
+        EXPECT_TRUE(test::wait_until([&] { return processes_of(liar, groups).empty(); }, 5000));
+        EXPECT_FALSE(act.left(processes_of(liar, groups)));
+        EXPECT_EQ(signals_heard, 0);
+        set_picture_decoder_crash_hook(nullptr);
+    }
+    ::sigaction(SIGUSR2, &before, nullptr);
+}
+
+// Every format the programs read, decoded by the real decoder under its filter, at its own size
+// and scaled; each decoder runs with no new privileges, its filter, no file size, no core, an
+// empty environment and in a process group of its own.
+TEST_F(HostileConfinedDecoders, TheConfinedDecoderStillDecodesEveryFormat)
+{
+    ASSERT_TRUE(start({}));
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    QImage rgb(40, 30, QImage::Format_RGB32);
+    rgb.fill(QColor(200, 40, 40));
+    QImage deep(40, 30, QImage::Format_RGBA64);
+    deep.fill(QColor(200, 40, 40));
+    const QImage palette = rgb.convertToFormat(QImage::Format_Indexed8);
+    QImage large(3100, 3100, QImage::Format_RGB32);
+    large.fill(QColor(40, 200, 40));
+    const QImage large_palette = large.convertToFormat(QImage::Format_Indexed8);
+    const struct Format {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+        QSize shown = {17, 11}; // scaled: a large picture on several threads
+    } formats[] = {
+        {"baseline.jpg", test::striped_picture(40, 30, "JPEG"), {40, 30}},
+        {"progressive.jpg", test::striped_picture(40, 30, "JPEG", true), {40, 30}},
+        {"rgb.png", test::picture_bytes(rgb, "PNG"), {40, 30}},
+        {"deep.png", test::picture_bytes(deep, "PNG"), {40, 30}},
+        {"palette.png", test::picture_bytes(palette, "PNG"), {40, 30}},
+        {"interlaced.png", test::png_interlaced(40, 30), {40, 30}},
+        {"picture.gif", test::gif_encoded(palette), {40, 30}},
+        {"interlaced.gif", test::gif_encoded(palette, true), {40, 30}},
+        {"picture.bmp", test::picture_bytes(rgb, "BMP"), {40, 30}},
+        {"picture.ico", test::picture_bytes(rgb, "ICO"), {40, 30}},
+        {"picture.xpm", test::picture_bytes(palette, "XPM"), {40, 30}},
+        {"picture.ppm", test::picture_bytes(rgb, "PPM"), {40, 30}},
+        {"picture.pgm", test::picture_bytes(rgb, "PGM"), {40, 30}},
+        {"picture.pbm", test::picture_bytes(rgb, "PBM"), {40, 30}},
+        {"picture.xbm", test::picture_bytes(rgb, "XBM"), {40, 30}},
+        // Read row by row in the decoder's own code.
+        {"large.png", test::striped_picture(3100, 3100, "PNG"), {3100, 3100}},
+        {"large.gif", test::gif_encoded(large_palette), {3100, 3100}},
+        {"large.jpg", test::striped_picture(3100, 3100, "JPEG", true), {3100, 3100}},
+        {"large.bmp", test::striped_picture(1600, 1200, "BMP"), {1600, 1200}, {800, 500}},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.name);
+        const QString path = pictures.filePath(QLatin1String(f.name));
+        ASSERT_TRUE(test::write_file_bytes(path, f.bytes));
+        const DecodedPicture own = decode_picture_file(path, PictureRequest{});
+        EXPECT_TRUE(own.why.isEmpty()) << own.why.toStdString();
+        EXPECT_EQ(own.image.size(), f.size);
+        PictureRequest scaled;
+        scaled.shown = f.shown;
+        const DecodedPicture small = decode_picture_file(path, scaled);
+        EXPECT_TRUE(small.why.isEmpty()) << small.why.toStdString();
+        EXPECT_EQ(small.image.size(), f.shown);
+    }
+    const std::vector<qint64> pids = picture_decoder_pids();
+    ASSERT_FALSE(pids.empty());
+    for (const qint64 pid : pids) {
+        SCOPED_TRACE(pid);
+        const QByteArray status = read_proc(pid, "status");
+        EXPECT_TRUE(status.contains("\nNoNewPrivs:\t1\n")) << status.toStdString();
+        EXPECT_TRUE(status.contains("\nSeccomp:\t2\n")) << status.toStdString();
+        const QByteArray limits = read_proc(pid, "limits").simplified();
+        EXPECT_TRUE(limits.contains("Max file size 0 0 bytes")) << limits.toStdString();
+        EXPECT_TRUE(limits.contains("Max core file size 0 0 bytes")) << limits.toStdString();
+        EXPECT_FALSE(limits.contains("Max address space unlimited")) << limits.toStdString();
+        EXPECT_TRUE(read_proc(pid, "environ").isEmpty());
+        const QByteArray stat = read_proc(pid, "stat");
+        EXPECT_EQ(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(2).toLongLong(), pid);
+    }
+}
+
+// A decoder that answered honestly but holds 128 MB once given back is ended and replaced: no
+// decoder kept idle holds more than the idle size, and the next picture decodes.
+TEST_F(HostileConfinedDecoders, AnIdleDecoderHoldingMuchIsReplaced)
+{
+    QTemporaryDir liars;
+    ASSERT_TRUE(liars.isValid());
+    const QString liar = liars.filePath(QStringLiteral("lie-act-hold"));
+    ASSERT_TRUE(QFile::link(test::helper_program(QStringLiteral("kvl_lying_picture_decoder")), liar));
+    const QString project = make_project(QStringLiteral("Halten"), 2);
+    ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(1, 0)), test::striped_picture(13, 13, "PNG")));
+    ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(2, 0)), test::striped_picture(65, 54, "PNG")));
+    set_picture_decoder_program(liar);
+    ASSERT_TRUE(start({project}));
+    {
+        const DecodedPicture d = decode_picture_file(in_project(button_picture(1, 0)), PictureRequest{});
+        EXPECT_FALSE(d.image.isNull()) << d.why.toStdString();
+    }
+    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(w->shown_picture(i), default_picture(DefaultPicture::Button)) << i;
+    for (const qint64 pid : picture_decoder_pids()) {
+        const qint64 resident = read_proc(pid, "statm").split(' ').value(1).toLongLong() * 4096;
+        EXPECT_LT(resident, kIdlePictureDecoderBytes) << pid;
+    }
+    EXPECT_TRUE(processes_of(liar).size() <= picture_decoder_pids().size());
+    w->load_picture(0, false, in_project(button_picture(2, 0)));
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+    EXPECT_NE(w->shown_picture(0), default_picture(DefaultPicture::Button));
+}
