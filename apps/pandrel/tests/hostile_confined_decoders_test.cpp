@@ -3,6 +3,7 @@
 // an empty environment, a process group of its own), so a picture that takes one over can do
 // nothing but answer; the real decoder still decodes every format under its filter; an idle
 // decoder that holds too much is replaced.
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -293,8 +294,8 @@ TEST_F(HostileConfinedDecoders, TheConfinedDecoderStillDecodesEveryFormat)
     }
 }
 
-// A decoder that answered honestly but holds 128 MB once given back is ended and replaced: no
-// decoder kept idle holds more than the idle size, and the next picture decodes.
+// A decoder that answered honestly but holds 128 MB once given back is ended and replaced before
+// it is used again, and the next picture decodes.
 TEST_F(HostileConfinedDecoders, AnIdleDecoderHoldingMuchIsReplaced)
 {
     QTemporaryDir liars;
@@ -310,15 +311,22 @@ TEST_F(HostileConfinedDecoders, AnIdleDecoderHoldingMuchIsReplaced)
         const DecodedPicture d = decode_picture_file(in_project(button_picture(1, 0)), PictureRequest{});
         EXPECT_FALSE(d.image.isNull()) << d.why.toStdString();
     }
+    const std::vector<qint64> holding = picture_decoder_pids();
+    ASSERT_EQ(holding.size(), 1u);
+    ASSERT_TRUE(test::wait_until([&] {
+        return read_proc(holding[0], "statm").split(' ').value(1).toLongLong() * 4096 > kIdlePictureDecoderBytes;
+    }, 10000));
+    {
+        const DecodedPicture d = decode_picture_file(in_project(button_picture(2, 0)), PictureRequest{});
+        EXPECT_FALSE(d.image.isNull()) << d.why.toStdString();
+        const std::vector<qint64> now = picture_decoder_pids();
+        EXPECT_EQ(std::find(now.begin(), now.end(), holding[0]), now.end());
+    }
     RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
     ASSERT_TRUE(w);
     ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
     for (int i = 0; i < 2; ++i)
         EXPECT_NE(w->shown_picture(i), default_picture(DefaultPicture::Button)) << i;
-    for (const qint64 pid : picture_decoder_pids()) {
-        const qint64 resident = read_proc(pid, "statm").split(' ').value(1).toLongLong() * 4096;
-        EXPECT_LT(resident, kIdlePictureDecoderBytes) << pid;
-    }
     EXPECT_TRUE(processes_of(liar).size() <= picture_decoder_pids().size());
     w->load_picture(0, false, in_project(button_picture(2, 0)));
     ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));

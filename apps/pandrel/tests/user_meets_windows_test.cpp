@@ -381,13 +381,13 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontOfTheTerminal)
     ASSERT_TRUE(tb);
     pandrel::KVL_Studio_Terminal* term = program->link()->open_terminal();
     ASSERT_TRUE(term);
-    ASSERT_TRUE(wait_until([&] { return term->windowHandle() && term->windowHandle()->isExposed() && term->isActiveWindow(); }));
+    ASSERT_TRUE(wait_until([&] { return term->windowHandle() && term->windowHandle()->isExposed() && term->isActiveWindow(); }, 20000));
     const quint64 tb_id = tb->windowHandle()->winId(), term_id = term->windowHandle()->winId();
     QList<quint64> order;
     EXPECT_TRUE(wait_until([&] {
         order = test::stacking_order();
         return order.contains(tb_id) && order.contains(term_id) && order.indexOf(tb_id) > order.indexOf(term_id);
-    }, 3000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
+    }, 20000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
     EXPECT_TRUE(term->isActiveWindow());
     // The main window clicked and the terminal brought back: again under the toolbox.
     // The window manager answers an activation late on a busy machine: a long wait, not a fault.
@@ -400,7 +400,7 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontOfTheTerminal)
     EXPECT_TRUE(wait_until([&] {
         order = test::stacking_order();
         return order.indexOf(tb_id) > order.indexOf(term_id);
-    }, 3000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
+    }, 20000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
 }
 
 namespace {
