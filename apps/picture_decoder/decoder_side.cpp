@@ -253,6 +253,15 @@ bool confine_picture_decoder(int socket)
                            SCMP_SYS(nanosleep), SCMP_SYS(gettimeofday), SCMP_SYS(getrusage), SCMP_SYS(restart_syscall),
                            SCMP_SYS(exit), SCMP_SYS(exit_group)})
         allow(call);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // A sanitizer build only: the address sanitizer looks whether memory can be read through a
+    // pipe of its own, when it reports and when an allocation fails.
+    allow(SCMP_SYS(pipe2));
+    allow(SCMP_SYS(pipe));
+    allow(SCMP_SYS(write));
+#endif
+#endif
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;
