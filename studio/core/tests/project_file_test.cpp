@@ -93,9 +93,11 @@ TEST(ProjectFile, SaveWritesGoldenBytesSkippingRemovedAndClearingMarks)
     removed.DevNr = 7;
     removed.Geloescht = 1;
     removed.Markiert = 1;
+    SYS_Datensatz b = system_b(); // the last one marked too
+    b.Markiert = 1;
     p.append(a);
     p.append(removed);
-    p.append(system_b());
+    p.append(b);
     const QString path = dir.filePath(QStringLiteral("Golden.KVL"));
     ASSERT_TRUE(Projekt_speichern(p, path, QStringLiteral("  Golden Projekt  ")));
     EXPECT_EQ(test::read_file_bytes(path).toHex().toUpper(), golden().toHex().toUpper());
