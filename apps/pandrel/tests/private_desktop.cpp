@@ -175,6 +175,44 @@ bool kept_above(quint64 window)
 #endif
 }
 
+QList<quint64> window_states(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    return x.property(Window(window), "_NET_WM_STATE", XA_ATOM);
+#else
+    Q_UNUSED(window);
+    return {};
+#endif
+}
+
+void set_window_states(quint64 window, const QList<quint64>& states)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return;
+    QList<unsigned long> items(states.begin(), states.end());
+    XChangeProperty(x.get(), Window(window), XInternAtom(x.get(), "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.constData()), int(items.size()));
+    XSync(x.get(), False);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(states);
+#endif
+}
+
+quint64 atom(const char* name)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    return x.get() ? quint64(XInternAtom(x.get(), name, False)) : 0;
+#else
+    Q_UNUSED(name);
+    return 0;
+#endif
+}
+
 QRect screen_rect(quint64 window)
 {
 #ifdef KVL_HAVE_X11

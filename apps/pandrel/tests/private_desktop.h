@@ -52,6 +52,10 @@ bool on_private_desktop();
 // the others, and a window's place on the screen (its inner area).
 QList<quint64> stacking_order();
 bool kept_above(quint64 window);
+// A window's _NET_WM_STATE atoms as stored on it, and an atom by its name.
+QList<quint64> window_states(quint64 window);
+void set_window_states(quint64 window, const QList<quint64>& states);
+quint64 atom(const char* name);
 QRect screen_rect(quint64 window);
 // Moves a window on the screen as the window manager does when the user drags it (the program
 // only hears of it).

@@ -28,6 +28,7 @@
 #include "designer/core/ui/tooltip_window.h"
 #include "designer/export/ui/designer_exports.h"
 #include "designer/properties/ui/button_kit_window.h"
+#include "platform/window_stacking.h"
 #include "designer/properties/ui/property_dialogs.h"
 #include "designer/export/ui/html_export_window.h"
 #include "designer/export/ui/upload_window.h"
@@ -487,6 +488,30 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontWhateverIsClicked)
     EXPECT_TRUE(wait_until([&] { return test::kept_above(tb_id) && above(tb_id, term_id); }, kWindowManagerMs));
 }
 
+// A window not shown yet keeps "above" among its stored states: the states it had stay as they
+// were, atom for atom, when "above" is added and when it is taken away again.
+TEST_F(DesktopWindows, AWindowNotShownYetKeepsItsOtherStates)
+{
+    QWidget w;
+    w.setAttribute(Qt::WA_NativeWindow);
+    const quint64 id = w.winId();
+    ASSERT_TRUE(w.windowHandle());
+    ASSERT_FALSE(w.isVisible());
+    const QList<quint64> others = {test::atom("_NET_WM_STATE_SKIP_TASKBAR"), test::atom("_NET_WM_STATE_STICKY")};
+    test::set_window_states(id, others);
+    ASSERT_EQ(test::window_states(id), others);
+    const quint64 above = test::atom("_NET_WM_STATE_ABOVE");
+    ASSERT_TRUE(keep_window_above(w.windowHandle(), true));
+    EXPECT_EQ(test::window_states(id), (QList<quint64>{others[0], others[1], above}));
+    ASSERT_TRUE(keep_window_above(w.windowHandle(), false));
+    EXPECT_EQ(test::window_states(id), others);
+    // Shown, it is kept above by the window manager.
+    w.show();
+    ASSERT_TRUE(wait_until([&] { return w.windowHandle()->isExposed(); }, 20000));
+    ASSERT_TRUE(keep_window_above(w.windowHandle(), true));
+    EXPECT_TRUE(wait_until([&] { return test::kept_above(w.windowHandle()->winId()); }, 20000));
+}
+
 TEST_P(UserMeetsDesktopWindows, OnAPrivateDesktop)
 {
     test::PrivateDesktop desktop;
@@ -500,5 +525,6 @@ INSTANTIATE_TEST_SUITE_P(UserMeetsDesktopWindowSessions, UserMeetsDesktopWindows
                          ::testing::Values("TheToolboxIsFirstPlacedByTheWindowManager",
                                            "TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeItWent",
                                            "TheToolboxStaysInFrontOfTheTerminal",
-                                           "TheToolboxStaysInFrontWhateverIsClicked"),
+                                           "TheToolboxStaysInFrontWhateverIsClicked",
+                                           "AWindowNotShownYetKeepsItsOtherStates"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
