@@ -74,14 +74,16 @@ QList<QByteArray> stat_fields_of(qint64 pid)
     return line.mid(end + 2).split(' ');
 }
 
-// The memory a process holds now (bytes): its resident pages, shared ones included; 0 when gone.
-qint64 resident_bytes_of(qint64 pid)
+// The memory a process holds now (bytes): its resident pages, shared ones included, read from
+// its statm kept open (one read, no open); 0 when gone.
+qint64 resident_bytes_in(int statm)
 {
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-    if (!statm.open(QIODevice::ReadOnly))
+    char line[128];
+    const ssize_t n = ::pread(statm, line, sizeof line - 1, 0);
+    if (n <= 0)
         return 0;
     static const long page = std::max(1L, sysconf(_SC_PAGESIZE));
-    return statm.read(256).simplified().split(' ').value(1).toLongLong() * page;
+    return QByteArray(line, n).simplified().split(' ').value(1).toLongLong() * page;
 }
 
 // The processor time a process has taken, all its threads (milliseconds); -1 when it is gone.
@@ -322,9 +324,24 @@ std::vector<QByteArray> decoder_environment()
 
 // ---- the processes ----
 
+// A descriptor closed when it goes out of scope (or at close()).
+struct OwnDescriptor {
+    int fd = -1;
+    explicit OwnDescriptor(int f) : fd(f) { }
+    ~OwnDescriptor() { close(); }
+    OwnDescriptor(const OwnDescriptor&) = delete;
+    OwnDescriptor& operator=(const OwnDescriptor&) = delete;
+    void close()
+    {
+        if (fd >= 0)
+            ::close(std::exchange(fd, -1));
+    }
+};
+
 struct Decoder {
     qint64 pid = 0;
     int fd = -1;
+    int statm = -1; // its /proc statm, open while it runs
 };
 
 class DecoderPool {
@@ -352,15 +369,16 @@ public:
                 break;
             const Decoder d = idle_.back();
             idle_.pop_back();
+            // Looked at outside the lock: the other workers take and give back meanwhile.
+            hold.unlock();
             // An idle decoder holds no more than the idle size (what it holds in memory, shared
             // pages too), looked at before it is used again: the picture it sent last may still
             // be leaving its memory when it is given back.
-            if (!said_unasked(d) && resident_bytes_of(d.pid) <= kIdlePictureDecoderBytes) {
+            if (!said_unasked(d) && resident_bytes_in(d.statm) <= kIdlePictureDecoderBytes) {
                 kept = true;
                 return d;
             }
             // An idle decoder that spoke, ended or holds too much meanwhile is not believed again.
-            hold.unlock();
             replace(d);
             hold.lock();
         }
@@ -548,10 +566,19 @@ private:
             return {};
         }
         const pid_t pid = s.pid;
-        const Decoder d{pid, sv[0]};
+        const Decoder d{pid, sv[0], ::open(QByteArray("/proc/" + QByteArray::number(pid) + "/statm").constData(), O_RDONLY | O_CLOEXEC)};
         {
             const std::lock_guard<std::mutex> hold(lock_);
             pids_.insert(d.pid); // the program's end kills it also while it starts
+        }
+        if (d.statm < 0) { // an idle decoder could not be looked at
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                pids_.erase(d.pid);
+            }
+            end(d);
+            return {};
         }
         // It says when it is ready: its own start is not counted against its first picture.
         QByteArray ready;
@@ -579,6 +606,8 @@ private:
         ::kill(-pid_t(d.pid), SIGKILL);
         ::kill(pid_t(d.pid), SIGKILL);
         ::close(d.fd);
+        if (d.statm >= 0)
+            ::close(d.statm);
         if (!wait)
             return;
         int status = 0;
@@ -736,6 +765,47 @@ int receive_descriptor(int socket)
     int fd = -1;
     std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
     return fd;
+}
+
+bool send_message_with_descriptor(int socket, const QByteArray& message, int fd)
+{
+    const quint32 n = quint32(message.size());
+    QByteArray all;
+    all.reserve(qsizetype(sizeof n) + message.size());
+    all.append(reinterpret_cast<const char*>(&n), sizeof n);
+    all += message;
+    DescriptorMessage m;
+    m.io = {all.data(), size_t(all.size())};
+    cmsghdr* c = CMSG_FIRSTHDR(&m.msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+    ssize_t sent;
+    while ((sent = ::sendmsg(socket, &m.msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    // The descriptor went with the first byte sent; the rest follows as it may.
+    return sent > 0 && send_all(socket, all.constData() + sent, all.size() - sent);
+}
+
+bool read_message_with_descriptor(int socket, QByteArray& m, int& fd)
+{
+    fd = -1;
+    quint32 n = 0;
+    DescriptorMessage d;
+    d.io = {&n, sizeof n};
+    ssize_t got;
+    while ((got = ::recvmsg(socket, &d.msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0)
+        return false;
+    for (const cmsghdr* c = CMSG_FIRSTHDR(&d.msg); c; c = CMSG_NXTHDR(&d.msg, const_cast<cmsghdr*>(c)))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)) && fd < 0)
+            std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
+    if (!read_all(socket, reinterpret_cast<char*>(&n) + got, qint64(sizeof n) - got) || n > kMaxPictureMessageBytes)
+        return false;
+    m.resize(qsizetype(n));
+    return read_all(socket, m.data(), n);
 }
 
 qint64 bitmap_row_bytes(qint64 width)
@@ -970,12 +1040,13 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
     DecodedPicture out;
     // The program opens the picture (a regular file only, its links as asked) and hands the
     // decoder a descriptor for reading it: the decoder opens nothing.
-    QFile file;
-    if (auto opened = open_regular_file(file, path, request.links); !opened) {
+    auto opened = open_regular_descriptor(path, request.links);
+    if (!opened) {
         out.why = opened.error();
         return out;
     }
-    const int picture = int(file.handle());
+    OwnDescriptor file(*opened);
+    const int picture = file.fd;
     DecoderPool& decoders = pool();
     // A ticket no decoder can guess: an answer must carry its request's.
     const quint64 ticket = QRandomGenerator::system()->generate64();
@@ -1006,7 +1077,7 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
     const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
         epoch = decoders.epoch();
         cpu_at_request = cpu_ms_of(d.pid);
-        const bool sent = send_message(d.fd, asked) && send_descriptor(d.fd, picture);
+        const bool sent = send_message_with_descriptor(d.fd, asked, picture);
         return sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, into) : Got::Closed;
     });
     file.close();
@@ -1126,11 +1197,12 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     PictureHeaderAnswer out;
     PictureRequest request;
     request.links = links;
-    QFile file;
-    if (auto opened = open_regular_file(file, path, links); !opened) {
+    auto opened = open_regular_descriptor(path, links);
+    if (!opened) {
         out.why = opened.error();
         return out;
     }
+    OwnDescriptor file(*opened);
     DecoderPool& decoders = pool();
     const quint64 ticket = QRandomGenerator::system()->generate64();
     const QByteArray asked = request_message(Request{ticket, request});
@@ -1147,7 +1219,7 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     quint64 answered = 0;
     QString why;
     const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
-        return send_message(d.fd, asked) && send_descriptor(d.fd, int(file.handle()))
+        return send_message_with_descriptor(d.fd, asked, file.fd)
             ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, into)
             : Got::Closed;
     });

@@ -136,6 +136,10 @@ bool read_message(int fd, QByteArray& m);
 // A file descriptor over the socket (one byte carries it); the one received, or -1.
 bool send_descriptor(int socket, int fd);
 int receive_descriptor(int socket);
+// A message with a descriptor riding on its first bytes, in one piece: the other end wakes once.
+// `fd` is -1 when none came with it (the caller closes one that came with a message it refuses).
+bool send_message_with_descriptor(int socket, const QByteArray& message, int fd);
+bool read_message_with_descriptor(int socket, QByteArray& m, int& fd);
 // The bytes a bitmap row of `width` pixels takes (24 bits a pixel, padded to 4 bytes).
 qint64 bitmap_row_bytes(qint64 width);
 } // namespace picture_protocol

@@ -26,10 +26,10 @@ QString not_regular_note(unsigned mode)
     return QStringLiteral("keine gewöhnliche Datei");
 }
 
-Result<void> open_regular_file(QFile& file, const QString& path, LinkRule links)
+Result<int> open_regular_descriptor(const QString& path, LinkRule links)
 {
     if (path.isEmpty())
-        return Result<void>::failure(QStringLiteral("kein Dateiname"));
+        return Result<int>::failure(QStringLiteral("kein Dateiname"));
     const QByteArray name = QFile::encodeName(path);
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == LinkRule::Refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(name.constData(), flags);
@@ -50,6 +50,15 @@ Result<void> open_regular_file(QFile& file, const QString& path, LinkRule links)
         ::close(fd);
         return file_failure(path, QStringLiteral("nicht lesbar: ") + not_regular_note(st.st_mode));
     }
+    return fd;
+}
+
+Result<void> open_regular_file(QFile& file, const QString& path, LinkRule links)
+{
+    auto opened = open_regular_descriptor(path, links);
+    if (!opened)
+        return Failure{opened.error()};
+    const int fd = *opened;
     // A regular file never blocks; reads go on as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.setFileName(path);

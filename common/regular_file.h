@@ -19,6 +19,10 @@ enum class LinkRule { Follow, Refuse };
 // The file is open on that descriptor, so its fileName() is empty: messages use `path`.
 Result<void> open_regular_file(QFile& file, const QString& path, LinkRule links = LinkRule::Follow);
 
+// The same door for a descriptor of its own (to hand to another process): open for reading,
+// close-on-exec, left non-blocking (a regular file never blocks). The caller closes it.
+Result<int> open_regular_descriptor(const QString& path, LinkRule links = LinkRule::Follow);
+
 // The whole of a regular file opened as above, at most max_bytes: a longer file is refused
 // ("die Datei ist zu groß"), also one that grows while it is read. Memory follows the bytes
 // read, never the limit.

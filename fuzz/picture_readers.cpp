@@ -41,7 +41,7 @@ void serve_here(const QByteArray& bytes, const QString& path)
     int sv[2];
     check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0);
     const int picture_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (picture_fd >= 0 && send_message(sv[0], bytes) && send_descriptor(sv[0], picture_fd)) {
+    if (picture_fd >= 0 && send_message_with_descriptor(sv[0], bytes, picture_fd)) {
         Request r;
         int picture = -1;
         if (picture_decoder::receive_request(sv[1], r, picture)) {

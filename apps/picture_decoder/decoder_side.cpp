@@ -222,10 +222,10 @@ bool confine_picture_decoder(int socket)
     for (const int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat),
                            SCMP_SYS(close), SCMP_SYS(poll), SCMP_SYS(ppoll)})
         allow(call);
-    // fstat is newfstatat(fd, "", AT_EMPTY_PATH) in the C library and in Qt.
+    // fstat is newfstatat(fd, "", AT_EMPTY_PATH) in the C library, and Qt looks at a file with
+    // statx(fd, "", AT_EMPTY_PATH): both of a descriptor it holds.
     allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
-    // Qt looks at a file with statx first, and with fstat where the system has no statx.
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(statx), 0) == 0;
+    allow(SCMP_SYS(statx), {SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
     allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, F_GETFL)});
     allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, F_GETFD)});
     // Its own data limit, which follows each picture's grant (no other limit).
@@ -269,12 +269,14 @@ bool confine_picture_decoder(int socket)
 
 bool receive_request(int socket, Request& asked, int& picture)
 {
-    picture = -1;
     QByteArray m;
-    if (!read_message(socket, m) || !read_request(m, asked))
-        return false;
-    picture = receive_descriptor(socket);
-    return picture >= 0;
+    const bool read = read_message_with_descriptor(socket, m, picture);
+    if (read && picture >= 0 && read_request(m, asked))
+        return true;
+    if (picture >= 0)
+        ::close(picture);
+    picture = -1;
+    return false;
 }
 
 bool serve_request(int socket, const Request& asked, int picture)
