@@ -299,6 +299,19 @@ TEST_F(ClipboardSessions, TheReadersBoundsHoldAtTheirLimits)
         owner.kill();
         owner.waitForFinished(5000);
     }
+    // Increments ended by an empty value of 32-bit items: the picture is whole all the same.
+    {
+        const QString file = dir.filePath(QStringLiteral("bytes_200000"));
+        ASSERT_TRUE(own_clipboard({QStringLiteral("picture32"), file}));
+        QTemporaryFile out;
+        ASSERT_TRUE(out.open());
+        limits.max_bytes = 200000;
+        const ClipboardRead r = x11_clipboard_picture(qgetenv("DISPLAY"), {"image/png"}, limits, out.handle());
+        EXPECT_EQ(r.format, QByteArray("image/png")) << r.why.toStdString();
+        EXPECT_EQ(r.bytes, 200000);
+        owner.kill();
+        owner.waitForFinished(5000);
+    }
 }
 
 class PandrelGuardsPrintPreview : public test::PandrelAssembled { };

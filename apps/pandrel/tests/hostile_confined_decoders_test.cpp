@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocalServer>
 #include <QTemporaryDir>
@@ -292,6 +293,33 @@ TEST_F(HostileConfinedDecoders, TheConfinedDecoderStillDecodesEveryFormat)
         const QByteArray stat = read_proc(pid, "stat");
         EXPECT_EQ(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(2).toLongLong(), pid);
     }
+}
+
+// A bitmap the program cannot write whole (the disk refuses its rows half-way) is refused, named
+// with the system's reason, and leaves no file, neither the bitmap nor a temporary one; with room
+// again the same picture is written whole.
+TEST_F(HostileConfinedDecoders, ABitmapWhoseRowsCannotBeWrittenLeavesNoFile)
+{
+    ASSERT_TRUE(start({}));
+    QTemporaryDir pictures, project;
+    ASSERT_TRUE(pictures.isValid() && project.isValid());
+    const QString source = pictures.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(test::write_file_bytes(source, test::striped_picture(300, 200, "PNG")));
+    const QString target = project.filePath(QStringLiteral("B_0_1.BMP"));
+    const qint64 whole = 54 + qint64(300 * 3) * 200;
+    QStringList failed;
+    {
+        test::FileSizeLimit full(whole / 3);
+        ASSERT_TRUE(full.ok());
+        failed = write_pictures_as_bitmaps({{source, target}});
+    }
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].contains(target)) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(qt_error_string(EFBIG))) << failed[0].toStdString();
+    EXPECT_TRUE(QDir(project.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(write_pictures_as_bitmaps({{source, target}}).isEmpty());
+    EXPECT_EQ(QFileInfo(target).size(), whole);
+    EXPECT_EQ(QImage(target).size(), QSize(300, 200));
 }
 
 // A decoder that answered honestly but holds 128 MB once given back is ended and replaced before

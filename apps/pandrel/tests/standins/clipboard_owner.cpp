@@ -4,6 +4,7 @@
 //   late MS FILE     offers image/png with FILE's bytes, each answer MS ms late
 //   endless          offers image/png and sends it in increments that never end
 //   picture FILE     offers image/png with FILE's bytes (in increments when large)
+//   picture32 FILE   the same, its increments ended by an empty value of 32-bit items
 // It prints "owning" once it owns the clipboard.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     } else if (mode == "late" && argc > 3) {
         late_ms = std::atoi(argv[2]);
         picture = read_file(argv[3]);
-    } else if (mode == "picture" && argc > 2) {
+    } else if ((mode == "picture" || mode == "picture32") && argc > 2) {
         picture = read_file(argv[2]);
     } else if (mode != "endless") {
         return 2;
@@ -110,8 +111,9 @@ int main(int argc, char** argv)
                 piece = t.bytes.substr(0, kIncrement);
                 t.bytes.erase(0, piece.size());
             }
-            XChangeProperty(d, it->first, t.property, png, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(piece.data()), int(piece.size()));
+            // The empty value that ends the increments says nothing in its items' size.
+            XChangeProperty(d, it->first, t.property, png, piece.empty() && mode == "picture32" ? 32 : 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(piece.data()), int(piece.size()));
             if (piece.empty()) {
                 XSelectInput(d, it->first, NoEventMask);
                 transfers.erase(it);
