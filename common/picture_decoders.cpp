@@ -342,6 +342,7 @@ struct Decoder {
     qint64 pid = 0;
     int fd = -1;
     int statm = -1; // its /proc statm, open while it runs
+    quint64 program = 0; // which of the programs set it runs
 };
 
 class DecoderPool {
@@ -384,8 +385,10 @@ public:
         }
         ++running_;
         const QString program = program_.isEmpty() ? default_program() : program_;
+        const quint64 generation = program_generation_;
         hold.unlock();
         Decoder d = start(program, why);
+        d.program = generation;
         hold.lock();
         if (d.fd >= 0 && closed_) {
             hold.unlock();
@@ -401,9 +404,15 @@ public:
     }
     void give_back(const Decoder& d)
     {
-        const std::lock_guard<std::mutex> hold(lock_);
-        idle_.push_back(d);
-        changed_.notify_all();
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (d.program == program_generation_) {
+                idle_.push_back(d);
+                changed_.notify_all();
+                return;
+            }
+        }
+        replace(d); // a decoder of the program before is not kept
     }
     // Kills a decoder that passed a limit, crashed, hung or said what it was not asked; another
     // starts when one is needed.
@@ -486,6 +495,7 @@ public:
             if (program_ == path)
                 return;
             program_ = path;
+            ++program_generation_;
             idle.swap(idle_);
             for (const Decoder& d : idle) {
                 pids_.erase(d.pid);
@@ -637,6 +647,7 @@ private:
     quint64 epoch_ = 0; // counts the ends of all decoders
     bool closed_ = false;
     QString program_;
+    quint64 program_generation_ = 0;
     std::function<void(qint64, const QString&)> hook_;
     std::function<void(qint64, int)> crash_hook_;
 };

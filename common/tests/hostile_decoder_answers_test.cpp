@@ -187,6 +187,36 @@ TEST_F(HostileDecoderEnds, AnUnaskedAnswerEndsTheIdleDecoderBeforeTheNextPicture
     }
 }
 
+// A decoder busy with a picture while the decoder program is switched finishes its picture, and is
+// then ended, not kept idle: the next picture decodes in the program set.
+TEST_F(HostileDecoderEnds, ADecoderOfTheProgramBeforeIsNotKeptAfterItsPicture)
+{
+    test::Watchdog watchdog("program switched", 30);
+    const QString earlier = dir.filePath(QStringLiteral("earlier-decoder"));
+    ASSERT_TRUE(QFile::link(real_decoder(), earlier));
+    set_picture_decoder_program(earlier);
+    // Needs more than is granted ahead: the hook runs while its decoder waits for the grant.
+    const QString path = picture_file(dir, QStringLiteral("Taste.png"), QSize(2000, 1500));
+    const auto program_of = [](qint64 pid) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().split('\0').value(0)) : QString();
+    };
+    QString busy;
+    set_picture_decode_started_hook([&](qint64 pid, const QString&) {
+        busy = program_of(pid);
+        set_picture_decoder_program(real_decoder());
+    });
+    const DecodedPicture d = decode_picture_file(path, PictureRequest{});
+    set_picture_decode_started_hook(nullptr);
+    EXPECT_EQ(d.image.size(), QSize(2000, 1500)) << qPrintable(d.why);
+    EXPECT_EQ(busy, earlier);
+    for (const qint64 pid : picture_decoder_pids())
+        EXPECT_NE(program_of(pid), earlier) << pid;
+    EXPECT_EQ(decode_picture_file(path, PictureRequest{}).image.size(), QSize(2000, 1500));
+    for (const qint64 pid : picture_decoder_pids())
+        EXPECT_EQ(program_of(pid), real_decoder()) << pid;
+}
+
 // The program's end kills its decoders whatever they do: pictures decoding are left out at once,
 // the workers come back, and a picture after that decodes in a new decoder.
 TEST_F(HostileDecoderEnds, EndingTheDecodersNeverWaitsForThem)
