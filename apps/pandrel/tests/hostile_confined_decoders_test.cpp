@@ -97,17 +97,9 @@ protected:
     // A panel project with one page of `buttons` buttons of 65 x 54 pixels; returns its file.
     QString make_project(const QString& name, int buttons)
     {
-        dir = QDir(folder.projects_folder()).filePath(name + QStringLiteral(" -RVP-"));
-        QDir().mkpath(dir);
         PROJEKT_Typ p;
-        p.Name = name;
-        p.Tag = QStringLiteral("RVP_");
-        p.PanelIP = QStringLiteral("127.0.0.1");
-        p.blank_reserve();
-        const QString file = QDir(dir).filePath(PanelFiles::kProjectFile);
-        EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
         PanelFiles files;
-        files.open(dir);
+        const QString file = test::blank_panel_project(folder.projects_folder(), name, dir, p, files);
         SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite 1"), 0, 0, 600 * 15, 800 * 15,
                                             0xE0E0E0);
         EXPECT_TRUE(files.append_page(page));

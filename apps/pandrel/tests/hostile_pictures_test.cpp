@@ -65,17 +65,9 @@ protected:
     QString make_project(const QString& parent, const QString& name, int buttons, QSize px = {65, 54},
                          const QString& page_name = QStringLiteral("Seite 1"), QSize page_px = {800, 600})
     {
-        dir = QDir(parent).filePath(name + QStringLiteral(" -RVP-"));
-        QDir().mkpath(dir);
         PROJEKT_Typ p;
-        p.Name = name;
-        p.Tag = QStringLiteral("RVP_");
-        p.PanelIP = QStringLiteral("127.0.0.1");
-        p.blank_reserve();
-        const QString file = QDir(dir).filePath(PanelFiles::kProjectFile);
-        EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
         PanelFiles files;
-        files.open(dir);
+        const QString file = test::blank_panel_project(parent, name, dir, p, files);
         SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), page_name, 0, 0, float(page_px.height() * 15),
                                             float(page_px.width() * 15), 0xE0E0E0);
         page.NoPicture = QString(); // its picture file, where there is one, is shown
@@ -97,8 +89,9 @@ protected:
     {
         RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
         EXPECT_TRUE(w);
-        if (w)
+        if (w) {
             EXPECT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+        }
         return w;
     }
     void select(RVPForm* w, int i)

@@ -44,17 +44,9 @@ protected:
     // its start page; each button's picture is `picture(page)`. Returns the project file.
     QString make_project(int pages, int buttons, const std::function<QByteArray(int page)>& picture)
     {
-        dir = QDir(folder.projects_folder()).filePath(QStringLiteral("Viele -RVP-"));
-        QDir().mkpath(dir);
         PROJEKT_Typ p;
-        p.Name = QStringLiteral("Viele");
-        p.Tag = QStringLiteral("RVP_");
-        p.PanelIP = QStringLiteral("127.0.0.1");
-        p.blank_reserve();
-        const QString file = QDir(dir).filePath(PanelFiles::kProjectFile);
         PanelFiles files;
-        EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
-        files.open(dir);
+        const QString file = test::blank_panel_project(folder.projects_folder(), QStringLiteral("Viele"), dir, p, files);
         for (int n = 0; n < pages; ++n) {
             SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite %1").arg(n + 1), 0, 0,
                                                 float(600 * 15), float(1000 * 15), 0xE0E0E0);

@@ -25,17 +25,9 @@ protected:
     // A panel project with a page of `heavy` buttons and a page of one; returns the project file.
     QString make_project(int heavy)
     {
-        dir = QDir(folder.projects_folder()).filePath(QStringLiteral("Reihum -RVP-"));
-        QDir().mkpath(dir);
         PROJEKT_Typ p;
-        p.Name = QStringLiteral("Reihum");
-        p.Tag = QStringLiteral("RVP_");
-        p.PanelIP = QStringLiteral("127.0.0.1");
-        p.blank_reserve();
-        const QString file = QDir(dir).filePath(PanelFiles::kProjectFile);
-        EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
         PanelFiles files;
-        files.open(dir);
+        const QString file = test::blank_panel_project(folder.projects_folder(), QStringLiteral("Reihum"), dir, p, files);
         for (qint32* id : {&heavy_page, &light_page}) {
             SEITE_Typ page = SEITE_Typ::created(0, QStringLiteral("PA"), QStringLiteral("Seite"), 0, 0,
                                                 float(600 * 15), float(800 * 15), 0xE0E0E0);

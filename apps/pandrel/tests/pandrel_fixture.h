@@ -25,6 +25,23 @@
 
 namespace kvl::test {
 
+// A blank panel project "<name> -RVP-" in `parent` (panel at 127.0.0.1): its folder in `dir`, its
+// record in `p`, its files open in `files`; returns the project file.
+inline QString blank_panel_project(const QString& parent, const QString& name, QString& dir, PROJEKT_Typ& p,
+                                   PanelFiles& files)
+{
+    dir = QDir(parent).filePath(name + QStringLiteral(" -RVP-"));
+    QDir().mkpath(dir);
+    p.Name = name;
+    p.Tag = QStringLiteral("RVP_");
+    p.PanelIP = QStringLiteral("127.0.0.1");
+    p.blank_reserve();
+    const QString file = QDir(dir).filePath(PanelFiles::kProjectFile);
+    EXPECT_TRUE(PROJEKT_Datei_schreiben(file, p));
+    EXPECT_TRUE(files.open(dir));
+    return file;
+}
+
 // Copies a folder tree; false when a file cannot be copied.
 inline bool copy_tree(const QString& from, const QString& to)
 {

@@ -323,7 +323,8 @@ TEST_F(UserMeetsCopiesAndPrints, TheHtmlExportCopiesTheAppletFilesInPieces)
         EXPECT_LT(memory.growth(), 32 * 1024 * 1024);
         const QFileInfo copy(QDir(destination).filePath(QStringLiteral("RVPClass.jar")));
         EXPECT_EQ(copy.exists(), c.copied);
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(copy.size(), bound);
+        }
     }
 }
