@@ -36,6 +36,14 @@ using kvl::fuzz::check;
 
 namespace {
 
+// The pixel bytes a picture step sends (see play_script).
+qint64 pixel_bytes(quint32 flags, quint16 told, qint64 line, int h)
+{
+    if (flags & 4)
+        return qint64(told) * 64;
+    return std::clamp<qint64>(line * h, 0, qint64(0xFFFF) * 64);
+}
+
 // The script of the input now; each request reads it anew.
 std::mutex script_lock;
 QByteArray script_now;
@@ -54,9 +62,11 @@ bool grant(int fd, qint64& granted)
 //   0 needs:   flags (1: another ticket), own width, height (16 bits each), need / 16 (32 bits);
 //              then waits for the grant unless the request granted enough ahead, and ends the
 //              request when told to stop (a header query, granted nothing ahead, always is)
-//   1 picture: flags (1: another ticket, 2: a reason), own width, height, covered width, height,
-//              width, height (16 bits each), a format (byte: none, RGB32, ARGB32, premultiplied,
-//              RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes sent / 64 (16 bits)
+//   1 picture: flags (1: another ticket, 2: a reason, 4: pixel bytes as told), own width, height,
+//              covered width, height, width, height (16 bits each), a format (byte: none, RGB32,
+//              ARGB32, premultiplied, RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes
+//              sent / 64 (16 bits): without flag 4 the bytes its rows hold are sent instead (at
+//              most 0xFFFF * 64), so that a picture of another size needs one change, not two
 //   2 message: a length word (32 bits) and as many bytes as the next byte says
 //   3 crash: the decoder's socket closes
 //   4 the request's end
@@ -109,7 +119,7 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
             const qint64 line = qint64(w) * 4 + qint8(byte());
             if (!send_message(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line)))
                 return false;
-            qint64 pixels = qint64(quint16(i16())) * 64;
+            qint64 pixels = pixel_bytes(flags, quint16(i16()), line, h);
             answered = (flags & 1) == 0 && (w < 1 || h < 1 || pixels >= std::max<qint64>(line, 0) * h);
             static const QByteArray block(64 * 1024, '\x5a');
             while (pixels > 0) {
@@ -248,7 +258,7 @@ std::vector<Step> script_steps(const QByteArray& script)
             s.size = QSize(w, h);
             s.format = formats[byte() % 5];
             s.line = qint64(w) * 4 + qint8(byte());
-            s.pixel_bytes = qint64(quint16(i16())) * 64;
+            s.pixel_bytes = pixel_bytes(flags, quint16(i16()), s.line, h);
             break;
         }
         case 2: {
