@@ -237,7 +237,10 @@ void streamed_here(const QString& path, QSize size, qint64 most)
         return;
     // Qt's PNG reader inflates every text chunk before its header answers: that is the decoders'
     // to bear, not this process's.
-    const QByteArray head = f.peek(1 << 20);
+    // Into a buffer kept for the process: a megabyte asked of peek() each time is a fresh block.
+    static char peeked[1 << 20];
+    const qint64 n = f.peek(peeked, sizeof peeked);
+    const QByteArray head = QByteArray::fromRawData(peeked, qsizetype(std::max<qint64>(n, 0)));
     if (head.contains("zTXt") || head.contains("iTXt"))
         return;
     PictureHeader h = read_picture_header(f);
