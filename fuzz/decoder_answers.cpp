@@ -20,6 +20,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -171,6 +173,15 @@ void converse(int fd, int relay)
     ::close(relay);
 }
 
+// The decoders' sockets handed over, with their relays' connections, waiting for a conversation;
+// never destroyed (threads wait on it to the process's end).
+struct Handed {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::pair<int, int>> sockets;
+};
+Handed& handed = *new Handed;
+
 // The Unix socket the relays hand their sockets to (its path is set for them to find).
 void listen_for_relays()
 {
@@ -197,9 +208,27 @@ void listen_for_relays()
                 ::close(relay);
                 continue;
             }
-            std::thread(converse, fd, relay).detach();
+            const std::lock_guard<std::mutex> hold(handed.lock);
+            handed.sockets.push_back({fd, relay});
+            handed.changed.notify_one();
         }
     }).detach();
+    // The conversations, on threads kept for the process: a thread started for each decoder took
+    // much of a run (at its end the sanitizer clears the shadow of its whole stack). More of them
+    // than decoders can run at once, so that none waits for a thread.
+    for (int i = 0; i < 2 * kMaxPictureDecoders; ++i)
+        std::thread([] {
+            for (;;) {
+                std::pair<int, int> next;
+                {
+                    std::unique_lock<std::mutex> hold(handed.lock);
+                    handed.changed.wait(hold, [] { return !handed.sockets.empty(); });
+                    next = handed.sockets.front();
+                    handed.sockets.pop_front();
+                }
+                converse(next.first, next.second);
+            }
+        }).detach();
 }
 
 // Memory a request is granted ahead (written out here, not taken from the code under test).
