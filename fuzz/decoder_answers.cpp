@@ -247,6 +247,7 @@ struct Step {
     qint32 format = 0;
     qint64 line = 0;
     qint64 pixel_bytes = 0; // what follows it
+    qsizetype at = 0;       // where the step begins in the script
 };
 
 // The messages the script sends, in order, up to a crash or its end.
@@ -267,6 +268,7 @@ std::vector<Step> script_steps(const QByteArray& script)
                                      qint32(QImage::Format_RGB888)};
     while (at < script.size()) {
         Step s;
+        s.at = at;
         switch (byte() % 5) {
         case 0: {
             s.kind = Step::Needs;
@@ -308,6 +310,7 @@ std::vector<Step> script_steps(const QByteArray& script)
 struct Taken {
     Step picture;
     std::optional<qint64> told;
+    std::optional<Step> needs;
 };
 std::optional<Taken> takeable(const std::vector<Step>& steps)
 {
@@ -317,7 +320,49 @@ std::optional<Taken> takeable(const std::vector<Step>& steps)
         return Taken{steps[0], std::nullopt};
     if (steps[0].kind != Step::Needs || steps.size() < 2 || steps[1].kind != Step::Picture || !steps[1].own_ticket)
         return std::nullopt;
-    return Taken{steps[1], steps[0].need};
+    return Taken{steps[1], steps[0].need, steps[0]};
+}
+
+void put_le(QByteArray& script, qsizetype at, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes && at + i < script.size(); ++i)
+        script[at + i] = char(v >> (8 * i));
+}
+
+// Decodes `request` with the decoder playing `script`; the picture must be refused.
+void refused(const QString& picture, const PictureRequest& request, const QByteArray& script)
+{
+    {
+        const std::lock_guard<std::mutex> hold(script_lock);
+        script_now = script;
+    }
+    check(decode_in_decoder(picture, request).image.isNull());
+}
+
+// A picture taken is offered again one step past each of the program's checks, each of which
+// must refuse it: one pixel wider than asked (its need told to cover it), one 16-byte unit past
+// the need it told, under another ticket after its needs.
+void refused_past_each_check(const QString& picture, const PictureRequest& request, QSize asked, const QByteArray& script,
+                             const Taken& t)
+{
+    const Step& p = t.picture;
+    const qint64 bytes = p.line * p.size.height();
+    {
+        QByteArray wider = script;
+        wider[p.at + 1] = char(uchar(wider[p.at + 1]) & ~4); // the bytes its rows hold
+        put_le(wider, p.at + 10, quint32(asked.width() + 1), 2);
+        if (t.needs)
+            put_le(wider, t.needs->at + 6, quint32((qint64(asked.width() + 1) * 4 * p.size.height() + 15) / 16), 4);
+        refused(picture, request, wider);
+    }
+    if (t.needs && bytes >= 16) {
+        QByteArray short_need = script;
+        put_le(short_need, t.needs->at + 6, quint32((bytes + 15) / 16 - 1), 4);
+        refused(picture, request, short_need);
+        QByteArray other_ticket = script;
+        other_ticket[p.at + 1] = char(uchar(other_ticket[p.at + 1]) | 1);
+        refused(picture, request, other_ticket);
+    }
 }
 
 } // namespace
@@ -385,6 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (qsizetype x = 0; x < qsizetype(d.image.width()) * 4; ++x)
                     check(row[x] == 0x5a);
             }
+            refused_past_each_check(picture, request, asked, told, *t);
         }
     }
     check(picture_decoder_memory_held() == 0);
