@@ -329,14 +329,16 @@ void put_le(QByteArray& script, qsizetype at, quint32 v, int bytes)
         script[at + i] = char(v >> (8 * i));
 }
 
-// Decodes `request` with the decoder playing `script`; the picture must be refused.
-void refused(const QString& picture, const PictureRequest& request, const QByteArray& script)
+// Decodes `request` with the decoder playing `script`; the picture must be refused (a finding
+// names the line that asked).
+void refused(const QString& picture, const PictureRequest& request, const QByteArray& script,
+             int line = __builtin_LINE())
 {
     {
         const std::lock_guard<std::mutex> hold(script_lock);
         script_now = script;
     }
-    check(decode_in_decoder(picture, request).image.isNull());
+    check(decode_in_decoder(picture, request).image.isNull(), __FILE__, line);
 }
 
 // A picture taken is offered again one step past each of the program's checks, each of which
