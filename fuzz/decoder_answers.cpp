@@ -24,6 +24,8 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -349,6 +351,15 @@ void refused_past_each_check(const QString& picture, const PictureRequest& reque
 {
     const Step& p = t.picture;
     const qint64 bytes = p.line * p.size.height();
+    // Once for each kind of picture taken (each refusal ends a decoder, and the next input starts
+    // another): how it was asked (cut or shown, a pixel or byte limit), whether it told its need,
+    // whether it fills the size asked.
+    using Kind = std::tuple<bool, bool, bool, bool, bool, bool>;
+    static std::set<Kind> offered;
+    if (!offered.insert(Kind{!request.clip.isEmpty(), request.max_pixels < kMaxPicturePixels, request.max_bytes > 0,
+                             t.told.has_value(), p.size.width() == asked.width(), p.size.height() == asked.height()})
+             .second)
+        return;
     {
         QByteArray wider = script;
         wider[p.at + 1] = char(uchar(wider[p.at + 1]) & ~4); // the bytes its rows hold
