@@ -294,7 +294,7 @@ private:
             Spawn& s = *jobs_.front();
             jobs_.pop_front();
             hold.unlock();
-            const pid_t pid = ::fork();
+            const pid_t pid = ::vfork();
             if (pid == 0)
                 become_decoder(s);
             s.error = pid < 0 ? errno : 0;

@@ -20,8 +20,12 @@
 #include <QImage>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -35,6 +39,14 @@ using kvl::fuzz::Input;
 using kvl::fuzz::check;
 
 namespace {
+
+// The pixel bytes a picture step sends (see play_script).
+qint64 pixel_bytes(quint32 flags, quint16 told, qint64 line, int h)
+{
+    if (flags & 4)
+        return qint64(told) * 64;
+    return std::clamp<qint64>(line * h, 0, qint64(0xFFFF) * 64);
+}
 
 // The script of the input now; each request reads it anew.
 std::mutex script_lock;
@@ -54,9 +66,11 @@ bool grant(int fd, qint64& granted)
 //   0 needs:   flags (1: another ticket), own width, height (16 bits each), need / 16 (32 bits);
 //              then waits for the grant unless the request granted enough ahead, and ends the
 //              request when told to stop (a header query, granted nothing ahead, always is)
-//   1 picture: flags (1: another ticket, 2: a reason), own width, height, covered width, height,
-//              width, height (16 bits each), a format (byte: none, RGB32, ARGB32, premultiplied,
-//              RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes sent / 64 (16 bits)
+//   1 picture: flags (1: another ticket, 2: a reason, 4: pixel bytes as told), own width, height,
+//              covered width, height, width, height (16 bits each), a format (byte: none, RGB32,
+//              ARGB32, premultiplied, RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes
+//              sent / 64 (16 bits): without flag 4 the bytes its rows hold are sent instead (at
+//              most 0xFFFF * 64), so that a picture of another size needs one change, not two
 //   2 message: a length word (32 bits) and as many bytes as the next byte says
 //   3 crash: the decoder's socket closes
 //   4 the request's end
@@ -109,7 +123,7 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
             const qint64 line = qint64(w) * 4 + qint8(byte());
             if (!send_message(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line)))
                 return false;
-            qint64 pixels = qint64(quint16(i16())) * 64;
+            qint64 pixels = pixel_bytes(flags, quint16(i16()), line, h);
             answered = (flags & 1) == 0 && (w < 1 || h < 1 || pixels >= std::max<qint64>(line, 0) * h);
             static const QByteArray block(64 * 1024, '\x5a');
             while (pixels > 0) {
@@ -161,6 +175,15 @@ void converse(int fd, int relay)
     ::close(relay);
 }
 
+// The decoders' sockets handed over, with their relays' connections, waiting for a conversation;
+// never destroyed (threads wait on it to the process's end).
+struct Handed {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::pair<int, int>> sockets;
+};
+Handed& handed = *new Handed;
+
 // The Unix socket the relays hand their sockets to (its path is set for them to find).
 void listen_for_relays()
 {
@@ -187,9 +210,27 @@ void listen_for_relays()
                 ::close(relay);
                 continue;
             }
-            std::thread(converse, fd, relay).detach();
+            const std::lock_guard<std::mutex> hold(handed.lock);
+            handed.sockets.push_back({fd, relay});
+            handed.changed.notify_one();
         }
     }).detach();
+    // The conversations, on threads kept for the process: a thread started for each decoder took
+    // much of a run (at its end the sanitizer clears the shadow of its whole stack). More of them
+    // than decoders can run at once, so that none waits for a thread.
+    for (int i = 0; i < 2 * kMaxPictureDecoders; ++i)
+        std::thread([] {
+            for (;;) {
+                std::pair<int, int> next;
+                {
+                    std::unique_lock<std::mutex> hold(handed.lock);
+                    handed.changed.wait(hold, [] { return !handed.sockets.empty(); });
+                    next = handed.sockets.front();
+                    handed.sockets.pop_front();
+                }
+                converse(next.first, next.second);
+            }
+        }).detach();
 }
 
 // Memory a request is granted ahead (written out here, not taken from the code under test).
@@ -208,6 +249,7 @@ struct Step {
     qint32 format = 0;
     qint64 line = 0;
     qint64 pixel_bytes = 0; // what follows it
+    qsizetype at = 0;       // where the step begins in the script
 };
 
 // The messages the script sends, in order, up to a crash or its end.
@@ -228,6 +270,7 @@ std::vector<Step> script_steps(const QByteArray& script)
                                      qint32(QImage::Format_RGB888)};
     while (at < script.size()) {
         Step s;
+        s.at = at;
         switch (byte() % 5) {
         case 0: {
             s.kind = Step::Needs;
@@ -248,7 +291,7 @@ std::vector<Step> script_steps(const QByteArray& script)
             s.size = QSize(w, h);
             s.format = formats[byte() % 5];
             s.line = qint64(w) * 4 + qint8(byte());
-            s.pixel_bytes = qint64(quint16(i16())) * 64;
+            s.pixel_bytes = pixel_bytes(flags, quint16(i16()), s.line, h);
             break;
         }
         case 2: {
@@ -269,6 +312,7 @@ std::vector<Step> script_steps(const QByteArray& script)
 struct Taken {
     Step picture;
     std::optional<qint64> told;
+    std::optional<Step> needs;
 };
 std::optional<Taken> takeable(const std::vector<Step>& steps)
 {
@@ -278,7 +322,60 @@ std::optional<Taken> takeable(const std::vector<Step>& steps)
         return Taken{steps[0], std::nullopt};
     if (steps[0].kind != Step::Needs || steps.size() < 2 || steps[1].kind != Step::Picture || !steps[1].own_ticket)
         return std::nullopt;
-    return Taken{steps[1], steps[0].need};
+    return Taken{steps[1], steps[0].need, steps[0]};
+}
+
+void put_le(QByteArray& script, qsizetype at, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes && at + i < script.size(); ++i)
+        script[at + i] = char(v >> (8 * i));
+}
+
+// Decodes `request` with the decoder playing `script`; the picture must be refused (a finding
+// names the line that asked).
+void refused(const QString& picture, const PictureRequest& request, const QByteArray& script,
+             int line = __builtin_LINE())
+{
+    {
+        const std::lock_guard<std::mutex> hold(script_lock);
+        script_now = script;
+    }
+    check(decode_in_decoder(picture, request).image.isNull(), __FILE__, line);
+}
+
+// A picture taken is offered again one step past each of the program's checks, each of which
+// must refuse it: one pixel wider than asked (its need told to cover it), one 16-byte unit past
+// the need it told, under another ticket after its needs.
+void refused_past_each_check(const QString& picture, const PictureRequest& request, QSize asked, const QByteArray& script,
+                             const Taken& t)
+{
+    const Step& p = t.picture;
+    const qint64 bytes = p.line * p.size.height();
+    // Once for each kind of picture taken (each refusal ends a decoder, and the next input starts
+    // another): how it was asked (cut or shown, a pixel or byte limit), whether it told its need,
+    // whether it fills the size asked.
+    using Kind = std::tuple<bool, bool, bool, bool, bool, bool>;
+    static std::set<Kind> offered;
+    if (!offered.insert(Kind{!request.clip.isEmpty(), request.max_pixels < kMaxPicturePixels, request.max_bytes > 0,
+                             t.told.has_value(), p.size.width() == asked.width(), p.size.height() == asked.height()})
+             .second)
+        return;
+    {
+        QByteArray wider = script;
+        wider[p.at + 1] = char(uchar(wider[p.at + 1]) & ~4); // the bytes its rows hold
+        put_le(wider, p.at + 10, quint32(asked.width() + 1), 2);
+        if (t.needs)
+            put_le(wider, t.needs->at + 6, quint32((qint64(asked.width() + 1) * 4 * p.size.height() + 15) / 16), 4);
+        refused(picture, request, wider);
+    }
+    if (t.needs && bytes >= 16) {
+        QByteArray short_need = script;
+        put_le(short_need, t.needs->at + 6, quint32((bytes + 15) / 16 - 1), 4);
+        refused(picture, request, short_need);
+        QByteArray other_ticket = script;
+        other_ticket[p.at + 1] = char(uchar(other_ticket[p.at + 1]) | 1);
+        refused(picture, request, other_ticket);
+    }
 }
 
 } // namespace
@@ -346,6 +443,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (qsizetype x = 0; x < qsizetype(d.image.width()) * 4; ++x)
                     check(row[x] == 0x5a);
             }
+            refused_past_each_check(picture, request, asked, told, *t);
         }
     }
     check(picture_decoder_memory_held() == 0);

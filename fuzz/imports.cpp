@@ -1,5 +1,6 @@
 // Import formats of other vendors: AMX ".IRL", Crestron ".IR", Pronto CCF hex texts, and
-// RS-232 TXT and CSV files. The first byte chooses the format, the second the array size.
+// RS-232 TXT and CSV files. The first byte chooses the format, the second the array size; an IR
+// file that gave codes is imported again into an array one code short of them.
 #include "common/cp1252.h"
 #include "fuzz/fuzz_support.h"
 #include "studio/code_libraries/ir_import.h"
@@ -31,13 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (which) {
     case 0: {
         const QByteArray file = in.rest();
-        check_codes(IR_AMXDatei_importieren(file, n, continuous), n + 1);
+        const IrImport r = IR_AMXDatei_importieren(file, n, continuous);
+        check_codes(r, n + 1);
+        // The same file into an array one code short of what it took: one code fewer.
+        if (!r.codes.isEmpty())
+            check_codes(IR_AMXDatei_importieren(file, int(r.codes.size()) - 2, continuous), int(r.codes.size()) - 1);
         ir_import_preview(IrImportKind::Amx, file);
         break;
     }
     case 1: {
         const QByteArray file = in.rest();
-        check_codes(IR_CrestronDatei_importieren(file, n, continuous), n);
+        const IrImport r = IR_CrestronDatei_importieren(file, n, continuous);
+        check_codes(r, n);
+        // The same file into an array one code short of what it took: one code fewer.
+        if (!r.codes.isEmpty())
+            check_codes(IR_CrestronDatei_importieren(file, int(r.codes.size()) - 1, continuous), int(r.codes.size()) - 1);
         ir_import_preview(IrImportKind::Crestron, file);
         break;
     }

@@ -75,9 +75,9 @@ private:
 // it clears now and then. Every code is one the table holds at that point, so the stream stays
 // valid as it grows, and the picture is made high enough for all its pixels: one byte fills the
 // code table to its 4096 entries and goes on with it full.
-QByteArray gif_built(Input& in)
+QByteArray gif_built(Input& in, int most_side)
 {
-    const int wide = in.int16(), w = 1 + (wide & 0x3FF);
+    const int wide = in.int16(), w = std::min(1 + (wide & 0x3FF), most_side);
     const int count = (in.byte() + 1) * 32;
     const int refers = in.byte(), clears = in.byte();
     Steps steps(quint32(in.int16()) << 8 | in.byte());
@@ -125,7 +125,7 @@ QByteArray gif_built(Input& in)
     put(end, bits);
     if (have > 0)
         out.append(char(acc & 0xFF));
-    const int h = int(std::clamp<qint64>((pixels + w - 1) / w, 1, (1 << 22) / w));
+    const int h = int(std::clamp<qint64>((pixels + w - 1) / w, 1, std::min<qint64>((1 << 22) / w, most_side)));
     QByteArray g = test::gif_with(w, h, out);
     g[10] = char(0x81); // a table of four colours, as the codes use
     g.insert(13 + 6, QByteArray::fromHex("FF000000FF00"));
@@ -164,16 +164,18 @@ QByteArray png_built(Input& in)
 // names (a JPEG's frame size among them), a GIF of any size, or the input's bytes as they are;
 // past 0x80 a raw kind byte asks for a picture built from a few bytes (a long LZW stream, many
 // chunks).
-QByteArray picture_from(Input& in)
+QByteArray picture_from(Input& in, int most_side)
 {
     const uint8_t kind_byte = in.byte();
     const Kind k = Kind(kind_byte % kKinds);
+    // A size the input names, no larger than the most a side may claim.
+    const auto side = [&](int v) { return std::min(v, most_side); };
     if (k == Raw && kind_byte >= 0x80)
-        return (kind_byte & 8) ? png_built(in) : gif_built(in);
+        return (kind_byte & 8) ? png_built(in) : gif_built(in, most_side);
     if (k == Raw)
         return in.chunk();
     if (k == Gif) {
-        const quint16 w = quint16(in.int16()), h = quint16(in.int16());
+        const int w = side(quint16(in.int16())), h = side(quint16(in.int16()));
         const uchar flags = in.byte();
         QByteArray g = test::gif_with(w, h, in.chunk());
         if (flags & 1)
@@ -193,12 +195,12 @@ QByteArray picture_from(Input& in)
         // A size the data does not hold (large ones are decoded row by row), another depth, colour
         // type or interlacing.
         const int w = in.int16(), h = in.int16(), how = in.byte();
-        b = test::png_reheaded(b, w & 0x3FFF, h & 0x3FFF, (how & 8) ? 1 << (how & 3) : -1,
+        b = test::png_reheaded(b, side(w & 0x3FFF), side(h & 0x3FFF), (how & 8) ? 1 << (how & 3) : -1,
                                (how & 0x10) ? (how >> 5) : -1, (how & 4) ? 1 : -1);
     }
     if (k == Jpeg || k == JpegProgressive) {
         const int sof = b.indexOf(k == Jpeg ? "\xFF\xC0" : "\xFF\xC2");
-        const int h = in.int16(), w = in.int16();
+        const int h = side(quint16(in.int16())), w = side(quint16(in.int16()));
         if (sof >= 0 && (h || w)) {
             b[sof + 5] = char(h >> 8);
             b[sof + 6] = char(h);
@@ -235,7 +237,10 @@ void streamed_here(const QString& path, QSize size, qint64 most)
         return;
     // Qt's PNG reader inflates every text chunk before its header answers: that is the decoders'
     // to bear, not this process's.
-    const QByteArray head = f.peek(1 << 20);
+    // Into a buffer kept for the process: a megabyte asked of peek() each time is a fresh block.
+    static char peeked[1 << 20];
+    const qint64 n = f.peek(peeked, sizeof peeked);
+    const QByteArray head = QByteArray::fromRawData(peeked, qsizetype(std::max<qint64>(n, 0)));
     if (head.contains("zTXt") || head.contains("iTXt"))
         return;
     PictureHeader h = read_picture_header(f);

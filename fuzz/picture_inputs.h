@@ -10,8 +10,9 @@ namespace kvl::fuzz {
 // A picture file from the input: a template (PNG, JPEG baseline and progressive, BMP, ICO, XPM)
 // whose bytes the input overwrites at places it names (a JPEG's frame size among them), a GIF of
 // any size with extension blocks, or the input's bytes as they are; past 0x80 a raw kind byte
-// asks for a picture built from a few bytes (a long LZW stream, many chunks).
-QByteArray picture_from(Input& in);
+// asks for a picture built from a few bytes (a long LZW stream, many chunks). The sizes the
+// builders write are at most `most_side` a side (the input's patches may still claim any).
+QByteArray picture_from(Input& in, int most_side = 0xFFFF);
 
 // The row-by-row readers on the file at `path` here in this process, where the sanitizers see
 // them: a GIF or non-interlaced PNG of up to `most` pixels, decoded whole or scaled down to `size`.

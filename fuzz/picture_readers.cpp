@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QImage>
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -30,6 +33,48 @@ namespace {
 // What a picture decoded here may take: a million pixels and what they need.
 constexpr qint64 kMostPixels = 1024 * 1024;
 constexpr qint64 kMostNeed = 64 * 1024 * 1024;
+
+// The thread the decoder's side serves on, one for the process: a thread started for each input
+// took a tenth of the run (at its end the sanitizer clears the shadow of its whole stack).
+class DecoderThread {
+public:
+    static DecoderThread& instance()
+    {
+        static DecoderThread* const the = new DecoderThread; // runs to the process's end
+        return *the;
+    }
+    // Runs `job` there and returns when it is done.
+    void start(std::function<void()> job)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        job_ = std::move(job);
+        changed_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return !job_; });
+    }
+
+private:
+    DecoderThread()
+    {
+        std::thread([this] {
+            std::unique_lock<std::mutex> hold(lock_);
+            for (;;) {
+                changed_.wait(hold, [this] { return bool(job_); });
+                hold.unlock();
+                job_();
+                hold.lock();
+                job_ = nullptr;
+                changed_.notify_all();
+            }
+        }).detach();
+    }
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::function<void()> job_;
+};
 
 // The decoder's side here: the request's bytes and the picture's descriptor come off a socket as
 // the program sends them, and the decoder serves the request on a thread of its own while this
@@ -56,14 +101,14 @@ void serve_here(const QByteArray& bytes, const QString& path)
             QByteArray stop;
             QDataStream(&stop, QIODevice::WriteOnly) << qint64(0);
             check(send_message(sv[0], stop));
-            std::thread decoder([&] {
+            DecoderThread::instance().start([&] {
                 picture_decoder::serve_request(sv[1], r, picture);
                 ::shutdown(sv[1], SHUT_WR);
             });
-            char answers[64 * 1024];
+            static char answers[64 * 1024];
             while (::read(sv[0], answers, sizeof answers) > 0) {
             }
-            decoder.join();
+            DecoderThread::instance().wait();
         }
     }
     if (picture_fd >= 0)

@@ -23,24 +23,78 @@
 #include <algorithm>
 #include <functional>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace kvl;
 using kvl::fuzz::Input;
 using kvl::fuzz::check;
 
 namespace {
 
-QByteArray bytes_of(const QString& path)
+// Whether two files hold the same bytes, read in pieces into buffers kept for the process:
+// a copy of megabytes costs no fresh memory (a page of it first touched costs more than its
+// bytes' comparison here).
+bool same_bytes(const QString& a, const QString& b)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const int fa = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fb = ::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    bool same = fa >= 0 && fb >= 0;
+    static char pa[64 * 1024], pb[64 * 1024];
+    for (off_t at = 0; same;) {
+        const ssize_t na = ::pread(fa, pa, sizeof pa, at), nb = ::pread(fb, pb, sizeof pb, at);
+        same = na == nb && na >= 0 && std::memcmp(pa, pb, size_t(std::max<ssize_t>(na, 0))) == 0;
+        if (na <= 0)
+            break;
+        at += na;
+    }
+    for (const int fd : {fa, fb})
+        if (fd >= 0)
+            ::close(fd);
+    return same;
 }
 
 // A copy is a regular file of its own with the bytes of its source.
 void check_copy(const QString& source, const QString& target)
 {
     check(is_regular_file(target, LinkRule::Refuse));
-    check(bytes_of(source) == bytes_of(target));
+    check(same_bytes(source, target));
 }
+
+// What a full disk takes of a file: most of the folder's own entries, a piece of a record file.
+constexpr qint64 kFullDiskBytes = 64 * 1024;
+
+// A disk that takes no more than kFullDiskBytes of a file (a full card): writing past it fails
+// (EFBIG, its signal ignored). A record file at its kind's bound is then taken or refused for
+// its size without megabytes copied for each input (its whole copy is the unit tests').
+class FullDisk {
+public:
+    explicit FullDisk(bool on)
+        : on_(on)
+    {
+        if (!on_)
+            return;
+        static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+        check(ignored && ::getrlimit(RLIMIT_FSIZE, &before_) == 0);
+        rlimit l = before_;
+        l.rlim_cur = rlim_t(kFullDiskBytes);
+        check(::setrlimit(RLIMIT_FSIZE, &l) == 0);
+    }
+    ~FullDisk()
+    {
+        if (on_)
+            ::setrlimit(RLIMIT_FSIZE, &before_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    bool on_;
+    rlimit before_{};
+};
 
 // Nothing but regular files of their own lies in a folder that copies were written into.
 void check_only_files(const QString& folder)
@@ -48,6 +102,9 @@ void check_only_files(const QString& folder)
     for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         check(!fi.isSymLink() && fi.isFile());
 }
+
+// Whether the door writes onto a FullDisk now.
+bool full_disk = false;
 
 // A record file at the edge of its kind's bound: a regular file of its own, sparse past its head.
 struct BoundFile {
@@ -90,11 +147,13 @@ qint64 size_of(const QString& path)
     return fi.exists() ? fi.size() : -1;
 }
 
-// A copy past its kind's bound is never written and the door does not end as done; one within it
-// is no refusal for its size, and a whole copy where the door copied it (always when it ended
-// as done and no other name of the folder differs from it in case only).
+// A copy past its kind's bound is never written, the door does not end as done, and where the
+// door came to the file it refused it for its size; one within it is no refusal for its size,
+// and a whole copy where the door copied it (always when it ended as done and no other name of
+// the folder differs from it in case only).
 void check_bounds(const QList<BoundFile>& files, const QString& source, const QString& target_folder,
-                  const WriteResult& r, const std::function<QString(const QString&)>& target_name)
+                  const WriteResult& r, const std::function<QString(const QString&)>& target_name,
+                  const std::function<bool(const QString&)>& reached)
 {
     const QString refusals = r.ok() ? QString() : r.error();
     const QStringList all = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -103,6 +162,8 @@ void check_bounds(const QList<BoundFile>& files, const QString& source, const QS
         if (f.size > f.bound) {
             check(copied < 0);
             check(!r.ok());
+            if (reached(f.name))
+                check(refusals.contains(QDir(source).filePath(f.name) + QStringLiteral(": die Datei ist zu groß")));
             continue;
         }
         check(!refusals.contains(QDir(source).filePath(f.name) + QStringLiteral(": die Datei ist zu groß")));
@@ -123,11 +184,14 @@ void project_export(const QString& source, const QString& target_folder, const Q
     s.DevNr = 12;
     project.append(s);
     ProjectFiles skipped;
+    // Every file listed is looked at, whatever failed before it.
+    const QStringList listed_before = export_files(source).files;
     const WriteResult r =
         export_project(project, QStringLiteral("Haus"), source, QDir(target_folder).filePath(QStringLiteral("Haus.KVL")), &skipped);
     check(skipped.files.isEmpty());
     check_only_files(target_folder);
-    check_bounds(bound, source, target_folder, r, [](const QString& n) { return n; });
+    check_bounds(bound, source, target_folder, r, [](const QString& n) { return n; },
+                 [&](const QString& n) { return listed_before.contains(n); });
     if (!r.ok())
         return;
     // Names that differ in case only stand for one file in the target: the last one copied.
@@ -149,7 +213,9 @@ void card(const QString& source, const QString& card, const QStringList& names, 
     qsizetype steps = 0;
     const WriteResult r = copy_to_card(source, 12, names, card, [&](qsizetype i) { check(i == steps++); }, &skipped);
     check_only_files(card);
-    check_bounds(bound, source, card, r, [](const QString& n) { return target_file_name(12, n); });
+    // The card stops at its first failure: the name it began last.
+    check_bounds(bound, source, card, r, [](const QString& n) { return target_file_name(12, n); },
+                 [&](const QString& n) { return !r.ok() && steps > 0 && names[steps - 1] == n; });
     if (!r.ok())
         return;
     check(steps == names.size());
@@ -189,7 +255,7 @@ void local_listing(const QString& source, const QString& target, Input& in)
     check(copied >= 0 && copied <= copy_list.size());
     check_only_files(target);
     for (const QString& path : copy_list)
-        if (is_regular_file(path, LinkRule::Refuse))
+        if (is_regular_file(path, LinkRule::Refuse) && (!full_disk || size_of(path) <= kFullDiskBytes))
             check_copy(path, QDir(target).filePath(QFileInfo(path).fileName()));
     const uint8_t step = in.byte();
     // Down into a subfolder (a folder link among them): the folder that pastes and downloads
@@ -220,8 +286,11 @@ void port_copy(const QString& source, const QStringList& names, const QString& t
         for (const BoundFile& f : bound) {
             if (f.name != name)
                 continue;
-            // A port file is a library file of any name: the bound of the .OUT kind holds for it.
-            check(r.ok() == (f.size <= kKindBounds[0].bound));
+            // A port file is a library file of any name: the bound of the .OUT kind holds for it
+            // (on a full disk one within it fails for another reason).
+            const bool too_big = !r.ok() && r.error().contains(QStringLiteral("die Datei ist zu groß"));
+            check(too_big == (f.size > kKindBounds[0].bound));
+            check(r.ok() || too_big || full_disk);
             if (r.ok())
                 check(size_of(to) == f.size);
         }
@@ -245,6 +314,9 @@ void received_folder_input(const uint8_t* data, size_t size, bool bounds)
     QStringList names = fuzz::folder_entries(source, in, 6);
     for (const BoundFile& f : bound)
         names << f.name;
+    // The record files at their bounds go onto a full disk (a whole copy of one writes megabytes).
+    full_disk = bounds;
+    const FullDisk disk(full_disk);
     switch (which % 4) {
     case 0: project_export(source, target, bound); break;
     case 1: card(source, target, names, bound); break;

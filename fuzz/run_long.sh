@@ -34,10 +34,12 @@ run_one() {
   local flags=()
   IFS=';' read -r -a flags < build-fuzz/fuzz/flags/"$t"
   local rc=0
+  # The log through a pipe: a sanitized decoder writes its messages to the target's error output
+  # under a file-size limit of 0, and a write to a log file would end it (SIGXFSZ, a finding).
   ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:max_malloc_fill_size=0:quarantine_size_mb=16 QT_QPA_PLATFORM=offscreen \
     build-fuzz/fuzz/kvl_fuzz_"$t" -max_total_time="$seconds" "${flags[@]}" \
       -artifact_prefix="$out/" "${dict[@]}" "$out/corpus" "${inputs[@]}" \
-      >"$out/log" 2>&1 || rc=$?
+      2>&1 | cat >"$out/log" || rc=$?
   local execs secs
   execs=$(grep -m1 'stat::number_of_executed_units' "$out/log" | awk '{print $2}')
   secs=$(grep -m1 'stat::average_exec_per_sec' "$out/log" | awk '{print $2}')

@@ -203,7 +203,8 @@ int ftp_paste_files(const QStringList& copy_list, const QString& folder, Project
             if (skipped) skipped->skip(src.fileName(), kind);
             continue;
         }
-        const QString target = path_join(folder, src.fileName());
+        // The name as it is: a leading backslash is part of it, not a separator to drop.
+        const QString target = QDir(folder).filePath(src.fileName());
         const QFileInfo dst(target);
         if (dst.exists() && dst.canonicalFilePath() == src.canonicalFilePath()) continue;
         if (copy_regular_file(source, target, LinkRule::Refuse)) {

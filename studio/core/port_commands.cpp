@@ -81,11 +81,14 @@ bool same_file(const QString& a, const QString& b)
 
 WriteResult copy_file_atomic(const QString& source, const QString& target)
 {
-    // A port file holds a header and at most 32,767 rows; the bound its readers take.
-    const Result<QByteArray> data = read_regular_file(source, record_file_bound(kPortFileRecordBytes, 1));
-    if (!data)
-        return Failure{data.error()};
-    return write_file_atomic(target, *data);
+    // A port file holds a header and at most 32,767 rows; the bound its readers take. In pieces,
+    // written beside and renamed: megabytes are never held at once.
+    QFile in;
+    if (const Result<void> opened = open_regular_file(in, source); !opened)
+        return Failure{opened.error()};
+    if (const Result<void> copied = copy_open_file(in, source, target, record_file_bound(kPortFileRecordBytes, 1)); !copied)
+        return Failure{copied.error()};
+    return {};
 }
 
 qint16 catalogue_count(const KorvexState& st, int katalog_nr, const QString& key, int index)
