@@ -193,6 +193,11 @@ QList<FtpPaneRow> FtpLocalBrowser::rows(bool show_drives, bool show_folders) con
 
 // ---- file operations ----
 
+QString listed_entry(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
 int ftp_paste_files(const QStringList& copy_list, const QString& folder, ProjectFiles* skipped)
 {
     int copied = 0;
@@ -203,8 +208,7 @@ int ftp_paste_files(const QStringList& copy_list, const QString& folder, Project
             if (skipped) skipped->skip(src.fileName(), kind);
             continue;
         }
-        // The name as it is: a leading backslash is part of it, not a separator to drop.
-        const QString target = QDir(folder).filePath(src.fileName());
+        const QString target = listed_entry(folder, src.fileName());
         const QFileInfo dst(target);
         if (dst.exists() && dst.canonicalFilePath() == src.canonicalFilePath()) continue;
         if (copy_regular_file(source, target, LinkRule::Refuse)) {
@@ -223,7 +227,7 @@ int ftp_delete_files(const QString& folder, const QStringList& names)
     for (const QString& name : names) {
         // The name as listed: a blank at either end belongs to it.
         if (trim_blanks(name).isEmpty()) continue;
-        const QString path = path_join(folder, name);
+        const QString path = listed_entry(folder, name);
         const QFileInfo fi(path);
         if (!fi.isFile() && !fi.isSymLink()) continue;
         if (fi.isDir()) continue;
@@ -245,7 +249,7 @@ bool ftp_remove_folder(const QString& folder, const QString& name)
 
 FtpRenameResult ftp_rename_entry(const QString& folder, const QString& old_name, const QString& new_name)
 {
-    const QString old_path = path_join(folder, old_name);
+    const QString old_path = listed_entry(folder, old_name);
     const QString new_path = path_join(folder, new_name);
     if (trim_blanks(new_name).isEmpty() || new_path == old_path) return FtpRenameResult::Unchanged;
     const QFileInfo target(new_path);

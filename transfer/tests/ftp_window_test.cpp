@@ -276,6 +276,29 @@ TEST(FtpWindowRules, StandaloneSettingsKeepNoPassword)
 
 // ---- local file operations ----
 
+// A name beginning with a backslash is a name of its own: pasted, it neither loses the backslash
+// nor replaces the file named without it; renamed or deleted, it is the one that goes.
+TEST(FtpGuardsLocalFiles, PasteKeepsANameBeginningWithABackslash)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("src"));
+    const QString dst = dir.filePath(QStringLiteral("dst"));
+    QDir().mkpath(src);
+    QDir().mkpath(dst);
+    ASSERT_TRUE(write_file_bytes(src + QStringLiteral("/\\Seite.TXT"), "received"));
+    ASSERT_TRUE(write_file_bytes(dst + QStringLiteral("/Seite.TXT"), "kept"));
+    EXPECT_EQ(ftp_paste_files({src + QStringLiteral("/\\Seite.TXT")}, dst), 1);
+    EXPECT_EQ(read_file_bytes(dst + QStringLiteral("/Seite.TXT")), QByteArray("kept"));
+    EXPECT_EQ(read_file_bytes(dst + QStringLiteral("/\\Seite.TXT")), QByteArray("received"));
+    // Renamed and deleted by its listed name: the file named without the backslash stays.
+    EXPECT_EQ(ftp_rename_entry(dst, QStringLiteral("\\Seite.TXT"), QStringLiteral("Neu.TXT")), FtpRenameResult::Renamed);
+    EXPECT_EQ(read_file_bytes(dst + QStringLiteral("/Neu.TXT")), QByteArray("received"));
+    ASSERT_TRUE(write_file_bytes(dst + QStringLiteral("/\\Seite.TXT"), "received"));
+    EXPECT_EQ(ftp_delete_files(dst, {QStringLiteral("\\Seite.TXT")}), 1);
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/\\Seite.TXT")));
+    EXPECT_EQ(read_file_bytes(dst + QStringLiteral("/Seite.TXT")), QByteArray("kept"));
+}
+
 TEST(FtpLocalFiles, PasteComparesCanonicalPathsAndReplacesTargets)
 {
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include "common/vb_number.h"
 #include "platform/sound.h"
 #include "transfer/ftp_listing.h"
+#include "transfer/ftp_local_browser.h"
 #include "transfer/ftp_names.h"
 #include "transfer/smart_marker.h"
 #include "transfer/ui/ftp_smart_marker_form.h"
@@ -394,7 +395,7 @@ void FtpCommands::upload_marked()
     for (const FtpMarkedRow& r : rows) {
         const QString& name = r.name_cell;
         if (!sorted.files.contains(name)) continue;
-        items.append({path_join(*source, name), FTP_RemoteFileName(name, kvl), r.date_cell});
+        items.append({listed_entry(*source, name), FTP_RemoteFileName(name, kvl), r.date_cell});
         sent.append(r);
     }
     upload_rows_ = sent;

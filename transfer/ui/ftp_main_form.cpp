@@ -1062,7 +1062,7 @@ void FTP_MainForm::local_copy()
     const std::optional<QString> source = local_command_folder(command_name(MenuEntry::Copy));
     if (!source) return;
     BusyCursor busy(Qt::BusyCursor);
-    for (const int r : local_.marked_rows()) copy_list_.append(path_join(*source, local_.row(r).name));
+    for (const int r : local_.marked_rows()) copy_list_.append(listed_entry(*source, local_.row(r).name));
 }
 
 void FTP_MainForm::local_paste()
@@ -1236,7 +1236,7 @@ void FTP_MainForm::double_click_pane(int pane, int row)
         }
         case FtpRowKind::Folder: set_local_folder(trim_blanks(p.info), false); return;
         case FtpRowKind::File:
-            if (const std::optional<QString> folder = local_command_folder(QStringLiteral("Datei öffnen"))) shell_open(path_join(*folder, p.name));
+            if (const std::optional<QString> folder = local_command_folder(QStringLiteral("Datei öffnen"))) shell_open(listed_entry(*folder, p.name));
             return;
         }
         return;
