@@ -400,6 +400,34 @@ std::unique_ptr<QProcess> start_program(const QString& name, const QStringList& 
     return p;
 }
 
+bool ChildTestRun::passed() const
+{
+    return exit_code == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test"))
+           && !output.contains(QStringLiteral("[  SKIPPED ]"));
+}
+
+ChildTestRun run_child_test(const QString& name, const QProcessEnvironment& env, int timeout_ms)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    QByteArray out;
+    const bool ended = wait_until([&] {
+        out += p.readAll();
+        return p.state() == QProcess::NotRunning;
+    }, timeout_ms);
+    if (!ended) {
+        stop_program(p);
+        out += "\n(stopped after " + QByteArray::number(timeout_ms) + " ms)";
+    }
+    out += p.readAll();
+    ChildTestRun run;
+    run.output = QString::fromLocal8Bit(out);
+    run.exit_code = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return run;
+}
+
 void stop_program(QProcess& process, int grace_ms)
 {
     if (process.state() == QProcess::NotRunning)

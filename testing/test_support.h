@@ -266,6 +266,16 @@ std::unique_ptr<QProcess> start_program(const QString& name, const QStringList& 
 // Ends a started program: terminate, then kill after `grace_ms`.
 void stop_program(QProcess& process, int grace_ms = 2000);
 
+// One test of this binary (`name`: "Suite.Test") run in a child process with `env`: its exit code
+// (-1 when it was stopped at `timeout_ms` or crashed) and its output, error output included.
+struct ChildTestRun {
+    int exit_code = -1;
+    QString output;
+    // The test ran and passed (it was not skipped).
+    bool passed() const;
+};
+ChildTestRun run_child_test(const QString& name, const QProcessEnvironment& env, int timeout_ms);
+
 // The virtual server program of the build on a loopback port, with a control
 // link folder (XDG_RUNTIME_DIR) of its own.
 class TolvaneProcess {

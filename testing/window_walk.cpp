@@ -10,7 +10,6 @@
 #include <QWindow>
 #include <QFile>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -91,48 +90,24 @@ QWidget* frame_of(QWidget* form)
 
 } // namespace
 
-bool ScreenRun::passed() const
-{
-    return exit_code == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test"))
-           && !output.contains(QStringLiteral("[  SKIPPED ]"));
-}
-
 ScreenRun run_on_screen(const QString& name, QSize size, int timeout_ms)
 {
-    ScreenRun run;
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screen.json"));
     QFile f(config);
     if (!f.open(QIODevice::WriteOnly))
-        return run;
+        return {};
     f.write(QStringLiteral("{\"screens\": [{\"name\": \"walk\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
                            "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
                 .arg(size.width())
                 .arg(size.height())
                 .toUtf8());
     f.close();
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
     env.insert(QString::fromLatin1(kScreenVariable),
                QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
-    QByteArray out;
-    const bool ended = wait_until([&] {
-        out += p.readAll();
-        return p.state() == QProcess::NotRunning;
-    }, timeout_ms);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished(5000);
-        out += "\n(run stopped after " + QByteArray::number(timeout_ms) + " ms)";
-    }
-    out += p.readAll();
-    run.output = QString::fromLocal8Bit(out);
-    run.exit_code = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return run;
+    return run_child_test(name, env, timeout_ms);
 }
 
 QSize given_screen()

@@ -10,17 +10,14 @@
 #include <functional>
 #include <memory>
 
+#include "testing/test_support.h"
+
 class QTimer;
 class QWidget;
 
 namespace kvl::test {
 
-struct ScreenRun {
-    int exit_code = -1;
-    QString output;
-    // The test ran and passed (it was not skipped).
-    bool passed() const;
-};
+using ScreenRun = ChildTestRun;
 // Runs the test `name` ("Suite.Test") of this binary on the offscreen platform with one screen of `size`.
 ScreenRun run_on_screen(const QString& name, QSize size, int timeout_ms = 300000);
 // The screen size this process was given by run_on_screen (invalid when it was not started so).

@@ -111,38 +111,15 @@ PrivateDesktop::~PrivateDesktop()
         stop_program(*xvfb_);
 }
 
-bool PrivateDesktop::Session::passed() const
-{
-    return exit_code == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test"))
-           && !output.contains(QStringLiteral("[  SKIPPED ]"));
-}
-
 PrivateDesktop::Session PrivateDesktop::run_session(const QString& name, int timeout_ms) const
 {
-    Session s;
     if (!ready_)
-        return s;
-    QProcess p;
+        return {};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kSessionVariable), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
-    QByteArray out;
-    const bool ended = wait_until([&] {
-        out += p.readAll();
-        return p.state() == QProcess::NotRunning;
-    }, timeout_ms);
-    if (!ended) {
-        stop_program(p);
-        out += "\n(session stopped after " + QByteArray::number(timeout_ms) + " ms)";
-    }
-    out += p.readAll();
-    s.output = QString::fromLocal8Bit(out);
-    s.exit_code = ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return s;
+    return run_child_test(name, env, timeout_ms);
 }
 
 bool on_private_desktop()

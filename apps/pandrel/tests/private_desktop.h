@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+#include "testing/test_support.h"
+
 namespace kvl::test {
 
 class PrivateDesktop {
@@ -25,12 +27,7 @@ public:
     QString missing() const { return missing_; }
     QByteArray display() const { return display_; }
 
-    struct Session {
-        int exit_code = -1;
-        QString output;
-        // The session test ran and passed (it was not skipped).
-        bool passed() const;
-    };
+    using Session = ChildTestRun;
     // Runs the session test `name` ("Suite.Test") of this binary on the desktop.
     Session run_session(const QString& name, int timeout_ms = 180000) const;
 
