@@ -62,6 +62,11 @@ bool grant(int fd, qint64& granted)
     return true;
 }
 
+// The formats a script's picture may claim (a byte modulo 5 picks one).
+const qint32 kScriptFormats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
+                                 qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
+                                 qint32(QImage::Format_RGB888)};
+
 // The steps of a script, each a byte (modulo 5) and its fields, little-endian:
 //   0 needs:   flags (1: another ticket), own width, height (16 bits each), need / 16 (32 bits);
 //              then waits for the grant unless the request granted enough ahead, and ends the
@@ -81,21 +86,13 @@ bool grant(int fd, qint64& granted)
 bool play_script(int fd, const Request& r, const QByteArray& script)
 {
     bool answered = false;
-    qsizetype at = 0;
-    const auto byte = [&]() -> quint32 { return at < script.size() ? uchar(script[at++]) : 0; };
-    const auto i16 = [&]() -> int { const quint32 lo = byte(); return qint16(quint16(lo | byte() << 8)); };
-    const auto u32 = [&]() -> quint32 {
-        quint32 v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= byte() << (8 * i);
-        return v;
-    };
-    while (at < script.size()) {
-        switch (byte() % 5) {
+    Input in(script);
+    while (!in.empty()) {
+        switch (in.byte() % 5) {
         case 0: {
-            const quint64 ticket = r.ticket + (byte() & 1);
-            const int w = i16(), h = i16();
-            const qint64 need = qint64(qint32(u32())) * 16;
+            const quint64 ticket = r.ticket + (in.byte() & 1);
+            const int w = in.int16(), h = in.int16();
+            const qint64 need = qint64(qint32(in.uint32())) * 16;
             if (!send_message(fd, needs_message(ticket, QSize(w, h), need)))
                 return false;
             answered = false;
@@ -109,21 +106,18 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
             break;
         }
         case 1: {
-            const quint32 flags = byte();
+            const quint32 flags = in.byte();
             DecodedPicture d;
-            const int ow = i16(), oh = i16(), cw = i16(), ch = i16(), w = i16(), h = i16();
+            const int ow = in.int16(), oh = in.int16(), cw = in.int16(), ch = in.int16(), w = in.int16(), h = in.int16();
             d.own_size = QSize(ow, oh);
             d.covers = QSize(cw, ch);
             if (flags & 2)
                 d.why = QStringLiteral("bild: nicht lesbar");
-            static const qint32 formats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
-                                             qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
-                                             qint32(QImage::Format_RGB888)};
-            const qint32 format = formats[byte() % 5];
-            const qint64 line = qint64(w) * 4 + qint8(byte());
+            const qint32 format = kScriptFormats[in.byte() % 5];
+            const qint64 line = qint64(w) * 4 + qint8(in.byte());
             if (!send_message(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line)))
                 return false;
-            qint64 pixels = pixel_bytes(flags, quint16(i16()), line, h);
+            qint64 pixels = pixel_bytes(flags, quint16(in.int16()), line, h);
             answered = (flags & 1) == 0 && (w < 1 || h < 1 || pixels >= std::max<qint64>(line, 0) * h);
             static const QByteArray block(64 * 1024, '\x5a');
             while (pixels > 0) {
@@ -135,12 +129,10 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
             break;
         }
         case 2: {
-            const quint32 n = u32();
-            const qsizetype count = qsizetype(byte());
-            if (!send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) ||
-                !send_all(fd, script.constData() + std::min(at, script.size()), std::min(count, script.size() - at)))
+            const quint32 n = in.uint32();
+            const QByteArray piece = in.take(in.byte());
+            if (!send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) || !send_all(fd, piece.constData(), piece.size()))
                 return false;
-            at += count;
             answered = false;
             break;
         }
@@ -256,47 +248,36 @@ struct Step {
 std::vector<Step> script_steps(const QByteArray& script)
 {
     std::vector<Step> steps;
-    qsizetype at = 0;
-    const auto byte = [&]() -> quint32 { return at < script.size() ? uchar(script[at++]) : 0; };
-    const auto i16 = [&]() -> int { const quint32 lo = byte(); return qint16(quint16(lo | byte() << 8)); };
-    const auto u32 = [&]() -> quint32 {
-        quint32 v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= byte() << (8 * i);
-        return v;
-    };
-    static const qint32 formats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
-                                     qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
-                                     qint32(QImage::Format_RGB888)};
-    while (at < script.size()) {
+    Input in(script);
+    while (!in.empty()) {
         Step s;
-        s.at = at;
-        switch (byte() % 5) {
+        s.at = qsizetype(in.pos());
+        switch (in.byte() % 5) {
         case 0: {
             s.kind = Step::Needs;
-            s.own_ticket = (byte() & 1) == 0;
-            const int w = i16(), h = i16();
+            s.own_ticket = (in.byte() & 1) == 0;
+            const int w = in.int16(), h = in.int16();
             s.own = QSize(w, h);
-            s.need = qint64(qint32(u32())) * 16;
+            s.need = qint64(qint32(in.uint32())) * 16;
             break;
         }
         case 1: {
             s.kind = Step::Picture;
-            const quint32 flags = byte();
+            const quint32 flags = in.byte();
             s.own_ticket = (flags & 1) == 0;
             s.reason = flags & 2;
             for (int i = 0; i < 4; ++i)
-                i16(); // own and covered size
-            const int w = i16(), h = i16();
+                in.int16(); // own and covered size
+            const int w = in.int16(), h = in.int16();
             s.size = QSize(w, h);
-            s.format = formats[byte() % 5];
-            s.line = qint64(w) * 4 + qint8(byte());
-            s.pixel_bytes = pixel_bytes(flags, quint16(i16()), s.line, h);
+            s.format = kScriptFormats[in.byte() % 5];
+            s.line = qint64(w) * 4 + qint8(in.byte());
+            s.pixel_bytes = pixel_bytes(flags, quint16(in.int16()), s.line, h);
             break;
         }
         case 2: {
-            u32();
-            at += qsizetype(byte());
+            in.uint32();
+            in.take(in.byte());
             break;
         }
         default:

@@ -78,8 +78,23 @@ class Input {
 public:
     Input(const uint8_t* data, size_t size)
         : data_(reinterpret_cast<const char*>(data)), size_(size) { }
+    explicit Input(const QByteArray& bytes) : data_(bytes.constData()), size_(size_t(bytes.size())) { }
     uint8_t byte() { return pos_ < size_ ? uint8_t(data_[pos_++]) : 0; }
-    int int16() { return int(qint16(quint16(byte()) | quint16(byte()) << 8)); }
+    // Little-endian, low byte first.
+    int int16()
+    {
+        const quint16 lo = byte();
+        return int(qint16(quint16(lo | quint16(byte()) << 8)));
+    }
+    quint32 uint32()
+    {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= quint32(byte()) << (8 * i);
+        return v;
+    }
+    // Where the next read begins.
+    size_t pos() const { return pos_; }
     // The next n bytes (fewer at the end).
     QByteArray take(size_t n);
     // A piece of binary data: a 16-bit little-endian length, then that many bytes.
