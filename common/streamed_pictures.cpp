@@ -73,9 +73,20 @@ public:
                 std::copy(from, from + part_.width(), reinterpret_cast<QRgb*>(out_.scanLine(y - part_.top())));
             return;
         }
+        int to_row = 0;
+        quint32 b = 0;
+        split(y - part_.top(), part_.height(), target_.height(), to_row, b);
+        if (to_row != row_) {
+            emit_row();
+            current_.swap(following_);
+            std::fill(following_.begin(), following_.end(), 0);
+            row_ = to_row;
+        }
+        if (!from)
+            return; // adds nothing: the rows after a picture's data ended cost only their count
         std::fill(row_sums_.begin(), row_sums_.end(), 0);
         const quint32 unit = quint32(target_.width());
-        for (int j = 0; from && j < part_.width(); ++j) {
+        for (int j = 0; j < part_.width(); ++j) {
             const QRgb p = alpha_ ? qPremultiply(from[j]) : from[j];
             const quint32 c[4] = {quint32(qRed(p)), quint32(qGreen(p)), quint32(qBlue(p)), quint32(qAlpha(p))};
             const size_t o = size_t(column_to_[size_t(j)]) * 4;
@@ -85,15 +96,6 @@ public:
             if (a < unit)
                 for (int k = 0; k < 4; ++k)
                     row_sums_[o + 4 + size_t(k)] += c[k] * (unit - a);
-        }
-        int to_row = 0;
-        quint32 b = 0;
-        split(y - part_.top(), part_.height(), target_.height(), to_row, b);
-        if (to_row != row_) {
-            emit_row();
-            current_.swap(following_);
-            std::fill(following_.begin(), following_.end(), 0);
-            row_ = to_row;
         }
         const quint64 rest = quint64(target_.height()) - b;
         for (size_t k = 0; k < row_sums_.size(); ++k) {

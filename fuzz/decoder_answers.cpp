@@ -1,9 +1,9 @@
 // The program's side of the decoders' protocol: a decoder that answers as the input says (a
 // script: needs, pictures with their pixels, messages of any length, tickets of other requests,
 // crashes). The decoder the program starts is a relay (decoder_relay.cpp) that hands its socket to
-// this process, where a thread plays the script: no decoder program starts per input, and a
-// decoder the program ends costs a relay's start only. Whatever the decoder says, a picture comes back no larger than asked, in a
-// format of 32 bits a pixel, or not at all and named; the share comes back to 0; no more
+// this process and ends, and a thread here plays the script: no decoder program starts per input,
+// and a decoder the program ends costs a relay's start only. Whatever the decoder says, a picture
+// comes back no larger than asked, in a format of 32 bits a pixel, or not at all and named; the share comes back to 0; no more
 // decoders run than the cap; a header query gives a size within the pixel limit or a reason.
 // The target reads the script as the decoder does and holds what the program took against what
 // the decoder told: a picture taken is the one the script sent under the request's own ticket,
@@ -20,8 +20,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -81,11 +79,15 @@ const qint32 kScriptFormats[] = {qint32(QImage::Format_Invalid), qint32(QImage::
 //   4 the request's end
 // Afterwards the decoder waits for the next request where the program has all it waits for (a
 // picture with its ticket and all its pixels, or the stop after a needs); otherwise it ends at
-// once, so the program sees its socket close instead of waiting out a time limit. Returns whether
-// it waits.
+// once, so the program sees its socket close instead of waiting out a time limit. Likewise it
+// waits for a grant only where the program has read all it was sent as whole messages (no
+// message whose length word asks for more than followed, no picture short of its pixels): a
+// program still waiting for bytes grants nothing, and the two would wait for each other until
+// the program's limit for a stuck decoder. Returns whether it waits.
 bool play_script(int fd, const Request& r, const QByteArray& script)
 {
     bool answered = false;
+    bool whole = true; // every byte sent so far read by the program as part of a whole message
     Input in(script);
     while (!in.empty()) {
         switch (in.byte() % 5) {
@@ -97,6 +99,8 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
                 return false;
             answered = false;
             if (r.granted == 0 || need > r.granted) {
+                if (!whole)
+                    return false;
                 qint64 granted = 0;
                 if (!grant(fd, granted))
                     return false;
@@ -118,7 +122,8 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
             if (!send_message(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line)))
                 return false;
             qint64 pixels = pixel_bytes(flags, quint16(in.int16()), line, h);
-            answered = (flags & 1) == 0 && (w < 1 || h < 1 || pixels >= std::max<qint64>(line, 0) * h);
+            whole = whole && (w < 1 || h < 1 || pixels >= std::max<qint64>(line, 0) * h);
+            answered = (flags & 1) == 0 && whole;
             static const QByteArray block(64 * 1024, '\x5a');
             while (pixels > 0) {
                 const qint64 n = std::min<qint64>(pixels, block.size());
@@ -133,6 +138,7 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
             const QByteArray piece = in.take(in.byte());
             if (!send_all(fd, reinterpret_cast<const char*>(&n), sizeof n) || !send_all(fd, piece.constData(), piece.size()))
                 return false;
+            whole = whole && n == quint32(piece.size());
             answered = false;
             break;
         }
@@ -146,8 +152,8 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
 }
 
 // One decoder: its socket, handed over by a relay, served until the script leaves the program
-// waiting or the program ends it; then the relay ends too.
-void converse(int fd, int relay)
+// waiting or the program ends it.
+void converse(int fd)
 {
     if (send_message(fd, QByteArray(kReady))) {
         Request r;
@@ -164,17 +170,7 @@ void converse(int fd, int relay)
         }
     }
     ::close(fd);
-    ::close(relay);
 }
-
-// The decoders' sockets handed over, with their relays' connections, waiting for a conversation;
-// never destroyed (threads wait on it to the process's end).
-struct Handed {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::pair<int, int>> sockets;
-};
-Handed& handed = *new Handed;
 
 // The Unix socket the relays hand their sockets to (its path is set for them to find).
 void listen_for_relays()
@@ -192,35 +188,20 @@ void listen_for_relays()
     check(s >= 0 && size_t(path.size()) < sizeof at.sun_path);
     std::copy(path.cbegin(), path.cend(), at.sun_path);
     check(::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(s, 16) == 0);
-    std::thread([s] {
-        for (;;) {
-            const int relay = ::accept4(s, nullptr, nullptr, SOCK_CLOEXEC);
-            if (relay < 0)
-                continue;
-            const int fd = receive_descriptor(relay);
-            if (fd < 0) {
-                ::close(relay);
-                continue;
-            }
-            const std::lock_guard<std::mutex> hold(handed.lock);
-            handed.sockets.push_back({fd, relay});
-            handed.changed.notify_one();
-        }
-    }).detach();
-    // The conversations, on threads kept for the process: a thread started for each decoder took
-    // much of a run (at its end the sanitizer clears the shadow of its whole stack). More of them
-    // than decoders can run at once, so that none waits for a thread.
+    // Threads kept for the process, each taking a relay's socket and conversing on it itself (no
+    // thread between: each wake-up is a wait for a processor on a busy machine), more of them than
+    // decoders can run at once; a thread started for each decoder took much of a run (at its end
+    // the sanitizer clears the shadow of its whole stack).
     for (int i = 0; i < 2 * kMaxPictureDecoders; ++i)
-        std::thread([] {
+        std::thread([s] {
             for (;;) {
-                std::pair<int, int> next;
-                {
-                    std::unique_lock<std::mutex> hold(handed.lock);
-                    handed.changed.wait(hold, [] { return !handed.sockets.empty(); });
-                    next = handed.sockets.front();
-                    handed.sockets.pop_front();
-                }
-                converse(next.first, next.second);
+                const int relay = ::accept4(s, nullptr, nullptr, SOCK_CLOEXEC);
+                if (relay < 0)
+                    continue;
+                const int fd = receive_descriptor(relay);
+                ::close(relay);
+                if (fd >= 0)
+                    converse(fd);
             }
         }).detach();
 }

@@ -1,7 +1,9 @@
 // The decoder program decoder_answers has the program start: it hands the socket it was started
 // with (descriptor 0) to the fuzz target's own process, through the Unix socket named as the
-// link it was started by, with ".sock" appended, and waits until the target is done with it. No Qt and no sanitizer:
-// it starts in a moment, and the decoder's side runs in the target, where the sanitizers see it.
+// link it was started by, with ".sock" appended, and ends: the socket lives on in the target, and
+// the program's end of a decoder finds a process that ended already, with nothing to wait for. No
+// Qt and no sanitizer: it starts in a moment, and the decoder's side runs in the target, where the
+// sanitizers see it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,11 +38,5 @@ int main(int argc, char** argv)
     c->cmsg_len = CMSG_LEN(sizeof(int));
     const int fd = 0;
     std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
-    if (::sendmsg(s, &m, MSG_NOSIGNAL) != 1)
-        return 1;
-    ::close(0);
-    // Until the target closes its end (its decoder's conversation is over), or the program ends this process.
-    while (::read(s, &byte, 1) > 0) {
-    }
-    return 0;
+    return ::sendmsg(s, &m, MSG_NOSIGNAL) == 1 ? 0 : 1;
 }
