@@ -2,9 +2,13 @@
 #include "common/atomic_file.h"
 #include "common/cp1252.h"
 #include "common/ini_file.h"
+#include "common/picture_header.h"
 #include "common/records.h"
+#include "common/streamed_pictures.h"
 #include "common/utilities.h"
+#include "testing/hostile_files.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -233,5 +237,23 @@ void BM_FindFileNocaseMiss16000(benchmark::State& state)
         benchmark::DoNotOptimize(find_file_nocase(path, QStringLiteral("B_0_1.BMP")));
 }
 BENCHMARK(BM_FindFileNocaseMiss16000)->Unit(benchmark::kMillisecond);
+
+// A GIF that claims 8000 x 30000 pixels and whose data ends at once, decoded row by row down to
+// 200 x 150: the rows after its data ended are blank and only counted.
+void BM_StreamedGifWhoseDataEndsAtOnce(benchmark::State& state)
+{
+    QBuffer file;
+    file.setData(test::gif_with(8000, 30000, QByteArray()));
+    file.open(QIODevice::ReadOnly);
+    PictureHeader header = read_picture_header(file);
+    mark_streamed_picture(file, header);
+    if (!header.streamed)
+        state.SkipWithError("not decoded row by row");
+    for (auto _ : state) {
+        QString why;
+        benchmark::DoNotOptimize(decode_streamed_picture(file, header, QRect(QPoint(0, 0), header.own), QSize(200, 150), &why));
+    }
+}
+BENCHMARK(BM_StreamedGifWhoseDataEndsAtOnce)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -41,6 +41,9 @@ struct TcpPeer {
         wait_for([&] { return server.hasPendingConnections(); });
         socket = server.nextPendingConnection();
         check(socket != nullptr);
+        // Each piece goes at once: a small piece written while the link had not yet acknowledged
+        // the one before waited for its delayed acknowledgement (tens of milliseconds).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
     void write(const QByteArray& bytes)
     {

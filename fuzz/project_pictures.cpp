@@ -57,11 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::scratch_file(QStringLiteral("pictures/b_0_1.bmp"), in.chunk());
     fuzz::scratch_file(QStringLiteral("pictures/L_1_2.BMP"), in.chunk());
     const FolderIndex index(folder);
-    // Decoded no larger than the kit decodes its base (a picture of up to the pixels' bound at its
-    // own size is seconds of the decoder's work and of its pixels' way here, which the kit never
-    // asks); the key picture likewise: the kit's steps are the same on a smaller one.
+    // Decoded within 1 MB (a larger picture comes back scaled down to fit): the kit scales its
+    // base to at most kMaxBase a side, and its steps are the same on a smaller picture. At the
+    // kit's own kBaseDecodeBytes each large base was 16 MB of the decoder's work, of its way here
+    // through the socket and of smooth scaling, which took most of a run.
     PictureRequest kit_request;
-    kit_request.max_bytes = ButtonKit::kBaseDecodeBytes;
+    kit_request.max_bytes = 1024 * 1024; // 512 x 512, past kMaxBase
+    static_assert(1024 * 1024 < ButtonKit::kBaseDecodeBytes && 512 > ButtonKit::kMaxBase);
     const DecodedPicture base_decoded = load_project_picture(index, button_picture(1, 0), kit_request);
     const QImage& base = base_decoded.image;
     const QImage key = load_project_picture(index, knob_picture(2), kit_request).image;
