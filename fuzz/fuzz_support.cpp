@@ -1,4 +1,5 @@
 #include "fuzz/fuzz_support.h"
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/picture_decoders.h"
+#include "common/picture_header.h"
 
 namespace kvl::fuzz {
 
@@ -59,6 +61,15 @@ QString scratch_file(const QString& name, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         std::abort(); // the harness itself failed: no input can be judged
     return path;
+}
+
+QByteArray within_pixels(const QByteArray& bytes, qint64 most_pixels)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const PictureHeader h = read_picture_header(buffer);
+    return h.own.isValid() && qint64(h.own.width()) * h.own.height() > most_pixels ? QByteArray() : bytes;
 }
 
 void check_page_controls(const QByteArray& page_file, qint64 buttons, qint64 sliders)

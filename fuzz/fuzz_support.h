@@ -25,6 +25,12 @@ QString fresh_folder(const QString& name);
 // Writes bytes to `name` in the scratch folder and returns its path.
 QString scratch_file(const QString& name, const QByteArray& bytes);
 
+// A picture file's bytes, or none where its header claims more than `most_pixels`: a reader that
+// cannot scale as it reads (a BMP's) fills the whole picture in its decoder first, and a search
+// that met one such picture spent most of its time on its likes. Pictures of any size are
+// picture_bombs' and picture_readers'.
+QByteArray within_pixels(const QByteArray& bytes, qint64 most_pixels);
+
 // A broken promise of the code under test: the run ends as a finding, naming the check.
 inline void check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {

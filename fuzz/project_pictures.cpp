@@ -53,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in(data, size);
     const uint8_t mode = in.byte();
     const QString folder = fuzz::fresh_folder(QStringLiteral("pictures"));
-    // Names in another case than the program asks for.
-    fuzz::scratch_file(QStringLiteral("pictures/b_0_1.bmp"), in.chunk());
-    fuzz::scratch_file(QStringLiteral("pictures/L_1_2.BMP"), in.chunk());
+    // Names in another case than the program asks for; pictures within what the kit decodes its
+    // base within (16 MB at 32 bits).
+    fuzz::scratch_file(QStringLiteral("pictures/b_0_1.bmp"), fuzz::within_pixels(in.chunk(), ButtonKit::kBaseDecodeBytes / 4));
+    fuzz::scratch_file(QStringLiteral("pictures/L_1_2.BMP"), fuzz::within_pixels(in.chunk(), ButtonKit::kBaseDecodeBytes / 4));
     const FolderIndex index(folder);
     // Decoded within 1 MB (a larger picture comes back scaled down to fit): the kit scales its
     // base to at most kMaxBase a side, and its steps are the same on a smaller picture. At the
