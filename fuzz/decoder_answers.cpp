@@ -3,8 +3,9 @@
 // crashes). The decoder the program starts is a relay (decoder_relay.cpp) that hands its socket to
 // this process and ends, and a thread here plays the script: no decoder program starts per input,
 // and a decoder the program ends costs a relay's start only. Whatever the decoder says, a picture
-// comes back no larger than asked, in a format of 32 bits a pixel, or not at all and named; the share comes back to 0; no more
-// decoders run than the cap; a header query gives a size within the pixel limit or a reason.
+// comes back no larger than asked, in a format of 32 bits a pixel, or not at all and named; the
+// share comes back to 0; no more decoders run than the cap; a header query gives a size within
+// the pixel limit or a reason.
 // The target reads the script as the decoder does and holds what the program took against what
 // the decoder told: a picture taken is the one the script sent under the request's own ticket,
 // first or right after a needs under it, with all its pixels, no more bytes than the need it
