@@ -134,19 +134,33 @@ QByteArray gif_built(Input& in, int most_side)
     return g;
 }
 
+// The compressed text of a zTXt chunk (keyword, method, deflated letters), made once a size.
+const QByteArray& compressed_text(int inflated)
+{
+    static std::map<int, QByteArray> made;
+    QByteArray& z = made[inflated];
+    if (z.isEmpty()) {
+        z = QByteArrayLiteral("Comment");
+        z.append('\0');
+        z.append('\0'); // deflate
+        z.append(qCompress(QByteArray(inflated, 'k'), 9).mid(4));
+    }
+    return z;
+}
+
 // A PNG with many chunks before its pixels: text, compressed text (each inflating to as much as
-// the input says) and chunks no reader knows, as a few input bytes describe them.
-QByteArray png_built(Input& in)
+// the input says, within as many bytes as a picture of the most a side has pixels: Qt's reader
+// inflates each and copies it a few times, a text bomb that is picture_bombs' to search) and
+// chunks no reader knows, as a few input bytes describe them.
+QByteArray png_built(Input& in, int most_side)
 {
     QByteArray b = template_of(Png);
     const int count = in.byte() % 64;
     const int kind = in.byte();
-    const int inflated = (in.byte() + 1) * 1024;
+    const int inflated = int(std::min<qint64>((in.byte() + 1) * 1024, qint64(most_side) * most_side));
     QByteArray text = QByteArrayLiteral("Comment");
     text.append('\0');
-    QByteArray z = text;
-    z.append('\0'); // deflate
-    z.append(qCompress(QByteArray(inflated, 'k'), 9).mid(4));
+    const QByteArray& z = compressed_text(inflated);
     for (int i = 0; i < count; ++i) {
         switch ((kind >> (2 * (i % 4))) & 3) {
         case 0: b = test::png_with_chunk(b, "tEXt", text + QByteArray(i % 64, 't')); break;
@@ -171,7 +185,7 @@ QByteArray picture_from(Input& in, int most_side)
     // A size the input names, no larger than the most a side may claim.
     const auto side = [&](int v) { return std::min(v, most_side); };
     if (k == Raw && kind_byte >= 0x80)
-        return (kind_byte & 8) ? png_built(in) : gif_built(in, most_side);
+        return (kind_byte & 8) ? png_built(in, most_side) : gif_built(in, most_side);
     if (k == Raw)
         return in.chunk();
     if (k == Gif) {
