@@ -134,17 +134,13 @@ QByteArray gif_built(Input& in, int most_side)
     return g;
 }
 
-// The compressed text of a zTXt chunk (keyword, method, deflated letters), made once a size.
-const QByteArray& compressed_text(int inflated)
+// A run of letters deflated (zlib's stream, without Qt's length), made once a size.
+const QByteArray& deflated_letters(int inflated)
 {
     static std::map<int, QByteArray> made;
     QByteArray& z = made[inflated];
-    if (z.isEmpty()) {
-        z = QByteArrayLiteral("Comment");
-        z.append('\0');
-        z.append('\0'); // deflate
-        z.append(qCompress(QByteArray(inflated, 'k'), 9).mid(4));
-    }
+    if (z.isEmpty())
+        z = qCompress(QByteArray(inflated, 'k'), 9).mid(4);
     return z;
 }
 
@@ -160,7 +156,9 @@ QByteArray png_built(Input& in, int most_side)
     const int inflated = int(std::min<qint64>((in.byte() + 1) * 1024, qint64(most_side) * most_side));
     QByteArray text = QByteArrayLiteral("Comment");
     text.append('\0');
-    const QByteArray& z = compressed_text(inflated);
+    QByteArray z = text;
+    z.append('\0'); // deflate
+    z.append(deflated_letters(inflated));
     for (int i = 0; i < count; ++i) {
         switch ((kind >> (2 * (i % 4))) & 3) {
         case 0: b = test::png_with_chunk(b, "tEXt", text + QByteArray(i % 64, 't')); break;
