@@ -12,12 +12,6 @@ PlainTextLabels::PlainTextLabels()
         app->installEventFilter(this);
 }
 
-PlainTextLabels::~PlainTextLabels()
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeEventFilter(this);
-}
-
 bool PlainTextLabels::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::Polish)

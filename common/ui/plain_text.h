@@ -11,10 +11,7 @@ namespace kvl {
 // purpose keeps it. A program's assembly owns one, made before its first window.
 class PlainTextLabels : public QObject {
 public:
-    PlainTextLabels();
-    ~PlainTextLabels() override;
-    PlainTextLabels(const PlainTextLabels&) = delete;
-    PlainTextLabels& operator=(const PlainTextLabels&) = delete;
+    PlainTextLabels(); // filters until it is destroyed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -37,4 +37,6 @@ TEST_F(HostileStudioMarkupNames, AFolderReadingAsMarkupIsShownAsItsCharactersAnd
     EXPECT_TRUE(said.as_characters) << said.text.toStdString();
     EXPECT_FALSE(test::holds_green(said.picture));
     EXPECT_EQ(watch.opens(), 0);
+    if (const QString shots = qEnvironmentVariable("KVL_SHOT_DIR"); !shots.isEmpty())
+        said.picture.save(QDir(shots).filePath(QStringLiteral("korvex_markup_message.png")));
 }

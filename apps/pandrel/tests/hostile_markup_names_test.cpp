@@ -67,6 +67,11 @@ TEST_F(HostileMarkupNames, AFolderReadingAsMarkupIsShownAsItsCharactersAndItsPic
     EXPECT_TRUE(tip->text().contains(QDir(dir).filePath(button_picture(1, 0)))) << tip->text().toStdString();
     EXPECT_TRUE(test::shows_characters(tip));
     EXPECT_FALSE(test::holds_green(tip->grab().toImage()));
+    if (const QString shots = qEnvironmentVariable("KVL_SHOT_DIR"); !shots.isEmpty()) {
+        said.picture.save(QDir(shots).filePath(QStringLiteral("pandrel_markup_message.png")));
+        program->frame().grab().save(QDir(shots).filePath(QStringLiteral("pandrel_markup_status.png")));
+        tip->grab().save(QDir(shots).filePath(QStringLiteral("pandrel_markup_tip.png")));
+    }
     QToolTip::hideText();
 
     EXPECT_EQ(watch.opens(), 0);
