@@ -325,14 +325,42 @@ void refused(const QString& picture, const PictureRequest& request, const QByteA
     check(decode_in_decoder(picture, request).image.isNull(), __FILE__, line);
 }
 
-// A picture taken is offered again one step past each of the program's checks, each of which
-// must refuse it: one pixel wider than asked (its need told to cover it), one 16-byte unit past
-// the need it told, under another ticket after its needs.
+// The script of a picture taken, one step past each of the program's checks: `width` pixels wide
+// (its need told to cover it), a row one byte longer than its format's, one 16-byte unit past the
+// need it told, under another ticket after its needs.
+std::vector<QByteArray> past_each_check(const QByteArray& script, const Taken& t, int width)
+{
+    const Step& p = t.picture;
+    std::vector<QByteArray> out;
+    QByteArray wider = script;
+    wider[p.at + 1] = char(uchar(wider[p.at + 1]) & ~4); // the bytes its rows hold
+    put_le(wider, p.at + 10, quint32(width), 2);
+    if (t.needs)
+        put_le(wider, t.needs->at + 6, quint32((qint64(width) * 4 * p.size.height() + 15) / 16), 4);
+    out.push_back(wider);
+    QByteArray longer = script;
+    if (longer.size() <= p.at + 15)
+        longer.resize(p.at + 16, '\0'); // the bytes a script lacks read as 0
+    longer[p.at + 15] = char(qint8(longer[p.at + 15]) + 1);
+    out.push_back(longer);
+    const qint64 bytes = qint64(p.size.width()) * 4 * p.size.height();
+    if (t.needs && bytes >= 16) {
+        QByteArray short_need = script;
+        put_le(short_need, t.needs->at + 6, quint32((bytes + 15) / 16 - 1), 4);
+        out.push_back(short_need);
+        QByteArray other_ticket = script;
+        other_ticket[p.at + 1] = char(uchar(other_ticket[p.at + 1]) | 1);
+        out.push_back(other_ticket);
+    }
+    return out;
+}
+
+// A picture taken is offered again one step past each of the program's checks (one pixel wider
+// than asked), each of which must refuse it.
 void refused_past_each_check(const QString& picture, const PictureRequest& request, QSize asked, const QByteArray& script,
                              const Taken& t)
 {
     const Step& p = t.picture;
-    const qint64 bytes = p.line * p.size.height();
     // Once for each kind of picture taken (each refusal ends a decoder, and the next input starts
     // another): how it was asked (cut or shown, a pixel or byte limit), whether it told its need,
     // whether it fills the size asked.
@@ -342,22 +370,8 @@ void refused_past_each_check(const QString& picture, const PictureRequest& reque
                              t.told.has_value(), p.size.width() == asked.width(), p.size.height() == asked.height()})
              .second)
         return;
-    {
-        QByteArray wider = script;
-        wider[p.at + 1] = char(uchar(wider[p.at + 1]) & ~4); // the bytes its rows hold
-        put_le(wider, p.at + 10, quint32(asked.width() + 1), 2);
-        if (t.needs)
-            put_le(wider, t.needs->at + 6, quint32((qint64(asked.width() + 1) * 4 * p.size.height() + 15) / 16), 4);
-        refused(picture, request, wider);
-    }
-    if (t.needs && bytes >= 16) {
-        QByteArray short_need = script;
-        put_le(short_need, t.needs->at + 6, quint32((bytes + 15) / 16 - 1), 4);
-        refused(picture, request, short_need);
-        QByteArray other_ticket = script;
-        other_ticket[p.at + 1] = char(uchar(other_ticket[p.at + 1]) | 1);
-        refused(picture, request, other_ticket);
-    }
+    for (const QByteArray& past : past_each_check(script, t, asked.width() + 1))
+        refused(picture, request, past);
 }
 
 quint32 get_le(const QByteArray& b, int at, int bytes)
@@ -421,41 +435,17 @@ void bitmap_refused(const QString& picture, const PictureRequest& request, const
     check(w.writes == 0 && !d.why.isEmpty(), __FILE__, line);
 }
 
-// A bitmap taken is offered again one step past each of the program's checks: one pixel wider than
-// its own size, a row one byte longer than a bitmap's, one 16-byte unit past the need it told,
-// under another ticket after its needs.
+// A bitmap taken is offered again one step past each of the program's checks (one pixel wider
+// than its own size), each of which must refuse it.
 void bitmap_refused_past_each_check(const QString& picture, const PictureRequest& request, const QByteArray& script,
                                     const Taken& t)
 {
-    const Step& p = t.picture;
     using Kind = std::tuple<bool, bool, bool>;
     static std::set<Kind> offered;
     if (!offered.insert(Kind{request.max_pixels < kMaxPicturePixels, request.max_bytes > 0, t.told.has_value()}).second)
         return;
-    {
-        QByteArray wider = script;
-        wider[p.at + 1] = char(uchar(wider[p.at + 1]) & ~4); // the bytes its rows hold
-        put_le(wider, p.at + 10, quint32(p.size.width() + 1), 2);
-        if (t.needs)
-            put_le(wider, t.needs->at + 6, quint32((qint64(p.size.width() + 1) * 4 * p.size.height() + 15) / 16), 4);
-        bitmap_refused(picture, request, wider);
-    }
-    {
-        QByteArray longer = script;
-        if (longer.size() <= p.at + 15)
-            longer.resize(p.at + 16, '\0'); // the bytes a script lacks read as 0
-        longer[p.at + 15] = char(qint8(longer[p.at + 15]) + 1);
-        bitmap_refused(picture, request, longer);
-    }
-    const qint64 bytes = qint64(p.size.width()) * 4 * p.size.height();
-    if (t.needs && bytes >= 16) {
-        QByteArray short_need = script;
-        put_le(short_need, t.needs->at + 6, quint32((bytes + 15) / 16 - 1), 4);
-        bitmap_refused(picture, request, short_need);
-        QByteArray other_ticket = script;
-        other_ticket[p.at + 1] = char(uchar(other_ticket[p.at + 1]) | 1);
-        bitmap_refused(picture, request, other_ticket);
-    }
+    for (const QByteArray& past : past_each_check(script, t, t.picture.size.width() + 1))
+        bitmap_refused(picture, request, past);
 }
 
 // A picture asked for as a bitmap's rows: whatever the decoder says, the writer gets a header and
