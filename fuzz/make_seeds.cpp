@@ -850,9 +850,14 @@ int main(int argc, char** argv)
         studio_seed(R::VariableFile, 255, "variables_at_rows_and_a_piece", vari + vari.left(VARI_Satz::kSize - 1));
     }
 
-    // Numbers read from text at the edges of their ranges, each in a seed of its own (a later line
-    // would hide an earlier one): the last valid value, one digit away from the first refused.
+    // Numbers read from text at the edges of their ranges: the last valid value, one digit away
+    // from the first refused, each in a seed of its own, and the clock's in one seed of many lines
+    // (the state is checked after each line).
     {
+        QByteArray clocks = sel(0);
+        for (const char* t : {"0059", "1259", "2359", "0050", "1250", "2350", "59", "50", "0000", "2300"})
+            clocks += QByteArray("SETCLOCK [12] CLOCK=") + t + '\0';
+        seed("server_lines", "clock_minutes_at_edges", clocks);
         // The server's clock (minutes 0..59, hours 0..23), variables 0..512 of the last system,
         // waits of up to 32767 tenths, timers of up to 2^31 - 1 tenths.
         const struct {
@@ -885,23 +890,27 @@ int main(int argc, char** argv)
     }
 
     // An FTP multi-line reply at its size cap (its lines with their line ends): the opening line,
-    // three chunks of 255 bytes each sent 300 times, pieces to the cap and the closing line; and a
-    // line at the line cap.
+    // three chunks of 255 bytes each sent 300 times, a few pieces to the cap and the closing line;
+    // and a line at the line cap. In each chunk, lines ended by LF alone (counted with CR LF) and by
+    // CR LF: nearly all of the reply is sent over, so most changes to the seed change it 300 times.
     {
         QByteArray lines;
-        for (int i = 0; i < 5; ++i)
-            lines += QByteArray(49, char('a' + i)) + "\r\n";
+        for (int i = 0; i < 36; ++i)
+            lines += "x\n";
+        for (int i = 0; i < 3; ++i)
+            lines += QByteArray(59, char('a' + i)) + "\r\n";
+        const qsizetype per_copy = lines.size() + 36; // each LF alone counts one more
         QByteArray reply = sel(0) + char(13) + "220-Welcome\r\n";
         qsizetype counted = 13;
         for (int i = 0; i < 3; ++i) {
             reply += char(255) + lines;
-            counted += 300 * lines.size();
+            counted += 300 * per_copy;
         }
         const QByteArray close = "220 ready\r\n";
         qsizetype left = FtpReplyAssembler::kMaxReply - counted - close.size();
         while (left > 0) {
             const qsizetype n = std::min<qsizetype>(left, 200);
-            if (n < 2)
+            if (n < 2 || lines.size() != 255)
                 std::exit(1);
             // A line of n bytes with its line end (n - 2 characters and CR LF).
             reply += char(n) + QByteArray(n - 2, 'x') + "\r\n";
