@@ -5,7 +5,8 @@
 //                  try_act) at each request, then serves the request as the real decoder does
 //   family         before it says it is ready, starts a child in its process group (holding its
 //                  socket) that sleeps for good, then serves requests as the real decoder does
-//   deaf           says it is ready, then never reads its socket again
+//   deaf           says it is ready, makes an empty file "deaf.ready" beside its link, then never
+//                  reads its socket again
 //   says-<what>    says something else than that it is ready ("nothing": an empty message,
 //                  "other": another word, "more": the word and a byte more), then serves requests
 //   bitmap-<w>x<h>-<W>x<H>  answers each request at once: a picture of its own size w x h, and the
@@ -136,8 +137,10 @@ int main(int argc, char** argv)
         ready += '\0';
     if (!send_message(fd, ready))
         return 1;
-    if (what == "deaf")
+    if (what == "deaf") {
+        ::close(::open((beside + "/deaf.ready").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
         sleep_for_good();
+    }
     Request r;
     int picture = -1;
     while (picture_decoder::receive_request(fd, r, picture)) {

@@ -2,7 +2,9 @@
 // decoder holds of the program, that it ends with the program, that its whole process group ends
 // with it, that only a decoder that ended by itself is told as a crash, and that a decoder that
 // does not say it is ready is not used.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,8 +77,8 @@ TEST_F(DecoderGuardsLauncher, ADecoderHoldsItsSocketAndNoDescriptorOfTheProgram)
     ::close(pipe_ends[1]);
 }
 
-// A decoder that never looks at its socket again still ends when the program that started it is
-// killed (in a process of its own, which says its decoder and is killed).
+// A decoder that said it is ready and never looks at its socket again still ends when the program
+// that started it is killed (in a process of its own, which says its decoder and is killed).
 TEST_F(DecoderGuardsLauncher, ADecoderEndsWhenItsProgramIsKilled)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -91,7 +93,8 @@ TEST_F(DecoderGuardsLauncher, ADecoderEndsWhenItsProgramIsKilled)
         {
             set_picture_decoder_program(deaf);
             std::thread([path] { decode_picture_file(path, PictureRequest{}); }).detach();
-            if (!test::wait_until([] { return !picture_decoder_pids().empty(); }, 20000))
+            const QString ready = QFileInfo(deaf).dir().filePath(QStringLiteral("deaf.ready"));
+            if (!test::wait_until([&] { return QFile::exists(ready); }, 20000) || picture_decoder_pids().empty())
                 std::_Exit(1);
             if (!test::write_file_bytes(said, QByteArray::number(picture_decoder_pids().front())))
                 std::_Exit(1);
@@ -158,6 +161,8 @@ TEST_F(DecoderGuardsEnd, EndingTheDecodersEndsTheirWholeProcessGroups)
         end_picture_decoders();
         EXPECT_TRUE(test::wait_until([&] { return test::ended(child); }, 10000));
         EXPECT_TRUE(test::ended(pids.front()));
+        if (!test::ended(child))
+            ::kill(pid_t(child), SIGKILL);
     }
     {
         SCOPED_TRACE("busy");
@@ -197,6 +202,8 @@ TEST_F(DecoderGuardsEnd, EndingTheDecodersEndsTheirWholeProcessGroups)
         end_picture_decoders();
         EXPECT_GT(child, 0);
         EXPECT_TRUE(test::wait_until([&] { return child > 0 && test::ended(child); }, 10000));
+        if (child > 0 && !test::ended(child))
+            ::kill(pid_t(child), SIGKILL);
         let_go();
         EXPECT_TRUE(d.image.isNull());
         EXPECT_TRUE(test::wait_until([&] { return test::group_members(decoder).empty(); }, 10000));
