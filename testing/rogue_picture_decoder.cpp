@@ -25,6 +25,9 @@
 #include <fcntl.h>
 #include <linux/sched.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -62,6 +65,26 @@ void try_act(const QByteArray& act, const Prepared& p, int socket, int picture)
         char taken[] = "taken";
         const iovec piece{taken, 5};
         ::syscall(SYS_writev, p.outside, &piece, 1);
+    } else if (act == "sendto-kept") {
+        ::syscall(SYS_sendto, p.outside, "taken", 5, 0, nullptr, 0);
+    } else if (act == "sendmsg-kept" || act == "recvmsg-kept") {
+        char taken[] = "taken";
+        iovec piece{taken, 5};
+        msghdr m{};
+        m.msg_iov = &piece;
+        m.msg_iovlen = 1;
+        ::syscall(act == "sendmsg-kept" ? SYS_sendmsg : SYS_recvmsg, p.outside, &m, MSG_DONTWAIT);
+    } else if (act == "recvfrom-kept") {
+        char b[8];
+        ::syscall(SYS_recvfrom, p.outside, b, sizeof b, MSG_DONTWAIT, nullptr, nullptr);
+    } else if (act == "statx-path") { // a file by its name, not a descriptor it holds
+        struct statx seen {};
+        ::syscall(SYS_statx, AT_FDCWD, "/proc/self/status", 0, STATX_BASIC_STATS, &seen);
+    } else if (act == "prctl-other") {
+        ::syscall(SYS_prctl, PR_GET_DUMPABLE, 0, 0, 0, 0);
+    } else if (act == "clone-process") {
+        if (::syscall(SYS_clone, SIGCHLD, 0, nullptr, nullptr, 0) == 0)
+            sleep_for_good();
     } else if (act == "fcntl-dupfd") {
         ::syscall(SYS_fcntl, picture, F_DUPFD, 100);
     } else if (act == "fcntl-setfl") {
