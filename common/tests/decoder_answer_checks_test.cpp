@@ -56,13 +56,19 @@ TEST_F(DecoderGuardsAnswers, AReasonNamesThePictureByItsPathOnly)
 }
 
 // A bitmap written from a decoder's rows: its file size field counts the header and the rows, its
-// image size field the rows (each padded to 4 bytes), at widths with each padding.
+// image size field the rows (each padded to 4 bytes), at widths with each padding; its pixels are
+// the picture's, each colour in its place.
 TEST_F(DecoderGuardsAnswers, ABitmapsHeaderCountsWhatItsFileHolds)
 {
     const QSize sizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 1}, {5, 7}};
     for (const QSize size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-        const QString source = test::png_file(dir, QStringLiteral("Bild.png"), size);
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, qRgb(10 + 40 * x, 20 + 30 * y, 250 - 20 * (x + y)));
+        const QString source = dir.filePath(QStringLiteral("Bild.png"));
+        ASSERT_TRUE(picture.save(source, "PNG"));
         const QString target = dir.filePath(QStringLiteral("B_0_1.BMP"));
         ASSERT_TRUE(write_pictures_as_bitmaps({{source, target}}).isEmpty());
         const QByteArray bmp = test::read_file_bytes(target);
@@ -75,7 +81,7 @@ TEST_F(DecoderGuardsAnswers, ABitmapsHeaderCountsWhatItsFileHolds)
         EXPECT_EQ(u32(18), size.width());
         EXPECT_EQ(u32(22), size.height());
         EXPECT_EQ(u32(34), stride * size.height());
-        EXPECT_EQ(QImage(target).size(), size);
+        EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32), picture);
     }
 }
 
