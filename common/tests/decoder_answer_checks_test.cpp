@@ -86,20 +86,22 @@ TEST_F(DecoderGuardsAnswers, ABitmapsHeaderCountsWhatItsFileHolds)
 }
 
 // A decoder's bitmap is taken at the picture's own size only: rows a pixel narrower or wider, a row
-// more or less, or of a picture scaled down are refused and nothing is written.
+// more or less, or of a picture scaled down are refused and nothing is written; so is an answer of
+// no rows and no reason.
 TEST_F(DecoderGuardsAnswers, ABitmapIsTakenOnlyAtThePicturesOwnSize)
 {
     test::Watchdog watchdog("bitmap sizes", 60);
     const QString source = test::png_file(dir, QStringLiteral("Bild.png"), QSize(40, 30));
     const struct {
-        const char* rows;
+        const char* rogue;
         bool taken;
-    } rows[] = {{"40x30", true},  {"39x30", false}, {"41x30", false},
-                {"40x29", false}, {"40x31", false}, {"20x15", false}};
+    } rows[] = {{"bitmap-40x30-40x30", true},  {"bitmap-40x30-39x30", false}, {"bitmap-40x30-41x30", false},
+                {"bitmap-40x30-40x29", false}, {"bitmap-40x30-40x31", false}, {"bitmap-40x30-20x15", false},
+                {"no-reason", false}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.rows);
-        set_picture_decoder_program(test::rogue_decoder(dir, QStringLiteral("bitmap-40x30-") + QLatin1String(row.rows)));
-        const QString target = dir.filePath(QStringLiteral("B_0_%1.BMP").arg(QLatin1String(row.rows)));
+        SCOPED_TRACE(row.rogue);
+        set_picture_decoder_program(test::rogue_decoder(dir, QLatin1String(row.rogue)));
+        const QString target = dir.filePath(QStringLiteral("B_0_%1.BMP").arg(QLatin1String(row.rogue)));
         const QStringList failed = write_pictures_as_bitmaps({{source, target}});
         if (row.taken) {
             EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char('\n')));

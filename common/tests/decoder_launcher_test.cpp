@@ -140,7 +140,8 @@ TEST_F(DecoderGuardsLauncher, ADecoderThatDoesNotSayItIsReadyIsNotUsed)
 using DecoderGuardsEnd = test::RogueDecoderTest;
 
 // A decoder's process group ends with it: a child it started before its first picture (which holds
-// its socket) ends when the decoders are ended, the decoder idle or busy with a picture.
+// its socket) ends when the decoders are ended, the decoder idle or busy with a picture; an idle
+// decoder is waited for then.
 TEST_F(DecoderGuardsEnd, EndingTheDecodersEndsTheirWholeProcessGroups)
 {
     test::Watchdog watchdog("process groups", 90);
@@ -159,8 +160,8 @@ TEST_F(DecoderGuardsEnd, EndingTheDecodersEndsTheirWholeProcessGroups)
         const qint64 child = child_of(pids.front());
         ASSERT_GT(child, 0);
         end_picture_decoders();
+        EXPECT_TRUE(test::stat_of(pids.front()).isEmpty()); // waited for, not left a zombie
         EXPECT_TRUE(test::wait_until([&] { return test::ended(child); }, 10000));
-        EXPECT_TRUE(test::ended(pids.front()));
         if (!test::ended(child))
             ::kill(pid_t(child), SIGKILL);
     }
