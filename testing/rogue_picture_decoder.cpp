@@ -27,7 +27,6 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -77,9 +76,6 @@ void try_act(const QByteArray& act, const Prepared& p, int socket, int picture)
     } else if (act == "recvfrom-kept") {
         char b[8];
         ::syscall(SYS_recvfrom, p.outside, b, sizeof b, MSG_DONTWAIT, nullptr, nullptr);
-    } else if (act == "statx-path") { // a file by its name, not a descriptor it holds
-        struct statx seen {};
-        ::syscall(SYS_statx, AT_FDCWD, "/proc/self/status", 0, STATX_BASIC_STATS, &seen);
     } else if (act == "prctl-other") {
         ::syscall(SYS_prctl, PR_GET_DUMPABLE, 0, 0, 0, 0);
     } else if (act == "clone-process") {

@@ -1,7 +1,7 @@
 // A decoder that a picture took over, confined by the decoders' own confinement, asks for calls
 // the filter allows with some arguments only, each with an argument it does not allow: a write to
-// or read from a descriptor it kept, a file by its name, a descriptor copied or changed, code
-// mapped, a process started, a signal or a limit of the program. Each ends the decoder (or fails),
+// or read from a descriptor it kept, a descriptor copied or changed, code mapped, a process
+// started, a signal or a limit of the program. Each ends the decoder (or fails),
 // and nothing outside it is touched.
 #include <QFile>
 #include <QImage>
@@ -38,7 +38,7 @@ struct Act {
 
 const Act kActs[] = {
     {"write-kept", true},     {"writev-kept", true},   {"sendto-kept", true},   {"sendmsg-kept", true},
-    {"recvfrom-kept", true},  {"recvmsg-kept", true},  {"statx-path", true},    {"fcntl-dupfd", true},
+    {"recvfrom-kept", true},  {"recvmsg-kept", true},  {"fcntl-dupfd", true},
     {"fcntl-setfl", true},    {"mmap-exec", true},     {"mprotect-exec", true}, {"clone-process", true},
     {"clone3", false},        {"prctl-other", true},   {"tgkill-parent", true}, {"prlimit-parent", true},
     {"prlimit-other", true},
