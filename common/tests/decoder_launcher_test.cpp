@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,67 @@ TEST_F(DecoderGuardsLauncher, ADecoderEndsWhenItsProgramIsKilled)
     EXPECT_TRUE(test::wait_until([&] { return test::ended(decoder); }, 20000));
     if (!test::ended(decoder))
         ::kill(pid_t(decoder), SIGKILL);
+}
+
+namespace {
+
+// In a process of its own: once its user may start no process more, a picture is left out and
+// named at once, no decoder counted, no memory held and no other process of the user touched;
+// once it may again, the next decodes. 0 when so.
+int decode_when_no_process_starts(const QString& path)
+{
+    // The threads the decodes need are started before: no thread starts either then.
+    if (decode_picture_file(path, PictureRequest{}).image.isNull())
+        return 2;
+    end_picture_decoders();
+    // Another user than root, whose processes are counted against the limit.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        return 3;
+    // Another process of that user, which nothing here may end.
+    const pid_t bystander = ::fork();
+    if (bystander == 0)
+        for (;;)
+            ::pause();
+    rlimit processes{};
+    if (bystander < 0 || ::getrlimit(RLIMIT_NPROC, &processes) != 0)
+        return 4;
+    const rlimit none{0, processes.rlim_max};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+        return 4;
+    for (int i = 0; i < 2; ++i) {
+        const DecodedPicture refused = decode_picture_file(path, PictureRequest{});
+        if (!refused.image.isNull() || !refused.why.contains(QLatin1String("Taste.png"))
+            || !picture_decoder_pids().empty() || picture_decoder_memory_held() != 0)
+            return 5;
+    }
+    if (test::ended(bystander))
+        return 7;
+    ::kill(bystander, SIGKILL);
+    ::waitpid(bystander, nullptr, 0);
+    ::setrlimit(RLIMIT_NPROC, &processes);
+    return decode_picture_file(path, PictureRequest{}).image.size() == QSize(40, 30) ? 0 : 6;
+}
+
+} // namespace
+
+// When no process can be started, a picture is left out at once, nothing is left waiting and no
+// other process is ended; the pictures after that decode once processes can be started again (in
+// a process of its own, as another user: root is not held to the limit).
+TEST_F(DecoderGuardsLauncher, WhenNoDecoderCanBeStartedAPictureIsLeftOutAtOnce)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "the test becomes another user";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString path = test::png_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
+    EXPECT_EXIT(
+        {
+            test::Watchdog watchdog("no process to start", 60);
+            std::_Exit(decode_when_no_process_starts(path));
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A decoder says it is ready before it is given a picture: one that says anything else (nothing,
