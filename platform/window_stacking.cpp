@@ -10,6 +10,7 @@
 #ifdef KVL_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <xcb/xproto.h>
 // Names of X11 that Qt's events carry too.
 #undef Expose
@@ -270,6 +271,7 @@ void FrontKeeper::keep(QWindow* window)
         return;
     modals_.clear();
     window_ = window;
+    told_owner_ = 0;
     exposed_ = window && window->isExposed();
     if (!window) {
         StackingWatch::remove(this);
@@ -316,8 +318,28 @@ void FrontKeeper::track_modals()
     modals_.removeIf([](const QPointer<QWindow>& m) { return !m || !m->isVisible() || m->modality() == Qt::NonModal; });
 }
 
+void FrontKeeper::keep_over(QWindow* owner)
+{
+    owner_ = owner;
+    told_owner_ = 0;
+    tell_owner();
+}
+
+void FrontKeeper::tell_owner()
+{
+#ifdef KVL_HAVE_X11
+    Display* d = x_display();
+    if (!d || !owner_ || !window_ || !window_->isExposed() || !owner_->isExposed() || told_owner_ == owner_->winId())
+        return;
+    told_owner_ = owner_->winId();
+    XSetTransientForHint(d, Window(window_->winId()), Window(told_owner_));
+    XFlush(d);
+#endif
+}
+
 void FrontKeeper::bring_to_front()
 {
+    tell_owner();
     const QList<QWindow*> windows = front_windows();
     if (windows.isEmpty())
         return;
@@ -366,6 +388,7 @@ void FrontKeeper::stacking_changed()
 
 void FrontKeeper::restack_if_covered()
 {
+    tell_owner();
 #ifdef KVL_HAVE_X11
     const QList<QWindow*> windows = front_windows();
     Display* d = x_display();
@@ -432,6 +455,7 @@ bool FrontKeeper::eventFilter(QObject* watched, QEvent* e)
             break;
         case QEvent::Hide:
             exposed_ = false;
+            told_owner_ = 0; // shown again, it carries the owner Qt gives it
             break;
         case QEvent::WindowBlocked:
         case QEvent::WindowUnblocked:

@@ -26,6 +26,10 @@ public:
     // (a dock widget floated again) is handed again.
     void keep(QWindow* window);
     QWindow* kept() const { return window_; }
+    // The kept window belongs to `owner` (told to the window manager as soon as both are on the
+    // screen): it stays in front of its owner even where the owner fills the screen, which a window
+    // manager otherwise stacks above every window kept above; null: to no window.
+    void keep_over(QWindow* owner);
     // In front again now, and the modal windows that block it in front of it.
     void bring_to_front();
 
@@ -45,8 +49,11 @@ private:
     void stacking_changed();
     void restack_if_covered();
     void raise_all(const QList<QWindow*>& windows);
+    void tell_owner();
 
     QPointer<QWindow> window_;
+    QPointer<QWindow> owner_;
+    WId told_owner_ = 0; // the owner the window manager was told of
     QList<QPointer<QWindow>> modals_;
     bool exposed_ = false;
     QTimer check_; // coalesces stacking changes into one look at the stack

@@ -315,8 +315,33 @@ void close_by_window_manager(quint64 window)
 {
 #ifdef KVL_HAVE_X11
     XConnection x;
-    if (x.get())
+    if (!x.get())
+        return;
+    if (window_manager_runs()) {
         message_to_root(x.get(), Window(window), "_NET_CLOSE_WINDOW", long(server_time(x.get())), 2);
+        return;
+    }
+    // Without one, as a task bar asks the window itself.
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(window);
+    e.xclient.message_type = XInternAtom(x.get(), "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(x.get(), "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = long(server_time(x.get()));
+    XSendEvent(x.get(), Window(window), False, NoEventMask, &e);
+    XSync(x.get(), False);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+void minimise_by_window_manager(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (x.get())
+        message_to_root(x.get(), Window(window), "WM_CHANGE_STATE", IconicState, 0);
 #else
     Q_UNUSED(window);
 #endif

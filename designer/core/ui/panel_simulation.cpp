@@ -111,6 +111,11 @@ void Simulations_Frame::closeEvent(QCloseEvent* e)
     Q_EMIT end_requested();
 }
 
+void Simulations_Frame::stand_over(QWidget* page)
+{
+    front_.keep_over(page ? page->windowHandle() : nullptr);
+}
+
 void Simulations_Frame::set_blink(const QColor& colour)
 {
     QPalette pal = palette();
@@ -355,8 +360,11 @@ RVPForm2* PanelSimulation::window_of(const QString& page_key) const
 
 void PanelSimulation::window_activated(RVPForm2* w)
 {
-    if (running() && w->is_standard_page())
+    if (running() && w->is_standard_page()) {
         active_page_ = w;
+        if (frame_)
+            frame_->stand_over(w);
+    }
 }
 
 void PanelSimulation::window_moved(RVPForm2* w)
@@ -434,6 +442,8 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
         w->move(twips_to_pixels(page->Left), twips_to_pixels(page->Top));
         active_page_ = w;
         w->show();
+        if (frame_)
+            frame_->stand_over(w);
     }
     const FolderIndex folder(st_.Pfad_Projekt);
     if (trim_blanks(page->NoPicture) != QLatin1String("NO"))

@@ -32,6 +32,8 @@ public:
     QToolButton* Design_Action6() const { return end_; }
     QLabel* Label4() const { return label_; }
     void set_blink(const QColor& colour);
+    // The page it stands in front of (the current standard page).
+    void stand_over(QWidget* page);
     void Sprachtexte_setzen() { texts_.apply(); }
 
 Q_SIGNALS:
