@@ -375,7 +375,9 @@ void wrap_in_scroll_area(QWidget* window)
 
 void keep_on_screen(QWidget* window)
 {
-    if (!window || !window->isWindow() || window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    // A minimised window is the window manager's: resized, it would be restored.
+    if (!window || !window->isWindow()
+        || window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -10,6 +10,7 @@
 #ifdef KVL_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 
@@ -66,15 +67,16 @@ private:
 
 } // namespace
 
-PrivateDesktop::PrivateDesktop(const QString& screen)
+PrivateDesktop::PrivateDesktop(const QString& screen, Manager manager)
 {
 #ifndef KVL_HAVE_X11
     Q_UNUSED(screen);
+    Q_UNUSED(manager);
     missing_ = QStringLiteral("built without libX11");
 #else
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || openbox.isEmpty()) {
+    if (xvfb.isEmpty() || (openbox.isEmpty() && manager == Manager::Openbox)) {
         missing_ = xvfb.isEmpty() ? QStringLiteral("no Xvfb") : QStringLiteral("no openbox");
         return;
     }
@@ -87,6 +89,10 @@ PrivateDesktop::PrivateDesktop(const QString& screen)
         return;
     }
     display_ = ":" + xvfb_->readLine().trimmed();
+    if (manager == Manager::Bare) {
+        ready_ = true;
+        return;
+    }
     wm_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
@@ -132,9 +138,38 @@ QList<quint64> stacking_order()
 {
 #ifdef KVL_HAVE_X11
     XConnection x;
-    return x.property(x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    if (!x.get())
+        return {};
+    if (window_manager_runs())
+        return x.property(x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    // Without a window manager the client windows are the root's children, in stacking order.
+    QList<quint64> out;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(x.get(), x.root(), &root, &parent, &children, &n))
+        return out;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x.get(), children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput
+            && !a.override_redirect)
+            out.append(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return out;
 #else
     return {};
+#endif
+}
+
+bool window_manager_runs()
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    const QList<quint64> check = x.property(x.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return !check.isEmpty() && x.property(Window(check.first()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check;
+#else
+    return false;
 #endif
 }
 
@@ -221,6 +256,109 @@ void move_on_screen(quint64 window, const QPoint& to)
 #else
     Q_UNUSED(window);
     Q_UNUSED(to);
+#endif
+}
+
+#ifdef KVL_HAVE_X11
+namespace {
+
+// The X server's time now: the time of a property change of a window of this connection.
+Time server_time(Display* d)
+{
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(d, w, PropertyChangeMask);
+    const Atom name = XInternAtom(d, "KVL_TIME", False);
+    XChangeProperty(d, w, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent e;
+    XWindowEvent(d, w, PropertyChangeMask, &e);
+    XDestroyWindow(d, w);
+    return e.xproperty.time;
+}
+
+void message_to_root(Display* d, Window w, const char* type, long l0, long l1, long l2 = 0)
+{
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, type, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = l0;
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(d, False);
+}
+
+} // namespace
+#endif
+
+void click_into(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return;
+    const Time now = server_time(x.get());
+    if (window_manager_runs()) {
+        message_to_root(x.get(), Window(window), "_NET_ACTIVE_WINDOW", 2, long(now)); // 2: from the user
+    } else {
+        XRaiseWindow(x.get(), Window(window));
+        XSetInputFocus(x.get(), Window(window), RevertToPointerRoot, now);
+        XSync(x.get(), False);
+    }
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+void close_by_window_manager(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return;
+    if (window_manager_runs()) {
+        message_to_root(x.get(), Window(window), "_NET_CLOSE_WINDOW", long(server_time(x.get())), 2);
+        return;
+    }
+    // Without one, as a task bar asks the window itself.
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(window);
+    e.xclient.message_type = XInternAtom(x.get(), "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(x.get(), "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = long(server_time(x.get()));
+    XSendEvent(x.get(), Window(window), False, NoEventMask, &e);
+    XSync(x.get(), False);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+void minimise_by_window_manager(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (x.get())
+        message_to_root(x.get(), Window(window), "WM_CHANGE_STATE", IconicState, 0);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+bool iconic(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return false;
+    const Atom wm_state = XInternAtom(x.get(), "WM_STATE", False);
+    const QList<quint64> state = x.property(Window(window), "WM_STATE", wm_state);
+    return !state.isEmpty() && state.first() == IconicState;
+#else
+    Q_UNUSED(window);
+    return false;
 #endif
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A desktop of its own for the tests that need a real X server with a window manager (stacking,
-// always-on-top, minimising, placing): a private Xvfb with openbox on it. The test binary runs
-// one of its own session tests there (QT_QPA_PLATFORM=xcb); a session test outside such a run
-// is skipped.
+// always-on-top, minimising, placing): a private Xvfb with openbox on it, or without any window
+// manager. The test binary runs one of its own session tests there (QT_QPA_PLATFORM=xcb); a
+// session test outside such a run is skipped.
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -16,12 +16,13 @@ namespace kvl::test {
 
 class PrivateDesktop {
 public:
-    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"));
+    enum class Manager { Openbox, Bare };
+    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"), Manager manager = Manager::Openbox);
     ~PrivateDesktop();
     PrivateDesktop(const PrivateDesktop&) = delete;
     PrivateDesktop& operator=(const PrivateDesktop&) = delete;
 
-    // The X server runs and the window manager has taken it over.
+    // The X server runs and the window manager (where one is asked for) has taken it over.
     bool ready() const { return ready_; }
     // Why not ready (a missing program, a start that failed).
     QString missing() const { return missing_; }
@@ -48,6 +49,8 @@ bool on_private_desktop();
 // the client windows from the bottom of the stack to its top, whether a window is kept above
 // the others, and a window's place on the screen (its inner area).
 QList<quint64> stacking_order();
+// A window manager runs on the display (it names itself on the root window).
+bool window_manager_runs();
 bool kept_above(quint64 window);
 // A window's _NET_WM_STATE atoms as stored on it, and an atom by its name.
 QList<quint64> window_states(quint64 window);
@@ -57,5 +60,15 @@ QRect screen_rect(quint64 window);
 // Moves a window on the screen as the window manager does when the user drags it (the program
 // only hears of it).
 void move_on_screen(quint64 window, const QPoint& to);
+// What a user's click into a window makes of it: under a window manager asked as a pager asks
+// (a request from the user, with the time of now), raised and focused; without one, raised and
+// given the input focus.
+void click_into(quint64 window);
+// The window manager is asked to close a window, as its close box does (without one the window is
+// asked itself), or to minimise it, as its window menu does.
+void close_by_window_manager(quint64 window);
+void minimise_by_window_manager(quint64 window);
+// The window is minimised (ICCCM WM_STATE is IconicState).
+bool iconic(quint64 window);
 
 } // namespace kvl::test

@@ -419,7 +419,7 @@ std::pair<qsizetype, qsizetype> stack_places(quint64 a, quint64 b)
 // click raises it) while it is the active window already, the main window with a page window
 // raised over it, the terminal again; the window manager keeps it above other programs' windows
 // too. A message of the designer comes in front of it while it
-// waits for its answer, and the toolbox is in front again after it.
+// waits for its answer, the toolbox still kept in front of the rest, and in front after it.
 TEST_F(DesktopWindows, TheToolboxStaysInFrontWhateverIsClicked)
 {
     Design_Toolbox* tb = shown_toolbox();
@@ -475,8 +475,10 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontWhateverIsClicked)
         const bool shown = wait_until([&] { return box->windowHandle() && box->windowHandle()->isExposed(); }, kWindowManagerMs);
         EXPECT_TRUE(shown);
         const quint64 box_id = box->windowHandle()->winId();
-        EXPECT_TRUE(wait_until([&] { return above(box_id, tb_id) && !test::kept_above(tb_id); }, kWindowManagerMs))
-            << "toolbox " << stack_places(tb_id, box_id).first << ", message " << stack_places(tb_id, box_id).second;
+        EXPECT_TRUE(wait_until([&] { return above(box_id, tb_id) && test::kept_above(tb_id) && above(tb_id, term_id); },
+                               kWindowManagerMs))
+            << "toolbox " << stack_places(tb_id, box_id).first << ", message " << stack_places(tb_id, box_id).second
+            << ", terminal " << stack_places(tb_id, term_id).second;
         answered = true;
         test::close_modal(box);
     });
@@ -488,8 +490,8 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontWhateverIsClicked)
     EXPECT_TRUE(wait_until([&] { return test::kept_above(tb_id) && above(tb_id, term_id); }, kWindowManagerMs));
 }
 
-// A window not shown yet keeps "above" among its stored states: the states it had stay as they
-// were, atom for atom, when "above" is added and when it is taken away again.
+// A window kept in front before it is shown: nothing is written on it behind the window manager's
+// back, its stored states stay atom for atom; shown, the window manager keeps it above.
 TEST_F(DesktopWindows, AWindowNotShownYetKeepsItsOtherStates)
 {
     QWidget w;
@@ -500,16 +502,14 @@ TEST_F(DesktopWindows, AWindowNotShownYetKeepsItsOtherStates)
     const QList<quint64> others = {test::atom("_NET_WM_STATE_SKIP_TASKBAR"), test::atom("_NET_WM_STATE_STICKY")};
     test::set_window_states(id, others);
     ASSERT_EQ(test::window_states(id), others);
-    const quint64 above = test::atom("_NET_WM_STATE_ABOVE");
-    ASSERT_TRUE(keep_window_above(w.windowHandle(), true));
-    EXPECT_EQ(test::window_states(id), (QList<quint64>{others[0], others[1], above}));
-    ASSERT_TRUE(keep_window_above(w.windowHandle(), false));
+    FrontKeeper keeper;
+    keeper.keep(w.windowHandle());
+    QApplication::processEvents();
     EXPECT_EQ(test::window_states(id), others);
     // Shown, it is kept above by the window manager.
     w.show();
     ASSERT_TRUE(wait_until([&] { return w.windowHandle()->isExposed(); }, 20000));
-    ASSERT_TRUE(keep_window_above(w.windowHandle(), true));
-    EXPECT_TRUE(wait_until([&] { return test::kept_above(w.windowHandle()->winId()); }, 20000));
+    EXPECT_TRUE(wait_until([&] { return test::kept_above(id); }, 20000));
 }
 
 TEST_P(UserMeetsDesktopWindows, OnAPrivateDesktop)

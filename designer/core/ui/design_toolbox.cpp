@@ -6,7 +6,6 @@
 #include "common/text_utils.h"
 #include "common/vb_number.h"
 #include "platform/window_place.h"
-#include "platform/window_stacking.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -331,6 +330,7 @@ void Design_Toolbox::dock_button_clicked()
 
 void Design_Toolbox::docking_changed()
 {
+    keep_in_front();
     if (applying_ || isHidden())
         return;
     // Dragged by its title: the side it ends on is the new setting.
@@ -422,15 +422,8 @@ bool Design_Toolbox::event(QEvent* e)
 {
     const bool handled = QDockWidget::event(e);
     switch (e->type()) {
-    case QEvent::WindowBlocked:
-        blocked_ = true;
-        keep_in_front();
-        break;
-    case QEvent::WindowUnblocked:
-        blocked_ = false;
-        keep_in_front();
-        break;
-    case QEvent::Show: // a window shown while a dialog runs hears that it is blocked after this
+    case QEvent::Show:
+    case QEvent::WinIdChange: // floated again: a native window of its own
         keep_in_front();
         break;
     default:
@@ -442,14 +435,9 @@ bool Design_Toolbox::event(QEvent* e)
 void Design_Toolbox::keep_in_front()
 {
     // Floating, it stays in front of every other window (the designer's terminal and page windows
-    // whatever is clicked, other programs' windows). While a dialog or message of the designer
-    // waits for an answer it steps back, so that it covers none of its buttons.
-    QWindow* w = isWindow() ? windowHandle() : nullptr;
-    if (!w)
-        return;
-    // Asked of the window manager itself: a change of Qt's stay-on-top flag would make the native
-    // window anew when it is next shown.
-    keep_window_above(w, !blocked_);
+    // whatever is clicked, other programs' windows); a dialog or message of the designer that
+    // waits for an answer comes in front of it.
+    front_.keep(isWindow() ? windowHandle() : nullptr);
 }
 
 void Design_Toolbox::closeEvent(QCloseEvent* e)

@@ -4,6 +4,7 @@
 
 #include "common/ui/text_registry.h"
 #include "designer/core/toolbox_modes.h"
+#include "platform/window_stacking.h"
 
 class QCheckBox;
 class QFrame;
@@ -81,7 +82,8 @@ private:
     // The floating place on the screen is the one to come back to (after a simulation, a
     // docking, a closed project) and the one written at exit.
     void remember_floating_place();
-    // The floating window's stacking: above all others unless a modal dialog runs.
+    // The floating window stays in front of all others (a modal dialog of the program in front of
+    // it).
     void keep_in_front();
     QRect screen_geometry() const;
 
@@ -97,7 +99,7 @@ private:
     QRect floating_geometry_;
     bool has_place_ = false; // a stored place, or one it had on the screen
     bool applying_ = false;
-    bool blocked_ = false; // a modal dialog or message runs
+    FrontKeeper front_;
 };
 
 } // namespace kvl

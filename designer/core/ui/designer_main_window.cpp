@@ -743,6 +743,8 @@ void MDIForm1::Program_Timer_tick()
         page_count_->setText(QString::number(*a.page_count));
     if (a.simulation_frame_colour)
         Q_EMIT simulation_blink(*a.simulation_frame_colour);
+    if (in.simulation && a.toolbox_visible.value_or(false))
+        Q_EMIT simulation_toolbox_wanted();
     // During a simulation the toolbox rests: the simulation's own frame stands in for it.
     if (toolbox_ && !in.simulation) {
         if (a.dock_side) {
@@ -844,6 +846,7 @@ int MDIForm1::window_state() const
 
 void MDIForm1::closeEvent(QCloseEvent* e)
 {
+    Q_EMIT ending();
     timer_->stop();
     if (st_.Init_Fehler == 0) {
         Designer_Optionen_speichern(st_, window_state(), geometry_twips());

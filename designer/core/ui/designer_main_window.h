@@ -136,8 +136,12 @@ Q_SIGNALS:
     // A reference studio project was loaded (the virtual server link takes "FILE=" from it).
     void studio_reference_loaded(const QString& path);
     void closing();
+    // The program ends: before anything is written or unloaded (a running simulation ends first).
+    void ending();
     // The blinking colour of the simulation frame (every tick while a simulation runs).
     void simulation_blink(const QColor& colour);
+    // The toolbox of a running simulation is to be shown (every tick while a simulation runs).
+    void simulation_toolbox_wanted();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

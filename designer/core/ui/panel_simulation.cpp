@@ -15,6 +15,7 @@
 #include "designer/core/ui/tooltip_window.h"
 #include "designer/core/tooltip_machine.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -59,7 +60,7 @@ private:
 // ---- Simulations_Frame ----
 
 Simulations_Frame::Simulations_Frame()
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Toolbox"));
     texts_.remember_title(this, 774);
@@ -98,13 +99,21 @@ Simulations_Frame::Simulations_Frame()
 
 bool Simulations_Frame::event(QEvent* e)
 {
-    // On the native window only: a changed widget flag would hide the frame and make its window
-    // anew.
-    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) {
-        if (QWindow* w = windowHandle())
-            w->setFlag(Qt::WindowStaysOnTopHint, e->type() == QEvent::WindowUnblocked);
-    }
+    if (e->type() == QEvent::Show || e->type() == QEvent::WinIdChange)
+        front_.keep(windowHandle());
     return QWidget::event(e);
+}
+
+void Simulations_Frame::closeEvent(QCloseEvent* e)
+{
+    // Closed by the window manager (its close box, a key): the simulation ends with it.
+    e->accept();
+    Q_EMIT end_requested();
+}
+
+void Simulations_Frame::stand_over(QWidget* page)
+{
+    front_.keep_over(page ? page->windowHandle() : nullptr);
 }
 
 void Simulations_Frame::set_blink(const QColor& colour)
@@ -208,6 +217,13 @@ PanelSimulation::PanelSimulation(PandrelState& st, pandrel::MDIForm1& main, Page
         if (frame_)
             frame_->set_blink(c);
     });
+    // Whatever hid it, the simulation can be ended: its frame comes back.
+    connect(&main_, &pandrel::MDIForm1::simulation_toolbox_wanted, this, [this] {
+        if (frame_ && running() && (frame_->isHidden() || frame_->isMinimized()))
+            frame_->showNormal();
+    });
+    // The program ends with its simulation.
+    connect(&main_, &pandrel::MDIForm1::ending, this, &PanelSimulation::end);
     connect(&main_, &QObject::destroyed, this, [this] { editor_hook_.reset(); });
     // The simulation's frame does not outlive the program's end.
     connect(&main_, &pandrel::MDIForm1::closing, this, [this] {
@@ -344,8 +360,11 @@ RVPForm2* PanelSimulation::window_of(const QString& page_key) const
 
 void PanelSimulation::window_activated(RVPForm2* w)
 {
-    if (running() && w->is_standard_page())
+    if (running() && w->is_standard_page()) {
         active_page_ = w;
+        if (frame_)
+            frame_->stand_over(w);
+    }
 }
 
 void PanelSimulation::window_moved(RVPForm2* w)
@@ -423,6 +442,8 @@ RVPForm2* PanelSimulation::Seite_Simulation_oeffnen(qint32 page_id)
         w->move(twips_to_pixels(page->Left), twips_to_pixels(page->Top));
         active_page_ = w;
         w->show();
+        if (frame_)
+            frame_->stand_over(w);
     }
     const FolderIndex folder(st_.Pfad_Projekt);
     if (trim_blanks(page->NoPicture) != QLatin1String("NO"))

@@ -10,6 +10,7 @@
 #include "designer/core/element_operating.h"
 #include "designer/core/ui/page_window.h"
 #include "designer/core/ui/simulation_window.h"
+#include "platform/window_stacking.h"
 
 class QLabel;
 class QToolButton;
@@ -22,8 +23,8 @@ class MDIForm1;
 }
 
 // The frame of a running simulation with "Simulation beenden" (tool 6): a window of its own, kept
-// on top, which stays on the screen while the main window is minimised. While a modal dialog or
-// message blocks it, it is not kept on top: the dialog comes above it.
+// in front of all others (a modal dialog or message of the program in front of it), which stays on
+// the screen while the main window is minimised. Closing it ends the simulation.
 class Simulations_Frame : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,8 @@ public:
     QToolButton* Design_Action6() const { return end_; }
     QLabel* Label4() const { return label_; }
     void set_blink(const QColor& colour);
+    // The page it stands in front of (the current standard page).
+    void stand_over(QWidget* page);
     void Sprachtexte_setzen() { texts_.apply(); }
 
 Q_SIGNALS:
@@ -38,9 +41,11 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     TextRegistry texts_;
+    FrontKeeper front_;
     QToolButton* end_ = nullptr;
     QLabel* label_ = nullptr;
 };
