@@ -864,7 +864,7 @@ QByteArray request_message(const Request& r)
     QDataStream out(&m, QIODevice::WriteOnly);
     const PictureRequest& p = r.picture;
     out << r.ticket << p.shown << p.max_bytes << p.max_pixels << p.clip << quint8(p.links == LinkRule::Refuse)
-        << r.wanted << r.granted;
+        << r.wanted << r.granted << quint32(p.backdrop);
     return m;
 }
 
@@ -872,8 +872,10 @@ bool read_request(const QByteArray& m, Request& r)
 {
     QDataStream in(m);
     quint8 refuse = 0;
+    quint32 backdrop = 0;
     PictureRequest& p = r.picture;
-    in >> r.ticket >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse >> r.wanted >> r.granted;
+    in >> r.ticket >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse >> r.wanted >> r.granted >> backdrop;
+    p.backdrop = backdrop | 0xFF000000; // opaque: a bitmap holds no transparency
     p.links = refuse ? LinkRule::Refuse : LinkRule::Follow;
     return in.status() == QDataStream::Ok && r.wanted <= kBitmap && r.granted >= 0 && r.granted <= kPictureDecoderMemory;
 }

@@ -431,6 +431,7 @@ QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRu
         }
         PictureRequest request;
         request.links = links;
+        request.backdrop = job.backdrop;
         // The decoder sends the bitmap's rows; the program writes them itself, each one checked.
         bool written = true;
         const DecodedPicture d = decode_in_decoder(job.source, request, [&](const QByteArray& bytes) {

@@ -36,6 +36,8 @@ struct PictureRequest {
     // Processor time the program allows this picture (ms), never more than its pixels allow;
     // 0: what its pixels allow.
     qint64 work_limit_ms = 0;
+    // A bitmap (which holds no transparency) shows the picture laid on this colour.
+    QRgb backdrop = 0xFFFFFFFF;
 };
 
 struct DecodedPicture {
@@ -123,6 +125,8 @@ std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<Decode
 struct BitmapJob {
     QString source;
     QString target;
+    // What shows through transparent parts: the colour the picture's preview shows it on.
+    QRgb backdrop = 0xFFFFFFFF;
 };
 QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRule links = LinkRule::Follow);
 // The same on a worker thread; `done` hears the failures on `owner`'s thread, as decode_picture_later.

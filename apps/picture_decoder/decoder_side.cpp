@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -78,19 +79,26 @@ void put_le(uchar* at, quint32 v, int bytes)
 }
 
 // Sends a picture's rows as a Windows bitmap's (24 bits a pixel, the last row first), each row as
-// it is converted; false when the socket failed.
-bool send_bitmap_rows(int socket, const QImage& image)
+// it is converted; a picture with transparency laid on `backdrop`, painted as a window paints it
+// there. False when the socket failed.
+bool send_bitmap_rows(int socket, const QImage& image, QRgb backdrop)
 {
     const qint64 w = image.width();
     const qint64 stride = bitmap_row_bytes(w);
-    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const bool alpha = image.hasAlphaChannel();
+    const bool direct = !alpha && image.format() == QImage::Format_RGB32;
     std::vector<char> row(size_t(stride), 0);
+    QImage line;
+    if (!direct)
+        line = QImage(int(w), 1, QImage::Format_RGB32);
     for (int y = image.height() - 1; y >= 0; --y) {
-        QImage converted;
         const uchar* from = image.constScanLine(y);
         if (!direct) {
-            converted = image.copy(0, y, int(w), 1).convertToFormat(QImage::Format_ARGB32);
-            from = converted.constScanLine(0);
+            line.fill(backdrop);
+            QPainter painter(&line);
+            painter.drawImage(QPoint(0, 0), image, QRect(0, y, int(w), 1));
+            painter.end();
+            from = line.constScanLine(0);
         }
         for (qint64 x = 0; x < w; ++x) { // 0xAARRGGBB: blue, green, red in memory
             const quint32 p = reinterpret_cast<const quint32*>(from)[x];
@@ -342,7 +350,7 @@ bool serve_request(int socket, const Request& asked, int picture)
         const QByteArray answer = rows
             ? picture_message(asked.ticket, d, image.size(), kBitmapRowsFormat, bitmap_row_bytes(image.width()))
             : picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0);
-        return send_message(socket, answer) && (!rows || send_bitmap_rows(socket, image));
+        return send_message(socket, answer) && (!rows || send_bitmap_rows(socket, image, request.backdrop));
     }
     const QByteArray answer = d.image.isNull()
         ? picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)

@@ -318,7 +318,7 @@ void Design_Page_Eigenschaften::ok_clicked()
         // The chosen or pasted picture at its own size, written by a decoder.
         ok_->setEnabled(false);
         const QString source = from_clipboard_ ? (pasted_ ? pasted_->fileName() : QString()) : bild_pfad_;
-        writing_ = write_bitmaps_later(this, {{source, page_picture_path(ctx_.st.Pfad_Projekt, id_)}},
+        writing_ = write_bitmaps_later(this, {{source, page_picture_path(ctx_.st.Pfad_Projekt, id_), picture_backdrop(preview_)}},
                                        [this](const QStringList& failures) {
                                            const std::unique_ptr<PictureTicket> done = std::move(writing_);
                                            finish_ok(failures);

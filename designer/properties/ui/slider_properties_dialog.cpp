@@ -347,6 +347,8 @@ void Design_Leveler_Eigenschaften::show_preview(int kind)
     for (int i = 0; i < 2; ++i) {
         previews[i]->setPixmap(QPixmap::fromImage(picture));
         previews[i]->setFrameShape(QFrame::NoFrame);
+        // A knob shows its transparent parts on its own colour, not on the track, as it is stored.
+        previews[i]->setAutoFillBackground(true);
     }
 }
 
@@ -494,7 +496,8 @@ bool Design_Leveler_Eigenschaften::eventFilter(QObject* watched, QEvent* e)
 
 void Design_Leveler_Eigenschaften::ok_clicked()
 {
-    pictures_->ok(ok_, quelle_, ziel_, [this](const QStringList& failures) { finish_ok(failures); });
+    pictures_->ok(ok_, quelle_, ziel_, picture_backdrop(tracks_[0]),
+                  [this](const QStringList& failures) { finish_ok(failures); });
 }
 
 void Design_Leveler_Eigenschaften::finish_ok(const QStringList& picture_failures)
