@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "testing/test_support.h"
@@ -16,7 +17,9 @@ namespace kvl::test {
 
 class PrivateDesktop {
 public:
-    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"));
+    // `window_manager_arguments` go to openbox after its own (a configuration file, say).
+    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"),
+                            const QStringList& window_manager_arguments = {});
     ~PrivateDesktop();
     PrivateDesktop(const PrivateDesktop&) = delete;
     PrivateDesktop& operator=(const PrivateDesktop&) = delete;
