@@ -112,9 +112,10 @@ TEST_F(UserMeetsScreenFit, TheDesignerOnIfThenAndWaitKeepsItsLineAndButtonsInVie
                 Q_EMIT kinds->activated(i);
                 QApplication::processEvents();
                 test::screen_shot(QStringLiteral("designer on ") + QLatin1String(kind), d);
-                // As high as asked for, or as the screen is.
+                // As high as asked for, or about as the screen is (a window manager's frame may be
+                // smaller than the one kept free before it framed the window).
                 EXPECT_GE(d->frameGeometry().height(),
-                          std::min(twips_to_pixels(9500), d->screen()->availableGeometry().height()));
+                          std::min(twips_to_pixels(9500), d->screen()->availableGeometry().height() - 20));
                 EXPECT_EQ(faults(d, {d->Kommando_Syntax()}), QString());
                 for (QPushButton* b : d->findChildren<QPushButton*>())
                     if (b->parentWidget()->objectName() == QLatin1String("Form_Bottom") && b->isVisible())
