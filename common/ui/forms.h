@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 
+#include "common/ui/screen_fit.h" // keep_on_screen, for the windows that call it
+
 class QWidget;
 
 namespace kvl {
@@ -35,11 +37,6 @@ void Clipboard_Info_senden(const QString& text);
 // The text after the prefix (and the clipboard emptied), or "" leaving it unchanged.
 QString Clipboard_Info_empfangen();
 
-// Fits a top-level window into the available geometry of its screen (not below the task bar or
-// the screen's edge): a window that fits keeps its size and place; otherwise it is moved, and where
-// it is larger than the area made smaller, its content put into a scroll area where the content
-// cannot shrink that far. Every window passes here each time it is shown.
-void keep_on_screen(QWidget* window);
 inline const QString kClipboardInfoPrefix = QStringLiteral("KVL_CLIPBOARD_INFO:");
 
 } // namespace kvl

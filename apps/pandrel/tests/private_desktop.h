@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "testing/test_support.h"
@@ -17,7 +18,10 @@ namespace kvl::test {
 class PrivateDesktop {
 public:
     enum class Manager { Openbox, Bare };
-    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"), Manager manager = Manager::Openbox);
+    // `window_manager_arguments` go to openbox after its own (a configuration file, say).
+    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"), Manager manager = Manager::Openbox,
+                            const QStringList& window_manager_arguments = {});
+    PrivateDesktop(const QString& screen, const QStringList& window_manager_arguments);
     ~PrivateDesktop();
     PrivateDesktop(const PrivateDesktop&) = delete;
     PrivateDesktop& operator=(const PrivateDesktop&) = delete;
