@@ -24,15 +24,6 @@ namespace kvl {
 
 namespace {
 
-QString too_many_pixels(const QString& path, QSize own, qint64 max_pixels)
-{
-    return file_failure(path, QStringLiteral("das Bild ist zu groß (%1 x %2 Bildpunkte, höchstens %3)")
-                                  .arg(own.width())
-                                  .arg(own.height())
-                                  .arg(max_pixels))
-        .reason;
-}
-
 qint64 pixels_of(QSize s)
 {
     return qint64(s.width()) * s.height();
@@ -47,6 +38,41 @@ QImage at_most_four_bytes(QImage image)
 }
 
 } // namespace
+
+QString picture_failure_reason(const QString& path, PictureFailure failure, QSize own, qint64 max_pixels,
+                               qint64 file_bytes, const QString& detail)
+{
+    QString what;
+    switch (failure) {
+    case PictureFailure::None:
+        return {};
+    case PictureFailure::Unreadable:
+        what = QStringLiteral("nicht lesbar");
+        break;
+    case PictureFailure::NoPicture:
+        what = QStringLiteral("kein lesbares Bild");
+        break;
+    case PictureFailure::FileTooLarge:
+        what = QStringLiteral("die Datei ist zu groß (%1 Bytes)").arg(file_bytes);
+        break;
+    case PictureFailure::TooManyPixels:
+        what = QStringLiteral("das Bild ist zu groß (%1 x %2 Bildpunkte, höchstens %3)")
+                   .arg(own.width())
+                   .arg(own.height())
+                   .arg(max_pixels);
+        break;
+    case PictureFailure::NoRoom:
+        what = QStringLiteral("kein Platz mehr im Bildspeicher der Seite");
+        break;
+    case PictureFailure::TooLarge:
+        what = QStringLiteral("zu groß");
+        break;
+    case PictureFailure::TooLargeForBitmap:
+        what = QStringLiteral("zu groß für eine Bitmap");
+        break;
+    }
+    return file_failure(path, what, detail).reason;
+}
 
 QRect covered_part(QSize own, const PictureRequest& request)
 {
@@ -156,10 +182,13 @@ DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const Pict
                                    const std::function<QString(const PictureHeader&)>& ready)
 {
     DecodedPicture out;
-    if (f.size() > kMaxPictureFileBytes) {
-        out.why = file_failure(path, QStringLiteral("die Datei ist zu groß (%1 Bytes)").arg(f.size())).reason;
+    const auto left_out = [&](PictureFailure failure, const QString& detail = {}) {
+        out.failure = failure;
+        out.why = picture_failure_reason(path, failure, out.own_size, request.max_pixels, f.size(), detail);
         return out;
-    }
+    };
+    if (f.size() > kMaxPictureFileBytes)
+        return left_out(PictureFailure::FileTooLarge);
     // Read through our descriptor: the reader never opens the name itself.
     QImageReader reader(&f);
     PictureHeader header;
@@ -186,15 +215,11 @@ DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const Pict
     mark_streamed_picture(f, header);
     QSize target;
     if (out.own_size.isValid()) {
-        if (pixels_of(out.own_size) > request.max_pixels) {
-            out.why = too_many_pixels(path, out.own_size, request.max_pixels);
-            return out;
-        }
+        if (pixels_of(out.own_size) > request.max_pixels)
+            return left_out(PictureFailure::TooManyPixels);
         target = decoded_size(out.own_size, request);
-        if (target.isEmpty()) {
-            out.why = file_failure(path, QStringLiteral("kein Platz mehr im Bildspeicher der Seite")).reason;
-            return out;
-        }
+        if (target.isEmpty())
+            return left_out(PictureFailure::NoRoom);
         out.covers = covered_part(out.own_size, request).size();
         // Cut first, then scaled, where the format's reader does it while it decodes; the others
         // decode the whole picture and are cut and scaled below.
@@ -213,7 +238,7 @@ DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const Pict
         QString error;
         out.image = decode_streamed_picture(f, header, covered_part(out.own_size, request), target, &error);
         if (out.image.isNull())
-            out.why = file_failure(path, QStringLiteral("kein lesbares Bild"), error).reason;
+            return left_out(PictureFailure::NoPicture, error);
         return out;
     }
     if (ready) {
@@ -223,22 +248,16 @@ DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const Pict
         }
     }
     QImage image = reader.read();
-    if (image.isNull()) {
-        out.why = file_failure(path, QStringLiteral("kein lesbares Bild"), reader.errorString()).reason;
-        return out;
-    }
+    if (image.isNull())
+        return left_out(PictureFailure::NoPicture, reader.errorString());
     if (!out.own_size.isValid()) {
         // A format that tells its size only by decoding: held to the same limits afterwards.
         out.own_size = image.size();
-        if (pixels_of(out.own_size) > request.max_pixels) {
-            out.why = too_many_pixels(path, out.own_size, request.max_pixels);
-            return out;
-        }
+        if (pixels_of(out.own_size) > request.max_pixels)
+            return left_out(PictureFailure::TooManyPixels);
         target = decoded_size(out.own_size, request);
-        if (target.isEmpty()) {
-            out.why = file_failure(path, QStringLiteral("kein Platz mehr im Bildspeicher der Seite")).reason;
-            return out;
-        }
+        if (target.isEmpty())
+            return left_out(PictureFailure::NoRoom);
         out.covers = covered_part(out.own_size, request).size();
     }
     if (image.size() == out.own_size && out.covers != out.own_size) // a reader that cannot cut
