@@ -18,6 +18,8 @@
 #include <atomic>
 #include <mutex>
 #include <deque>
+#include <list>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -406,6 +408,20 @@ bool idle_as_it_should(const Decoder& d)
         && look.space <= d.start_space + kIdleSpaceSlack && look.resident <= kIdlePictureDecoderBytes;
 }
 
+// A picture's place in line for room in the decoders' memory: it comes in the turn of its window
+// (the window granted room longest ago first), and in its window in the order of coming.
+struct RoomWait {
+    qint64 bytes = 0;
+    const void* window = nullptr;
+    quint64 arrived = 0;
+    bool in_line = false;
+    bool granted = false;
+};
+enum class Room { Granted, Ended, LetGo };
+
+// The window whose pictures this thread decodes now.
+thread_local const void* current_window = nullptr;
+
 class DecoderPool {
 public:
     ~DecoderPool()
@@ -491,18 +507,26 @@ public:
         }
         end(d);
     }
-    // The memory a picture needs, out of the decoders' shared memory: waits for it. False when
-    // the decoders were ended meanwhile.
-    bool reserve(qint64 bytes, quint64 epoch)
+    // The memory a picture needs, out of the decoders' shared memory: waits for it in line (see
+    // RoomWait). Granted; Ended when the decoders were ended meanwhile; LetGo when the picture
+    // `holding` a decoder is not the next in line: its decoder is wanted by the others, and it
+    // waits on without it (asked again with `holding` false, in its place).
+    Room reserve(RoomWait& w, quint64 epoch, bool holding)
     {
         std::unique_lock<std::mutex> hold(lock_);
-        ++waiting_for_room_;
-        changed_.wait(hold, [&] { return epoch_ != epoch || held_ + bytes <= kPictureDecoderMemory; });
-        --waiting_for_room_;
-        if (epoch_ != epoch)
-            return false;
-        held_ += bytes;
-        return true;
+        if (!w.in_line && !w.granted) {
+            w.in_line = true;
+            w.arrived = ++arrivals_;
+            line_.push_back(&w);
+            grant_in_turn();
+        }
+        changed_.wait(hold, [&] { return epoch_ != epoch || w.granted || (holding && next_in_line() != &w); });
+        if (w.granted)
+            return Room::Granted;
+        if (epoch_ == epoch)
+            return Room::LetGo;
+        leave_line(w);
+        return Room::Ended;
     }
     // Memory granted with a request before its decoder tells what it needs: when it fits at once,
     // no picture waits for room and no test watches the decodes start (the hook is called while a
@@ -510,7 +534,7 @@ public:
     qint64 reserve_ahead(qint64 bytes)
     {
         const std::lock_guard<std::mutex> hold(lock_);
-        if (hook_ || waiting_for_room_ > 0 || held_ + bytes > kPictureDecoderMemory)
+        if (hook_ || !line_.empty() || held_ + bytes > kPictureDecoderMemory)
             return 0;
         held_ += bytes;
         return bytes;
@@ -519,6 +543,7 @@ public:
     {
         const std::lock_guard<std::mutex> hold(lock_);
         held_ -= bytes;
+        grant_in_turn();
         changed_.notify_all();
     }
     quint64 epoch()
@@ -710,6 +735,45 @@ private:
             watch_sleep_.wait_for(hold, kIdleLookEvery);
         }
     }
+    // The picture whose turn it is for room: of the window that was granted room longest ago (one
+    // never granted first), the first to come; null when none waits.
+    RoomWait* next_in_line() const
+    {
+        RoomWait* next = nullptr;
+        quint64 next_served = 0;
+        for (RoomWait* w : line_) {
+            const auto it = window_served_.find(w->window);
+            const quint64 served = it == window_served_.end() ? 0 : it->second;
+            if (!next || served < next_served || (served == next_served && w->arrived < next->arrived)) {
+                next = w;
+                next_served = served;
+            }
+        }
+        return next;
+    }
+    // Room to the pictures in line, in turn, while the one whose turn it is fits: none passes it.
+    void grant_in_turn()
+    {
+        while (RoomWait* w = next_in_line()) {
+            if (held_ + w->bytes > kPictureDecoderMemory)
+                return;
+            held_ += w->bytes;
+            w->granted = true;
+            window_served_[w->window] = ++grants_;
+            leave_line(*w);
+            changed_.notify_all();
+        }
+    }
+    void leave_line(RoomWait& w)
+    {
+        line_.remove(&w);
+        w.in_line = false;
+        // A window with no picture in line is forgotten: it comes in its turn when it comes again.
+        for (auto it = window_served_.begin(); it != window_served_.end();)
+            it = std::any_of(line_.begin(), line_.end(), [&](const RoomWait* o) { return o->window == it->first; })
+                ? std::next(it)
+                : window_served_.erase(it);
+    }
     static bool said_unasked(const Decoder& d)
     {
         pollfd p{d.fd, POLLIN, 0};
@@ -750,7 +814,10 @@ private:
     std::vector<Decoder> idle_;
     std::set<qint64> pids_; // every decoder started and not yet ended
     int running_ = 0;
-    int waiting_for_room_ = 0;
+    std::list<RoomWait*> line_; // the pictures waiting for room
+    std::map<const void*, quint64> window_served_; // the grant when each window in line was last granted room
+    quint64 arrivals_ = 0;
+    quint64 grants_ = 0;
     qint64 held_ = 0;
     quint64 epoch_ = 0; // counts the ends of all decoders
     bool closed_ = false;
@@ -927,6 +994,11 @@ qint64 picture_decoder_memory_held()
     return pool().held();
 }
 
+void set_picture_window(const void* window)
+{
+    current_window = window;
+}
+
 void end_picture_decoders()
 {
     pool().end_all(false);
@@ -978,10 +1050,11 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
     const qint64 file_bytes = ::fstat(picture, &st) == 0 ? qint64(st.st_size) : 0; // for its reason's words
     DecoderPool& decoders = pool();
     // A ticket no decoder can guess: an answer must carry its request's.
-    const quint64 ticket = QRandomGenerator::system()->generate64();
+    quint64 ticket = QRandomGenerator::system()->generate64();
     // Memory granted ahead: a picture that needs no more decodes without waiting for its grant.
     qint64 need = decoders.reserve_ahead(kGrantedAhead); // held out of the decoders' memory
-    const QByteArray asked = request_message(Request{ticket, request, quint8(write ? kBitmap : kPixels), need});
+    const quint8 wanted = write ? kBitmap : kPixels;
+    QByteArray asked = request_message(Request{ticket, request, wanted, need});
     Decoder d;
     qint64 granted = 0; // what its pixels may take: what it said it needs, or what was granted ahead
     quint64 epoch = 0;
@@ -1002,15 +1075,15 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
     quint64 answered = 0;
     QString why;
     // The header first: it tells what the picture needs. A picture's time counts from its request.
-    const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
+    const auto exchange = [&](QByteArray& into) {
         epoch = decoders.epoch();
         cpu_at_request = cpu_ms_of(d.pid);
         space_at_request = look_at(d.stat).space;
         const bool sent = send_message_with_descriptor(d.fd, asked, picture);
         return sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request, d.working(space_at_request, need)).read_message(d.fd, into)
                     : Got::Closed;
-    });
-    file.close();
+    };
+    bool heard = first_answer(decoders, d, path, ticket, m, kind, why, exchange);
     if (!heard) {
         if (d.fd >= 0)
             return fail(why);
@@ -1044,9 +1117,42 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
         if (said > need) {
             // More than granted ahead: it waits for its share and its grant.
             decoders.give_back_memory(std::exchange(need, 0));
-            if (!decoders.reserve(said, epoch))
+            RoomWait room{said, current_window};
+            Room got = decoders.reserve(room, epoch, true);
+            if (got == Room::LetGo) {
+                // Others come first: its decoder is told to stop and given back for them, and the
+                // picture is asked again once it has its room.
+                if (send_message(d.fd, grant_message(0)))
+                    decoders.give_back(d);
+                else
+                    decoders.replace(d);
+                d = {};
+                got = decoders.reserve(room, epoch, false);
+                if (got != Room::Granted) {
+                    out.why = reason(path, QStringLiteral("nicht lesbar"));
+                    return out;
+                }
+                need = said;
+                // Nothing granted ahead: it tells its needs again, no more than its room.
+                ticket = QRandomGenerator::system()->generate64();
+                asked = request_message(Request{ticket, request, wanted, 0});
+                heard = first_answer(decoders, d, path, ticket, m, kind, why, exchange);
+                if (!heard) {
+                    if (d.fd >= 0)
+                        return fail(why);
+                    decoders.give_back_memory(std::exchange(need, 0));
+                    out.why = why;
+                    return out;
+                }
+                QDataStream again(m);
+                again >> kind >> answered >> own >> said;
+                if (kind != kNeeds || again.status() != QDataStream::Ok || said < 0 || said > need)
+                    return fail(QStringLiteral("nicht lesbar"));
+                work_limit = picture_work_limit_ms(request, own);
+            } else if (got == Room::Ended) {
                 return fail(QStringLiteral("nicht lesbar"));
-            need = said;
+            }
+            need = std::max(need, said);
             decoders.started(d.pid, path);
             if (!send_message(d.fd, grant_message(need)))
                 return fail(QStringLiteral("nicht lesbar"));
@@ -1059,6 +1165,7 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
     } else {
         granted = need; // it needs no more than was granted ahead, untold
     }
+    file.close();
     PictureAnswer a;
     const bool read = read_picture_answer(m, a);
     const QSize image_size = a.size;

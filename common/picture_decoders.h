@@ -92,6 +92,12 @@ struct PictureHeaderAnswer {
 // never parses a received picture itself. Waits for the decoder (never on a window thread).
 PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule links = LinkRule::Follow);
 
+// The window whose pictures this thread decodes from now on (null: none), set by the workers
+// that decode the windows' pictures in turns: a picture that waits for room in the decoders'
+// memory gets it in the turn of its window (the window granted room longest ago first), and in
+// its window in the order of coming; one that waits behind others gives its decoder to them.
+void set_picture_window(const void* window);
+
 // Ends every decoder now (killed, never waited for): pictures decoding are left out; a later
 // picture starts new decoders. The program's end does it too, and then starts none.
 void end_picture_decoders();

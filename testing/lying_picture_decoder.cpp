@@ -28,8 +28,7 @@
 //   honest        decodes as the real decoder does
 //   act-<act>     confined as the real decoder is, decodes honestly, but a picture of 13 x 13
 //                 pixels takes it over once its header is read: it tries the act (see try_act)
-//                 before it goes on (hold: it holds 128 MB more, and answers), or once it has
-//                 answered (see act_when_idle)
+//                 before it goes on, or once it has answered (see act_when_idle)
 // Files an act reads or writes lie beside its link: "secret", "written", "listen", "shell".
 #include <QCoreApplication>
 #include <QDataStream>
@@ -148,7 +147,9 @@ void act_when_idle(const QByteArray& act)
     pthread_attr_init(&small);
     pthread_attr_setstacksize(&small, PTHREAD_STACK_MIN);
     pthread_t t;
-    if (act == "spin") { // two threads that take processor time without end
+    if (act == "hold") { // 128 MB of its own
+        ::mmap(nullptr, size_t(128) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    } else if (act == "spin") { // two threads that take processor time without end
         for (int i = 0; i < 2; ++i)
             pthread_create(&t, nullptr, spin_on, nullptr);
     } else if (act == "threads") { // 2,000 threads that sleep
@@ -212,8 +213,6 @@ void try_act(const QByteArray& act, int socket, int picture)
         const QByteArray line = "echo taken > '" + beside + "/shell'; exec sleep 1000";
         const char* argv[] = {"sh", "-c", line.constData(), nullptr};
         ::execv("/bin/sh", const_cast<char* const*>(argv));
-    } else if (act == "hold") { // 128 MB, held on once the picture was answered
-        ::mmap(nullptr, size_t(128) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     } else if (act == "signal") {
         ::kill(::getppid(), SIGUSR2);
     } else if (act == "stat") { // a path's metadata, and the picture's own
@@ -239,13 +238,16 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
                      quint64 other = 0, int trailing = 0, const QByteArray& act = {})
 {
     bool stopped = false;
+    taken = false;
     QFile file;
     file.open(picture, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
     DecodedPicture d = decode_open_picture(file, QString::fromLatin1(kPictureName), r.picture, [&](const PictureHeader& h) -> QString {
         taken = !act.isEmpty() && h.own == QSize(13, 13);
         if (taken)
             try_act(act, fd, picture);
-        const qint64 said = need >= 0 ? need : picture_decode_memory(h, r.picture);
+        // claim: the picture claims all the decoders' memory, and once granted it the decoder stalls.
+        const bool claims = taken && act == "claim";
+        const qint64 said = claims ? kPictureDecoderMemory : need >= 0 ? need : picture_decode_memory(h, r.picture);
         QByteArray needs = needs_message(r.ticket, h.own, said);
         if (padded > needs.size())
             needs.append(padded - needs.size(), '\0');
@@ -254,6 +256,8 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
             stopped = true;
             return QStringLiteral("-");
         }
+        if (claims)
+            sleep_on(nullptr);
         return {};
     });
     if (stopped)
