@@ -114,8 +114,8 @@ qint64 size_by_statx(int at, const char* path)
 void* sleep_on(void*)
 {
     for (;;) {
-        const timespec second{1, 0};
-        ::nanosleep(&second, nullptr);
+        const timespec day{86400, 0};
+        ::nanosleep(&day, nullptr);
     }
 }
 
