@@ -40,11 +40,30 @@ struct PictureRequest {
     QRgb backdrop = 0xFFFFFFFF;
 };
 
+// Why a picture's decode was left out, of the few reasons a decode can give.
+enum class PictureFailure : quint8 {
+    None,
+    Unreadable,        // "nicht lesbar"
+    NoPicture,         // "kein lesbares Bild"
+    FileTooLarge,      // "die Datei ist zu groß (n Bytes)"
+    TooManyPixels,     // "das Bild ist zu groß (w x h Bildpunkte, höchstens n)"
+    NoRoom,            // "kein Platz mehr im Bildspeicher der Seite"
+    TooLarge,          // "zu groß"
+    TooLargeForBitmap, // "zu groß für eine Bitmap"
+};
+constexpr int kPictureFailures = 8;
+// The reason for `path` a failure gives (the path, the words, `detail` in brackets where there is
+// one): `own` is the picture's own size, `max_pixels` the most the request allowed, `file_bytes`
+// the file's size.
+QString picture_failure_reason(const QString& path, PictureFailure failure, QSize own = {}, qint64 max_pixels = 0,
+                               qint64 file_bytes = 0, const QString& detail = {});
+
 struct DecodedPicture {
     QImage image;   // null: none (missing file or left out)
     QSize own_size; // the picture's own size, once its header was read
     QSize covers;   // the part of the picture the image shows, at its own scale (from (0,0))
     QString why;    // why it was left out; "" when decoded or when the file is missing
+    PictureFailure failure = PictureFailure::None; // what `why` says, where a decode made it
     // Processor time the decode took (ms), as the program measured its decoder; 0 when not
     // decoded in a decoder.
     qint64 work_ms = 0;
