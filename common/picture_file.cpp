@@ -307,24 +307,6 @@ QImage read_picture_file(const QString& path, QString* why)
 
 // ---- decoding on a worker ----
 
-struct PictureTicket::State {
-    std::mutex lock;
-    QObject* owner = nullptr; // null once the ticket was dropped
-    std::atomic<bool> wanted{true};
-};
-
-PictureTicket::PictureTicket()
-    : state_(std::make_shared<State>())
-{
-}
-
-PictureTicket::~PictureTicket()
-{
-    state_->wanted = false;
-    const std::lock_guard<std::mutex> hold(state_->lock);
-    state_->owner = nullptr;
-}
-
 namespace {
 
 // Work waiting for the workers, in turns: one queue for each window (the owner a job answers),
@@ -435,33 +417,17 @@ void start_in_turn(const QObject* owner, std::function<void()> job)
 
 } // namespace
 
-std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
+std::unique_ptr<AnswerTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
                                                     std::function<void(const DecodedPicture&)> done)
 {
     return decode_later(owner, [path, request] { return decode_picture_file(path, request); }, std::move(done));
 }
 
-std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
+std::unique_ptr<AnswerTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
                                             std::function<void(const DecodedPicture&)> done)
 {
-    auto ticket = std::make_unique<PictureTicket>();
-    std::shared_ptr<PictureTicket::State> state = ticket->state_;
-    state->owner = owner;
-    start_in_turn(owner, [state, decode = std::move(decode), done = std::move(done)]() mutable {
-        if (!state->wanted)
-            return;
-        DecodedPicture d = decode();
-        const std::lock_guard<std::mutex> hold(state->lock);
-        if (!state->owner)
-            return;
-        QMetaObject::invokeMethod(
-            state->owner,
-            [state, d = std::move(d), done = std::move(done)] {
-                if (state->wanted)
-                    done(d);
-            },
-            Qt::QueuedConnection);
-    });
+    auto ticket = std::make_unique<AnswerTicket>(owner);
+    start_in_turn(owner, ticket->job<DecodedPicture>(std::move(decode), std::move(done)));
     return ticket;
 }
 
@@ -503,27 +469,12 @@ QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRu
     return failures;
 }
 
-std::unique_ptr<PictureTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
+std::unique_ptr<AnswerTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
                                                    std::function<void(const QStringList& failures)> done)
 {
-    auto ticket = std::make_unique<PictureTicket>();
-    std::shared_ptr<PictureTicket::State> state = ticket->state_;
-    state->owner = owner;
-    start_in_turn(owner, [state, jobs = std::move(jobs), done = std::move(done)]() mutable {
-        if (!state->wanted)
-            return;
-        QStringList failures = write_pictures_as_bitmaps(jobs);
-        const std::lock_guard<std::mutex> hold(state->lock);
-        if (!state->owner)
-            return;
-        QMetaObject::invokeMethod(
-            state->owner,
-            [state, failures = std::move(failures), done = std::move(done)] {
-                if (state->wanted)
-                    done(failures);
-            },
-            Qt::QueuedConnection);
-    });
+    auto ticket = std::make_unique<AnswerTicket>(owner);
+    start_in_turn(owner, ticket->job<QStringList>([jobs = std::move(jobs)] { return write_pictures_as_bitmaps(jobs); },
+                                                  std::move(done)));
     return ticket;
 }
 

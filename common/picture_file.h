@@ -1,4 +1,5 @@
 #pragma once
+#include "common/answer_later.h"
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -120,19 +121,10 @@ QRect covered_part(QSize own, const PictureRequest& request);
 // the returned ticket was destroyed or the owner is gone by then (nothing is called then, and a
 // decode not yet begun is skipped). The decode is the only work off the window thread: it touches
 // no object of the program. Destroy the ticket before its owner.
-class PictureTicket {
-public:
-    PictureTicket();
-    ~PictureTicket();
-    PictureTicket(const PictureTicket&) = delete;
-    PictureTicket& operator=(const PictureTicket&) = delete;
-    struct State;
-    std::shared_ptr<State> state_;
-};
-std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
+std::unique_ptr<AnswerTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
                                                     std::function<void(const DecodedPicture&)> done);
 // The same for a decode of the caller's own (`decode` runs on a worker, and may wait there).
-std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
+std::unique_ptr<AnswerTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
                                             std::function<void(const DecodedPicture&)> done);
 
 // Picture files written as Windows bitmaps (24 bits a pixel) at their own size. A decoder process
@@ -149,7 +141,7 @@ struct BitmapJob {
 };
 QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRule links = LinkRule::Follow);
 // The same on a worker thread; `done` hears the failures on `owner`'s thread, as decode_picture_later.
-std::unique_ptr<PictureTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
+std::unique_ptr<AnswerTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
                                                    std::function<void(const QStringList& failures)> done);
 
 // Waits until no picture is decoding on a worker (tests; the end of the program).

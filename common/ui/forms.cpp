@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "common/ui/clipboard_picture.h"
+
 namespace kvl {
 
 namespace {
@@ -240,14 +242,13 @@ void Clipboard_Info_senden(const QString& text)
     cb->setText(kClipboardInfoPrefix + text);
 }
 
-QString Clipboard_Info_empfangen()
+std::unique_ptr<AnswerTicket> Clipboard_Info_empfangen(QObject* context, std::function<void(const QString&)> done)
 {
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb) return QString();
-    const QString t = cb->text();
-    if (!t.startsWith(kClipboardInfoPrefix)) return QString();
-    cb->clear();
-    return t.mid(kClipboardInfoPrefix.size());
+    return take_clipboard_text(context, QClipboard::Clipboard, [done = std::move(done)](const QString& t, const QString&) {
+        if (!t.startsWith(kClipboardInfoPrefix)) return done(QString());
+        QGuiApplication::clipboard()->clear();
+        done(t.mid(kClipboardInfoPrefix.size()));
+    });
 }
 
 } // namespace kvl

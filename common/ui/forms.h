@@ -1,6 +1,10 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
+
+#include "common/answer_later.h"
 
 #include "common/ui/screen_fit.h" // keep_on_screen, for the windows that call it
 
@@ -34,8 +38,9 @@ void Rahmen3D_zeichnen(QWidget* surface, QWidget* control);
 
 // Clipboard exchange under a fixed prefix.
 void Clipboard_Info_senden(const QString& text);
-// The text after the prefix (and the clipboard emptied), or "" leaving it unchanged.
-QString Clipboard_Info_empfangen();
+// The text after the prefix (and the clipboard emptied), or "" leaving it unchanged: `done` hears
+// it on `context`'s thread once the clipboard answered (at once where it is the program's own).
+std::unique_ptr<AnswerTicket> Clipboard_Info_empfangen(QObject* context, std::function<void(const QString&)> done);
 
 inline const QString kClipboardInfoPrefix = QStringLiteral("KVL_CLIPBOARD_INFO:");
 

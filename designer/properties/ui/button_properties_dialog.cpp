@@ -283,6 +283,10 @@ void Design_Button_Eigenschaften::protocol_designer(int row)
 
 void Design_Button_Eigenschaften::ok_clicked()
 {
+    // A paste on its way is what ok stores: ok waits for it.
+    for (const auto& paste : pastes_)
+        if (paste->hold_ok(ok_, [this] { ok_clicked(); }))
+            return;
     pictures_->ok(ok_, quelle_, ziel_, picture_backdrop(previews_[0]),
                   [this](const QStringList& failures) { finish_ok(failures); });
 }

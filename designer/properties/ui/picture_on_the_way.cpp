@@ -26,7 +26,7 @@ void PictureOnTheWay::decode(const QString& path, QSize shown, std::function<voi
     request.shown = shown;
     request.max_bytes = max_bytes;
     ticket_ = decode_picture_later(owner_, path, request, [this, done = std::move(done)](const DecodedPicture& d) {
-        const std::unique_ptr<PictureTicket> arrived = std::move(ticket_); // `done` may ask for the next
+        const std::unique_ptr<AnswerTicket> arrived = std::move(ticket_); // `done` may ask for the next
         done(d);
     });
 }

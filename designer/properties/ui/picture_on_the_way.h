@@ -13,7 +13,7 @@ class QWidget;
 namespace kvl {
 
 struct DecodedPicture;
-class PictureTicket;
+class AnswerTicket;
 
 // One picture file a dialog shows, decoded away from the window thread through common/'s
 // picture door: no larger than `shown` (empty: its own size). A new decode or drop() drops the
@@ -34,7 +34,7 @@ public:
 
 private:
     QObject* owner_;
-    std::unique_ptr<PictureTicket> ticket_;
+    std::unique_ptr<AnswerTicket> ticket_;
 };
 
 // The two picture rows of a property dialog. A row shows the picture of a file (chosen, loaded, or
@@ -82,7 +82,7 @@ private:
     std::function<void(int)> arrived_;
     bool closing_ = false;
     std::function<void(const QStringList&)> close_;
-    std::unique_ptr<PictureTicket> writing_;
+    std::unique_ptr<AnswerTicket> writing_;
 };
 
 } // namespace kvl

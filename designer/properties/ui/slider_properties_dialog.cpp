@@ -515,6 +515,10 @@ bool Design_Leveler_Eigenschaften::eventFilter(QObject* watched, QEvent* e)
 
 void Design_Leveler_Eigenschaften::ok_clicked()
 {
+    // A paste on its way is what ok stores: ok waits for it.
+    for (const auto& paste : pastes_)
+        if (paste->hold_ok(ok_, [this] { ok_clicked(); }))
+            return;
     pictures_->ok(ok_, quelle_, ziel_, picture_backdrop(tracks_[0]),
                   [this](const QStringList& failures) { finish_ok(failures); });
 }
