@@ -66,8 +66,9 @@ TEST_F(HostilePlainText, MessagesAndQuestionsShowTheCharacters)
     }
 }
 
-// Labels given the text before and after they are shown, a widget's tool tip and a tool tip of
-// an item model, in a window made after the guard (as a program's windows are).
+// Labels given the text before and after they are shown, one measured before it is shown, a
+// widget's tool tip and a tool tip of an item model, made after the guard (as a program's
+// windows are).
 TEST_F(HostilePlainText, EveryLabelAndToolTipShowsTheCharactersWhileTheGuardLives)
 {
     const PlainTextLabels guard;
@@ -96,7 +97,11 @@ TEST_F(HostilePlainText, EveryLabelAndToolTipShowsTheCharactersWhileTheGuardLive
     after->show();
     after->adjustSize();
 
-    for (QLabel* label : {before, after}) {
+    // A label asked for its size before it is shown or placed anywhere (as a layout asks).
+    QLabel loose(text);
+    loose.sizeHint();
+
+    for (QLabel* label : {before, after, &loose}) {
         EXPECT_TRUE(test::shows_characters(label));
         EXPECT_FALSE(test::holds_green(label->grab().toImage()));
     }
