@@ -642,8 +642,10 @@ TEST_P(HostileClipboardDisplay, TheReaderAsksTheDisplayTheDesignerIsShownOn)
         test::stop_program(session);
     out += session.readAll();
     test::stop_program(owner);
-    EXPECT_TRUE(ended && session.exitCode() == 0 && out.contains("[  PASSED  ] 1 test") && !out.contains("[  SKIPPED ]"))
-        << out.toStdString();
+    test::ChildTestRun run;
+    run.output = QString::fromLocal8Bit(out);
+    run.exit_code = ended && session.exitStatus() == QProcess::NormalExit ? session.exitCode() : -1;
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileClipboardDisplays, HostileClipboardDisplay, ::testing::Bool(),
