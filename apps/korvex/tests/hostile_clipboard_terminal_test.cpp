@@ -40,25 +40,7 @@ protected:
         test::stop_program(owner);
         KorvexFixture::TearDown();
     }
-    // The paste of the edit menu a right click on `target` opened, once the clipboard answered.
-    bool menu_offers_paste(QWidget* target)
-    {
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(target, &click);
-        QMenu* menu = nullptr;
-        QAction* paste = nullptr;
-        EXPECT_TRUE(wait_until([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->objectName() == QLatin1String("qt_edit_menu"))
-                    menu = m;
-            paste = menu ? menu->findChild<QAction*>(QStringLiteral("kvl_paste")) : nullptr;
-            return paste && paste->property("kvl_answered").toBool();
-        }, 10000)) << "no edit menu, or its paste never answered";
-        const bool offered = paste && paste->isEnabled();
-        if (menu)
-            menu->close();
-        return offered;
-    }
+    bool menu_offers_paste(QWidget* target) { return test::edit_menu_offers_paste(target, false); }
     // Ctrl+V on `target` is refused with the reason.
     void paste_refused(QWidget* target)
     {

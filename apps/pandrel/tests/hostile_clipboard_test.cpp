@@ -180,28 +180,7 @@ protected:
         EXPECT_EQ(clipboard_files(), before);
     }
 
-    // The edit menu a right click opened on `field` once the clipboard answered whether it holds
-    // text; whether its paste is enabled then.
-    bool menu_offers_paste(QWidget* field)
-    {
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(field, &click);
-        QMenu* menu = nullptr;
-        QAction* paste = nullptr;
-        EXPECT_TRUE(wait_until([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->objectName() == QLatin1String("qt_edit_menu"))
-                    menu = m;
-            paste = menu ? menu->findChild<QAction*>(QStringLiteral("kvl_paste")) : nullptr;
-            return paste && paste->property("kvl_answered").toBool();
-        }, 10000)) << "no edit menu, or its paste never answered";
-        const bool offered = paste && paste->isEnabled();
-        if (offered)
-            paste->trigger();
-        if (menu)
-            menu->close();
-        return offered;
-    }
+    bool menu_offers_paste(QWidget* target) { return test::edit_menu_offers_paste(target, true); }
     // The file ok wrote, as a picture.
     QSize written(const QString& file) const
     {
@@ -642,8 +621,10 @@ TEST_P(HostileClipboardDisplay, TheReaderAsksTheDisplayTheDesignerIsShownOn)
         test::stop_program(session);
     out += session.readAll();
     test::stop_program(owner);
-    EXPECT_TRUE(ended && session.exitCode() == 0 && out.contains("[  PASSED  ] 1 test") && !out.contains("[  SKIPPED ]"))
-        << out.toStdString();
+    test::ChildTestRun run;
+    run.output = QString::fromLocal8Bit(out);
+    run.exit_code = ended && session.exitStatus() == QProcess::NormalExit ? session.exitCode() : -1;
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileClipboardDisplays, HostileClipboardDisplay, ::testing::Bool(),

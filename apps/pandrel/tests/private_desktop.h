@@ -3,7 +3,12 @@
 // always-on-top, minimising, placing): a private Xvfb with openbox on it, or without any window
 // manager. The test binary runs one of its own session tests there (QT_QPA_PLATFORM=xcb); a
 // session test outside such a run is skipped.
+#include <QAction>
+#include <QApplication>
 #include <QByteArray>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -112,5 +117,28 @@ private:
     qint64 waited_ = 0;
     qint64 longest_ = 0;
 };
+
+// The edit menu a right click on `target` opens, once the clipboard answered whether it holds
+// text: whether its paste is enabled then (and, with `take`, the paste chosen).
+inline bool edit_menu_offers_paste(QWidget* target, bool take)
+{
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &click);
+    QMenu* menu = nullptr;
+    QAction* paste = nullptr;
+    EXPECT_TRUE(wait_until([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->objectName() == QLatin1String("qt_edit_menu"))
+                menu = m;
+        paste = menu ? menu->findChild<QAction*>(QStringLiteral("kvl_paste")) : nullptr;
+        return paste && paste->property("kvl_answered").toBool();
+    }, 10000)) << "no edit menu, or its paste never answered";
+    const bool offered = paste && paste->isEnabled();
+    if (offered && take)
+        paste->trigger();
+    if (menu)
+        menu->close();
+    return offered;
+}
 
 } // namespace kvl::test
