@@ -1,6 +1,8 @@
 // The studio's windows on small screens and on the second of two: each stands within its screen,
 // title bar included, whenever its size or place changes, and shows every button without
 // scrolling where the screen has room for it.
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +63,27 @@ protected:
     {
         QScrollArea* s = fit_scroll(window);
         return s && (s->verticalScrollBar()->isVisible() || s->horizontalScrollBar()->isVisible());
+    }
+    // Fields and buttons of the window that lie over one another.
+    static QString overlaps(QWidget* window)
+    {
+        QList<QWidget*> controls;
+        for (QWidget* c : window->findChildren<QWidget*>()) {
+            bool in_view = false;
+            for (QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+                in_view = in_view || qobject_cast<QAbstractItemView*>(p) || qobject_cast<QComboBox*>(p);
+            if (c->isVisible() && !in_view && (qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractButton*>(c)))
+                controls.append(c);
+        }
+        QStringList out;
+        for (qsizetype i = 0; i < controls.size(); ++i)
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                if (QRect(controls[i]->mapTo(window, QPoint(0, 0)), controls[i]->size())
+                        .intersects(QRect(controls[j]->mapTo(window, QPoint(0, 0)), controls[j]->size())))
+                    out << controls[i]->objectName() + QLatin1Char('/') + controls[i]->property("text").toString()
+                               + QStringLiteral(" over ") + controls[j]->objectName() + QLatin1Char('/')
+                               + controls[j]->property("text").toString();
+        return out.join(QLatin1Char('\n'));
     }
     static QString faults(QWidget* window, const QList<QWidget*>& also = {})
     {
@@ -207,6 +230,7 @@ TEST_F(UserMeetsScreenFit, SystemEditorsShowEveryButtonWithoutScrolling)
                 QApplication::processEvents();
                 EXPECT_EQ(faults(d), QString());
                 EXPECT_FALSE(scrolls(d));
+                EXPECT_EQ(overlaps(d), QString());
                 if (QMenuBar* bar = d->findChild<QMenuBar*>())
                     EXPECT_FALSE(fit_scroll(d) && fit_scroll(d)->isAncestorOf(bar)) << "the menu bar scrolls";
             },

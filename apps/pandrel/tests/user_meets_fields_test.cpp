@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "testing/window_walk.h"
 #include "designer/core/main_window_rules.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/properties/ui/button_kit_window.h"
@@ -137,6 +138,8 @@ TEST_F(UserMeetsFields, PositionAndSizeFieldsTakeAMinusAndRefuseWhatTheyCannotHo
 // left and top edges lie in the window's work area.
 TEST_F(UserMeetsFields, TheButtonKitOpensInsideASmallMainWindow)
 {
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen that holds an 800 x 600 frame (see the screen test below)";
     const QString panel = copy_demo();
     ASSERT_FALSE(panel.isEmpty());
     ASSERT_TRUE(start({panel}));

@@ -20,7 +20,18 @@ using test::on_next_modal;
 
 namespace {
 
-class UserMeetsScreenFit : public test::PandrelAssembled {};
+class UserMeetsScreenFit : public test::PandrelAssembled {
+protected:
+    // A slider on the demo's start page, for its dialog.
+    qint32 add_slider()
+    {
+        PandrelState& st = program->state();
+        REGLER_Typ slider = REGLER_Typ::created(0, qint16(st.PROJEKT_Daten.StartPage), QStringLiteral("V"),
+                                                QStringLiteral("Regler"), 0, 0);
+        EXPECT_TRUE(st.Dateien.append_slider(slider));
+        return slider.ID;
+    }
+};
 
 // The frames a window manager gives the program's windows, as the program hears of each (before the
 // program answers it).
@@ -62,10 +73,7 @@ TEST_F(UserMeetsScreenFit, TheSliderDialogShowsEveryButtonWithoutScrolling)
     const QString panel = copy_demo();
     ASSERT_FALSE(panel.isEmpty());
     ASSERT_TRUE(start({panel}));
-    PandrelState& st = program->state();
-    REGLER_Typ slider = REGLER_Typ::created(0, qint16(st.PROJEKT_Daten.StartPage), QStringLiteral("V"),
-                                            QStringLiteral("Regler"), 0, 0);
-    ASSERT_TRUE(st.Dateien.append_slider(slider));
+    const qint32 slider = add_slider();
     bool seen = false;
     on_next_modal<Design_Leveler_Eigenschaften>(
         [&](Design_Leveler_Eigenschaften* d) {
@@ -78,7 +86,7 @@ TEST_F(UserMeetsScreenFit, TheSliderDialogShowsEveryButtonWithoutScrolling)
                     EXPECT_FALSE(s->verticalScrollBar()->isVisible() || s->horizontalScrollBar()->isVisible());
         },
         &seen);
-    program->properties().slider_properties(slider.ID);
+    program->properties().slider_properties(slider);
     EXPECT_TRUE(seen);
 }
 
@@ -105,10 +113,7 @@ TEST_F(UserMeetsScreenFit, FramedByAWindowManager)
     ASSERT_TRUE(test::wait_until([&] {
         return frame.windowHandle() && frame.windowHandle()->isExposed() && frame.frameGeometry() != frame.geometry();
     }, 30000));
-    PandrelState& st = program->state();
-    REGLER_Typ slider = REGLER_Typ::created(0, qint16(st.PROJEKT_Daten.StartPage), QStringLiteral("V"),
-                                            QStringLiteral("Regler"), 0, 0);
-    ASSERT_TRUE(st.Dateien.append_slider(slider));
+    const qint32 slider = add_slider();
     bool seen = false;
     on_next_modal<Design_Leveler_Eigenschaften>(
         [&](Design_Leveler_Eigenschaften* d) {
@@ -120,7 +125,7 @@ TEST_F(UserMeetsScreenFit, FramedByAWindowManager)
             EXPECT_EQ(test::out_of_view(d).join(QLatin1Char('\n')), QString());
         },
         &seen);
-    program->properties().slider_properties(slider.ID);
+    program->properties().slider_properties(slider);
     EXPECT_TRUE(seen);
     EXPECT_EQ(recorder.outside.join(QLatin1Char('\n')), QString());
     EXPECT_EQ(test::out_of_view(&frame).join(QLatin1Char('\n')), QString());

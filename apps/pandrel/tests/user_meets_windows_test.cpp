@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
+#include "testing/window_walk.h"
 #include "apps/pandrel/tests/private_desktop.h"
 #include "common/ini_file.h"
 #include "common/ui/prompt.h"
@@ -81,10 +82,12 @@ bool lies_inside(QWidget* w, QWidget* area_widget, const QRect& area)
 // work area, its step buttons and its status bar in view without scrolling.
 TEST_F(UserMeetsDesignerWindows, TheButtonKitShowsItsStepsAndStatusInTheFirstSizedDesigner)
 {
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen that holds an 800 x 600 frame (see the screen test below)";
     ASSERT_TRUE(start({copy_demo()}));
     pandrel::MDIForm1& main = program->frame();
     ASSERT_TRUE(wait_until([&] { return main.isVisible(); }));
-    main.resize(800, 600); // the test screen is no larger: showing fitted the frame into it
+    main.resize(800, 600);
     EXPECT_EQ(main.size(), QSize(800, 600));
     main.run(DesignerCommand::Baukasten);
     Design_Button_Baukasten* kit = program->properties().button_kit();
@@ -119,10 +122,12 @@ TEST_F(UserMeetsDesignerWindows, TheButtonKitShowsItsStepsAndStatusInTheFirstSiz
 // "Position  X=... / Y=..." whole for the largest page coordinates.
 TEST_F(UserMeetsDesignerWindows, TheToolBarShowsTheWholeMousePositionInTheFirstSizedDesigner)
 {
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen that holds an 800 x 600 frame (see the screen test below)";
     ASSERT_TRUE(start({copy_demo()}));
     pandrel::MDIForm1& main = program->frame();
     ASSERT_TRUE(wait_until([&] { return main.isVisible() && main.MousePosLabel()->isVisible(); }));
-    main.resize(800, 600); // the test screen is no larger: showing fitted the frame into it
+    main.resize(800, 600);
     EXPECT_EQ(main.size(), QSize(800, 600));
     QLabel* pos = main.MousePosLabel();
     const QString needed = QStringLiteral("Position  X=%1 / Y= %1").arg(kMaxGeometryPixels);
@@ -528,3 +533,15 @@ INSTANTIATE_TEST_SUITE_P(UserMeetsDesktopWindowSessions, UserMeetsDesktopWindows
                                            "TheToolboxStaysInFrontWhateverIsClicked",
                                            "AWindowNotShownYetKeepsItsOtherStates"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The designer at its first size, 800 x 600 with its frame, on a screen that holds it.
+TEST(UserMeetsDesignerWindowsScreens, AtTheFirstSizeOnAScreenOf1024x768)
+{
+    for (const char* name : {"UserMeetsDesignerWindows.TheButtonKitShowsItsStepsAndStatusInTheFirstSizedDesigner",
+                             "UserMeetsDesignerWindows.TheToolBarShowsTheWholeMousePositionInTheFirstSizedDesigner",
+                             "UserMeetsFields.TheButtonKitOpensInsideASmallMainWindow"}) {
+        SCOPED_TRACE(name);
+        const test::ScreenRun run = test::run_on_screen(QLatin1String(name), QSize(1024, 768));
+        EXPECT_TRUE(run.passed()) << run.output.toStdString();
+    }
+}

@@ -302,8 +302,6 @@ void IR_Edit::toggle_view()
     details_->setVisible(wide_);
     // The designed width; the layout's least where that is more.
     const int w = twips_to_pixels(wide_ ? kWideTwips : kNarrowTwips);
-    if (QLayout* l = layout())
-        l->activate();
     resize(qMax(w, minimumSizeHint().width()), height());
 }
 
