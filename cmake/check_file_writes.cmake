@@ -18,7 +18,8 @@ set(allowed
   "designer/export/export_pictures.cpp|2|a QBuffer in memory, and exported pictures written beside and renamed, short writes reported"
   "common/link_transport.cpp|1|the serial port"
   "transfer/ftp_session.cpp|1|the open mode of an upload's data socket, no file"
-  "common/picture_decoders.cpp|6|data streams over the messages to and from the decoder processes, in memory, no file, /dev/null for a decoder's output"
+  "common/picture_decoders.cpp|1|/dev/null for a decoder's output"
+  "common/picture_protocol.cpp|4|data streams over the messages to and from the decoder processes, in memory, no file"
   "apps/picture_decoder/decoder_side.cpp|2|QBuffers in memory: the sample pictures the decoder loads its image readers with")
 
 set(pattern "(QIODevice|QIODeviceBase|QFile|QFileDevice)::(WriteOnly|ReadWrite|Append)|std::o?fstream|fopen[ \t]*\\(|O_WRONLY|O_RDWR|QFile::copy[ \t]*\\(|QFile::link[ \t]*\\(")

@@ -58,11 +58,13 @@ function(kvl_program EXE)
   add_dependencies(${EXE} kvl_program_data)
 endfunction()
 
-# kvl_assembly(<exe> LIBS <libs...> [TEST_DEPENDS <targets...>] [SUITE_LABELS ...]): a program put
-# together by one library of its folder, kvl_<exe>_program (<exe>_program.cpp/.h), which its
-# main.cpp and its tests (tests/*.cpp, label `assembled`, further labels as kvl_folder's) both use.
+# kvl_assembly(<exe> LIBS <libs...> [TEST_DEPENDS <targets...>] [SUITE_LABELS ...] [INNER <filter>]): a
+# program put together by one library of its folder, kvl_<exe>_program (<exe>_program.cpp/.h), which
+# its main.cpp and its tests (tests/*.cpp, label `assembled`, further labels as kvl_folder's) both use.
+# INNER: a gtest filter of tests that run only inside other tests of the binary (a session on a
+# desktop or screen of its own); they are not registered with CTest, their outer tests are.
 function(kvl_assembly EXE)
-  cmake_parse_arguments(A "" "" "LIBS;TEST_DEPENDS;SUITE_LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;TEST_DEPENDS;SUITE_LABELS;INNER" ${ARGN})
   set(lib kvl_${EXE}_program)
   add_library(${lib} STATIC ${CMAKE_CURRENT_SOURCE_DIR}/${EXE}_program.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${EXE}_program.h)
   target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -77,13 +79,17 @@ function(kvl_assembly EXE)
       KVL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
       KVL_PROGRAM_DIR="${KVL_PROGRAM_DIR}")
     add_dependencies(kvl_${EXE}_tests ${EXE} ${A_TEST_DEPENDS})
-    kvl_discover_labelled_tests(kvl_${EXE}_tests "assembled" "${A_SUITE_LABELS}")
+    kvl_discover_labelled_tests(kvl_${EXE}_tests "assembled" "${A_SUITE_LABELS}" "${A_INNER}")
   endif()
 endfunction()
 
-# Registers the tests of TARGET with CTest, labelled as kvl_folder describes.
+# Registers the tests of TARGET with CTest, labelled as kvl_folder describes; tests matching the
+# optional fourth argument (a gtest filter) are left out.
 function(kvl_discover_labelled_tests TARGET LABELS SUITE_LABELS)
   set(taken "")
+  if(ARGC GREATER 3 AND NOT "${ARGV3}" STREQUAL "")
+    set(taken "${ARGV3}")
+  endif()
   foreach(entry IN LISTS SUITE_LABELS)
     string(FIND "${entry}" "=" eq REVERSE)
     if(eq LESS 1)

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <mutex>
 #include <deque>
+#include <list>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -30,6 +32,7 @@
 #include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -74,16 +77,37 @@ QList<QByteArray> stat_fields_of(qint64 pid)
     return line.mid(end + 2).split(' ');
 }
 
-// The memory a process holds now (bytes): its resident pages, shared ones included, read from
-// its statm kept open (one read, no open); 0 when gone.
-qint64 resident_bytes_in(int statm)
+// What a process's stat line tells of it: its state, threads and memory.
+struct ProcessLook {
+    char state = 0; // 0 when it is gone
+    qint64 threads = 0;
+    qint64 space = 0;    // its address space: every mapping, shared and growing ones too (bytes)
+    qint64 resident = 0; // its resident pages, shared ones included (bytes)
+};
+
+ProcessLook look_at(const QList<QByteArray>& fields)
 {
-    char line[128];
-    const ssize_t n = ::pread(statm, line, sizeof line - 1, 0);
-    if (n <= 0)
-        return 0;
+    ProcessLook look;
+    if (fields.size() < 22 || fields[0].isEmpty() || fields[0] == "Z" || fields[0] == "X")
+        return look;
     static const long page = std::max(1L, sysconf(_SC_PAGESIZE));
-    return QByteArray(line, n).simplified().split(' ').value(1).toLongLong() * page;
+    look.state = fields[0][0];
+    look.threads = fields[17].toLongLong();
+    look.space = fields[20].toLongLong();
+    look.resident = fields[21].toLongLong() * page;
+    return look;
+}
+
+// The same from its stat kept open (one read, no open).
+ProcessLook look_at(int stat)
+{
+    char line[1024];
+    const ssize_t n = stat < 0 ? -1 : ::pread(stat, line, sizeof line - 1, 0);
+    if (n <= 0)
+        return {};
+    const QByteArray text(line, n);
+    const qsizetype end = text.lastIndexOf(')');
+    return end < 0 ? ProcessLook{} : look_at(text.mid(end + 2).split(' '));
 }
 
 // The processor time a process has taken, all its threads (milliseconds); -1 when it is gone.
@@ -107,7 +131,14 @@ qint64 work_since(qint64 pid, qint64 cpu_start)
     return now >= 0 && cpu_start >= 0 ? std::max<qint64>(0, now - cpu_start) : 0;
 }
 
-enum class Got { Ok, Closed, TooSlow };
+enum class Got { Ok, Closed, TooSlow, TooLarge };
+
+// What a decoder may hold while it works: so many threads, and an address space of so many
+// bytes (0: not looked at).
+struct Bounds {
+    qint64 threads = 0;
+    qint64 space = 0;
+};
 
 // Waits for a decoder's bytes: until they are there, the process closed its end, or it took more
 // processor time than the program allows, more time on the clock than that allows, or it is stuck
@@ -115,8 +146,8 @@ enum class Got { Ok, Closed, TooSlow };
 class Watch {
 public:
     // `cpu_start`: the process's processor time when the work watched began (read now if -1).
-    Watch(qint64 pid, qint64 cpu_limit_ms, qint64 cpu_start = -1)
-        : pid_(pid), cpu_start_(cpu_start >= 0 ? cpu_start : cpu_ms_of(pid)), cpu_limit_ms_(cpu_limit_ms),
+    Watch(qint64 pid, qint64 cpu_limit_ms, qint64 cpu_start = -1, Bounds bounds = {})
+        : pid_(pid), bounds_(bounds), cpu_start_(cpu_start >= 0 ? cpu_start : cpu_ms_of(pid)), cpu_limit_ms_(cpu_limit_ms),
           wall_end_(Clock::now() + std::chrono::milliseconds(picture_wall_limit_ms(cpu_limit_ms))),
           cpu_seen_(cpu_start_), progress_at_(Clock::now()), looked_at_(progress_at_)
     {
@@ -140,8 +171,8 @@ public:
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 20) < 0 && errno != EINTR)
                 return Got::Closed;
-            if (over())
-                return Got::TooSlow;
+            if (const Got g = over(); g != Got::Ok)
+                return g;
         }
         return Got::Ok;
     }
@@ -158,29 +189,33 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    bool over()
+    Got over()
     {
         const auto now = Clock::now();
         if (now > wall_end_)
-            return true;
+            return Got::TooSlow;
         // The process is looked at every few milliseconds, not at each of its answers.
         if (now - looked_at_ < kLookEvery)
-            return false;
+            return Got::Ok;
         looked_at_ = now;
         const qint64 cpu = cpu_ms_of(pid_);
         const QList<QByteArray> fields = stat_fields_of(pid_);
         if (cpu < 0 || fields.isEmpty())
-            return false; // gone: its socket says so
+            return Got::Ok; // gone: its socket says so
         if (cpu - cpu_start_ > cpu_limit_ms_)
-            return true;
+            return Got::TooSlow;
+        const ProcessLook look = look_at(fields);
+        if ((bounds_.threads > 0 && look.threads > bounds_.threads) || (bounds_.space > 0 && look.space > bounds_.space))
+            return Got::TooLarge;
         if (cpu != cpu_seen_ || fields[0] == "R" || fields[0] == "D") {
             cpu_seen_ = cpu;
             progress_at_ = now;
-            return false;
+            return Got::Ok;
         }
-        return now - progress_at_ > std::chrono::milliseconds(kPictureDecoderStuckMs);
+        return now - progress_at_ > std::chrono::milliseconds(kPictureDecoderStuckMs) ? Got::TooSlow : Got::Ok;
     }
     qint64 pid_;
+    Bounds bounds_;
     qint64 cpu_start_;
     qint64 cpu_limit_ms_;
     Clock::time_point wall_end_;
@@ -341,9 +376,51 @@ struct OwnDescriptor {
 struct Decoder {
     qint64 pid = 0;
     int fd = -1;
-    int statm = -1; // its /proc statm, open while it runs
+    int stat = -1; // its /proc stat, open while it runs
     quint64 program = 0; // which of the programs set it runs
+    // What it held once it said it was ready: its threads are all it needs, and its address space
+    // grows only by what a picture was granted.
+    qint64 start_threads = 0;
+    qint64 start_space = 0;
+    qint64 idle_cpu = 0; // its processor time when it was last given back (ms)
+    // What it may hold while it works on a picture granted `granted` bytes; `space_now` its
+    // address space when the picture was asked.
+    Bounds working(qint64 space_now, qint64 granted) const
+    {
+        return {start_threads, std::max(space_now, start_space) + granted + kDecodeSpaceSlack};
+    }
 };
+
+// An idle decoder may take this much processor time (ms) after it was given back (the end of its
+// picture's work: its memory given back), and hold this much more address space than at its start.
+constexpr qint64 kIdleWorkMs = 100;
+constexpr qint64 kIdleSpaceSlack = 32 * kMiB;
+// How often idle decoders are looked at.
+constexpr std::chrono::milliseconds kIdleLookEvery{50};
+
+// Whether an idle decoder is as a decoder waiting for its next picture is: alive, taking no
+// processor time, with no thread and no memory more than it holds between pictures.
+bool idle_as_it_should(const Decoder& d)
+{
+    const ProcessLook look = look_at(d.stat);
+    const qint64 cpu = cpu_ms_of(d.pid);
+    return look.state != 0 && cpu >= 0 && cpu - d.idle_cpu <= kIdleWorkMs && look.threads <= d.start_threads
+        && look.space <= d.start_space + kIdleSpaceSlack && look.resident <= kIdlePictureDecoderBytes;
+}
+
+// A picture's place in line for room in the decoders' memory: it comes in the turn of its window
+// (the window granted room longest ago first), and in its window in the order of coming.
+struct RoomWait {
+    qint64 bytes = 0;
+    const void* window = nullptr;
+    quint64 arrived = 0;
+    bool in_line = false;
+    bool granted = false;
+};
+enum class Room { Granted, Ended, LetGo };
+
+// The window whose pictures this thread decodes now.
+thread_local const void* current_window = nullptr;
 
 class DecoderPool {
 public:
@@ -372,10 +449,9 @@ public:
             idle_.pop_back();
             // Looked at outside the lock: the other workers take and give back meanwhile.
             hold.unlock();
-            // An idle decoder holds no more than the idle size (what it holds in memory, shared
-            // pages too), looked at before it is used again: the picture it sent last may still
-            // be leaving its memory when it is given back.
-            if (!said_unasked(d) && resident_bytes_in(d.statm) <= kIdlePictureDecoderBytes) {
+            // An idle decoder is looked at again before it is used: the watch of the idle ones
+            // looks only every few milliseconds.
+            if (!said_unasked(d) && idle_as_it_should(d)) {
                 kept = true;
                 return d;
             }
@@ -402,13 +478,18 @@ public:
         }
         return d;
     }
-    void give_back(const Decoder& d)
+    void give_back(Decoder d)
     {
+        d.idle_cpu = cpu_ms_of(d.pid);
         {
             const std::lock_guard<std::mutex> hold(lock_);
             if (d.program == program_generation_) {
                 idle_.push_back(d);
                 changed_.notify_all();
+                if (!watching_) {
+                    watching_ = true;
+                    std::thread([this] { watch_idle(); }).detach();
+                }
                 return;
             }
         }
@@ -426,18 +507,26 @@ public:
         }
         end(d);
     }
-    // The memory a picture needs, out of the decoders' shared memory: waits for it. False when
-    // the decoders were ended meanwhile.
-    bool reserve(qint64 bytes, quint64 epoch)
+    // The memory a picture needs, out of the decoders' shared memory: waits for it in line (see
+    // RoomWait). Granted; Ended when the decoders were ended meanwhile; LetGo when the picture
+    // `holding` a decoder is not the next in line: its decoder is wanted by the others, and it
+    // waits on without it (asked again with `holding` false, in its place).
+    Room reserve(RoomWait& w, quint64 epoch, bool holding)
     {
         std::unique_lock<std::mutex> hold(lock_);
-        ++waiting_for_room_;
-        changed_.wait(hold, [&] { return epoch_ != epoch || held_ + bytes <= kPictureDecoderMemory; });
-        --waiting_for_room_;
-        if (epoch_ != epoch)
-            return false;
-        held_ += bytes;
-        return true;
+        if (!w.in_line && !w.granted) {
+            w.in_line = true;
+            w.arrived = ++arrivals_;
+            line_.push_back(&w);
+            grant_in_turn();
+        }
+        changed_.wait(hold, [&] { return epoch_ != epoch || w.granted || (holding && next_in_line() != &w); });
+        if (w.granted)
+            return Room::Granted;
+        if (epoch_ == epoch)
+            return Room::LetGo;
+        leave_line(w);
+        return Room::Ended;
     }
     // Memory granted with a request before its decoder tells what it needs: when it fits at once,
     // no picture waits for room and no test watches the decodes start (the hook is called while a
@@ -445,7 +534,7 @@ public:
     qint64 reserve_ahead(qint64 bytes)
     {
         const std::lock_guard<std::mutex> hold(lock_);
-        if (hook_ || waiting_for_room_ > 0 || held_ + bytes > kPictureDecoderMemory)
+        if (hook_ || !line_.empty() || held_ + bytes > kPictureDecoderMemory)
             return 0;
         held_ += bytes;
         return bytes;
@@ -454,6 +543,7 @@ public:
     {
         const std::lock_guard<std::mutex> hold(lock_);
         held_ -= bytes;
+        grant_in_turn();
         changed_.notify_all();
     }
     quint64 epoch()
@@ -576,12 +666,12 @@ private:
             return {};
         }
         const pid_t pid = s.pid;
-        const Decoder d{pid, sv[0], ::open(QByteArray("/proc/" + QByteArray::number(pid) + "/statm").constData(), O_RDONLY | O_CLOEXEC)};
+        Decoder d{pid, sv[0], ::open(QByteArray("/proc/" + QByteArray::number(pid) + "/stat").constData(), O_RDONLY | O_CLOEXEC)};
         {
             const std::lock_guard<std::mutex> hold(lock_);
             pids_.insert(d.pid); // the program's end kills it also while it starts
         }
-        if (d.statm < 0) { // an idle decoder could not be looked at
+        if (d.stat < 0) { // an idle decoder could not be looked at
             why = QString::fromLocal8Bit(std::strerror(errno));
             {
                 const std::lock_guard<std::mutex> hold(lock_);
@@ -601,7 +691,88 @@ private:
             why = QStringLiteral("er meldet sich nicht");
             return {};
         }
+        // Ready, it waits for its first request: what it holds now is all it holds between
+        // pictures, and its threads are all it needs.
+        const ProcessLook ready_look = look_at(d.stat);
+        d.start_threads = ready_look.threads;
+        d.start_space = ready_look.space;
         return d;
+    }
+    // The watch of the idle decoders, on a thread of its own: every few milliseconds each is
+    // looked at, and one that works, made threads or holds more memory than a decoder between
+    // pictures is ended at once (another starts when a picture needs one). One that ended by
+    // itself is ended too: a crash is told.
+    void watch_idle()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [this] { return !idle_.empty(); });
+            const std::vector<Decoder> idle = idle_;
+            hold.unlock();
+            std::vector<qint64> wrong;
+            for (const Decoder& d : idle)
+                if (!idle_as_it_should(d))
+                    wrong.push_back(d.pid);
+            hold.lock();
+            std::vector<Decoder> ended;
+            for (const qint64 pid : wrong) {
+                // Still idle (not taken or ended meanwhile): it is this watch's to end.
+                const auto it = std::find_if(idle_.begin(), idle_.end(), [pid](const Decoder& d) { return d.pid == pid; });
+                if (it == idle_.end())
+                    continue;
+                ended.push_back(*it);
+                idle_.erase(it);
+                pids_.erase(pid);
+                --running_;
+            }
+            if (!ended.empty()) {
+                changed_.notify_all();
+                hold.unlock();
+                for (const Decoder& d : ended)
+                    end(d);
+                hold.lock();
+            }
+            watch_sleep_.wait_for(hold, kIdleLookEvery);
+        }
+    }
+    // The picture whose turn it is for room: of the window that was granted room longest ago (one
+    // never granted first), the first to come; null when none waits.
+    RoomWait* next_in_line() const
+    {
+        RoomWait* next = nullptr;
+        quint64 next_served = 0;
+        for (RoomWait* w : line_) {
+            const auto it = window_served_.find(w->window);
+            const quint64 served = it == window_served_.end() ? 0 : it->second;
+            if (!next || served < next_served || (served == next_served && w->arrived < next->arrived)) {
+                next = w;
+                next_served = served;
+            }
+        }
+        return next;
+    }
+    // Room to the pictures in line, in turn, while the one whose turn it is fits: none passes it.
+    void grant_in_turn()
+    {
+        while (RoomWait* w = next_in_line()) {
+            if (held_ + w->bytes > kPictureDecoderMemory)
+                return;
+            held_ += w->bytes;
+            w->granted = true;
+            window_served_[w->window] = ++grants_;
+            leave_line(*w);
+            changed_.notify_all();
+        }
+    }
+    void leave_line(RoomWait& w)
+    {
+        line_.remove(&w);
+        w.in_line = false;
+        // A window with no picture in line is forgotten: it comes in its turn when it comes again.
+        for (auto it = window_served_.begin(); it != window_served_.end();)
+            it = std::any_of(line_.begin(), line_.end(), [&](const RoomWait* o) { return o->window == it->first; })
+                ? std::next(it)
+                : window_served_.erase(it);
     }
     static bool said_unasked(const Decoder& d)
     {
@@ -616,8 +787,8 @@ private:
         ::kill(-pid_t(d.pid), SIGKILL);
         ::kill(pid_t(d.pid), SIGKILL);
         ::close(d.fd);
-        if (d.statm >= 0)
-            ::close(d.statm);
+        if (d.stat >= 0)
+            ::close(d.stat);
         if (!wait)
             return;
         int status = 0;
@@ -639,13 +810,18 @@ private:
 
     std::mutex lock_;
     std::condition_variable changed_;
+    std::condition_variable watch_sleep_; // never told: the watch's pause, the lock given up
     std::vector<Decoder> idle_;
     std::set<qint64> pids_; // every decoder started and not yet ended
     int running_ = 0;
-    int waiting_for_room_ = 0;
+    std::list<RoomWait*> line_; // the pictures waiting for room
+    std::map<const void*, quint64> window_served_; // the grant when each window in line was last granted room
+    quint64 arrivals_ = 0;
+    quint64 grants_ = 0;
     qint64 held_ = 0;
     quint64 epoch_ = 0; // counts the ends of all decoders
     bool closed_ = false;
+    bool watching_ = false; // the watch of the idle decoders runs
     QString program_;
     quint64 program_generation_ = 0;
     std::function<void(qint64, const QString&)> hook_;
@@ -665,6 +841,15 @@ DecoderPool& pool()
 QString reason(const QString& path, const QString& what, const QString& detail = {})
 {
     return file_failure(path, what, detail).reason;
+}
+
+// What a decoder's failure at a read is called: work past its time, memory or threads past what
+// it was granted, or an answer that is none.
+QString failure_of(Got g)
+{
+    return g == Got::TooSlow ? QStringLiteral("zu aufwendig")
+        : g == Got::TooLarge ? QStringLiteral("zu groß")
+                             : QStringLiteral("nicht lesbar");
 }
 
 // Takes a decoder of the pool into `d` and has `exchange(m)` send it a request and read its first
@@ -690,210 +875,17 @@ bool first_answer(DecoderPool& decoders, Decoder& d, const QString& path, quint6
             QDataStream(m) >> kind >> answered;
         if (g == Got::Ok && answered == ticket)
             return true;
-        if (kept && attempt == 0 && g != Got::TooSlow) {
+        if (kept && attempt == 0 && g != Got::TooSlow && g != Got::TooLarge) {
             decoders.replace(d);
             continue;
         }
-        why = g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar");
+        why = failure_of(g);
         return false;
     }
-}
-
-// Sends, reads or writes n bytes through `step`, at most `piece` bytes a call, over interruptions;
-// false when it failed or moved nothing (a read at the other end's close).
-template <class Byte, class Step>
-bool move_all(Byte* data, qint64 n, Step step, qint64 piece = 1 << 20)
-{
-    while (n > 0) {
-        const ssize_t done = step(data, size_t(std::min<qint64>(n, piece)));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        n -= done;
-    }
-    return true;
 }
 
 } // namespace
 
-namespace picture_protocol {
-
-namespace {
-// What may follow a message in the same piece.
-constexpr qint64 kTogetherBytes = 256 * 1024;
-} // namespace
-
-namespace {
-// One byte with room for one descriptor beside it.
-struct DescriptorMessage {
-    char byte = 0;
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    DescriptorMessage()
-    {
-        msg.msg_iov = &io;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-    }
-    DescriptorMessage(const DescriptorMessage&) = delete;
-    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
-};
-
-} // namespace
-
-bool send_descriptor(int socket, int fd)
-{
-    DescriptorMessage m;
-    m.byte = 'f';
-    msghdr& msg = m.msg;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
-    ssize_t sent;
-    while ((sent = ::sendmsg(socket, &msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
-    }
-    return sent == 1;
-}
-
-int receive_descriptor(int socket)
-{
-    DescriptorMessage m;
-    msghdr& msg = m.msg;
-    ssize_t got;
-    while ((got = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-    }
-    if (got != 1)
-        return -1;
-    const cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    if (!c || c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int)))
-        return -1;
-    int fd = -1;
-    std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
-    return fd;
-}
-
-bool send_message_with_descriptor(int socket, const QByteArray& message, int fd)
-{
-    const quint32 n = quint32(message.size());
-    QByteArray all;
-    all.reserve(qsizetype(sizeof n) + message.size());
-    all.append(reinterpret_cast<const char*>(&n), sizeof n);
-    all += message;
-    DescriptorMessage m;
-    m.io = {all.data(), size_t(all.size())};
-    cmsghdr* c = CMSG_FIRSTHDR(&m.msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
-    ssize_t sent;
-    while ((sent = ::sendmsg(socket, &m.msg, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
-    }
-    // The descriptor went with the first byte sent; the rest follows as it may.
-    return sent > 0 && send_all(socket, all.constData() + sent, all.size() - sent);
-}
-
-bool read_message_with_descriptor(int socket, QByteArray& m, int& fd)
-{
-    fd = -1;
-    quint32 n = 0;
-    DescriptorMessage d;
-    d.io = {&n, sizeof n};
-    ssize_t got;
-    while ((got = ::recvmsg(socket, &d.msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-    }
-    if (got <= 0)
-        return false;
-    for (const cmsghdr* c = CMSG_FIRSTHDR(&d.msg); c; c = CMSG_NXTHDR(&d.msg, const_cast<cmsghdr*>(c)))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)) && fd < 0)
-            std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
-    if (!read_all(socket, reinterpret_cast<char*>(&n) + got, qint64(sizeof n) - got) || n > kMaxPictureMessageBytes)
-        return false;
-    m.resize(qsizetype(n));
-    return read_all(socket, m.data(), n);
-}
-
-qint64 bitmap_row_bytes(qint64 width)
-{
-    return (width * 3 + 3) / 4 * 4;
-}
-
-bool send_all(int fd, const char* data, qint64 n)
-{
-    return move_all(data, n, [fd](const char* at, size_t len) { return ::send(fd, at, len, MSG_NOSIGNAL); });
-}
-
-bool send_message(int fd, const QByteArray& message, const char* after, qint64 after_bytes)
-{
-    // The length, the message and (when small) what follows it in one piece: the other end
-    // wakes once.
-    const quint32 n = quint32(message.size());
-    const bool together = after_bytes <= kTogetherBytes;
-    QByteArray all;
-    all.reserve(qsizetype(sizeof n) + message.size() + (together ? after_bytes : 0));
-    all.append(reinterpret_cast<const char*>(&n), sizeof n);
-    all += message;
-    if (together && after_bytes > 0)
-        all.append(after, qsizetype(after_bytes));
-    return send_all(fd, all.constData(), all.size()) && (together || send_all(fd, after, after_bytes));
-}
-
-bool read_all(int fd, char* data, qint64 n)
-{
-    return move_all(data, n, [fd](char* at, size_t len) { return ::read(fd, at, len); });
-}
-
-bool read_message(int fd, QByteArray& m)
-{
-    quint32 n = 0;
-    if (!read_all(fd, reinterpret_cast<char*>(&n), sizeof n) || n > kMaxPictureMessageBytes)
-        return false;
-    m.resize(qsizetype(n));
-    return read_all(fd, m.data(), n);
-}
-
-QByteArray request_message(const Request& r)
-{
-    QByteArray m;
-    QDataStream out(&m, QIODevice::WriteOnly);
-    const PictureRequest& p = r.picture;
-    out << r.ticket << p.shown << p.max_bytes << p.max_pixels << p.clip << quint8(p.links == LinkRule::Refuse)
-        << r.wanted << r.granted;
-    return m;
-}
-
-bool read_request(const QByteArray& m, Request& r)
-{
-    QDataStream in(m);
-    quint8 refuse = 0;
-    PictureRequest& p = r.picture;
-    in >> r.ticket >> p.shown >> p.max_bytes >> p.max_pixels >> p.clip >> refuse >> r.wanted >> r.granted;
-    p.links = refuse ? LinkRule::Refuse : LinkRule::Follow;
-    return in.status() == QDataStream::Ok && r.wanted <= kBitmap && r.granted >= 0 && r.granted <= kPictureDecoderMemory;
-}
-
-QByteArray needs_message(quint64 ticket, QSize own, qint64 need, const QByteArray& format)
-{
-    QByteArray m;
-    QDataStream(&m, QIODevice::WriteOnly) << quint8(kNeeds) << ticket << own << need << format;
-    return m;
-}
-
-QByteArray picture_message(quint64 ticket, const DecodedPicture& d, QSize size, qint32 format, qint64 line_bytes)
-{
-    QByteArray m;
-    QDataStream(&m, QIODevice::WriteOnly)
-        << quint8(kPicture) << ticket << d.own_size << d.covers << d.why << size << format << line_bytes;
-    return m;
-}
-
-} // namespace picture_protocol
 
 int picture_decoder_count()
 {
@@ -1002,6 +994,11 @@ qint64 picture_decoder_memory_held()
     return pool().held();
 }
 
+void set_picture_window(const void* window)
+{
+    current_window = window;
+}
+
 void end_picture_decoders()
 {
     pool().end_all(false);
@@ -1013,15 +1010,6 @@ void close_picture_decoders()
 }
 
 namespace {
-
-// A decoder's reason for its picture, which it names kPictureName, with the picture's own name.
-QString named(const QString& path, const QString& why)
-{
-    if (why.isEmpty())
-        return why;
-    const QString prefix = QString::fromLatin1(kPictureName) + QStringLiteral(": ");
-    return reason(path, why.startsWith(prefix) ? why.mid(prefix.size()) : why);
-}
 
 // The Windows bitmap's header for a picture of `size` whose rows take `stride` bytes.
 QByteArray bitmap_header(QSize size, qint64 stride)
@@ -1058,16 +1046,20 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
     }
     OwnDescriptor file(*opened);
     const int picture = file.fd;
+    struct stat st {};
+    const qint64 file_bytes = ::fstat(picture, &st) == 0 ? qint64(st.st_size) : 0; // for its reason's words
     DecoderPool& decoders = pool();
     // A ticket no decoder can guess: an answer must carry its request's.
-    const quint64 ticket = QRandomGenerator::system()->generate64();
+    quint64 ticket = QRandomGenerator::system()->generate64();
     // Memory granted ahead: a picture that needs no more decodes without waiting for its grant.
     qint64 need = decoders.reserve_ahead(kGrantedAhead); // held out of the decoders' memory
-    const QByteArray asked = request_message(Request{ticket, request, quint8(write ? kBitmap : kPixels), need});
+    const quint8 wanted = write ? kBitmap : kPixels;
+    QByteArray asked = request_message(Request{ticket, request, wanted, need});
     Decoder d;
     qint64 granted = 0; // what its pixels may take: what it said it needs, or what was granted ahead
     quint64 epoch = 0;
     qint64 cpu_at_request = 0;
+    qint64 space_at_request = 0;
     const auto fail = [&](const QString& what) {
         const qint64 work = work_since(d.pid, cpu_at_request);
         decoders.give_back_memory(need);
@@ -1077,21 +1069,21 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
         out.work_ms = work;
         return out;
     };
-    const auto failed = [&](Got g) {
-        return fail(g == Got::TooSlow ? QStringLiteral("zu aufwendig") : QStringLiteral("nicht lesbar"));
-    };
+    const auto failed = [&](Got g) { return fail(failure_of(g)); };
     QByteArray m;
     quint8 kind = 0;
     quint64 answered = 0;
     QString why;
     // The header first: it tells what the picture needs. A picture's time counts from its request.
-    const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
+    const auto exchange = [&](QByteArray& into) {
         epoch = decoders.epoch();
         cpu_at_request = cpu_ms_of(d.pid);
+        space_at_request = look_at(d.stat).space;
         const bool sent = send_message_with_descriptor(d.fd, asked, picture);
-        return sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request).read_message(d.fd, into) : Got::Closed;
-    });
-    file.close();
+        return sent ? Watch(d.pid, kPictureHeaderMs, cpu_at_request, d.working(space_at_request, need)).read_message(d.fd, into)
+                    : Got::Closed;
+    };
+    bool heard = first_answer(decoders, d, path, ticket, m, kind, why, exchange);
     if (!heard) {
         if (d.fd >= 0)
             return fail(why);
@@ -1125,28 +1117,65 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
         if (said > need) {
             // More than granted ahead: it waits for its share and its grant.
             decoders.give_back_memory(std::exchange(need, 0));
-            if (!decoders.reserve(said, epoch))
+            RoomWait room{said, current_window};
+            Room got = decoders.reserve(room, epoch, true);
+            if (got == Room::LetGo) {
+                // Others come first: its decoder is told to stop and given back for them, and the
+                // picture is asked again once it has its room.
+                if (send_message(d.fd, grant_message(0)))
+                    decoders.give_back(d);
+                else
+                    decoders.replace(d);
+                d = {};
+                got = decoders.reserve(room, epoch, false);
+                if (got != Room::Granted) {
+                    out.why = reason(path, QStringLiteral("nicht lesbar"));
+                    return out;
+                }
+                need = said;
+                // Nothing granted ahead: it tells its needs again, no more than its room.
+                ticket = QRandomGenerator::system()->generate64();
+                asked = request_message(Request{ticket, request, wanted, 0});
+                heard = first_answer(decoders, d, path, ticket, m, kind, why, exchange);
+                if (!heard) {
+                    if (d.fd >= 0)
+                        return fail(why);
+                    decoders.give_back_memory(std::exchange(need, 0));
+                    out.why = why;
+                    return out;
+                }
+                QDataStream again(m);
+                again >> kind >> answered >> own >> said;
+                if (kind != kNeeds || again.status() != QDataStream::Ok || said < 0 || said > need)
+                    return fail(QStringLiteral("nicht lesbar"));
+                work_limit = picture_work_limit_ms(request, own);
+            } else if (got == Room::Ended) {
                 return fail(QStringLiteral("nicht lesbar"));
-            need = said;
+            }
+            need = std::max(need, said);
             decoders.started(d.pid, path);
-            QByteArray go;
-            QDataStream(&go, QIODevice::WriteOnly) << need;
-            if (!send_message(d.fd, go))
+            if (!send_message(d.fd, grant_message(need)))
                 return fail(QStringLiteral("nicht lesbar"));
         }
         granted = said; // it said what its pixels need
-        if (const Got g = Watch(d.pid, work_limit, cpu_at_request).read_message(d.fd, m); g != Got::Ok)
+        if (const Got g = Watch(d.pid, work_limit, cpu_at_request, d.working(space_at_request, std::max(need, said)))
+                              .read_message(d.fd, m);
+            g != Got::Ok)
             return failed(g);
     } else {
         granted = need; // it needs no more than was granted ahead, untold
     }
-    QDataStream answer(m);
-    answer >> kind >> answered;
-    QSize image_size;
-    qint32 format = 0;
-    qint64 line_bytes = 0;
-    answer >> out.own_size >> out.covers >> out.why >> image_size >> format >> line_bytes;
-    out.why = named(path, out.why);
+    file.close();
+    PictureAnswer a;
+    const bool read = read_picture_answer(m, a);
+    const QSize image_size = a.size;
+    const qint32 format = a.format;
+    const qint64 line_bytes = a.line_bytes;
+    out.own_size = a.own;
+    out.covers = a.covers;
+    // The words are the program's own: a decoder only names one of the reasons it may give.
+    out.failure = a.failure;
+    out.why = picture_failure_reason(path, a.failure, a.own, request.max_pixels, file_bytes);
     const bool pixels = !image_size.isEmpty();
     // Pixels no more than granted, no larger than asked; each row of 32 bits a pixel, or for a
     // bitmap a bitmap's row of the picture at its own size.
@@ -1156,8 +1185,8 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
         : (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
            || format == QImage::Format_ARGB32_Premultiplied)
             && line_bytes == qint64(image_size.width()) * 4;
-    const bool sane = kind == kPicture && answered == ticket && answer.status() == QDataStream::Ok
-        && answer.atEnd() && !(pixels && !out.why.isEmpty()) && (pixels || !write || !out.why.isEmpty())
+    const bool refused = a.failure != PictureFailure::None;
+    const bool sane = read && a.kind == kPicture && a.ticket == ticket && !(pixels && refused) && (pixels || !write || refused)
         && (image_size.isEmpty() ? format == QImage::Format_Invalid && line_bytes == 0
                                  : rows_fit && picture_answer_fits(image_size, request)
                        && qint64(image_size.width()) * 4 * image_size.height() <= granted);
@@ -1168,7 +1197,7 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
         if (!(*write)(bitmap_header(image_size, line_bytes)))
             return fail(QStringLiteral("Schreiben fehlgeschlagen"));
         QByteArray row(qsizetype(line_bytes), '\0');
-        Watch watch(d.pid, work_limit, cpu_at_request);
+        Watch watch(d.pid, work_limit, cpu_at_request, d.working(space_at_request, granted));
         for (int y = 0; y < image_size.height(); ++y) {
             if (const Got g = watch.read(d.fd, row.data(), line_bytes); g != Got::Ok)
                 return failed(g);
@@ -1179,7 +1208,7 @@ DecodedPicture decode_with(const QString& path, const PictureRequest& request, c
         QImage image(image_size, QImage::Format(format));
         if (image.isNull() || image.bytesPerLine() != line_bytes)
             return fail(QStringLiteral("zu groß"));
-        const Got g = Watch(d.pid, work_limit, cpu_at_request)
+        const Got g = Watch(d.pid, work_limit, cpu_at_request, d.working(space_at_request, granted))
                           .read(d.fd, reinterpret_cast<char*>(image.bits()), line_bytes * image_size.height());
         if (g != Got::Ok)
             return failed(g);
@@ -1214,6 +1243,8 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
         return out;
     }
     OwnDescriptor file(*opened);
+    struct stat st {};
+    const qint64 file_bytes = ::fstat(file.fd, &st) == 0 ? qint64(st.st_size) : 0;
     DecoderPool& decoders = pool();
     const quint64 ticket = QRandomGenerator::system()->generate64();
     const QByteArray asked = request_message(Request{ticket, request});
@@ -1231,7 +1262,7 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
     QString why;
     const bool heard = first_answer(decoders, d, path, ticket, m, kind, why, [&](QByteArray& into) {
         return send_message_with_descriptor(d.fd, asked, file.fd)
-            ? Watch(d.pid, kPictureHeaderMs).read_message(d.fd, into)
+            ? Watch(d.pid, kPictureHeaderMs, -1, d.working(look_at(d.stat).space, 0)).read_message(d.fd, into)
             : Got::Closed;
     });
     file.close();
@@ -1249,9 +1280,7 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
         const bool sane = in.status() == QDataStream::Ok && in.atEnd() && need >= 0 && out.format.size() <= 16
             && std::all_of(out.format.cbegin(), out.format.cend(), [](char c) { return std::isalnum(uchar(c)); })
             && (!out.own.isValid() || pixels_of(out.own) <= request.max_pixels);
-        QByteArray stop;
-        QDataStream(&stop, QIODevice::WriteOnly) << qint64(0);
-        if (!sane || !send_message(d.fd, stop))
+        if (!sane || !send_message(d.fd, grant_message(0)))
             return fail(QStringLiteral("nicht lesbar"));
         if (!out.own.isValid())
             out.own = {};
@@ -1259,13 +1288,11 @@ PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule
         return out;
     }
     // Refused before its header was told (too many pixels, not a picture): no pixels follow.
-    QSize covers, image_size;
-    qint32 format = 0;
-    qint64 line_bytes = 0;
-    in >> out.own >> covers >> out.why >> image_size >> format >> line_bytes;
-    if (kind != kPicture || in.status() != QDataStream::Ok || !in.atEnd() || !image_size.isEmpty() || out.why.isEmpty())
+    PictureAnswer a;
+    if (!read_picture_answer(m, a) || a.kind != kPicture || !a.size.isEmpty() || a.failure == PictureFailure::None)
         return fail(QStringLiteral("nicht lesbar"));
-    out.why = named(path, out.why);
+    out.own = a.own;
+    out.why = picture_failure_reason(path, a.failure, a.own, request.max_pixels, file_bytes);
     decoders.give_back(d);
     out.format.clear();
     return out;

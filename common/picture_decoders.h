@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/picture_file.h"
+#include "common/picture_protocol.h"
 
 namespace kvl {
 
@@ -39,6 +40,10 @@ constexpr qint64 kPictureDecodeMaxWallMs = 30000;
 // A decoder that neither runs nor waits for its disk and takes no processor time this long is
 // stuck (stopped, or waiting for nothing).
 constexpr qint64 kPictureDecoderStuckMs = 2000;
+
+// What a decoder may map past its start and the decoders' memory, shared and growing mappings
+// included (its threads' stacks, the readers' tables): its address space is limited to that.
+constexpr qint64 kDecodeSpaceSlack = 64 * 1024 * 1024;
 
 // An idle decoder that holds more memory than this (resident, shared pages included) when it is
 // taken again is ended and replaced: what a decoder holds between pictures is its libraries and a
@@ -87,62 +92,17 @@ struct PictureHeaderAnswer {
 // never parses a received picture itself. Waits for the decoder (never on a window thread).
 PictureHeaderAnswer read_picture_header_in_decoder(const QString& path, LinkRule links = LinkRule::Follow);
 
+// The window whose pictures this thread decodes from now on (null: none), set by the workers
+// that decode the windows' pictures in turns: a picture that waits for room in the decoders'
+// memory gets it in the turn of its window (the window granted room longest ago first), and in
+// its window in the order of coming; one that waits behind others gives its decoder to them.
+void set_picture_window(const void* window);
+
 // Ends every decoder now (killed, never waited for): pictures decoding are left out; a later
 // picture starts new decoders. The program's end does it too, and then starts none.
 void end_picture_decoders();
 // The program's end: ends every decoder, and none starts again.
 void close_picture_decoders();
-
-// The protocol between a program and its decoders, for the decoder program (apps/picture_decoder)
-// and the tests' stand-ins. Each message is a 32-bit length (at most kMaxPictureMessageBytes) and
-// its bytes; pixels follow a picture's answer raw. Every answer carries the ticket of the request
-// it answers. A decoder opens nothing: each request comes with the picture's file, opened by the
-// program for reading, as a descriptor right after it.
-namespace picture_protocol {
-constexpr quint32 kMaxPictureMessageBytes = 64 * 1024;
-enum Answer : quint8 { kNeeds = 1, kPicture = 2 };
-// What a request asks: the pixels back (32 bits a pixel), or the rows of a Windows bitmap (24 bits
-// a pixel, each row padded to 4 bytes, the last row first; the answer's format is
-// kBitmapRowsFormat), which the program writes itself.
-enum Wanted : quint8 { kPixels = 0, kBitmap = 1 };
-constexpr qint32 kBitmapRowsFormat = QImage::Format_BGR888;
-// A Windows bitmap's file and info headers.
-constexpr int kBitmapHeaderBytes = 54;
-// What a decoder says once it has started.
-inline const char kReady[] = "ready";
-// The name a decoder gives its picture in reasons ("<name>: why"): it knows no path. The program
-// puts the picture's own name in its place.
-inline const char kPictureName[] = "/Bild";
-struct Request {
-    quint64 ticket = 0;
-    PictureRequest picture;
-    quint8 wanted = kPixels;
-    // Memory granted ahead (bytes): a picture that needs no more is decoded without waiting for
-    // the program's answer to its needs.
-    qint64 granted = 0;
-};
-QByteArray request_message(const Request& r);
-bool read_request(const QByteArray& m, Request& r);
-// The header's needs and its format; where they pass what the request granted ahead, the program
-// answers with the bytes granted (0: stop, no answer follows).
-QByteArray needs_message(quint64 ticket, QSize own, qint64 need, const QByteArray& format = {});
-QByteArray picture_message(quint64 ticket, const DecodedPicture& d, QSize size, qint32 format, qint64 line_bytes);
-bool send_all(int fd, const char* data, qint64 n);
-// A message, and `after_bytes` bytes that follow it (a picture's pixels).
-bool send_message(int fd, const QByteArray& message, const char* after = nullptr, qint64 after_bytes = 0);
-// Blocking reads of the decoder's side.
-bool read_all(int fd, char* data, qint64 n);
-bool read_message(int fd, QByteArray& m);
-// A file descriptor over the socket (one byte carries it); the one received, or -1.
-bool send_descriptor(int socket, int fd);
-int receive_descriptor(int socket);
-// A message with a descriptor riding on its first bytes, in one piece: the other end wakes once.
-// `fd` is -1 when none came with it (the caller closes one that came with a message it refuses).
-bool send_message_with_descriptor(int socket, const QByteArray& message, int fd);
-bool read_message_with_descriptor(int socket, QByteArray& m, int& fd);
-// The bytes a bitmap row of `width` pixels takes (24 bits a pixel, padded to 4 bytes).
-qint64 bitmap_row_bytes(qint64 width);
-} // namespace picture_protocol
 
 // Tests: called on the decoding thread with a decoder's process id and the picture's path once
 // the decoder has read the picture's header and waits to decode it (it cannot have answered

@@ -24,15 +24,6 @@ namespace kvl {
 
 namespace {
 
-QString too_many_pixels(const QString& path, QSize own, qint64 max_pixels)
-{
-    return file_failure(path, QStringLiteral("das Bild ist zu groß (%1 x %2 Bildpunkte, höchstens %3)")
-                                  .arg(own.width())
-                                  .arg(own.height())
-                                  .arg(max_pixels))
-        .reason;
-}
-
 qint64 pixels_of(QSize s)
 {
     return qint64(s.width()) * s.height();
@@ -47,6 +38,41 @@ QImage at_most_four_bytes(QImage image)
 }
 
 } // namespace
+
+QString picture_failure_reason(const QString& path, PictureFailure failure, QSize own, qint64 max_pixels,
+                               qint64 file_bytes, const QString& detail)
+{
+    QString what;
+    switch (failure) {
+    case PictureFailure::None:
+        return {};
+    case PictureFailure::Unreadable:
+        what = QStringLiteral("nicht lesbar");
+        break;
+    case PictureFailure::NoPicture:
+        what = QStringLiteral("kein lesbares Bild");
+        break;
+    case PictureFailure::FileTooLarge:
+        what = QStringLiteral("die Datei ist zu groß (%1 Bytes)").arg(file_bytes);
+        break;
+    case PictureFailure::TooManyPixels:
+        what = QStringLiteral("das Bild ist zu groß (%1 x %2 Bildpunkte, höchstens %3)")
+                   .arg(own.width())
+                   .arg(own.height())
+                   .arg(max_pixels);
+        break;
+    case PictureFailure::NoRoom:
+        what = QStringLiteral("kein Platz mehr im Bildspeicher der Seite");
+        break;
+    case PictureFailure::TooLarge:
+        what = QStringLiteral("zu groß");
+        break;
+    case PictureFailure::TooLargeForBitmap:
+        what = QStringLiteral("zu groß für eine Bitmap");
+        break;
+    }
+    return file_failure(path, what, detail).reason;
+}
 
 QRect covered_part(QSize own, const PictureRequest& request)
 {
@@ -156,10 +182,13 @@ DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const Pict
                                    const std::function<QString(const PictureHeader&)>& ready)
 {
     DecodedPicture out;
-    if (f.size() > kMaxPictureFileBytes) {
-        out.why = file_failure(path, QStringLiteral("die Datei ist zu groß (%1 Bytes)").arg(f.size())).reason;
+    const auto left_out = [&](PictureFailure failure, const QString& detail = {}) {
+        out.failure = failure;
+        out.why = picture_failure_reason(path, failure, out.own_size, request.max_pixels, f.size(), detail);
         return out;
-    }
+    };
+    if (f.size() > kMaxPictureFileBytes)
+        return left_out(PictureFailure::FileTooLarge);
     // Read through our descriptor: the reader never opens the name itself.
     QImageReader reader(&f);
     PictureHeader header;
@@ -186,15 +215,11 @@ DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const Pict
     mark_streamed_picture(f, header);
     QSize target;
     if (out.own_size.isValid()) {
-        if (pixels_of(out.own_size) > request.max_pixels) {
-            out.why = too_many_pixels(path, out.own_size, request.max_pixels);
-            return out;
-        }
+        if (pixels_of(out.own_size) > request.max_pixels)
+            return left_out(PictureFailure::TooManyPixels);
         target = decoded_size(out.own_size, request);
-        if (target.isEmpty()) {
-            out.why = file_failure(path, QStringLiteral("kein Platz mehr im Bildspeicher der Seite")).reason;
-            return out;
-        }
+        if (target.isEmpty())
+            return left_out(PictureFailure::NoRoom);
         out.covers = covered_part(out.own_size, request).size();
         // Cut first, then scaled, where the format's reader does it while it decodes; the others
         // decode the whole picture and are cut and scaled below.
@@ -213,7 +238,7 @@ DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const Pict
         QString error;
         out.image = decode_streamed_picture(f, header, covered_part(out.own_size, request), target, &error);
         if (out.image.isNull())
-            out.why = file_failure(path, QStringLiteral("kein lesbares Bild"), error).reason;
+            return left_out(PictureFailure::NoPicture, error);
         return out;
     }
     if (ready) {
@@ -223,22 +248,16 @@ DecodedPicture decode_open_picture(QIODevice& f, const QString& path, const Pict
         }
     }
     QImage image = reader.read();
-    if (image.isNull()) {
-        out.why = file_failure(path, QStringLiteral("kein lesbares Bild"), reader.errorString()).reason;
-        return out;
-    }
+    if (image.isNull())
+        return left_out(PictureFailure::NoPicture, reader.errorString());
     if (!out.own_size.isValid()) {
         // A format that tells its size only by decoding: held to the same limits afterwards.
         out.own_size = image.size();
-        if (pixels_of(out.own_size) > request.max_pixels) {
-            out.why = too_many_pixels(path, out.own_size, request.max_pixels);
-            return out;
-        }
+        if (pixels_of(out.own_size) > request.max_pixels)
+            return left_out(PictureFailure::TooManyPixels);
         target = decoded_size(out.own_size, request);
-        if (target.isEmpty()) {
-            out.why = file_failure(path, QStringLiteral("kein Platz mehr im Bildspeicher der Seite")).reason;
-            return out;
-        }
+        if (target.isEmpty())
+            return left_out(PictureFailure::NoRoom);
         out.covers = covered_part(out.own_size, request).size();
     }
     if (image.size() == out.own_size && out.covers != out.own_size) // a reader that cannot cut
@@ -288,52 +307,50 @@ QImage read_picture_file(const QString& path, QString* why)
 
 // ---- decoding on a worker ----
 
-struct PictureTicket::State {
-    std::mutex lock;
-    QObject* owner = nullptr; // null once the ticket was dropped
-    std::atomic<bool> wanted{true};
-};
-
-PictureTicket::PictureTicket()
-    : state_(std::make_shared<State>())
-{
-}
-
-PictureTicket::~PictureTicket()
-{
-    state_->wanted = false;
-    const std::lock_guard<std::mutex> hold(state_->lock);
-    state_->owner = nullptr;
-}
-
 namespace {
 
 // Work waiting for the workers, in turns: one queue for each window (the owner a job answers),
 // and the workers take the next job of the window whose turn it is, so that a window's single
-// picture is not kept behind another window's long page.
+// picture is not kept behind another window's long page. A window that had no turn yet comes
+// before those that had, and no window takes more than `most` workers at once: a worker is kept
+// for another window, however long one window's pictures wait.
 class FairTurns {
 public:
+    explicit FairTurns(int most) : most_(most) { }
     void add(const QObject* turn, std::function<void()> job)
     {
         const std::lock_guard<std::mutex> hold(lock_);
         auto it = std::find_if(turns_.begin(), turns_.end(), [turn](const Turn& t) { return t.owner == turn; });
         if (it == turns_.end())
-            it = turns_.insert(turns_.end(), Turn{turn, {}});
+            it = turns_.insert(std::find_if(turns_.begin(), turns_.end(), [](const Turn& t) { return t.had_turn; }),
+                               Turn{turn, {}, false});
         it->jobs.push_back(std::move(job));
     }
-    // The first job of the window whose turn it is; that window goes to the end of the line.
-    std::function<void()> next()
+    // The first job of the window whose turn it is (of those under their most workers); that
+    // window goes to the end of the line. No job: none may start now.
+    std::pair<const QObject*, std::function<void()>> next()
     {
         const std::lock_guard<std::mutex> hold(lock_);
-        if (turns_.empty())
+        const auto it = std::find_if(turns_.begin(), turns_.end(), [this](const Turn& t) { return working_[t.owner] < most_; });
+        if (it == turns_.end())
             return {};
-        Turn t = std::move(turns_.front());
-        turns_.pop_front();
+        Turn t = std::move(*it);
+        turns_.erase(it);
         std::function<void()> job = std::move(t.jobs.front());
         t.jobs.pop_front();
+        ++working_[t.owner];
+        t.had_turn = true;
+        const QObject* owner = t.owner;
         if (!t.jobs.empty())
             turns_.push_back(std::move(t));
-        return job;
+        return {owner, std::move(job)};
+    }
+    // A job of `owner` is done.
+    void done(const QObject* owner)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (--working_[owner] <= 0)
+            working_.erase(owner);
     }
     void clear()
     {
@@ -345,16 +362,19 @@ private:
     struct Turn {
         const QObject* owner;
         std::deque<std::function<void()>> jobs;
+        bool had_turn;
     };
+    const int most_;
     std::mutex lock_;
     std::deque<Turn> turns_;
+    std::map<const QObject*, int> working_; // the jobs of each window running now
 };
 
 // The workers' pool ends with the application: pictures not begun are dropped, the decoders
 // are killed, and the workers waiting on them come back at once.
 class PictureWorkers : public QThreadPool {
 public:
-    using QThreadPool::QThreadPool;
+    explicit PictureWorkers(QObject* parent) : QThreadPool(parent), turns(picture_decoder_count()) { }
     ~PictureWorkers() override
     {
         clear();
@@ -364,58 +384,50 @@ public:
     FairTurns turns;
 };
 
-// Decodes are waited for on a pool of threads of their own, one for each decoder process.
+// Decodes are waited for on a pool of threads of their own, one for each decoder process and
+// one kept for another window than the one whose pictures fill the decoders.
 PictureWorkers& picture_pool()
 {
     static QPointer<PictureWorkers> pool;
     if (!pool) {
         pool = new PictureWorkers(QCoreApplication::instance());
-        pool->setMaxThreadCount(picture_decoder_count());
+        pool->setMaxThreadCount(picture_decoder_count() + 1);
     }
     return *pool;
 }
 
-// A job for the workers in the turn of `owner`'s window: each worker started takes the next job
-// in turn, whoever added it.
+// A job for the workers in the turn of `owner`'s window: each worker started takes the next jobs
+// in turn, whoever added them, as long as there is one it may start.
 void start_in_turn(const QObject* owner, std::function<void()> job)
 {
     PictureWorkers& pool = picture_pool();
     pool.turns.add(owner, std::move(job));
     pool.start([&pool] {
-        if (const std::function<void()> next = pool.turns.next())
+        for (;;) {
+            auto [window, next] = pool.turns.next();
+            if (!next)
+                return;
+            set_picture_window(window);
             next();
+            set_picture_window(nullptr);
+            pool.turns.done(window);
+        }
     });
 }
 
 } // namespace
 
-std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
+std::unique_ptr<AnswerTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
                                                     std::function<void(const DecodedPicture&)> done)
 {
     return decode_later(owner, [path, request] { return decode_picture_file(path, request); }, std::move(done));
 }
 
-std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
+std::unique_ptr<AnswerTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
                                             std::function<void(const DecodedPicture&)> done)
 {
-    auto ticket = std::make_unique<PictureTicket>();
-    std::shared_ptr<PictureTicket::State> state = ticket->state_;
-    state->owner = owner;
-    start_in_turn(owner, [state, decode = std::move(decode), done = std::move(done)]() mutable {
-        if (!state->wanted)
-            return;
-        DecodedPicture d = decode();
-        const std::lock_guard<std::mutex> hold(state->lock);
-        if (!state->owner)
-            return;
-        QMetaObject::invokeMethod(
-            state->owner,
-            [state, d = std::move(d), done = std::move(done)] {
-                if (state->wanted)
-                    done(d);
-            },
-            Qt::QueuedConnection);
-    });
+    auto ticket = std::make_unique<AnswerTicket>(owner);
+    start_in_turn(owner, ticket->job<DecodedPicture>(std::move(decode), std::move(done)));
     return ticket;
 }
 
@@ -431,6 +443,7 @@ QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRu
         }
         PictureRequest request;
         request.links = links;
+        request.backdrop = job.backdrop;
         // The decoder sends the bitmap's rows; the program writes them itself, each one checked.
         bool written = true;
         const DecodedPicture d = decode_in_decoder(job.source, request, [&](const QByteArray& bytes) {
@@ -456,27 +469,12 @@ QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRu
     return failures;
 }
 
-std::unique_ptr<PictureTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
+std::unique_ptr<AnswerTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
                                                    std::function<void(const QStringList& failures)> done)
 {
-    auto ticket = std::make_unique<PictureTicket>();
-    std::shared_ptr<PictureTicket::State> state = ticket->state_;
-    state->owner = owner;
-    start_in_turn(owner, [state, jobs = std::move(jobs), done = std::move(done)]() mutable {
-        if (!state->wanted)
-            return;
-        QStringList failures = write_pictures_as_bitmaps(jobs);
-        const std::lock_guard<std::mutex> hold(state->lock);
-        if (!state->owner)
-            return;
-        QMetaObject::invokeMethod(
-            state->owner,
-            [state, failures = std::move(failures), done = std::move(done)] {
-                if (state->wanted)
-                    done(failures);
-            },
-            Qt::QueuedConnection);
-    });
+    auto ticket = std::make_unique<AnswerTicket>(owner);
+    start_in_turn(owner, ticket->job<QStringList>([jobs = std::move(jobs)] { return write_pictures_as_bitmaps(jobs); },
+                                                  std::move(done)));
     return ticket;
 }
 

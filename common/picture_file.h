@@ -1,4 +1,5 @@
 #pragma once
+#include "common/answer_later.h"
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -36,13 +37,34 @@ struct PictureRequest {
     // Processor time the program allows this picture (ms), never more than its pixels allow;
     // 0: what its pixels allow.
     qint64 work_limit_ms = 0;
+    // A bitmap (which holds no transparency) shows the picture laid on this colour.
+    QRgb backdrop = 0xFFFFFFFF;
 };
+
+// Why a picture's decode was left out, of the few reasons a decode can give.
+enum class PictureFailure : quint8 {
+    None,
+    Unreadable,        // "nicht lesbar"
+    NoPicture,         // "kein lesbares Bild"
+    FileTooLarge,      // "die Datei ist zu groß (n Bytes)"
+    TooManyPixels,     // "das Bild ist zu groß (w x h Bildpunkte, höchstens n)"
+    NoRoom,            // "kein Platz mehr im Bildspeicher der Seite"
+    TooLarge,          // "zu groß"
+    TooLargeForBitmap, // "zu groß für eine Bitmap"
+};
+constexpr int kPictureFailures = 8;
+// The reason for `path` a failure gives (the path, the words, `detail` in brackets where there is
+// one): `own` is the picture's own size, `max_pixels` the most the request allowed, `file_bytes`
+// the file's size.
+QString picture_failure_reason(const QString& path, PictureFailure failure, QSize own = {}, qint64 max_pixels = 0,
+                               qint64 file_bytes = 0, const QString& detail = {});
 
 struct DecodedPicture {
     QImage image;   // null: none (missing file or left out)
     QSize own_size; // the picture's own size, once its header was read
     QSize covers;   // the part of the picture the image shows, at its own scale (from (0,0))
     QString why;    // why it was left out; "" when decoded or when the file is missing
+    PictureFailure failure = PictureFailure::None; // what `why` says, where a decode made it
     // Processor time the decode took (ms), as the program measured its decoder; 0 when not
     // decoded in a decoder.
     qint64 work_ms = 0;
@@ -99,19 +121,10 @@ QRect covered_part(QSize own, const PictureRequest& request);
 // the returned ticket was destroyed or the owner is gone by then (nothing is called then, and a
 // decode not yet begun is skipped). The decode is the only work off the window thread: it touches
 // no object of the program. Destroy the ticket before its owner.
-class PictureTicket {
-public:
-    PictureTicket();
-    ~PictureTicket();
-    PictureTicket(const PictureTicket&) = delete;
-    PictureTicket& operator=(const PictureTicket&) = delete;
-    struct State;
-    std::shared_ptr<State> state_;
-};
-std::unique_ptr<PictureTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
+std::unique_ptr<AnswerTicket> decode_picture_later(QObject* owner, const QString& path, const PictureRequest& request,
                                                     std::function<void(const DecodedPicture&)> done);
 // The same for a decode of the caller's own (`decode` runs on a worker, and may wait there).
-std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
+std::unique_ptr<AnswerTicket> decode_later(QObject* owner, std::function<DecodedPicture()> decode,
                                             std::function<void(const DecodedPicture&)> done);
 
 // Picture files written as Windows bitmaps (24 bits a pixel) at their own size. A decoder process
@@ -123,10 +136,12 @@ std::unique_ptr<PictureTicket> decode_later(QObject* owner, std::function<Decode
 struct BitmapJob {
     QString source;
     QString target;
+    // What shows through transparent parts: the colour the picture's preview shows it on.
+    QRgb backdrop = 0xFFFFFFFF;
 };
 QStringList write_pictures_as_bitmaps(const std::vector<BitmapJob>& jobs, LinkRule links = LinkRule::Follow);
 // The same on a worker thread; `done` hears the failures on `owner`'s thread, as decode_picture_later.
-std::unique_ptr<PictureTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
+std::unique_ptr<AnswerTicket> write_bitmaps_later(QObject* owner, std::vector<BitmapJob> jobs,
                                                    std::function<void(const QStringList& failures)> done);
 
 // Waits until no picture is decoding on a worker (tests; the end of the program).

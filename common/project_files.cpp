@@ -27,12 +27,12 @@ QStringList* list_of(ProjectFiles& p, ProjectFileKind kind)
     }
 }
 
-// A path of the folder's entry; a folder written with "\\" works as with "/".
+// A path of the folder's entry, the name as listed; a folder written with "\\" works as with "/".
 QString entry_path(const QString& folder, const QString& name)
 {
     QString f = folder;
     f.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path_join(f, name);
+    return listed_entry(f, name);
 }
 
 QString note_line(const QString& lead, const QString& what, const QStringList& names)
@@ -44,6 +44,15 @@ QString note_line(const QString& lead, const QString& what, const QStringList& n
 }
 
 } // namespace
+
+QString listed_entry(const QString& folder, const QString& name)
+{
+    // Never a relative path: Qt reads one that begins with ":" as one of its resources.
+    if (folder.isEmpty()) return QStringLiteral("./") + name;
+    QString f = folder;
+    while (f.size() > 1 && f.back() == QLatin1Char('/')) f.chop(1);
+    return f == QLatin1String("/") ? f + name : f + QLatin1Char('/') + name;
+}
 
 void ProjectFiles::skip(const QString& name, ProjectFileKind kind)
 {

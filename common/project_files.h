@@ -38,6 +38,9 @@ struct ProjectFiles {
 
 // The kind of the entry `name` of `folder`, without following a link.
 ProjectFileKind project_file_kind(const QString& folder, const QString& name);
+// The path of an entry listed in `folder`: the name is one entry as it stands (a leading "\\",
+// ":", "~" or blank and a trailing blank or dot belong to it; a name is never a path).
+QString listed_entry(const QString& folder, const QString& name);
 // The kind of the file at `path`, without following a link and without looking at its name
 // (Regular, Link, Other or Missing).
 ProjectFileKind file_kind(const QString& path);

@@ -67,7 +67,8 @@ void ini(Input& in)
     ini_read_int16(file, section, key);
     ini_read_double(file, section, key);
     read_program_folders(file, QStringLiteral("/opt/kvl"));
-    read_link_settings(file);
+    const Schnittstellen_Parameter link = read_link_settings(file);
+    check(link.TCP_Port >= 0 && link.TCP_Port <= 65535);
     // A value that fits reads back as written, whatever else the file holds.
     if (ini_write(file, section, key, value).ok() && ini_value_fits(value))
         check(INI_lesen(file, section, key) == value);

@@ -5,7 +5,8 @@
 // and a decoder the program ends costs a relay's start only. Whatever the decoder says, a picture
 // comes back no larger than asked, in a format of 32 bits a pixel, or not at all and named; the
 // share comes back to 0; no more decoders run than the cap; a header query gives a size within
-// the pixel limit or a reason.
+// the pixel limit or a reason. Asked for a bitmap's rows, the writer gets a bitmap's header and no
+// more rows than it tells, each as long as it tells.
 // The target reads the script as the decoder does and holds what the program took against what
 // the decoder told: a picture taken is the one the script sent under the request's own ticket,
 // first or right after a needs under it, with all its pixels, no more bytes than the need it
@@ -61,10 +62,24 @@ bool grant(int fd, qint64& granted)
     return true;
 }
 
-// The formats a script's picture may claim (a byte modulo 5 picks one).
+// The formats a script's picture may claim (a byte modulo 5 picks one), for pixels and for a
+// bitmap's rows.
 const qint32 kScriptFormats[] = {qint32(QImage::Format_Invalid), qint32(QImage::Format_RGB32),
                                  qint32(QImage::Format_ARGB32), qint32(QImage::Format_ARGB32_Premultiplied),
                                  qint32(QImage::Format_RGB888)};
+const qint32 kBitmapScriptFormats[] = {qint32(QImage::Format_Invalid), kBitmapRowsFormat, qint32(QImage::Format_RGB32),
+                                       qint32(QImage::Format_RGB888), qint32(QImage::Format_ARGB32)};
+
+qint32 script_format(bool bitmap, uint8_t b)
+{
+    return bitmap ? kBitmapScriptFormats[b % 5] : kScriptFormats[b % 5];
+}
+
+// A row's bytes as the picture's format has them: 4 a pixel, or a bitmap's row (3 a pixel, padded).
+qint64 row_base(bool bitmap, int w)
+{
+    return bitmap ? bitmap_row_bytes(w) : qint64(w) * 4;
+}
 
 // The steps of a script, each a byte (modulo 5) and its fields, little-endian:
 //   0 needs:   flags (1: another ticket), own width, height (16 bits each), need / 16 (32 bits);
@@ -72,7 +87,8 @@ const qint32 kScriptFormats[] = {qint32(QImage::Format_Invalid), qint32(QImage::
 //              request when told to stop (a header query, granted nothing ahead, always is)
 //   1 picture: flags (1: another ticket, 2: a reason, 4: pixel bytes as told), own width, height,
 //              covered width, height, width, height (16 bits each), a format (byte: none, RGB32,
-//              ARGB32, premultiplied, RGB888), bytes a row past 4 a pixel (signed byte), pixel bytes
+//              ARGB32, premultiplied, RGB888; for a bitmap none, its rows' format, RGB32, RGB888,
+//              ARGB32), bytes a row past 4 a pixel or past a bitmap's row (signed byte), pixel bytes
 //              sent / 64 (16 bits): without flag 4 the bytes its rows hold are sent instead (at
 //              most 0xFFFF * 64), so that a picture of another size needs one change, not two
 //   2 message: a length word (32 bits) and as many bytes as the next byte says
@@ -87,6 +103,7 @@ const qint32 kScriptFormats[] = {qint32(QImage::Format_Invalid), qint32(QImage::
 // the program's limit for a stuck decoder. Returns whether it waits.
 bool play_script(int fd, const Request& r, const QByteArray& script)
 {
+    const bool bitmap = r.wanted == kBitmap;
     bool answered = false;
     bool whole = true; // every byte sent so far read by the program as part of a whole message
     Input in(script);
@@ -118,8 +135,8 @@ bool play_script(int fd, const Request& r, const QByteArray& script)
             d.covers = QSize(cw, ch);
             if (flags & 2)
                 d.why = QStringLiteral("bild: nicht lesbar");
-            const qint32 format = kScriptFormats[in.byte() % 5];
-            const qint64 line = qint64(w) * 4 + qint8(in.byte());
+            const qint32 format = script_format(bitmap, in.byte());
+            const qint64 line = row_base(bitmap, w) + qint8(in.byte());
             if (!send_message(fd, picture_message(r.ticket + (flags & 1), d, QSize(w, h), format, line)))
                 return false;
             qint64 pixels = pixel_bytes(flags, quint16(in.int16()), line, h);
@@ -216,7 +233,7 @@ constexpr qsizetype kScriptBytes = 64 * 1024;
 struct Step {
     enum Kind { Needs, Picture, Message } kind = Message;
     bool own_ticket = false;
-    QSize own;          // needs: the picture's own size
+    QSize own;          // the picture's own size
     qint64 need = 0;    // needs: the bytes it says it needs
     QSize size;         // picture: the size of its pixels
     bool reason = false;
@@ -227,7 +244,7 @@ struct Step {
 };
 
 // The messages the script sends, in order, up to a crash or its end.
-std::vector<Step> script_steps(const QByteArray& script)
+std::vector<Step> script_steps(const QByteArray& script, bool bitmap)
 {
     std::vector<Step> steps;
     Input in(script);
@@ -248,12 +265,14 @@ std::vector<Step> script_steps(const QByteArray& script)
             const quint32 flags = in.byte();
             s.own_ticket = (flags & 1) == 0;
             s.reason = flags & 2;
-            for (int i = 0; i < 4; ++i)
-                in.int16(); // own and covered size
+            const int ow = in.int16(), oh = in.int16();
+            s.own = QSize(ow, oh);
+            in.int16(); // covered size
+            in.int16();
             const int w = in.int16(), h = in.int16();
             s.size = QSize(w, h);
-            s.format = kScriptFormats[in.byte() % 5];
-            s.line = qint64(w) * 4 + qint8(in.byte());
+            s.format = script_format(bitmap, in.byte());
+            s.line = row_base(bitmap, w) + qint8(in.byte());
             s.pixel_bytes = pixel_bytes(flags, quint16(in.int16()), s.line, h);
             break;
         }
@@ -306,14 +325,42 @@ void refused(const QString& picture, const PictureRequest& request, const QByteA
     check(decode_in_decoder(picture, request).image.isNull(), __FILE__, line);
 }
 
-// A picture taken is offered again one step past each of the program's checks, each of which
-// must refuse it: one pixel wider than asked (its need told to cover it), one 16-byte unit past
-// the need it told, under another ticket after its needs.
+// The script of a picture taken, one step past each of the program's checks: `width` pixels wide
+// (its need told to cover it), a row one byte longer than its format's, one 16-byte unit past the
+// need it told, under another ticket after its needs.
+std::vector<QByteArray> past_each_check(const QByteArray& script, const Taken& t, int width)
+{
+    const Step& p = t.picture;
+    std::vector<QByteArray> out;
+    QByteArray wider = script;
+    wider[p.at + 1] = char(uchar(wider[p.at + 1]) & ~4); // the bytes its rows hold
+    put_le(wider, p.at + 10, quint32(width), 2);
+    if (t.needs)
+        put_le(wider, t.needs->at + 6, quint32((qint64(width) * 4 * p.size.height() + 15) / 16), 4);
+    out.push_back(wider);
+    QByteArray longer = script;
+    if (longer.size() <= p.at + 15)
+        longer.resize(p.at + 16, '\0'); // the bytes a script lacks read as 0
+    longer[p.at + 15] = char(qint8(longer[p.at + 15]) + 1);
+    out.push_back(longer);
+    const qint64 bytes = qint64(p.size.width()) * 4 * p.size.height();
+    if (t.needs && bytes >= 16) {
+        QByteArray short_need = script;
+        put_le(short_need, t.needs->at + 6, quint32((bytes + 15) / 16 - 1), 4);
+        out.push_back(short_need);
+        QByteArray other_ticket = script;
+        other_ticket[p.at + 1] = char(uchar(other_ticket[p.at + 1]) | 1);
+        out.push_back(other_ticket);
+    }
+    return out;
+}
+
+// A picture taken is offered again one step past each of the program's checks (one pixel wider
+// than asked), each of which must refuse it.
 void refused_past_each_check(const QString& picture, const PictureRequest& request, QSize asked, const QByteArray& script,
                              const Taken& t)
 {
     const Step& p = t.picture;
-    const qint64 bytes = p.line * p.size.height();
     // Once for each kind of picture taken (each refusal ends a decoder, and the next input starts
     // another): how it was asked (cut or shown, a pixel or byte limit), whether it told its need,
     // whether it fills the size asked.
@@ -323,22 +370,111 @@ void refused_past_each_check(const QString& picture, const PictureRequest& reque
                              t.told.has_value(), p.size.width() == asked.width(), p.size.height() == asked.height()})
              .second)
         return;
+    for (const QByteArray& past : past_each_check(script, t, asked.width() + 1))
+        refused(picture, request, past);
+}
+
+quint32 get_le(const QByteArray& b, int at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= quint32(uchar(b[at + i])) << (8 * i);
+    return v;
+}
+
+// What a bitmap's writer was handed, checked as it comes: first a bitmap's header whose sizes agree
+// with each other, then rows of the header's stride holding the bytes sent, never more rows than it
+// told, and nothing after a write it refused.
+struct BitmapWritten {
+    QSize size;          // as the header told it
+    qint64 stride = 0;
+    int rows = 0;
+    int writes = 0;
+    int refuse_at = 0;   // the write to refuse (1 the header), 0 none
+    bool refused = false;
+    bool write(const QByteArray& bytes)
     {
-        QByteArray wider = script;
-        wider[p.at + 1] = char(uchar(wider[p.at + 1]) & ~4); // the bytes its rows hold
-        put_le(wider, p.at + 10, quint32(asked.width() + 1), 2);
-        if (t.needs)
-            put_le(wider, t.needs->at + 6, quint32((qint64(asked.width() + 1) * 4 * p.size.height() + 15) / 16), 4);
-        refused(picture, request, wider);
+        check(!refused);
+        ++writes;
+        if (writes == 1) {
+            check(bytes.size() == kBitmapHeaderBytes && bytes.startsWith("BM"));
+            size = QSize(int(get_le(bytes, 18, 4)), int(get_le(bytes, 22, 4)));
+            const qint64 image = get_le(bytes, 34, 4);
+            check(size.width() >= 1 && size.height() >= 1);
+            stride = bitmap_row_bytes(size.width());
+            check(image == stride * size.height() && get_le(bytes, 2, 4) == kBitmapHeaderBytes + image);
+            check(get_le(bytes, 10, 4) == kBitmapHeaderBytes && get_le(bytes, 14, 4) == 40);
+            check(get_le(bytes, 26, 2) == 1 && get_le(bytes, 28, 2) == 24);
+        } else {
+            ++rows;
+            check(rows <= size.height() && bytes.size() == stride);
+            for (const char c : bytes)
+                check(c == '\x5a');
+        }
+        refused = writes == refuse_at;
+        return !refused;
     }
-    if (t.needs && bytes >= 16) {
-        QByteArray short_need = script;
-        put_le(short_need, t.needs->at + 6, quint32((bytes + 15) / 16 - 1), 4);
-        refused(picture, request, short_need);
-        QByteArray other_ticket = script;
-        other_ticket[p.at + 1] = char(uchar(other_ticket[p.at + 1]) | 1);
-        refused(picture, request, other_ticket);
+};
+
+DecodedPicture decode_bitmap(const QString& picture, const PictureRequest& request, const QByteArray& script,
+                             BitmapWritten& w)
+{
+    {
+        const std::lock_guard<std::mutex> hold(script_lock);
+        script_now = script;
     }
+    return decode_in_decoder(picture, request, [&](const QByteArray& bytes) { return w.write(bytes); });
+}
+
+// The bitmap must be refused before a byte of it is written (a finding names the line that asked).
+void bitmap_refused(const QString& picture, const PictureRequest& request, const QByteArray& script,
+                    int line = __builtin_LINE())
+{
+    BitmapWritten w;
+    const DecodedPicture d = decode_bitmap(picture, request, script, w);
+    check(w.writes == 0 && !d.why.isEmpty(), __FILE__, line);
+}
+
+// A bitmap taken is offered again one step past each of the program's checks (one pixel wider
+// than its own size), each of which must refuse it.
+void bitmap_refused_past_each_check(const QString& picture, const PictureRequest& request, const QByteArray& script,
+                                    const Taken& t)
+{
+    using Kind = std::tuple<bool, bool, bool>;
+    static std::set<Kind> offered;
+    if (!offered.insert(Kind{request.max_pixels < kMaxPicturePixels, request.max_bytes > 0, t.told.has_value()}).second)
+        return;
+    for (const QByteArray& past : past_each_check(script, t, t.picture.size.width() + 1))
+        bitmap_refused(picture, request, past);
+}
+
+// A picture asked for as a bitmap's rows: whatever the decoder says, the writer gets a header and
+// no more rows than it tells, each of its stride; a bitmap written whole is the one the script
+// sent at the picture's own size.
+void bitmap_answers(const QString& picture, const PictureRequest& request, const QByteArray& script,
+                    const std::vector<Step>& steps, int refuse_at)
+{
+    BitmapWritten w;
+    w.refuse_at = refuse_at;
+    const DecodedPicture d = decode_bitmap(picture, request, script, w);
+    check(d.image.isNull());
+    check(!w.refused || !d.why.isEmpty());
+    const std::optional<Taken> t = takeable(steps);
+    if (w.writes > 0) {
+        // The header tells the size the script sent under the request's ticket.
+        check(t.has_value() && t->picture.size == w.size);
+    }
+    if (!d.why.isEmpty())
+        return;
+    check(w.writes >= 1 && w.rows == w.size.height());
+    const Step& p = t->picture;
+    check(!p.reason && p.own == p.size && d.own_size == p.size && p.format == kBitmapRowsFormat);
+    check(p.line == bitmap_row_bytes(p.size.width()) && p.pixel_bytes >= p.line * p.size.height());
+    const qint64 pixels = qint64(p.size.width()) * p.size.height();
+    check(pixels * kPictureBytesPerPixel <= (t->told ? *t->told : kGrantedAhead));
+    check(!t->told || *t->told <= kPictureDecoderMemory);
+    check(pixels <= request.max_pixels && (request.max_bytes <= 0 || pixels * kPictureBytesPerPixel <= request.max_bytes));
+    bitmap_refused_past_each_check(picture, request, script, *t);
 }
 
 } // namespace
@@ -354,17 +490,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)set;
     Input in(data, size);
     const uint8_t flags = in.byte();
+    // Bit 7: the picture asked for as a bitmap's rows (bit 0, a header query, aside).
+    const bool bitmap = (flags & 0x81) == 0x80;
     // Small sizes, or (bit 3) up to 2048 x 1024, where a picture untold passes what was granted ahead.
     const int wide = in.byte(), high = in.byte();
     const QSize asked = (flags & 8) ? QSize(8 * (1 + wide), 4 * (1 + high)) : QSize(1 + wide % 64, 1 + high % 64);
     // A pixel limit at or just below the size asked (bit 4; bits 5-6 how far below).
     const int under = (flags >> 5) & 3;
+    // A bitmap's writer refuses this write (1 the header, 0 none).
+    const int refuse_at = bitmap ? in.byte() : 0;
     const QByteArray told = in.rest().left(kScriptBytes);
     {
         const std::lock_guard<std::mutex> hold(script_lock);
         script_now = told;
     }
-    const std::vector<Step> steps = script_steps(told);
+    const std::vector<Step> steps = script_steps(told, bitmap);
     if (flags & 1) {
         const PictureHeaderAnswer h = read_picture_header_in_decoder(picture);
         if (h.why.isEmpty()) {
@@ -374,6 +514,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(!steps.empty() && steps[0].kind == Step::Needs && steps[0].own_ticket && steps[0].need >= 0);
             check(h.own == (steps[0].own.isValid() ? steps[0].own : QSize()));
         }
+    } else if (bitmap) {
+        // At the picture's own size, within a pixel or byte limit where asked.
+        PictureRequest request;
+        if (flags & 4)
+            request.max_bytes = qint64(asked.width()) * asked.height() * 2;
+        if (flags & 16)
+            request.max_pixels = qint64(asked.width()) * asked.height() - under;
+        bitmap_answers(picture, request, told, steps, refuse_at);
     } else {
         PictureRequest request;
         if (flags & 2)

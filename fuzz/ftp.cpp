@@ -13,6 +13,21 @@ using kvl::fuzz::check;
 
 namespace {
 
+// A host named by four numbers of 0..255.
+bool ipv4_numbers(const QString& host)
+{
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || n < 0 || n > 255)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -31,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             while (replies.has_reply()) {
                 const FtpReply r = replies.take();
                 check(r.code == 0 || (r.code >= 100 && r.code <= 599));
-                check(r.text.size() <= FtpReplyAssembler::kMaxReply);
+                // Within the cap with a line end (CR LF) for each line: the text joins the lines with
+                // CR LF and leaves out the last one, and no character stands for less than a byte.
+                check(r.text.size() + 2 <= FtpReplyAssembler::kMaxReply);
                 parse_pasv_reply(r.first_line());
                 parse_pwd_reply(r.first_line());
             }
@@ -41,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1: {
         const QString text = from_cp1252(in.rest());
         if (const auto pasv = parse_pasv_reply(text))
-            check(pasv->port > 0);
+            check(pasv->port > 0 && ipv4_numbers(pasv->host));
         parse_pwd_reply(text);
         break;
     }

@@ -9,9 +9,11 @@
 #include "studio/events/input_events.h"
 #include "studio/events/macro_file.h"
 #include "studio/events/relay_file.h"
+#include "studio/events/variable_file.h"
 #include "studio/response_eib/eib_file.h"
 #include "studio/response_eib/rin_file.h"
 #include "designer/core/panel_records.h"
+#include "transfer/ftp_reply.h"
 #include "designer/link/watch_table.h"
 #include "fuzz/studio_readers.h"
 #include <QBuffer>
@@ -816,6 +818,115 @@ int main(int argc, char** argv)
         seed("received_bounds", "card_near_bounds", sel(1 | 3 << 2) + char(1) + chunk({}) + char(2) + chunk({}) +
                                                         char(4) + chunk({}));
         seed("received_bounds", "port_copy_near_bound", sel(3 | 1 << 2) + char(0) + chunk({}));
+    }
+
+    // Tables at their row limits: every row a reader takes and no more, and with a record cut one
+    // byte short behind them (a byte more and the row past the limit stands there).
+    {
+        EibHeaderTexts texts;
+        texts.name = QStringLiteral("Full");
+        texts.phys = QStringLiteral("1.1.1");
+        std::vector<EibRow> full(static_cast<size_t>(kEibRows));
+        for (int i = 0; i < kEibRows; ++i) {
+            full[size_t(i)][1] = QStringLiteral("R%1").arg(i + 1);
+            full[size_t(i)][4] = QString::number(2305 + i);
+            full[size_t(i)][5] = QStringLiteral("1");
+        }
+        int written = 0;
+        const QByteArray eib_full = eib_file_bytes(texts, full, &written);
+        if (written != kEibRows)
+            std::exit(1);
+        studio_seed(R::Eib, 0, "eib_at_rows", eib_full);
+        studio_seed(R::Eib, 0, "eib_at_rows_and_a_piece", eib_full + eib_full.right(kEibRecordSize - 1));
+        // The port tables and relay names: as many rows as the table holds (the IR file has two).
+        studio_seed(R::Irc, 2, "irc_at_rows", irc_file());
+        studio_seed(R::Irc, 2, "irc_at_rows_and_a_piece", irc_file() + irc_file().right(kPortRecordSize - 1));
+        studio_seed(R::Rsc, 2, "rsc_at_rows", rsc_file());
+        if (!write_relay_names(temp("rel3.out"), {QStringLiteral("Door"), QStringLiteral("Gate"), QStringLiteral("Light")},
+                               false))
+            std::exit(1);
+        studio_seed(R::Relay, 3, "relay_at_rows", file_bytes(temp("rel3.out")));
+        studio_seed(R::Rin, 2, "rin_at_rows", rin_file());
+        studio_seed(R::VariableFile, 255, "variables_at_rows_and_a_piece", vari + vari.left(VARI_Satz::kSize - 1));
+    }
+
+    // Numbers read from text at the edges of their ranges: the last valid value, one digit away
+    // from the first refused, each in a seed of its own, and the clock's in one seed of many lines
+    // (the state is checked after each line).
+    {
+        QByteArray clocks = sel(0);
+        for (const char* t : {"0059", "1259", "2359", "0050", "1250", "2350", "59", "50", "0000", "2300"})
+            clocks += QByteArray("SETCLOCK [12] CLOCK=") + t + '\0';
+        seed("server_lines", "clock_minutes_at_edges", clocks);
+        // The server's clock (minutes 0..59, hours 0..23), variables 0..512 of the last system,
+        // waits of up to 32767 tenths, timers of up to 2^31 - 1 tenths.
+        const struct {
+            const char* name;
+            const char* line;
+        } server[] = {{"clock_minute_50", "SETCLOCK [12] CLOCK=1250"}, {"clock_minute_59", "SETCLOCK [12] CLOCK=1259"},
+                      {"clock_hour_0", "SETCLOCK [12] CLOCK=50"}, {"clock_last", "SETCLOCK [12] CLOCK=2359"},
+                      {"clock_first", "SETCLOCK [12] CLOCK=0000"}, {"clock_hour_23", "SETCLOCK [20] CLOCK=2350"},
+                      {"variable_last", "SETVAR [20] VAR=512 VAL=1"}, {"variable_last_get", "GETVAR [20] VAR=512"},
+                      {"variable_first", "SETVAR [20] VAR=0 VAL=-2147483648"},
+                      {"value_last", "SETVAR [20] VAR=511 VAL=2147483647"},
+                      {"wait_last", "WAIT 32767 {GETVAR [20] VAR=512}"}, {"wait_first", "WAIT -32768 {GETVAR [12] VAR=1}"},
+                      {"timer_last", "SETTIMER [20] HOUR=59652"}, {"timer_first", "SETTIMER [20] HOUR=-59652"}};
+        for (const auto& c : server)
+            seed("server_lines", c.name, sel(0) + c.line);
+        // A PASV reply's numbers (0..255 each, a port of 1..65535).
+        seed("ftp", "pasv_last", sel(1) + "227 Entering Passive Mode (255,255,255,255,255,255).");
+        seed("ftp", "pasv_first_port", sel(1) + "227 Entering Passive Mode (0,0,0,0,0,1)");
+        // The FTP time limit (above 0 and below a day, in seconds; taken in milliseconds).
+        seed("settings_readers", "time_limit_smallest",
+             sel(0) + lit("[FTP_LOGIN]\r\nUser=a\r\nPassword=b\r\n[FTP_OPTIONS]\r\nTimeLimit=0.001\r\n\0"));
+        seed("settings_readers", "time_limit_largest",
+             sel(0) + lit("[FTP_LOGIN]\r\nUser=a\r\nPassword=b\r\n[FTP_OPTIONS]\r\nTimeLimit=86399.999\r\n\0"));
+        // The link settings' TCP port (0..65535) and 16-bit fields.
+        seed("common_readers", "link_port_last",
+             sel(1) + lit("Schnittstelle\0TCP_Port\0") + "65535" + '\0' +
+                 "[Schnittstelle]\r\nTCP_Port=65535\r\nHandshake=32767\r\nSelektion=-32768\r\n");
+        seed("common_readers", "link_port_first",
+             sel(1) + lit("Schnittstelle\0TCP_Port\0") + "0" + '\0' + "[Schnittstelle]\r\nTCP_Port=0\r\n");
+    }
+
+    // An FTP multi-line reply at its size cap (its lines with their line ends): the opening line,
+    // three chunks of 255 bytes each sent 300 times, a few pieces to the cap and the closing line;
+    // and a line at the line cap. In each chunk, lines ended by LF alone (counted with CR LF) and by
+    // CR LF: nearly all of the reply is sent over, so most changes to the seed change it 300 times.
+    {
+        QByteArray lines;
+        for (int i = 0; i < 36; ++i)
+            lines += "x\n";
+        for (int i = 0; i < 3; ++i)
+            lines += QByteArray(59, char('a' + i)) + "\r\n";
+        const qsizetype per_copy = lines.size() + 36; // each LF alone counts one more
+        QByteArray reply = sel(0) + char(13) + "220-Welcome\r\n";
+        qsizetype counted = 13;
+        for (int i = 0; i < 3; ++i) {
+            reply += char(255) + lines;
+            counted += 300 * per_copy;
+        }
+        const QByteArray close = "220 ready\r\n";
+        qsizetype left = FtpReplyAssembler::kMaxReply - counted - close.size();
+        while (left > 0) {
+            const qsizetype n = std::min<qsizetype>(left, 200);
+            if (n < 2 || lines.size() != 255)
+                std::exit(1);
+            // A line of n bytes with its line end (n - 2 characters and CR LF).
+            reply += char(n) + QByteArray(n - 2, 'x') + "\r\n";
+            left -= n;
+        }
+        reply += char(close.size()) + close;
+        seed("ftp", "reply_at_cap", reply);
+        QByteArray line = sel(0);
+        qsizetype in_line = 0;
+        while (in_line < FtpReplyAssembler::kMaxLine) {
+            const qsizetype n = std::min<qsizetype>(FtpReplyAssembler::kMaxLine - in_line, 250);
+            line += char(n) + QByteArray(n, in_line == 0 ? '2' : 'y');
+            in_line += n;
+        }
+        line += char(2) + QByteArray("\r\n");
+        seed("ftp", "line_at_cap", line);
     }
 
     std::printf("seeds written to %s\n", qPrintable(out_root));

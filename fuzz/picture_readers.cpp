@@ -76,13 +76,58 @@ private:
     std::function<void()> job_;
 };
 
+// The grant the program sends after a needs, as the input gives it after the request's bytes: a
+// byte of the message's length (255: a length word past the messages' limit, nothing after it),
+// then its bytes (missing ones 0), a big-endian qint64 in the first 8; none: a grant of 0.
+QByteArray length_word(quint32 n)
+{
+    return QByteArray(reinterpret_cast<const char*>(&n), sizeof n); // as the protocol sends it
+}
+struct Grant {
+    QByteArray bytes;        // the length word and the message
+    qint64 value = 0;        // what it grants: 0 where the message is too short to hold it
+    bool over_limit = false;
+};
+Grant grant_of(const QByteArray& spec)
+{
+    Grant g;
+    QByteArray m(8, '\0');
+    if (!spec.isEmpty()) {
+        const int length = uchar(spec[0]);
+        if (length == 255) {
+            g.over_limit = true;
+            g.bytes = length_word(picture_protocol::kMaxPictureMessageBytes + 1);
+            return g;
+        }
+        m = spec.mid(1, length).leftJustified(length, '\0');
+    }
+    if (m.size() >= 8)
+        QDataStream(m) >> g.value;
+    g.bytes = length_word(quint32(m.size())) + m;
+    return g;
+}
+
+// Reads and counts what follows a message (pixels or rows) up to the socket's end.
+qint64 bytes_to_end(int fd)
+{
+    static char buffer[64 * 1024];
+    qint64 total = 0;
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        total += n;
+    return total;
+}
+
 // The decoder's side here: the request's bytes and the picture's descriptor come off a socket as
 // the program sends them, and the decoder serves the request on a thread of its own while this
-// one reads its answers; it is granted no more than a small share ahead, and stopped (a grant
-// of 0, waiting in the socket) where the picture needs more.
+// one reads its answers as the program does. It is granted no more than a small share ahead; a
+// picture that needs more is granted what the input says where it needs no more than a small
+// share, else stopped (a grant of 0). A grant of 0 or less, or one too short to hold its value,
+// stops the decoder (no answer follows); one past the messages' limit ends it; any other comes
+// back as a picture under the request's ticket with as many bytes as it tells.
 void serve_here(const QByteArray& bytes, const QString& path)
 {
     using namespace picture_protocol;
+    static const qsizetype request_bytes = request_message(Request{}).size();
     int sv[2];
     check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0);
     const int picture_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -98,17 +143,56 @@ void serve_here(const QByteArray& bytes, const QString& path)
                   again.picture.clip == r.picture.clip && again.granted == r.granted);
             r.granted = std::min(r.granted, kMostNeed);
             r.picture.max_pixels = std::min(r.picture.max_pixels, kMostPixels);
-            QByteArray stop;
-            QDataStream(&stop, QIODevice::WriteOnly) << qint64(0);
-            check(send_message(sv[0], stop));
+            const QByteArray spec = bytes.mid(request_bytes);
+            bool served = false;
             DecoderThread::instance().start([&] {
-                picture_decoder::serve_request(sv[1], r, picture);
+                served = picture_decoder::serve_request(sv[1], r, picture);
                 ::shutdown(sv[1], SHUT_WR);
             });
-            static char answers[64 * 1024];
-            while (::read(sv[0], answers, sizeof answers) > 0) {
+            bool stopped = false;
+            bool lost = false;
+            QByteArray m;
+            if (read_message(sv[0], m)) {
+                QDataStream in(m);
+                quint8 kind = 0;
+                quint64 ticket = 0;
+                in >> kind >> ticket;
+                check(ticket == r.ticket && (kind == kNeeds || kind == kPicture));
+                if (kind == kNeeds) {
+                    QSize own;
+                    qint64 need = -1;
+                    in >> own >> need;
+                    check(in.status() == QDataStream::Ok && need > r.granted);
+                    // Granted as the input says only where the picture is small.
+                    const bool small = need <= kMostNeed && (!own.isValid() || qint64(own.width()) * own.height() <= kMostPixels);
+                    const Grant go = grant_of(small ? spec : QByteArray());
+                    check(send_all(sv[0], go.bytes.constData(), go.bytes.size()));
+                    stopped = go.value <= 0;
+                    lost = go.over_limit;
+                    m.clear();
+                    if (stopped || !read_message(sv[0], m))
+                        m.clear();
+                }
+                if (!m.isEmpty()) {
+                    // The picture: under the request's ticket, its bytes as many as it tells.
+                    QDataStream p(m);
+                    DecodedPicture d;
+                    QSize size;
+                    qint32 format = 0;
+                    qint64 line = 0;
+                    p >> kind >> ticket >> d.own_size >> d.covers >> d.why >> size >> format >> line;
+                    check(p.status() == QDataStream::Ok && kind == kPicture && ticket == r.ticket);
+                    check(size.isEmpty() ? line == 0 : d.why.isEmpty() && line > 0);
+                    if (!size.isEmpty() && r.wanted == kPixels)
+                        check(qint64(size.width()) * size.height() <= r.picture.max_pixels);
+                    check(bytes_to_end(sv[0]) == line * std::max(size.height(), 0));
+                }
             }
+            // Stopped, nothing follows; ended by a grant it cannot read, the decoder says so.
+            check(!stopped || bytes_to_end(sv[0]) == 0);
+            bytes_to_end(sv[0]);
             DecoderThread::instance().wait();
+            check(served == !lost);
         }
     }
     if (picture_fd >= 0)
@@ -154,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(d.covers.width() <= d.own_size.width() && d.covers.height() <= d.own_size.height());
         }
     }
-    // The last picture again, as the decoder's side serves it for the request the rest reads as.
+    // The last picture again, as the decoder's side serves it for the request the rest reads as,
+    // then the grant after its needs.
     serve_here(in.rest(), last);
     return 0;
 }

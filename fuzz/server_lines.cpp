@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         interp.tick();
         for (int i = 0; i < 3; ++i)
             interp.process_next_line();
+        check_state(state); // a later line could set a value back into its range
     }
     for (int i = 0; i < 20; ++i) { // let WAITs and timers run out
         clock.ms += 1000;

@@ -2,10 +2,12 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #ifdef KVL_HAVE_X11
@@ -16,28 +18,57 @@
 
 namespace kvl {
 
+namespace {
+
+QString cannot_keep()
+{
+    return QStringLiteral("Das Bild der Zwischenablage kann nicht abgelegt werden (%1).")
+        .arg(QString::fromLocal8Bit(strerror(errno)));
+}
+
+// The bytes appended to a descriptor.
+ClipboardBytes::Sink to_descriptor(int fd)
+{
+    return [fd](const char* data, qint64 n) -> QString {
+        qint64 written = 0;
+        while (written < n) {
+            const ssize_t w = ::write(fd, data + written, size_t(n - written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return cannot_keep();
+            written += w;
+        }
+        return QString();
+    };
+}
+
+} // namespace
+
 #ifdef KVL_HAVE_X11
 namespace {
 
-QString too_late()
-{
-    return QStringLiteral("Die Zwischenablage antwortet nicht rechtzeitig (in %1 s).");
-}
-
 class Deadline {
 public:
-    explicit Deadline(int ms)
+    explicit Deadline(qint64 ms)
         : ms_(ms)
     {
         since_.start();
     }
-    int left() const { return int(std::max<qint64>(0, ms_ - since_.elapsed())); }
-    int ms() const { return ms_; }
+    qint64 left() const { return std::max<qint64>(0, ms_ - since_.elapsed()); }
+    qint64 ms() const { return ms_; }
 
 private:
     QElapsedTimer since_;
-    int ms_;
+    qint64 ms_;
 };
+
+// Readable once the reads are to end (the program ends).
+int end_fd()
+{
+    static const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
 
 // Xlib keeps state of its own for the whole process: one read at a time.
 std::mutex& x_reads()
@@ -49,14 +80,14 @@ std::mutex& x_reads()
 // A connection of its own with an unmapped window that receives what the owner converts.
 class SelectionReader {
 public:
-    explicit SelectionReader(const QByteArray& display)
-        : d_(XOpenDisplay(display.isEmpty() ? nullptr : display.constData()))
+    explicit SelectionReader(const ClipboardSource& source)
+        : d_(XOpenDisplay(source.display.isEmpty() ? nullptr : source.display.constData()))
     {
         if (!d_)
             return;
         w_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
         XSelectInput(d_, w_, PropertyChangeMask);
-        clipboard_ = XInternAtom(d_, "CLIPBOARD", False);
+        selection_ = XInternAtom(d_, source.selection.constData(), False);
         property_ = XInternAtom(d_, "KVL_CLIPBOARD_PICTURE", False);
         targets_ = XInternAtom(d_, "TARGETS", False);
         incr_ = XInternAtom(d_, "INCR", False);
@@ -76,34 +107,23 @@ public:
     ClipboardRead format(const QByteArrayList& wanted, const ClipboardLimits& limits)
     {
         ClipboardRead r;
-        const Deadline deadline(limits.deadline_ms);
-        if (!convert(targets_, deadline, &r.why))
+        const Deadline step(limits.step_ms);
+        if (!convert(targets_, step, &r.why))
             return r;
-        Atom type = None;
-        int item_bits = 0;
-        unsigned long count = 0, after = 0;
+        PropertyAnswer a;
         unsigned char* data = nullptr;
         // One more than the bound tells an owner that offers too many.
-        const int status = XGetWindowProperty(d_, w_, property_, 0, limits.max_formats, True, AnyPropertyType, &type,
-                                              &item_bits, &count, &after, &data);
-        QList<Atom> offered;
-        if (status == Success && data && item_bits == 32 && type != incr_) {
-            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count; ++i)
-                offered.append(Atom(atoms[i]));
-        }
+        const int status = read_property(0, limits.max_formats, True, &a, &data);
+        const OfferedFormats offered = status == Success ? read_offered_formats(a, incr_, limits.max_formats)
+                                                         : OfferedFormats{};
         if (data)
             XFree(data);
-        if (status != Success)
-            return r;
-        if (after > 0 || type == incr_) {
-            XDeleteProperty(d_, w_, property_);
-            r.why = QStringLiteral("Die Zwischenablage bietet zu viele Formate an (mehr als %1).").arg(limits.max_formats);
-            return r;
-        }
+        XDeleteProperty(d_, w_, property_);
+        XFlush(d_);
+        r.why = offered.why;
         for (const QByteArray& name : wanted) {
             const Atom atom = XInternAtom(d_, name.constData(), True);
-            if (atom != None && offered.contains(atom)) {
+            if (atom != None && offered.atoms.contains(quint64(atom))) {
                 r.format = name;
                 return r;
             }
@@ -111,71 +131,82 @@ public:
         return r;
     }
 
-    // The bytes of `format`, written to fd as they come.
-    ClipboardRead bytes(const QByteArray& format, const ClipboardLimits& limits, int fd)
+    // The bytes of `format`, handed to `sink` as they come.
+    ClipboardRead bytes(const QByteArray& format, const ClipboardLimits& limits, const ClipboardBytes::Sink& sink)
     {
         ClipboardRead r;
-        const Deadline deadline(limits.deadline_ms);
-        if (!convert(XInternAtom(d_, format.constData(), False), deadline, &r.why))
+        const Deadline step(limits.step_ms);
+        if (!convert(XInternAtom(d_, format.constData(), False), step, &r.why))
             return r;
-        Atom type = None;
-        int item_bits = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d_, w_, property_, 0, 1, False, AnyPropertyType, &type, &item_bits, &count, &after, &data)
-            != Success)
-            return r;
-        const qint64 announced = type == incr_ && data && item_bits == 32 && count == 1
-                                     ? qint64(*reinterpret_cast<const unsigned long*>(data))
-                                     : 0;
-        if (data)
-            XFree(data);
-        if (type != incr_) {
-            if (!piece(limits, fd, &r))
-                return r;
-            r.format = format;
-            return r;
+        ClipboardBytes reading(limits, incr_, sink);
+        ClipboardBytes::Next next = ClipboardBytes::Next::Refused;
+        {
+            PropertyAnswer peek;
+            unsigned char* data = nullptr;
+            if (read_property(0, 1, False, &peek, &data) == Success)
+                next = reading.begin(peek);
+            if (data)
+                XFree(data);
         }
-        // In increments: each is a new value of the property, taken by deleting it, until an
-        // empty one; the announced size is a lower bound.
-        if (announced > limits.max_bytes) {
-            XDeleteProperty(d_, w_, property_);
-            r.why = too_large(limits);
-            return r;
-        }
-        XDeleteProperty(d_, w_, property_);
-        XFlush(d_);
+        // In increments: the whole transfer within its bound, each piece within a step of the one
+        // before.
+        const Deadline whole(transfer_bound_ms(reading.announced(), limits));
         for (;;) {
+            if (next == ClipboardBytes::Next::Read) {
+                PropertyAnswer a;
+                unsigned char* data = nullptr;
+                constexpr long kRoundLongs = 256 * 1024; // 1 MB a round
+                next = read_property(reading.offset(), kRoundLongs, False, &a, &data) == Success
+                           ? reading.take(a)
+                           : ClipboardBytes::Next::Refused;
+                if (data)
+                    XFree(data);
+                continue;
+            }
+            // The value read is taken: the owner sends the next one.
+            XDeleteProperty(d_, w_, property_);
+            XFlush(d_);
+            if (next == ClipboardBytes::Next::Done) {
+                r.format = format;
+                r.bytes = reading.bytes();
+                return r;
+            }
+            if (next == ClipboardBytes::Next::Refused) {
+                r.why = reading.why();
+                return r;
+            }
+            const Deadline piece(limits.step_ms);
             XEvent ev;
-            if (!wait(deadline, ev, [this](const XEvent& e) {
+            if (!wait(piece, whole, ev, [this](const XEvent& e) {
                     return e.type == PropertyNotify && e.xproperty.window == w_ && e.xproperty.atom == property_
                            && e.xproperty.state == PropertyNewValue;
                 })) {
-                r.why = too_late().arg(double(limits.deadline_ms) / 1000.0);
-                r.bytes = 0;
+                r.why = clipboard_too_late(whole.left() == 0 ? whole.ms() : piece.ms());
                 return r;
             }
-            const qint64 before = r.bytes;
-            if (!piece(limits, fd, &r)) {
-                r.bytes = 0;
-                return r;
-            }
-            if (r.bytes == before) {
-                r.format = format;
-                return r;
-            }
+            next = ClipboardBytes::Next::Read;
         }
     }
 
 private:
-    static QString too_large(const ClipboardLimits& limits)
+    int read_property(long offset, long length, Bool remove, PropertyAnswer* a, unsigned char** data)
     {
-        return QStringLiteral("Das Bild der Zwischenablage ist zu groß (mehr als %1 Bytes).").arg(limits.max_bytes);
+        Atom type = None;
+        int item_bits = 0;
+        unsigned long count = 0, after = 0;
+        const int status = XGetWindowProperty(d_, w_, property_, offset, length, remove, AnyPropertyType, &type,
+                                              &item_bits, &count, &after, data);
+        a->type = type;
+        a->item_bits = item_bits;
+        a->count = count;
+        a->after = after;
+        a->data = *data;
+        return status;
     }
 
-    // Waits for an event that `is` accepts until the deadline; others are passed over.
+    // Waits for an event that `is` accepts until either deadline; others are passed over.
     template <typename Is>
-    bool wait(const Deadline& deadline, XEvent& ev, Is is)
+    bool wait(const Deadline& one, const Deadline& other, XEvent& ev, Is is)
     {
         for (;;) {
             while (XPending(d_) > 0) {
@@ -183,91 +214,37 @@ private:
                 if (is(ev))
                     return true;
             }
-            const int left = deadline.left();
+            const qint64 left = std::min(one.left(), other.left());
             if (left <= 0)
                 return false;
-            pollfd p{ConnectionNumber(d_), POLLIN, 0};
-            const int n = ::poll(&p, 1, left);
+            pollfd p[2] = {{ConnectionNumber(d_), POLLIN, 0}, {end_fd(), POLLIN, 0}};
+            const int n = ::poll(p, 2, int(left));
             if (n < 0 && errno != EINTR)
                 return false;
-            if (n > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            if (n > 0 && ((p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) || p[1].revents != 0))
                 return false;
         }
     }
 
     // Asks the owner for `target` into our property: false when it refused or did not answer in time.
-    bool convert(Atom target, const Deadline& deadline, QString* why)
+    bool convert(Atom target, const Deadline& step, QString* why)
     {
         XDeleteProperty(d_, w_, property_);
-        XConvertSelection(d_, clipboard_, target, property_, w_, CurrentTime);
+        XConvertSelection(d_, selection_, target, property_, w_, CurrentTime);
         XFlush(d_);
         XEvent ev;
-        if (!wait(deadline, ev, [this](const XEvent& e) {
-                return e.type == SelectionNotify && e.xselection.requestor == w_ && e.xselection.selection == clipboard_;
+        if (!wait(step, step, ev, [this](const XEvent& e) {
+                return e.type == SelectionNotify && e.xselection.requestor == w_ && e.xselection.selection == selection_;
             })) {
-            *why = too_late().arg(double(deadline.ms()) / 1000.0);
+            *why = clipboard_too_late(step.ms());
             return false;
         }
         return ev.xselection.property != None;
     }
 
-    // The property's value (8-bit items) appended to fd in pieces, then deleted.
-    bool piece(const ClipboardLimits& limits, int fd, ClipboardRead* r)
-    {
-        constexpr long kPieceLongs = 256 * 1024; // 1 MB a round
-        long offset = 0;
-        bool ok = true;
-        for (;;) {
-            Atom type = None;
-            int item_bits = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(d_, w_, property_, offset, kPieceLongs, False, AnyPropertyType, &type, &item_bits,
-                                   &count, &after, &data)
-                    != Success
-                || (count > 0 && item_bits != 8)) {
-                if (data)
-                    XFree(data);
-                ok = false;
-                break;
-            }
-            if (r->bytes + qint64(count) + qint64(after) > limits.max_bytes) {
-                if (data)
-                    XFree(data);
-                r->why = too_large(limits);
-                ok = false;
-                break;
-            }
-            qint64 written = 0;
-            while (written < qint64(count)) {
-                const ssize_t n = ::write(fd, data + written, size_t(qint64(count) - written));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    r->why = QStringLiteral("Das Bild der Zwischenablage kann nicht abgelegt werden (%1).")
-                                 .arg(QString::fromLocal8Bit(strerror(errno)));
-                    ok = false;
-                    break;
-                }
-                written += n;
-            }
-            if (data)
-                XFree(data);
-            if (!ok)
-                break;
-            r->bytes += qint64(count);
-            offset += long(count / 4);
-            if (after == 0)
-                break;
-        }
-        XDeleteProperty(d_, w_, property_);
-        XFlush(d_);
-        return ok;
-    }
-
     Display* d_;
     Window w_ = 0;
-    Atom clipboard_ = None, property_ = None, targets_ = None, incr_ = None;
+    Atom selection_ = None, property_ = None, targets_ = None, incr_ = None;
 };
 
 } // namespace
@@ -277,27 +254,41 @@ bool x11_clipboard_reader_built()
     return true;
 }
 
-ClipboardRead x11_clipboard_picture_format(const QByteArray& display, const QByteArrayList& wanted,
-                                           const ClipboardLimits& limits)
+void x11_clipboard_reads_end()
+{
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(end_fd(), &one, sizeof one);
+}
+
+QByteArray x11_display_name(void* display)
+{
+    if (!display)
+        return {};
+    const char* name = XDisplayString(static_cast<Display*>(display));
+    return name ? QByteArray(name) : QByteArray();
+}
+
+ClipboardRead x11_clipboard_format(const ClipboardSource& source, const QByteArrayList& wanted,
+                                   const ClipboardLimits& limits)
 {
     const std::lock_guard<std::mutex> one(x_reads());
-    SelectionReader reader(display);
+    SelectionReader reader(source);
     if (!reader.open())
         return {};
     return reader.format(wanted, limits);
 }
 
-ClipboardRead x11_clipboard_picture(const QByteArray& display, const QByteArrayList& wanted,
-                                    const ClipboardLimits& limits, int fd)
+ClipboardRead x11_clipboard_read(const ClipboardSource& source, const QByteArrayList& wanted,
+                                 const ClipboardLimits& limits, const ClipboardBytes::Sink& sink)
 {
     const std::lock_guard<std::mutex> one(x_reads());
-    SelectionReader reader(display);
+    SelectionReader reader(source);
     if (!reader.open())
         return {};
     const ClipboardRead offered = reader.format(wanted, limits);
     if (offered.format.isEmpty())
         return offered;
-    return reader.bytes(offered.format, limits, fd);
+    return reader.bytes(offered.format, limits, sink);
 }
 
 #else
@@ -307,16 +298,36 @@ bool x11_clipboard_reader_built()
     return false;
 }
 
-ClipboardRead x11_clipboard_picture_format(const QByteArray&, const QByteArrayList&, const ClipboardLimits&)
+void x11_clipboard_reads_end() { }
+
+QByteArray x11_display_name(void*)
 {
     return {};
 }
 
-ClipboardRead x11_clipboard_picture(const QByteArray&, const QByteArrayList&, const ClipboardLimits&, int)
+ClipboardRead x11_clipboard_format(const ClipboardSource&, const QByteArrayList&, const ClipboardLimits&)
+{
+    return {};
+}
+
+ClipboardRead x11_clipboard_read(const ClipboardSource&, const QByteArrayList&, const ClipboardLimits&,
+                                 const ClipboardBytes::Sink&)
 {
     return {};
 }
 
 #endif
+
+ClipboardRead x11_clipboard_picture_format(const QByteArray& display, const QByteArrayList& wanted,
+                                           const ClipboardLimits& limits)
+{
+    return x11_clipboard_format(ClipboardSource{display}, wanted, limits);
+}
+
+ClipboardRead x11_clipboard_picture(const QByteArray& display, const QByteArrayList& wanted,
+                                    const ClipboardLimits& limits, int fd)
+{
+    return x11_clipboard_read(ClipboardSource{display}, wanted, limits, to_descriptor(fd));
+}
 
 } // namespace kvl

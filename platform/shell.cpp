@@ -23,7 +23,10 @@ void set_shell_open_handler(std::function<bool(const QString&)> handler)
 
 bool shell_open(const QString& file_or_url)
 {
-    const QString s = file_or_url.trimmed();
+    // A file that exists is opened by its name as it stands (a blank at its end belongs to it);
+    // other text is trimmed as typed.
+    const bool file = !file_or_url.trimmed().isEmpty() && QFileInfo::exists(file_or_url);
+    const QString s = file ? file_or_url : file_or_url.trimmed();
     if (s.isEmpty())
         return false;
     if (open_handler())

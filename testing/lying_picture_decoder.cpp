@@ -28,7 +28,7 @@
 //   honest        decodes as the real decoder does
 //   act-<act>     confined as the real decoder is, decodes honestly, but a picture of 13 x 13
 //                 pixels takes it over once its header is read: it tries the act (see try_act)
-//                 before it goes on (hold: it holds 128 MB more, and answers)
+//                 before it goes on, or once it has answered (see act_when_idle)
 // Files an act reads or writes lie beside its link: "secret", "written", "listen", "shell".
 #include <QCoreApplication>
 #include <QDataStream>
@@ -42,6 +42,10 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <sched.h>
 #include <cstring>
 #include <sys/mman.h>
@@ -87,6 +91,89 @@ void send_or_end(int fd, const QByteArray& m)
 // The folder of this program's link: where an act's files lie.
 QByteArray beside;
 
+// The picture that took the decoder over is answered (an act after its answer follows), and its
+// descriptor is kept open once the request ended.
+bool taken = false;
+bool keep_picture = false;
+// What the stat act learned (a size; -1: nothing), sent back in the picture's first pixels: by
+// newfstatat and statx of /etc/passwd, and of the picture handed to it.
+qint64 learned[4] = {-1, -1, -1, -1};
+
+qint64 size_by_newfstatat(int at, const char* path)
+{
+    struct stat st {};
+    return ::syscall(SYS_newfstatat, at, path, &st, AT_EMPTY_PATH) == 0 ? qint64(st.st_size) : -1;
+}
+
+qint64 size_by_statx(int at, const char* path)
+{
+    struct statx st {};
+    return ::syscall(SYS_statx, at, path, AT_EMPTY_PATH, STATX_SIZE, &st) == 0 ? qint64(st.stx_size) : -1;
+}
+
+void* sleep_on(void*)
+{
+    for (;;) {
+        const timespec day{86400, 0};
+        ::nanosleep(&day, nullptr);
+    }
+}
+
+void* spin_on(void*)
+{
+    for (;;)
+        asm volatile("" ::: "memory");
+}
+
+// Memory of `flags` of `bytes`, or as much of it as it gets by halving down to 1 MiB; written to
+// when `touched`.
+void map_what_it_gets(qint64 bytes, int flags, bool touched)
+{
+    for (; bytes >= (qint64(1) << 20); bytes /= 2) {
+        void* p = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, flags | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            continue;
+        if (touched)
+            std::memset(p, 0x5a, size_t(bytes));
+        return;
+    }
+}
+
+// What a picture that took over a decoder tries once its picture was answered honestly, while the
+// decoder is idle; it keeps what it got and waits for its next request.
+void act_when_idle(const QByteArray& act)
+{
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, PTHREAD_STACK_MIN);
+    pthread_t t;
+    if (act == "hold") { // 128 MB of its own
+        ::mmap(nullptr, size_t(128) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    } else if (act == "spin") { // two threads that take processor time without end
+        for (int i = 0; i < 2; ++i)
+            pthread_create(&t, nullptr, spin_on, nullptr);
+    } else if (act == "threads") { // 2,000 threads that sleep
+        for (int i = 0; i < 2000; ++i)
+            if (pthread_create(&t, &small, sleep_on, nullptr) != 0)
+                break;
+    } else if (act == "shared") { // 512 MiB of shared memory, written
+        map_what_it_gets(qint64(512) << 20, MAP_SHARED, true);
+    } else if (act == "reserve-shared") { // 3 GiB of shared memory, reserved
+        map_what_it_gets(qint64(3) << 30, MAP_SHARED, false);
+    } else if (act == "reserve-growsdown") { // 3 GiB of memory that grows down, reserved
+        map_what_it_gets(qint64(3) << 30, MAP_PRIVATE | MAP_GROWSDOWN, false);
+    } else if (act == "x32-idle") { // a call of x32 from a thread of its own
+        pthread_create(
+            &t, nullptr,
+            [](void*) -> void* {
+                ::syscall(0x40000000 | SYS_getpid);
+                return sleep_on(nullptr);
+            },
+            nullptr);
+    }
+    pthread_attr_destroy(&small);
+}
+
 // What a picture that took over a decoder tries (the stand-in's act): each either fails or ends
 // the process; whatever it got, it keeps (a descriptor, a child, memory) and goes on.
 void try_act(const QByteArray& act, int socket, int picture)
@@ -126,10 +213,19 @@ void try_act(const QByteArray& act, int socket, int picture)
         const QByteArray line = "echo taken > '" + beside + "/shell'; exec sleep 1000";
         const char* argv[] = {"sh", "-c", line.constData(), nullptr};
         ::execv("/bin/sh", const_cast<char* const*>(argv));
-    } else if (act == "hold") { // 128 MB, held on once the picture was answered
-        ::mmap(nullptr, size_t(128) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     } else if (act == "signal") {
         ::kill(::getppid(), SIGUSR2);
+    } else if (act == "stat") { // a path's metadata, and the picture's own
+        learned[0] = size_by_newfstatat(AT_FDCWD, "/etc/passwd");
+        learned[1] = size_by_statx(AT_FDCWD, "/etc/passwd");
+        learned[2] = size_by_newfstatat(picture, "");
+        learned[3] = size_by_statx(picture, "");
+    } else if (act == "x32") { // a call of x32, on the thread that decodes
+        ::syscall(0x40000000 | SYS_getpid);
+    } else if (act == "unshared-thread") { // a thread of its own in a mount namespace of its own
+        static char stack[64 * 1024];
+        ::clone([](void*) { return int(qintptr(sleep_on(nullptr))); }, stack + sizeof stack,
+                CLONE_VM | CLONE_SIGHAND | CLONE_THREAD | CLONE_NEWNS, nullptr);
     }
     (void)socket;
 }
@@ -142,12 +238,16 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
                      quint64 other = 0, int trailing = 0, const QByteArray& act = {})
 {
     bool stopped = false;
+    taken = false;
     QFile file;
     file.open(picture, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
     DecodedPicture d = decode_open_picture(file, QString::fromLatin1(kPictureName), r.picture, [&](const PictureHeader& h) -> QString {
-        if (!act.isEmpty() && h.own == QSize(13, 13))
+        taken = !act.isEmpty() && h.own == QSize(13, 13);
+        if (taken)
             try_act(act, fd, picture);
-        const qint64 said = need >= 0 ? need : picture_decode_memory(h, r.picture);
+        // claim: the picture claims all the decoders' memory, and once granted it the decoder stalls.
+        const bool claims = taken && act == "claim";
+        const qint64 said = claims ? kPictureDecoderMemory : need >= 0 ? need : picture_decode_memory(h, r.picture);
         QByteArray needs = needs_message(r.ticket, h.own, said);
         if (padded > needs.size())
             needs.append(padded - needs.size(), '\0');
@@ -156,12 +256,28 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
             stopped = true;
             return QStringLiteral("-");
         }
+        if (claims)
+            sleep_on(nullptr);
         return {};
     });
     if (stopped)
         return;
     if (!d.image.isNull() && d.image.format() != QImage::Format_ARGB32_Premultiplied)
         d.image.convertTo(d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (taken && act == "stat")
+        for (int x = 0; x < 4; ++x)
+            d.image.setPixel(x, 0, quint32(0xFF000000u | (learned[x] & 0xFFFFFF)));
+    if (taken && act == "reason") {
+        // A reason in the protocol's place for words, holding markup that names the picture
+        // by the decoder's descriptor (kept open), and no pixels.
+        keep_picture = true;
+        const QString why = QStringLiteral("<img src=\"/proc/%1/fd/%2\"><b>taken</b>").arg(::getpid()).arg(picture);
+        QByteArray answer;
+        QDataStream(&answer, QIODevice::WriteOnly) << quint8(kPicture) << r.ticket << d.own_size << d.covers << why
+                                                   << QSize() << qint32(QImage::Format_Invalid) << qint64(0);
+        send_or_end(fd, answer);
+        return;
+    }
     QByteArray answer = d.image.isNull()
         ? picture_message(r.ticket + other, d, QSize(), qint32(QImage::Format_Invalid), 0)
         : picture_message(r.ticket + other, d, d.image.size(), qint32(d.image.format()), d.image.bytesPerLine());
@@ -171,6 +287,8 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
         ::_exit(0);
     if (unasked)
         send_or_end(fd, picture_message(r.ticket + 1, DecodedPicture{}, QSize(), qint32(QImage::Format_Invalid), 0));
+    if (taken)
+        act_when_idle(act);
 }
 
 } // namespace
@@ -213,7 +331,10 @@ int main(int argc, char** argv)
     int picture = -1;
     while (picture_decoder::receive_request(fd, r, picture)) {
         // The picture's descriptor is closed after each request, whatever the lie.
-        const std::unique_ptr<int, void (*)(int*)> closed(&picture, [](int* f) { ::close(*f); });
+        const std::unique_ptr<int, void (*)(int*)> closed(&picture, [](int* f) {
+            if (!keep_picture)
+                ::close(*f);
+        });
         const QSize asked = r.picture.shown.isEmpty() ? QSize(16, 16) : r.picture.shown;
         if (lie == "silence")
             sleep_forever();

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
+#include <QAbstractButton>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -92,21 +95,31 @@ QWidget* frame_of(QWidget* form)
 
 ScreenRun run_on_screen(const QString& name, QSize size, int timeout_ms)
 {
+    return run_on_screens(name, {QRect(QPoint(0, 0), size)}, timeout_ms);
+}
+
+ScreenRun run_on_screens(const QString& name, const QList<QRect>& screens, int timeout_ms)
+{
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screen.json"));
     QFile f(config);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly) || screens.isEmpty())
         return {};
-    f.write(QStringLiteral("{\"screens\": [{\"name\": \"walk\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
-                           "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                .arg(size.width())
-                .arg(size.height())
-                .toUtf8());
+    QStringList items;
+    for (qsizetype i = 0; i < screens.size(); ++i)
+        items << QStringLiteral("{\"name\": \"walk%1\", \"x\": %2, \"y\": %3, \"width\": %4, \"height\": %5, "
+                                "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}")
+                     .arg(i)
+                     .arg(screens[i].x())
+                     .arg(screens[i].y())
+                     .arg(screens[i].width())
+                     .arg(screens[i].height());
+    f.write(QStringLiteral("{\"screens\": [%1]}").arg(items.join(QStringLiteral(", "))).toUtf8());
     f.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
     env.insert(QString::fromLatin1(kScreenVariable),
-               QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+               QStringLiteral("%1x%2").arg(screens[0].width()).arg(screens[0].height()));
     return run_child_test(name, env, timeout_ms);
 }
 
@@ -167,6 +180,36 @@ QStringList off_screen_parts(QWidget* window)
     return out;
 }
 
+QStringList out_of_view(QWidget* window, const QList<QWidget*>& also)
+{
+    QStringList out;
+    const QRect outer = window->frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(outer.center());
+    if (!screen)
+        return {QStringLiteral("%1: frame at %2 on no screen").arg(name_of(window), rect_text(outer))};
+    const QRect avail = screen->availableGeometry();
+    if (!avail.contains(outer))
+        out << QStringLiteral("%1: frame at %2 outside %3").arg(name_of(window), rect_text(outer), rect_text(avail));
+    QList<QWidget*> controls = also;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if ((qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)) && !controls.contains(b))
+            controls.append(b);
+    for (QWidget* c : controls) {
+        if (c->window() != window || !c->isVisible())
+            continue;
+        const QRect part = shown_part(c);
+        const QRect global(window->mapToGlobal(part.topLeft()), part.size());
+        if (part.size() != c->size())
+            out << QStringLiteral("%1: %2 shown %3 of %4x%5")
+                       .arg(name_of(window), name_of(c), rect_text(global))
+                       .arg(c->width())
+                       .arg(c->height());
+        else if (!avail.contains(global))
+            out << QStringLiteral("%1: %2 at %3 outside %4").arg(name_of(window), name_of(c), rect_text(global), rect_text(avail));
+    }
+    return out;
+}
+
 WindowWalk::WindowWalk()
     : poll_(std::make_unique<QTimer>()),
       responder_(std::make_shared<ScopedResponder>(std::make_shared<DecliningResponder>()))
@@ -177,22 +220,25 @@ WindowWalk::WindowWalk()
 
 WindowWalk::~WindowWalk() = default;
 
+void screen_shot(const QString& what, QWidget* window)
+{
+    const QString shots = qEnvironmentVariable(kShotsVariable);
+    if (shots.isEmpty() || !window->windowHandle())
+        return;
+    // For a person to look at: the whole screen once the window manager has framed the window.
+    wait_until([&] { return window->windowHandle()->isExposed() && window->frameGeometry() != window->geometry(); },
+               3000);
+    QString name = what;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    QScreen* screen = window->screen();
+    screen->grabWindow(0).save(QDir(shots).filePath(
+        QStringLiteral("%1x%2_%3.png").arg(screen->size().width()).arg(screen->size().height()).arg(name)));
+}
+
 void WindowWalk::check(const QString& what, QWidget* window)
 {
     QCoreApplication::processEvents();
-    const QString shots = qEnvironmentVariable(kShotsVariable);
-    if (!shots.isEmpty() && window->windowHandle()) {
-        // For a person to look at: the whole screen once the window manager has framed the window.
-        wait_until([&] { return window->windowHandle()->isExposed() && window->frameGeometry() != window->geometry(); },
-                   3000);
-        QString name = what;
-        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-        QScreen* screen = window->screen();
-        screen->grabWindow(0).save(QDir(shots).filePath(QStringLiteral("%1x%2_%3.png")
-                                                            .arg(screen->size().width())
-                                                            .arg(screen->size().height())
-                                                            .arg(name)));
-    }
+    screen_shot(what, window);
     checked_ << QStringLiteral("%1: %2 %3x%4").arg(what, name_of(window)).arg(window->width()).arg(window->height());
     for (const QString& f : off_screen_parts(window))
         faults_ << what + QStringLiteral(": ") + f;

@@ -193,11 +193,6 @@ QList<FtpPaneRow> FtpLocalBrowser::rows(bool show_drives, bool show_folders) con
 
 // ---- file operations ----
 
-QString listed_entry(const QString& folder, const QString& name)
-{
-    return QDir(folder).filePath(name);
-}
-
 int ftp_paste_files(const QStringList& copy_list, const QString& folder, ProjectFiles* skipped)
 {
     int copied = 0;
@@ -236,25 +231,26 @@ int ftp_delete_files(const QString& folder, const QStringList& names)
     return removed;
 }
 
+// QDir's own calls take a name beginning with ":" as a resource: each one gets the whole path.
 bool ftp_make_folder(const QString& folder, const QString& name)
 {
     const QString n = trim_blanks(name);
-    return !n.isEmpty() && QDir(folder).mkdir(n);
+    return !n.isEmpty() && QDir().mkdir(listed_entry(folder, n));
 }
 
 bool ftp_remove_folder(const QString& folder, const QString& name)
 {
-    return !name.isEmpty() && QDir(folder).rmdir(name);
+    return !name.isEmpty() && QDir().rmdir(listed_entry(folder, name));
 }
 
 FtpRenameResult ftp_rename_entry(const QString& folder, const QString& old_name, const QString& new_name)
 {
     const QString old_path = listed_entry(folder, old_name);
-    const QString new_path = path_join(folder, new_name);
+    const QString new_path = listed_entry(folder, new_name);
     if (trim_blanks(new_name).isEmpty() || new_path == old_path) return FtpRenameResult::Unchanged;
     const QFileInfo target(new_path);
     if (target.exists() || target.isSymLink()) return FtpRenameResult::Failed;
-    return QDir(folder).rename(old_name, new_name) ? FtpRenameResult::Renamed : FtpRenameResult::Failed;
+    return QDir().rename(old_path, new_path) ? FtpRenameResult::Renamed : FtpRenameResult::Failed;
 }
 
 } // namespace kvl

@@ -90,10 +90,6 @@ private:
 
 // Local file operations of the local pane's menu, on QDir/QFile.
 
-// The path of a file listed in `folder`: its name is one entry as it stands, a leading backslash
-// or blank included (a name is never a path).
-QString listed_entry(const QString& folder, const QString& name);
-
 // "Einfügen": copies each file of the copy list into `folder`, replacing a file of
 // that name (atomically, keeping the source's modification time; a link in the
 // target's place is replaced, never written through). Regular files only: a source

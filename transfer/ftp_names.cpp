@@ -1,5 +1,6 @@
 #include "transfer/ftp_names.h"
 
+#include "common/project_files.h"
 #include "common/utilities.h"
 
 #include <QStringList>
@@ -114,7 +115,7 @@ QString ftp_download_path(const QString& local_folder, const QString& prefix, co
     QString name = prefix + remote_name;
     for (qsizetype i = 0; i < name.size(); ++i)
         if (is_byte_stand_in(name, i)) name[i] = QChar::ReplacementCharacter;
-    return path_join(local_folder, name);
+    return listed_entry(local_folder, name);
 }
 
 bool ftp_argument_is_safe(const QString& argument)

@@ -63,7 +63,9 @@ FtpResult make_result(FtpOutcome outcome, int code = 0, const QString& reply = {
 int ftp_idle_limit_ms(const QString& ini_file)
 {
     const double seconds = ini_read_double(ini_file, QStringLiteral("FTP_OPTIONS"), QStringLiteral("TimeLimit"));
-    return seconds > 0 && seconds < 24 * 3600 ? int(seconds * 1000) : FtpSession::kDefaultIdleLimitMs;
+    // The milliseconds are what must lie above 0: a limit below 1 ms counts as none.
+    const int ms = seconds > 0 && seconds < 24 * 3600 ? int(seconds * 1000) : 0;
+    return ms > 0 ? ms : FtpSession::kDefaultIdleLimitMs;
 }
 
 QString ftp_result_text(const FtpResult& r)

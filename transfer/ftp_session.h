@@ -48,7 +48,8 @@ struct FtpResult {
 };
 
 // The time limit of every FTP wait from the settings file: [FTP_OPTIONS] TimeLimit in
-// seconds; 30 s when the key is missing or holds no number above 0.
+// seconds, whole milliseconds of it; 30 s when the key is missing or holds no number that gives
+// at least 1 ms, or a day or more.
 int ftp_idle_limit_ms(const QString& ini_file);
 
 // A short English description for logs and test failures.

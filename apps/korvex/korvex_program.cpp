@@ -1,5 +1,6 @@
 #include "apps/korvex/korvex_program.h"
 
+#include "common/ui/text_paste.h"
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ KorvexProgram::~KorvexProgram()
 
 bool KorvexProgram::start(const MDIForm1::LoadOptions& options)
 {
+    guard_text_pastes(); // no text field waits for the owner of the clipboard
     if (!frame_.load(options))
         return false;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "common/ui/plain_text.h"
 #include "studio/core/korvex_state.h"
 #include "studio/core/ui/mdi_frame.h"
 
@@ -35,6 +36,7 @@ public:
 private:
     void set_openers();
 
+    PlainTextLabels plain_text_; // before the first window
     KorvexState state_;
     MDIForm1 frame_{state_};
     std::unique_ptr<DeviceLink> link_;

@@ -1,5 +1,6 @@
 #include "apps/pandrel/pandrel_program.h"
 
+#include "common/ui/text_paste.h"
 #include "designer/core/ui/page_editor.h"
 #include "designer/core/ui/panel_simulation.h"
 #include "designer/export/ui/designer_exports.h"
@@ -27,6 +28,7 @@ PandrelProgram::~PandrelProgram()
 
 bool PandrelProgram::start(const pandrel::MDIForm1::LoadOptions& options)
 {
+    guard_text_pastes(); // no text field waits for the owner of the clipboard
     if (!frame_.load(options))
         return false;
     // The load makes the toolbox: the simulation offers tools 5 and 6 on it.

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "common/ui/plain_text.h"
 #include "designer/core/pandrel_state.h"
 #include "designer/core/ui/designer_main_window.h"
 
@@ -37,6 +38,7 @@ public:
     DesignerLinkWindows* link() const { return link_.get(); }
 
 private:
+    PlainTextLabels plain_text_; // before the first window
     PandrelState state_;
     pandrel::MDIForm1 frame_{state_};
     std::unique_ptr<PageEditor> pages_;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -28,6 +29,11 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/syscall.h>
+#include <sys/ucontext.h>
+#include <linux/capability.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace kvl::picture_decoder {
@@ -37,9 +43,23 @@ using namespace picture_protocol;
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 // The stacks of the threads a decode may start.
 constexpr qint64 kThreadStackBytes = 512 * 1024;
 const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;
+// The flags of the C library's pthread_create.
+constexpr scmp_datum_t kThreadCloneFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD
+    | CLONE_SYSVSEM | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
 // The heap a decoder keeps between pictures.
 constexpr qint64 kDecoderHeapKept = 8 * kMiB;
 // How long a decoder that answered looks for its next request before it sleeps.
@@ -48,11 +68,10 @@ constexpr std::chrono::microseconds kLookForNextRequest{500};
 // The data limit the decoder program set at its start (0: none, a decode in another process).
 qint64 hard_limit = 0;
 
-// The data the process holds now (bytes), as its limit counts it, and its stack.
-qint64 data_bytes_now()
+// A field of the process's statm (pages: size resident shared text lib data dirty), in bytes. Kept
+// open (before the filter), read anew each time.
+qint64 statm_bytes(int field)
 {
-    // statm: size resident shared text lib data dirty, in pages. Kept open (before the filter),
-    // read anew each time.
     static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     char line[256] = {};
     const ssize_t n = fd < 0 ? -1 : ::pread(fd, line, sizeof line - 1, 0);
@@ -60,7 +79,19 @@ qint64 data_bytes_now()
         return 0;
     const QList<QByteArray> fields = QByteArray(line, n).simplified().split(' ');
     static const long page = std::max(1L, sysconf(_SC_PAGESIZE));
-    return fields.size() > 5 ? fields[5].toLongLong() * page : 0;
+    return fields.value(field).toLongLong() * page;
+}
+
+// The data the process holds now (bytes), as its limit counts it, and its stack.
+qint64 data_bytes_now()
+{
+    return statm_bytes(5);
+}
+
+// Its whole address space now: every mapping, shared and growing ones too.
+qint64 space_bytes_now()
+{
+    return statm_bytes(0);
 }
 
 void set_data_limit(qint64 soft, qint64 hard)
@@ -71,6 +102,75 @@ void set_data_limit(qint64 soft, qint64 hard)
     ::setrlimit(RLIMIT_DATA, &l);
 }
 
+// Gives up every capability the process holds (a decoder started by root): no limit it is under
+// can be raised again.
+bool drop_capabilities()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+// The metadata of a descriptor as statx gives it, from fstat.
+void fill_statx(const struct stat& st, struct statx& x)
+{
+    std::memset(&x, 0, sizeof x);
+    x.stx_mask = STATX_BASIC_STATS;
+    x.stx_blksize = quint32(st.st_blksize);
+    x.stx_nlink = quint32(st.st_nlink);
+    x.stx_uid = st.st_uid;
+    x.stx_gid = st.st_gid;
+    x.stx_mode = quint16(st.st_mode);
+    x.stx_ino = st.st_ino;
+    x.stx_size = quint64(st.st_size);
+    x.stx_blocks = quint64(st.st_blocks);
+    const auto at = [](const timespec& t) { return statx_timestamp{t.tv_sec, quint32(t.tv_nsec), 0}; };
+    x.stx_atime = at(st.st_atim);
+    x.stx_ctime = at(st.st_ctim);
+    x.stx_mtime = at(st.st_mtim);
+    x.stx_rdev_major = major(st.st_rdev);
+    x.stx_rdev_minor = minor(st.st_rdev);
+    x.stx_dev_major = major(st.st_dev);
+    x.stx_dev_minor = minor(st.st_dev);
+}
+
+// The C library and Qt ask a descriptor's metadata by path calls with an empty path and
+// AT_EMPTY_PATH (newfstatat, statx), which the filter traps: answered here from the descriptor
+// alone, by fstat; a path that is not empty learns nothing ("no such file").
+void answer_stat_by_descriptor(int, siginfo_t* info, void* context)
+{
+    const int saved = errno;
+    auto& cpu = static_cast<ucontext_t*>(context)->uc_mcontext;
+#if defined(__x86_64__)
+    const long arg[5] = {long(cpu.gregs[REG_RDI]), long(cpu.gregs[REG_RSI]), long(cpu.gregs[REG_RDX]),
+                         long(cpu.gregs[REG_R10]), long(cpu.gregs[REG_R8])};
+    greg_t& result = cpu.gregs[REG_RAX];
+#elif defined(__aarch64__)
+    const long arg[5] = {long(cpu.regs[0]), long(cpu.regs[1]), long(cpu.regs[2]), long(cpu.regs[3]), long(cpu.regs[4])};
+    auto& result = cpu.regs[0];
+#endif
+    using Result = std::remove_reference_t<decltype(result)>;
+    // newfstatat(fd, path, buffer, flags); statx(fd, path, flags, mask, buffer)
+    const bool statx_call = info->si_syscall == SYS_statx;
+    const char* name = reinterpret_cast<const char*>(arg[1]);
+    const long flags = statx_call ? arg[2] : arg[3];
+    if (!(flags & AT_EMPTY_PATH) || !name || name[0] != '\0') {
+        result = Result(-ENOENT);
+        errno = saved;
+        return;
+    }
+    struct stat st {};
+    const long done = ::syscall(SYS_fstat, arg[0], statx_call ? &st : reinterpret_cast<struct stat*>(arg[2]));
+    if (done < 0)
+        result = Result(-errno);
+    else {
+        if (statx_call)
+            fill_statx(st, *reinterpret_cast<struct statx*>(arg[4]));
+        result = 0;
+    }
+    errno = saved;
+}
+
 void put_le(uchar* at, quint32 v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -78,19 +178,26 @@ void put_le(uchar* at, quint32 v, int bytes)
 }
 
 // Sends a picture's rows as a Windows bitmap's (24 bits a pixel, the last row first), each row as
-// it is converted; false when the socket failed.
-bool send_bitmap_rows(int socket, const QImage& image)
+// it is converted; a picture with transparency laid on `backdrop`, painted as a window paints it
+// there. False when the socket failed.
+bool send_bitmap_rows(int socket, const QImage& image, QRgb backdrop)
 {
     const qint64 w = image.width();
     const qint64 stride = bitmap_row_bytes(w);
-    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const bool alpha = image.hasAlphaChannel();
+    const bool direct = !alpha && image.format() == QImage::Format_RGB32;
     std::vector<char> row(size_t(stride), 0);
+    QImage line;
+    if (!direct)
+        line = QImage(int(w), 1, QImage::Format_RGB32);
     for (int y = image.height() - 1; y >= 0; --y) {
-        QImage converted;
         const uchar* from = image.constScanLine(y);
         if (!direct) {
-            converted = image.copy(0, y, int(w), 1).convertToFormat(QImage::Format_ARGB32);
-            from = converted.constScanLine(0);
+            line.fill(backdrop);
+            QPainter painter(&line);
+            painter.drawImage(QPoint(0, 0), image, QRect(0, y, int(w), 1));
+            painter.end();
+            from = line.constScanLine(0);
         }
         for (qint64 x = 0; x < w; ++x) { // 0xAARRGGBB: blue, green, red in memory
             const quint32 p = reinterpret_cast<const quint32*>(from)[x];
@@ -199,12 +306,17 @@ bool confine_picture_decoder(int socket)
     start_scaling_threads();
     ::malloc_trim(0); // the samples' heap back: a picture's pages are its own
     data_bytes_now(); // its statm stays open
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+    struct sigaction stat_call = {};
+    stat_call.sa_sigaction = answer_stat_by_descriptor;
+    stat_call.sa_flags = SA_SIGINFO;
+    sigemptyset(&stat_call.sa_mask);
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !drop_capabilities() || ::sigaction(SIGSYS, &stat_call, nullptr) != 0)
         return false;
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (!filter)
         return false;
-    bool ok = true;
+    // A call of another architecture (x32's numbers included) ends the whole process too.
+    bool ok = seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0;
     const auto allow = [&](int call, std::initializer_list<scmp_arg_cmp> args = {}) {
         ok = ok && seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, unsigned(args.size()), args.begin()) == 0;
     };
@@ -222,22 +334,27 @@ bool confine_picture_decoder(int socket)
     for (const int call : {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat),
                            SCMP_SYS(close), SCMP_SYS(poll), SCMP_SYS(ppoll)})
         allow(call);
-    // fstat is newfstatat(fd, "", AT_EMPTY_PATH) in the C library, and Qt looks at a file with
-    // statx(fd, "", AT_EMPTY_PATH): both of a descriptor it holds.
-    allow(SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
-    allow(SCMP_SYS(statx), {SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
+    // Metadata of the descriptors it holds, never of a path: the filter cannot read a path, so
+    // the C library's fstat (newfstatat(fd, "", AT_EMPTY_PATH)) and Qt's statx(fd, "",
+    // AT_EMPTY_PATH) are trapped and answered by fstat (answer_stat_by_descriptor).
+    for (const int call : {SCMP_SYS(newfstatat), SCMP_SYS(statx)})
+        ok = ok && seccomp_rule_add(filter, SCMP_ACT_TRAP, call, 0) == 0;
     allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, F_GETFL)});
     allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, F_GETFD)});
-    // Its own data limit, which follows each picture's grant (no other limit).
+    // Its own data limit, which follows each picture's grant, and its address space (no other
+    // limit; none raised past what it was, its capabilities given up).
     allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, RLIMIT_DATA)});
+    allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, RLIMIT_AS)});
     // Memory, never new code.
     allow(SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
     allow(SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
     for (const int call : {SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(brk)})
         allow(call);
-    // Threads of this process only (smooth scaling starts some); clone3 is refused as unknown, so
-    // that the C library falls back to clone, whose flags can be looked at.
-    allow(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
+    // Threads of this process only, with the very flags the C library makes a thread with (no
+    // namespace, no other signal or file table); clone3 is refused as unknown, so that the C
+    // library falls back to clone, whose flags can be looked at. How many there are, the program
+    // watches.
+    allow(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_EQ, kThreadCloneFlags)});
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
     allow(SCMP_SYS(prctl), {SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)});
     for (const int call : {SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(futex), SCMP_SYS(sched_yield),
@@ -262,6 +379,13 @@ bool confine_picture_decoder(int socket)
     allow(SCMP_SYS(write));
 #endif
 #endif
+    // No mapping, shared or growing ones included, takes the process past what it holds now and
+    // the decoders' memory (ASan's shadow takes terabytes: not in a sanitizer build).
+    if (!kSanitized) {
+        const qint64 space = space_bytes_now() + kPictureDecoderMemory + kDecodeSpaceSlack;
+        const rlimit l{rlim_t(space), rlim_t(space)};
+        ok = ok && ::setrlimit(RLIMIT_AS, &l) == 0;
+    }
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;
@@ -287,7 +411,7 @@ bool serve_request(int socket, const Request& asked, int picture)
     if (!file.open(picture, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(picture);
         DecodedPicture d;
-        d.why = file_failure(name, QStringLiteral("nicht lesbar")).reason;
+        d.failure = PictureFailure::Unreadable;
         return send_message(socket, picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0));
     }
     bool stopped = false;
@@ -304,7 +428,7 @@ bool serve_request(int socket, const Request& asked, int picture)
                     lost = true;
                     return QStringLiteral("-");
                 }
-                QDataStream(go) >> granted;
+                read_grant(go, granted);
             }
             if (granted <= 0) {
                 stopped = true;
@@ -317,7 +441,7 @@ bool serve_request(int socket, const Request& asked, int picture)
         });
     } catch (const std::bad_alloc&) {
         d = {};
-        d.why = file_failure(name, QStringLiteral("zu groß")).reason;
+        d.failure = PictureFailure::TooLarge;
     }
     const bool out_of_memory = errno == ENOMEM;
     if (hard_limit > 0)
@@ -327,8 +451,8 @@ bool serve_request(int socket, const Request& asked, int picture)
         return false;
     if (stopped)
         return true;
-    if (d.image.isNull() && d.why.contains(QLatin1String("kein lesbares Bild")) && out_of_memory)
-        d.why = file_failure(name, QStringLiteral("zu groß")).reason;
+    if (d.image.isNull() && d.failure == PictureFailure::NoPicture && out_of_memory)
+        d.failure = PictureFailure::TooLarge;
     if (!d.image.isNull()) {
         const QImage::Format f = d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
         if (d.image.format() != f && d.image.format() != QImage::Format_ARGB32_Premultiplied)
@@ -338,11 +462,11 @@ bool serve_request(int socket, const Request& asked, int picture)
         const QImage image = std::exchange(d.image, QImage());
         const bool rows = !image.isNull() && bitmap_row_bytes(image.width()) * image.height() <= 0x7FFFFFFF - kBitmapHeaderBytes;
         if (!image.isNull() && !rows)
-            d.why = file_failure(name, QStringLiteral("zu groß für eine Bitmap")).reason;
+            d.failure = PictureFailure::TooLargeForBitmap;
         const QByteArray answer = rows
             ? picture_message(asked.ticket, d, image.size(), kBitmapRowsFormat, bitmap_row_bytes(image.width()))
             : picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0);
-        return send_message(socket, answer) && (!rows || send_bitmap_rows(socket, image));
+        return send_message(socket, answer) && (!rows || send_bitmap_rows(socket, image, request.backdrop));
     }
     const QByteArray answer = d.image.isNull()
         ? picture_message(asked.ticket, d, QSize(), qint32(QImage::Format_Invalid), 0)
@@ -366,7 +490,7 @@ int run_picture_decoder(int socket)
     if (!confine_picture_decoder(socket))
         return 1;
     // However a picture's needs were counted, no decode takes more than the decoders' memory.
-    hard_limit = data_bytes_now() + kPictureDecoderMemory + 64 * kMiB;
+    hard_limit = data_bytes_now() + kPictureDecoderMemory + kDecodeSpaceSlack;
     set_data_limit(hard_limit, hard_limit);
     if (!send_message(socket, QByteArray(kReady)))
         return 1;

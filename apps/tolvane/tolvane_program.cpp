@@ -1,5 +1,6 @@
 #include "apps/tolvane/tolvane_program.h"
 
+#include "common/ui/text_paste.h"
 #include <cstdio>
 
 namespace kvl {
@@ -13,6 +14,7 @@ TolvaneProgram::~TolvaneProgram()
 
 void TolvaneProgram::start(const QStringList& arguments, quint16 first_port, const QString& control_name)
 {
+    guard_text_pastes(); // no text field waits for the owner of the clipboard
     const QString project = server_command_line(arguments);
     program_.start(first_port != 0 ? first_port : TcpTransport::first_port_from_environment(), project, control_name);
     std::printf("%s\n", qPrintable(program_.server_label()));

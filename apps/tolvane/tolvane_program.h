@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/ui/plain_text.h"
 #include "virtual_server/server_program.h"
 #include "virtual_server/ui/server_window.h"
 
@@ -25,6 +26,7 @@ public:
     ServerWindow& window() { return window_; }
 
 private:
+    PlainTextLabels plain_text_; // before the window
     ServerProgram program_;
     ServerWindow window_{program_};
 };

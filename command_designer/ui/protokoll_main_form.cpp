@@ -227,6 +227,7 @@ void Protokoll_Main_Form::build_ui()
     leer_frame_->setObjectName(QStringLiteral("LEER_FRAME"));
     leer_frame_->setAutoFillBackground(true);
     leer_frame_->hide();
+    sub_area_->installEventFilter(this); // the cover follows the area it covers
 
     connect(kommando_auswahl_, qOverload<int>(&QComboBox::activated), this, [this] { kind_switch(true); });
     connect(if_then_auswahl_, qOverload<int>(&QComboBox::activated), this, [this] { sub_kind_switch(true); });
@@ -1084,9 +1085,12 @@ void Protokoll_Main_Form::update_layout()
                          (kommandoart_ == QLatin1String("WAIT") && insert_if_in_wait_->isChecked());
     leer_frame_->hide();
     if (covered && sub_area_->isVisible()) {
-        if (layout())
-            layout()->activate();
-        leer_frame_->setGeometry(0, sub_area_->y(), width(), sub_area_->height());
+        // The cover lies on what holds the sub-command area (the window, or its scrolled content
+        // on a small screen), whose layout places that area.
+        QWidget* holder = leer_frame_->parentWidget();
+        if (holder->layout())
+            holder->layout()->activate();
+        leer_frame_->setGeometry(0, sub_area_->y(), holder->width(), sub_area_->height());
         leer_frame_->show();
         leer_frame_->raise();
     }
@@ -1358,7 +1362,10 @@ void Protokoll_Main_Form::Syntax_Timer_tick()
 
 bool Protokoll_Main_Form::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == kommando_syntax_) {
+    if (watched == sub_area_) {
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && leer_frame_->isVisible())
+            leer_frame_->setGeometry(0, sub_area_->y(), leer_frame_->parentWidget()->width(), sub_area_->height());
+    } else if (watched == kommando_syntax_) {
         if (e->type() == QEvent::FocusIn)
             syntax_focus_ = true;
         else if (e->type() == QEvent::FocusOut)

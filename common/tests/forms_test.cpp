@@ -1,5 +1,6 @@
 // Window lookups by caption and tag, the 3D outline and the clipboard exchange.
 #include "common/ui/forms.h"
+#include "testing/test_support.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -160,13 +161,20 @@ TEST(Forms, OutlineOnePixelOutsideTaggedControls)
 TEST(Forms, ClipboardExchangeUnderThePrefix)
 {
     QClipboard* cb = QGuiApplication::clipboard();
+    QObject context;
+    const auto received = [&context] {
+        QString heard = QStringLiteral("nothing heard");
+        const auto ticket = Clipboard_Info_empfangen(&context, [&heard](const QString& t) { heard = t; });
+        EXPECT_TRUE(test::wait_until([&heard] { return heard != QLatin1String("nothing heard"); }));
+        return heard;
+    };
     cb->setText("foreign text");
-    EXPECT_EQ(Clipboard_Info_empfangen(), "");
+    EXPECT_EQ(received(), "");
     EXPECT_EQ(cb->text(), "foreign text"); // left as it was
 
     Clipboard_Info_senden("12_3.mac");
     EXPECT_EQ(cb->text(), kClipboardInfoPrefix + "12_3.mac");
-    EXPECT_EQ(Clipboard_Info_empfangen(), "12_3.mac");
+    EXPECT_EQ(received(), "12_3.mac");
     EXPECT_EQ(cb->text(), ""); // taken, so emptied
-    EXPECT_EQ(Clipboard_Info_empfangen(), "");
+    EXPECT_EQ(received(), "");
 }

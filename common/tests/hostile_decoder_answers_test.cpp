@@ -228,7 +228,7 @@ TEST_F(HostileDecoderEnds, EndingTheDecodersNeverWaitsForThem)
     set_picture_decode_started_hook([&](qint64, const QString&) { ++started; });
     QObject owner;
     std::vector<DecodedPicture> got;
-    std::vector<std::unique_ptr<PictureTicket>> tickets;
+    std::vector<std::unique_ptr<AnswerTicket>> tickets;
     for (int i = 0; i < picture_decoder_count(); ++i)
         tickets.push_back(decode_picture_later(&owner, path, PictureRequest{},
                                                [&](const DecodedPicture& d) { got.push_back(d); }));

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QImage>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -165,4 +166,29 @@ TEST(StatusTextLabelGuard, ACutMessageShowsItsTipAndAWholeOneHidesIt)
     ASSERT_FALSE(label->cut());
     rest_on();
     EXPECT_TRUE(test::wait_until([] { return !QToolTip::isVisible(); }));
+}
+
+// A status field with a sunken frame (the port rows' file names) draws its frame around the text:
+// its edges are drawn in the frame's shades, not in the field's background.
+TEST(StatusTextLabelGuard, TheFieldDrawsItsFrame)
+{
+    for (const bool shrink : {true, false}) {
+        SCOPED_TRACE(shrink);
+        QWidget window;
+        window.resize(300, 60);
+        auto* label = new StatusTextLabel(&window, shrink);
+        label->setGeometry(10, 10, 200, 24);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAutoFillBackground(true);
+        label->setText(QStringLiteral("1_3.out"));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QImage image = label->grab().toImage();
+        const QColor background = image.pixelColor(label->width() / 2, label->height() - label->frameWidth() - 1);
+        ASSERT_EQ(background, label->palette().color(label->backgroundRole()));
+        // The left and top edges in shadow, the right and bottom ones in light.
+        for (const QPoint edge : {QPoint(0, label->height() / 2), QPoint(label->width() / 2, 0),
+                                  QPoint(label->width() - 1, label->height() / 2), QPoint(label->width() / 2, label->height() - 1)})
+            EXPECT_NE(image.pixelColor(edge), background) << edge.x() << "," << edge.y();
+    }
 }

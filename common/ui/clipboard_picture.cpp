@@ -5,38 +5,18 @@
 #include "platform/clipboard_reader.h"
 
 #include <QBuffer>
-#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <QWidget>
 
-#include <atomic>
-#include <mutex>
 #include <unistd.h>
 
 namespace kvl {
-
-struct ClipboardTicket::State {
-    std::mutex lock;
-    QObject* context = nullptr; // null once the ticket was dropped
-    std::atomic<bool> wanted{true};
-};
-
-ClipboardTicket::ClipboardTicket()
-    : state_(std::make_shared<State>())
-{
-}
-
-ClipboardTicket::~ClipboardTicket()
-{
-    state_->wanted = false;
-    const std::lock_guard<std::mutex> hold(state_->lock);
-    state_->context = nullptr;
-}
 
 namespace {
 
@@ -45,6 +25,18 @@ const QByteArrayList& picture_formats()
 {
     static const QByteArrayList formats{"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif"};
     return formats;
+}
+
+// Its text formats: UTF-8 first, then Latin-1.
+const QByteArrayList& text_formats()
+{
+    static const QByteArrayList formats{"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain"};
+    return formats;
+}
+
+QString text_of(const QByteArray& format, const QByteArray& bytes)
+{
+    return format == "STRING" ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
 }
 
 QString picture_format(const QMimeData* data)
@@ -62,19 +54,45 @@ QString picture_format(const QMimeData* data)
 }
 
 // The clipboard is asked in this process where it is Qt's own: no desktop (no other program can
-// own it), or the program itself owns it.
-bool asked_in_process()
+// own it), the program itself owns it, or a Wayland desktop without an X server beside it (a
+// Wayland program without the keyboard focus hears of no clipboard, so no connection of its own
+// can read it; Qt knows the offered formats there without asking).
+bool asked_in_process(QClipboard::Mode mode)
 {
-    return QGuiApplication::platformName() != QLatin1String("xcb") || !x11_clipboard_reader_built()
-           || QGuiApplication::clipboard()->ownsClipboard();
+    if (!x11_clipboard_reader_built())
+        return true;
+    const QClipboard* cb = QGuiApplication::clipboard();
+    const bool own = mode == QClipboard::Selection ? cb->ownsSelection() : cb->ownsClipboard();
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb"))
+        return own;
+    if (platform.startsWith(QLatin1String("wayland")))
+        return own || qEnvironmentVariableIsEmpty("DISPLAY");
+    return true;
 }
 
-ClipboardLimits limits()
+// The display the program is shown on (its X server; on Wayland the X server beside it, whose
+// clipboard the compositor keeps in step).
+ClipboardSource shown_source(QClipboard::Mode mode)
+{
+    ClipboardSource s;
+    s.selection = mode == QClipboard::Selection ? QByteArrayLiteral("PRIMARY") : QByteArrayLiteral("CLIPBOARD");
+#if QT_CONFIG(xcb)
+    if (const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        s.display = x11_display_name(x11->display());
+#endif
+    if (s.display.isEmpty())
+        s.display = qgetenv("DISPLAY");
+    return s;
+}
+
+ClipboardLimits limits(qint64 max_bytes)
 {
     ClipboardLimits l;
-    l.deadline_ms = kClipboardDeadlineMs;
+    l.step_ms = kClipboardDeadlineMs;
     l.max_formats = kClipboardMaxFormats;
-    l.max_bytes = kMaxPictureFileBytes;
+    l.max_bytes = max_bytes;
+    l.min_rate = kClipboardMinRate;
     return l;
 }
 
@@ -111,37 +129,35 @@ std::shared_ptr<QTemporaryFile> file_in_process(QString* why)
     return file;
 }
 
-// The readers of other programs' clipboards: a few threads, waited for (at most their deadlines)
-// when the application ends.
-QThreadPool& clipboard_workers()
+// The readers of other programs' clipboards: a few threads of their own (the decoders' workers
+// wait for decoders). They end with the application, reads on their way given up.
+class ClipboardWorkers : public QThreadPool {
+public:
+    using QThreadPool::QThreadPool;
+    ~ClipboardWorkers() override
+    {
+        clear();
+        x11_clipboard_reads_end();
+        waitForDone();
+    }
+};
+
+ClipboardWorkers& clipboard_workers()
 {
-    static QPointer<QThreadPool> pool;
+    static QPointer<ClipboardWorkers> pool;
     if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
+        pool = new ClipboardWorkers(QCoreApplication::instance());
         pool->setMaxThreadCount(2);
     }
     return *pool;
 }
 
-// Runs `read` on a worker; `deliver` hears its answer on the context's thread while the ticket lives.
-void answer_later(const std::shared_ptr<ClipboardTicket::State>& state, std::function<ClipboardRead()> read,
-                  std::function<void(const ClipboardRead&)> deliver)
+std::unique_ptr<AnswerTicket> read_later(QObject* context, std::function<ClipboardRead()> read,
+                                         std::function<void(const ClipboardRead&)> deliver)
 {
-    clipboard_workers().start([state, read = std::move(read), deliver = std::move(deliver)] {
-        if (!state->wanted)
-            return;
-        ClipboardRead r = read();
-        const std::lock_guard<std::mutex> hold(state->lock);
-        if (!state->context)
-            return;
-        QMetaObject::invokeMethod(
-            state->context,
-            [state, r = std::move(r), deliver] {
-                if (state->wanted)
-                    deliver(r);
-            },
-            Qt::QueuedConnection);
-    });
+    auto ticket = std::make_unique<AnswerTicket>(context);
+    clipboard_workers().start(ticket->job<ClipboardRead>(std::move(read), std::move(deliver)));
+    return ticket;
 }
 
 } // namespace
@@ -158,24 +174,23 @@ void put_picture_on_clipboard(const QImage& picture)
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-std::unique_ptr<ClipboardTicket> ask_clipboard_has_picture(QObject* context, std::function<void(bool)> answer)
+std::unique_ptr<AnswerTicket> ask_clipboard_has_picture(QObject* context, std::function<void(bool)> answer)
 {
-    if (asked_in_process()) {
+    if (asked_in_process(QClipboard::Clipboard)) {
         answer(!picture_format(QGuiApplication::clipboard()->mimeData()).isEmpty());
         return nullptr;
     }
-    auto ticket = std::make_unique<ClipboardTicket>();
-    ticket->state_->context = context;
-    answer_later(
-        ticket->state_,
-        [display = qgetenv("DISPLAY")] { return x11_clipboard_picture_format(display, picture_formats(), limits()); },
+    return read_later(
+        context,
+        [source = shown_source(QClipboard::Clipboard)] {
+            return x11_clipboard_format(source, picture_formats(), limits(kMaxPictureFileBytes));
+        },
         [answer = std::move(answer)](const ClipboardRead& r) { answer(!r.format.isEmpty()); });
-    return ticket;
 }
 
-std::unique_ptr<ClipboardTicket> take_clipboard_picture(QObject* context, ClipboardPictureDone done)
+std::unique_ptr<AnswerTicket> take_clipboard_picture(QObject* context, ClipboardPictureDone done)
 {
-    if (asked_in_process()) {
+    if (asked_in_process(QClipboard::Clipboard)) {
         QString why;
         std::shared_ptr<QTemporaryFile> file = file_in_process(&why);
         done(std::move(file), why);
@@ -191,26 +206,72 @@ std::unique_ptr<ClipboardTicket> take_clipboard_picture(QObject* context, Clipbo
         done(nullptr, cannot_keep(*file));
         return nullptr;
     }
-    auto ticket = std::make_unique<ClipboardTicket>();
-    ticket->state_->context = context;
-    ticket->file_ = std::move(file);
-    ClipboardTicket* const held = ticket.get();
     // The worker writes through its own descriptor, closed with the job whether it ran or not;
     // the file itself stays with the ticket on the window's thread.
     std::shared_ptr<void> closes(nullptr, [fd](void*) { ::close(fd); });
-    answer_later(
-        ticket->state_,
-        [display = qgetenv("DISPLAY"), fd, closes] { return x11_clipboard_picture(display, picture_formats(), limits(), fd); },
+    std::weak_ptr<QTemporaryFile> held = file;
+    auto ticket = read_later(
+        context,
+        [source = shown_source(QClipboard::Clipboard), fd, closes] {
+            return x11_clipboard_picture(source.display, picture_formats(), limits(kMaxPictureFileBytes), fd);
+        },
         [held, done = std::move(done)](const ClipboardRead& r) {
-            std::shared_ptr<QTemporaryFile> file = std::move(held->file_);
-            if (r.format.isEmpty() || r.bytes == 0) {
+            std::shared_ptr<QTemporaryFile> file = held.lock();
+            if (!file || r.format.isEmpty() || r.bytes == 0) {
                 done(nullptr, r.why);
                 return;
             }
             file->close();
             done(std::move(file), QString());
         });
+    ticket->kept = std::move(file);
     return ticket;
+}
+
+std::unique_ptr<AnswerTicket> ask_clipboard_has_text(QObject* context, QClipboard::Mode mode,
+                                                     std::function<void(bool)> answer)
+{
+    if (asked_in_process(mode)) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+        answer(data && data->hasText());
+        return nullptr;
+    }
+    return read_later(
+        context,
+        [source = shown_source(mode)] { return x11_clipboard_format(source, text_formats(), limits(kClipboardMaxTextBytes)); },
+        [answer = std::move(answer)](const ClipboardRead& r) { answer(!r.format.isEmpty()); });
+}
+
+std::unique_ptr<AnswerTicket> take_clipboard_text(QObject* context, QClipboard::Mode mode, ClipboardTextDone done)
+{
+    if (asked_in_process(mode)) {
+        done(QGuiApplication::clipboard()->text(mode), QString());
+        return nullptr;
+    }
+    struct Text {
+        ClipboardRead read;
+        QByteArray bytes;
+    };
+    auto ticket = std::make_unique<AnswerTicket>(context);
+    clipboard_workers().start(ticket->job<Text>(
+        [source = shown_source(mode)] {
+            Text t;
+            t.read = x11_clipboard_read(source, text_formats(), limits(kClipboardMaxTextBytes),
+                                        [&t](const char* data, qint64 n) {
+                                            t.bytes.append(data, n);
+                                            return QString();
+                                        });
+            return t;
+        },
+        [done = std::move(done)](const Text& t) {
+            done(t.read.format.isEmpty() ? QString() : text_of(t.read.format, t.bytes), t.read.why);
+        }));
+    return ticket;
+}
+
+void wait_for_clipboard_reads()
+{
+    clipboard_workers().waitForDone();
 }
 
 ClipboardPaste::ClipboardPaste(QWidget* dialog)
@@ -223,18 +284,44 @@ ClipboardPaste::~ClipboardPaste() = default;
 void ClipboardPaste::take(std::function<void(std::shared_ptr<QTemporaryFile>)> taken)
 {
     on_its_way_.reset();
-    std::unique_ptr<ClipboardTicket> ticket = take_clipboard_picture(
+    std::unique_ptr<AnswerTicket> ticket = take_clipboard_picture(
         dialog_, [this, taken = std::move(taken)](std::shared_ptr<QTemporaryFile> file, const QString& why) {
-            on_its_way_.reset();
-            if (file) {
+            const std::unique_ptr<AnswerTicket> arrived = std::move(on_its_way_);
+            if (file)
                 taken(std::move(file));
-                return;
-            }
-            if (!why.isEmpty())
+            else if (!why.isEmpty())
                 PromptService::message(dialog_, why, dialog_->windowTitle(), QMessageBox::Warning);
+            finished(file || why.isEmpty());
         });
     if (ticket)
         on_its_way_ = std::move(ticket);
+}
+
+void ClipboardPaste::drop()
+{
+    on_its_way_.reset();
+    finished(false); // what the user did since wins: ok is pressed anew
+}
+
+bool ClipboardPaste::hold_ok(QPushButton* ok, std::function<void()> again)
+{
+    if (!pending())
+        return false;
+    ok->setEnabled(false);
+    dialog_->setCursor(Qt::BusyCursor);
+    held_ok_ = [this, ok, again = std::move(again)](bool go_on) {
+        dialog_->unsetCursor();
+        ok->setEnabled(true);
+        if (go_on)
+            again();
+    };
+    return true;
+}
+
+void ClipboardPaste::finished(bool go_on)
+{
+    if (held_ok_ && !pending())
+        std::exchange(held_ok_, nullptr)(go_on);
 }
 
 } // namespace kvl

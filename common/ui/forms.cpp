@@ -1,24 +1,20 @@
 #include "common/ui/forms.h"
+#include "common/ui/screen_fit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLayout>
-#include <QMainWindow>
-#include <QMargins>
 #include <QMdiSubWindow>
-#include <QScrollArea>
-#include <QStyle>
-#include <QVBoxLayout>
 #include <QPainter>
-#include <QScreen>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+
+#include "common/ui/clipboard_picture.h"
 
 namespace kvl {
 
@@ -50,14 +46,6 @@ bool is_form(const QWidget* w)
     if (!w->isWindow()) return false;
     const Qt::WindowType type = w->windowType();
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
-}
-
-QMargins frame_of(const QWidget* w)
-{
-    const QRect inner = w->geometry();
-    const QRect outer = w->frameGeometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
 }
 
 // Watches the application's events and notes each window the first time one of its
@@ -104,44 +92,11 @@ protected:
         case QEvent::DynamicPropertyChange:
         case QEvent::WindowTitleChange:
         case QEvent::Polish:
-            if (obj->isWidgetType()) {
-                auto* w = static_cast<QWidget*>(obj);
-                if (is_form(w)) note(w);
-            }
-            break;
         case QEvent::Show:
             if (obj->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(obj);
                 if (is_form(w)) note(w);
-                // Every window that is shown is fitted into its screen: after its own show
-                // handling has sized and placed it, before the window system shows it.
-                if (w->isWindow() && is_form(w) && !showing_.contains(w)) {
-                    showing_.append(w);
-                    QCoreApplication::sendEvent(w, e);
-                    showing_.removeOne(w);
-                    if (QLayout* l = w->layout())
-                        l->activate(); // the size the window's show handling asked for
-                    keep_on_screen(w);
-                    if (frame_of(w).isNull() && !w->windowFlags().testFlag(Qt::FramelessWindowHint))
-                        unframed_.append(obj);
-                    return true;
-                }
             }
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Expose:
-            // The window manager's frame is known once it has framed the window: fitted again then.
-            if (!unframed_.isEmpty() && obj->isWidgetType()) {
-                auto* w = static_cast<QWidget*>(obj);
-                if (unframed_.contains(obj) && !frame_of(w).isNull()) {
-                    unframed_.removeAll(obj);
-                    keep_on_screen(w);
-                }
-            }
-            break;
-        case QEvent::Hide:
-            unframed_.removeAll(obj);
             break;
         default:
             break;
@@ -151,13 +106,12 @@ protected:
 
 private:
     QList<QPointer<QWidget>> forms_;
-    QList<QWidget*> showing_; // windows whose show event is being handled
-    QList<QPointer<QObject>> unframed_; // shown windows the window manager has not framed yet
 };
 
 void install_registry()
 {
     FormRegistry::instance();
+    install_screen_fit();
 }
 
 } // namespace
@@ -288,125 +242,13 @@ void Clipboard_Info_senden(const QString& text)
     cb->setText(kClipboardInfoPrefix + text);
 }
 
-QString Clipboard_Info_empfangen()
+std::unique_ptr<AnswerTicket> Clipboard_Info_empfangen(QObject* context, std::function<void(const QString&)> done)
 {
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb) return QString();
-    const QString t = cb->text();
-    if (!t.startsWith(kClipboardInfoPrefix)) return QString();
-    cb->clear();
-    return t.mid(kClipboardInfoPrefix.size());
-}
-
-namespace {
-
-
-// The frame the window manager gives the window: its own once it is framed, before that the frame
-// of another shown window of the program.
-QMargins expected_frame(const QWidget* window)
-{
-    const QMargins own = frame_of(window);
-    if (!own.isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
-        return own;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && !w->windowFlags().testFlag(Qt::FramelessWindowHint)
-            && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-            if (const QMargins m = frame_of(w); !m.isNull())
-                return m;
-    // No window framed yet: a title bar as high as the style draws one.
-    return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
-}
-
-const QString kFitScrollName = QStringLiteral("kvl_fit_scroll");
-
-// Puts the window's content into a scroll area that fills the window, so that the window can be
-// made smaller than its content and every control stays reachable.
-void wrap_in_scroll_area(QWidget* window)
-{
-    if (window->findChild<QScrollArea*>(kFitScrollName, Qt::FindDirectChildrenOnly))
-        return;
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(kFitScrollName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    if (auto* main = qobject_cast<QMainWindow*>(window)) {
-        QWidget* central = main->takeCentralWidget();
-        if (!central) {
-            delete scroll;
-            return;
-        }
-        scroll->setWidget(central);
-        main->setCentralWidget(scroll);
-        return;
-    }
-    QPointer<QWidget> focus = window->focusWidget();
-    QList<QWidget*> controls;
-    for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!c->isWindow())
-            controls.append(c);
-    auto* content = new QWidget;
-    const QSize least = window->minimumSize();
-    if (QLayout* own = window->layout())
-        content->setLayout(own); // takes the layout and the controls it holds
-    else
-        content->setMinimumSize(window->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 1,
-                                window->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().y() + 1);
-    content->setMinimumSize(content->minimumSize().expandedTo(least));
-    for (QWidget* c : controls)
-        if (c->parentWidget() == window) { // placed by hand, outside the layout
-            const QPoint at = c->pos();
-            const bool shown = !c->isHidden();
-            c->setParent(content);
-            c->move(at);
-            c->setVisible(shown);
-        }
-    window->setMinimumSize(0, 0);
-    auto* fill = new QVBoxLayout(window);
-    fill->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(content);
-    fill->addWidget(scroll);
-    fill->activate();
-    scroll->setVisible(!window->isHidden()); // now, as the window shows, not a turn later
-    if (focus)
-        focus->setFocus(); // moving a control to another parent takes its focus
-}
-
-} // namespace
-
-void keep_on_screen(QWidget* window)
-{
-    // A minimised window is the window manager's: resized, it would be restored.
-    if (!window || !window->isWindow()
-        || window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect avail = screen->availableGeometry();
-    if (avail.isEmpty())
-        return;
-    const QMargins frame = expected_frame(window);
-    const QSize room = avail.size().shrunkBy(frame);
-    const QSize size = window->size();
-    if (size.width() > room.width() || size.height() > room.height()) {
-        const QSize want = size.boundedTo(room);
-        window->resize(want);
-        if (window->width() > want.width() || window->height() > want.height()) {
-            wrap_in_scroll_area(window);
-            window->resize(want);
-        }
-    }
-    // The frame's place: inside the available area, as near to the window's own as it fits.
-    const QRect outer = window->geometry().marginsAdded(frame);
-    const int x = std::max(avail.left(), std::min(outer.left(), avail.right() + 1 - outer.width()));
-    const int y = std::max(avail.top(), std::min(outer.top(), avail.bottom() + 1 - outer.height()));
-    // A window placed by nobody yet is left to the window manager, which places it on the screen.
-    const bool placed = window->testAttribute(Qt::WA_Moved) || !frame_of(window).isNull();
-    if (placed && QPoint(x, y) != outer.topLeft()) {
-        // move() places the frame where the window knows its frame, else the window itself.
-        const QPoint known_offset = window->geometry().topLeft() - window->pos();
-        window->move(QPoint(x + frame.left(), y + frame.top()) - known_offset);
-    }
+    return take_clipboard_text(context, QClipboard::Clipboard, [done = std::move(done)](const QString& t, const QString&) {
+        if (!t.startsWith(kClipboardInfoPrefix)) return done(QString());
+        QGuiApplication::clipboard()->clear();
+        done(t.mid(kClipboardInfoPrefix.size()));
+    });
 }
 
 } // namespace kvl

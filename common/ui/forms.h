@@ -1,6 +1,12 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
+
+#include "common/answer_later.h"
+
+#include "common/ui/screen_fit.h" // keep_on_screen, for the windows that call it
 
 class QWidget;
 
@@ -32,14 +38,10 @@ void Rahmen3D_zeichnen(QWidget* surface, QWidget* control);
 
 // Clipboard exchange under a fixed prefix.
 void Clipboard_Info_senden(const QString& text);
-// The text after the prefix (and the clipboard emptied), or "" leaving it unchanged.
-QString Clipboard_Info_empfangen();
+// The text after the prefix (and the clipboard emptied), or "" leaving it unchanged: `done` hears
+// it on `context`'s thread once the clipboard answered (at once where it is the program's own).
+std::unique_ptr<AnswerTicket> Clipboard_Info_empfangen(QObject* context, std::function<void(const QString&)> done);
 
-// Fits a top-level window into the available geometry of its screen (not below the task bar or
-// the screen's edge): a window that fits keeps its size and place; otherwise it is moved, and where
-// it is larger than the area made smaller, its content put into a scroll area where the content
-// cannot shrink that far. Every window passes here each time it is shown.
-void keep_on_screen(QWidget* window);
 inline const QString kClipboardInfoPrefix = QStringLiteral("KVL_CLIPBOARD_INFO:");
 
 } // namespace kvl

@@ -250,6 +250,7 @@ PromptAnswer DialogResponder::respond(QWidget* parent, const PromptRequest& r)
     case PromptKind::Message:
     case PromptKind::Question: {
         QMessageBox box(r.icon, r.title, r.text, r.buttons, parent);
+        box.setTextFormat(Qt::PlainText); // paths, names and reasons are shown as they are, never rendered
         set_german_button_texts(box);
         if (r.default_button != QMessageBox::NoButton)
             box.setDefaultButton(r.default_button);

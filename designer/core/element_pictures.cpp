@@ -397,7 +397,7 @@ void PagePictures::decode(const Wanted& w, bool opening, qint64 before, std::sha
         const auto it = tickets_.find(w.key);
         if (it == tickets_.end())
             return;
-        const std::unique_ptr<PictureTicket> over = std::move(it->second.ticket);
+        const std::unique_ptr<AnswerTicket> over = std::move(it->second.ticket);
         tickets_.erase(it);
         arrivals_.push_back(Arrival{w, later, opening, before});
         pump();

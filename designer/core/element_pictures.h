@@ -173,7 +173,7 @@ private:
         qint64 before; // what the key held before
     };
     struct Decoding {
-        std::unique_ptr<PictureTicket> ticket;
+        std::unique_ptr<AnswerTicket> ticket;
         bool page_work = false; // takes its processor time from the page's
     };
     class PageWork;

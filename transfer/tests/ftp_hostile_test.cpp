@@ -481,6 +481,25 @@ TEST(FtpSettings, TimeLimitFromTheSettingsFile)
     EXPECT_EQ(ftp_idle_limit_ms(ini), 30000);
 }
 
+// The time limit is above 0 ms whatever the file holds: a number giving less than 1 ms, none, 0, a
+// negative one or a day and more give the 30 s; from 1 ms up to just below a day it is taken.
+TEST(FtpGuardsSettings, TheTimeLimitIsAtLeastOneMillisecond)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("KVL_Studio.INI"));
+    const struct {
+        const char* value;
+        int ms;
+    } cases[] = {
+        {"0.0004", 30000}, {"0.0009", 30000}, {"0.001", 1}, {"0.0015", 1}, {"2.5", 2500}, {"0", 30000},
+        {"-1", 30000},     {"abc", 30000},    {"86399.999", 86399999},       {"86400", 30000},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(write_file_bytes(ini, QByteArray("[FTP_OPTIONS]\r\nTimeLimit=") + c.value + "\r\n"));
+        EXPECT_EQ(ftp_idle_limit_ms(ini), c.ms) << c.value;
+    }
+}
+
 namespace {
 // Failure branches of the session that only a hostile or broken peer reaches.
 class FtpGuardsHostile : public FtpHostileTest {

@@ -396,6 +396,12 @@ QString command_name(FTP_MainForm::MenuEntry e)
     return {};
 }
 
+// What a double-click on a file does, as the refusal names it: "Datei öffnen".
+QString open_command_name()
+{
+    return text(3, QStringLiteral("Datei")) + QLatin1Char(' ') + text(12, QStringLiteral("Öffnen")).toLower();
+}
+
 } // namespace
 
 void FTP_MainForm::build_menus()
@@ -1236,7 +1242,7 @@ void FTP_MainForm::double_click_pane(int pane, int row)
         }
         case FtpRowKind::Folder: set_local_folder(trim_blanks(p.info), false); return;
         case FtpRowKind::File:
-            if (const std::optional<QString> folder = local_command_folder(QStringLiteral("Datei öffnen"))) shell_open(listed_entry(*folder, p.name));
+            if (const std::optional<QString> folder = local_command_folder(open_command_name())) shell_open(listed_entry(*folder, p.name));
             return;
         }
         return;

@@ -23,6 +23,7 @@
 #include "studio/core/catalogue.h"
 #include "studio/events/ui/mac_main_form.h"
 #include "studio/response_eib/ui/eib_main_form.h"
+#include "testing/window_walk.h"
 
 using namespace kvl;
 using test::on_next_modal;
@@ -125,10 +126,12 @@ TEST_F(UserMeetsSizes, TheRemainingRsWindowShowsItsTitleBarAndItsNoteWhole)
 }
 
 // A port's file named "Acme Fernbedienungen  TV Modell 7" shows that name whole in its port row,
-// inside the port area, with the frame maximised on a desktop of 1280 x 800 (the test screen is
-// smaller than any desktop, so the frame is given that size).
+// inside the port area, with the frame 1280 x 800 on a desktop that holds it (run on a screen of
+// its own below: a frame larger than its screen is fitted into it).
 TEST_F(UserMeetsSizes, APortRowShowsTheWholeNameOfItsFile)
 {
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen of its own (see the test below)";
     start_on_catalogue();
     program->frame().showNormal();
     program->frame().setGeometry(0, 0, 1280, 800);
@@ -158,6 +161,13 @@ TEST_F(UserMeetsSizes, APortRowShowsTheWholeNameOfItsFile)
         EXPECT_FALSE(b->geometry().intersects(name->geometry())) << b->text().toStdString();
         EXPECT_EQ(visible_part(b).size(), b->size()) << b->text().toStdString();
     }
+}
+
+TEST(UserMeetsSizesScreens, APortRowShowsTheWholeNameOfItsFileOnADesktopOf1440x900)
+{
+    const test::ScreenRun run =
+        test::run_on_screen(QStringLiteral("UserMeetsSizes.APortRowShowsTheWholeNameOfItsFile"), QSize(1440, 900));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 // At the frame's default size (11500 x 10500 twips, 767 x 700 pixels) a port file's long name is

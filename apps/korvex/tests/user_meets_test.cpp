@@ -198,6 +198,40 @@ TEST_F(UserMeetsStudio, RsCounterFollowsAClosedWindow)
     EXPECT_EQ(counter->text(), QStringLiteral("0"));
 }
 
+// At the window limit (5, as shipped) "Neu" and "Oeffnen" (after its dialog) of an RS window say
+// text 386, a blank, the limit in number formatting (which begins with a blank), a blank and
+// text 387; no sixth window opens.
+TEST_F(UserMeetsStudio, TheRsWindowLimitMessage)
+{
+    ASSERT_TRUE(start({}));
+    ASSERT_EQ(program->state().rs.Prog_max_RSCwindows, 5);
+    const QString rsc = QDir(folder.path()).filePath(QStringLiteral("Acme.rsc"));
+    w()->mnu_Extras_RSC()->trigger();
+    ASSERT_TRUE(wait_until([&] { return library_windows().size() == 1; }));
+    auto* first = qobject_cast<RS_Main*>(library_windows()[0]->widget());
+    ASSERT_TRUE(first);
+    for (int n = 2; n <= 5; ++n) {
+        first->action_new()->trigger();
+        ASSERT_TRUE(wait_until([&] { return library_windows().size() == n; })) << n;
+    }
+    const QString limit = QStringLiteral("Es können max.  5 RSC-Fenster geladen und geöffnet werden !!");
+    for (const bool by_open : {false, true}) {
+        SCOPED_TRACE(by_open ? "Oeffnen" : "Neu");
+        auto script = std::make_shared<ScriptedResponder>();
+        if (by_open)
+            script->expect_file(QStringLiteral("RS Code-Datei wählen"), rsc);
+        script->expect_message(limit);
+        ScopedResponder guard(script);
+        (by_open ? first->action_open() : first->action_new())->trigger();
+        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
+        const PromptRequest said = script->seen().value(by_open ? 1 : 0);
+        EXPECT_EQ(said.text, limit);
+        EXPECT_EQ(said.icon, QMessageBox::Critical);
+        EXPECT_EQ(library_windows().size(), 5);
+    }
+    close_library_windows();
+}
+
 // Uploads and local copies take their folder as downloads do: the folder the user opened is theirs
 // however its path is reached; a link below it is not followed. A received folder's link "sub" below
 // the project folder, double-clicked: Upload and "Kopieren" are refused and name the link, nothing

@@ -31,47 +31,24 @@
 #include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/page_properties_dialog.h"
 #include "designer/properties/ui/property_dialogs.h"
+#include "designer/properties/ui/slider_properties_dialog.h"
+#include "common/ui/text_paste.h"
+#include "designer/core/panel_records.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
 
 using namespace kvl;
 using kvl::test::on_next_modal;
 using kvl::test::wait_until;
+using kvl::test::WindowThreadGaps;
 
 namespace {
-
-// The longest the window thread was away from its event loop while it ran: a timer of 10 ms and
-// the gaps between its turns, less the time the thread waited for a processor in each (on a loaded
-// machine the scheduler, not the program, keeps it away then; the kernel counts that wait).
-class WindowThreadGaps {
-public:
-    WindowThreadGaps()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            const qint64 waited = runqueue_wait_ns();
-            const qint64 gap = since_.restart() - (waited - waited_) / 1000000;
-            waited_ = waited;
-            longest_ = std::max(longest_, gap);
-        });
-        waited_ = runqueue_wait_ns();
-        since_.start();
-        timer_.start(10);
-    }
-    qint64 longest() const { return longest_; }
-
-private:
-    // This thread's time waiting on a run queue (ns), from /proc/thread-self/schedstat; 0 without it.
-    static qint64 runqueue_wait_ns()
-    {
-        QFile f(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        const QList<QByteArray> fields = f.readAll().simplified().split(' ');
-        return fields.size() > 1 ? fields[1].toLongLong() : 0;
-    }
-    QTimer timer_;
-    QElapsedTimer since_;
-    qint64 waited_ = 0;
-    qint64 longest_ = 0;
-};
 
 // The clipboard files this process left in the temporary folder.
 QStringList clipboard_files()
@@ -112,6 +89,9 @@ protected:
             if (const auto b = st.Dateien.read_button(id); b && b->ID == id && b->PageID == page_id)
                 button_id = id;
         ASSERT_GT(button_id, 0);
+        for (qint32 id = 1; id < 1000 && !slider_id; ++id)
+            if (const auto l = st.Dateien.read_slider(id); l && l->ID == id)
+                slider_id = id;
         responder = std::make_shared<ScriptedResponder>();
         PromptService::install_responder(responder);
         // A temporary folder of the session's own: what the designer leaves there is its own.
@@ -200,6 +180,34 @@ protected:
         EXPECT_EQ(clipboard_files(), before);
     }
 
+    // The edit menu a right click opened on `field` once the clipboard answered whether it holds
+    // text; whether its paste is enabled then.
+    bool menu_offers_paste(QWidget* field)
+    {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(field, &click);
+        QMenu* menu = nullptr;
+        QAction* paste = nullptr;
+        EXPECT_TRUE(wait_until([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->objectName() == QLatin1String("qt_edit_menu"))
+                    menu = m;
+            paste = menu ? menu->findChild<QAction*>(QStringLiteral("kvl_paste")) : nullptr;
+            return paste && paste->property("kvl_answered").toBool();
+        }, 10000)) << "no edit menu, or its paste never answered";
+        const bool offered = paste && paste->isEnabled();
+        if (offered)
+            paste->trigger();
+        if (menu)
+            menu->close();
+        return offered;
+    }
+    // The file ok wrote, as a picture.
+    QSize written(const QString& file) const
+    {
+        return QImage(QDir(program->state().Pfad_Projekt.trimmed()).filePath(file)).size();
+    }
+
     QTemporaryDir temporary;
     QByteArray old_tmpdir;
     bool tmpdir_set = false;
@@ -207,6 +215,7 @@ protected:
     std::shared_ptr<ScriptedResponder> responder;
     qint32 page_id = 0;
     qint32 button_id = 0;
+    qint32 slider_id = 0;
 };
 
 } // namespace
@@ -261,7 +270,7 @@ TEST_F(ClipboardSessions, AnotherProgramsPictureStillPastes)
 TEST_F(ClipboardSessions, TheReadersBoundsHoldAtTheirLimits)
 {
     ClipboardLimits limits;
-    limits.deadline_ms = kClipboardDeadlineMs;
+    limits.step_ms = kClipboardDeadlineMs;
     limits.max_formats = kClipboardMaxFormats;
     for (const int formats : {kClipboardMaxFormats, kClipboardMaxFormats + 1}) {
         SCOPED_TRACE(formats);
@@ -312,6 +321,225 @@ TEST_F(ClipboardSessions, TheReadersBoundsHoldAtTheirLimits)
         owner.kill();
         owner.waitForFinished(5000);
     }
+}
+
+// "ok" pressed 0.3 s after "Zw.-Ablage" while the owner answers each request 0.6 s late: the
+// dialog shows that it waits, and the pasted picture is the one it stores, in the page, button and
+// slider dialogs.
+TEST_F(ClipboardSessions, OkStoresThePasteOnItsWay)
+{
+    QTemporaryDir dir;
+    const QString png = noisy_png(dir.path(), 37, 23);
+    ASSERT_GT(slider_id, 0);
+    const auto ok_after_paste = [&](QDialog* d, QPushButton* paste, QPushButton* ok,
+                                    const std::function<bool()>& pending) {
+        paste->click();
+        QElapsedTimer since;
+        since.start();
+        wait_until([&] { return since.elapsed() >= 300; });
+        ASSERT_TRUE(pending()) << "the paste arrived before ok: the owner was not late";
+        ok->click();
+        EXPECT_TRUE(pending());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(d->cursor().shape(), Qt::BusyCursor);
+        EXPECT_TRUE(wait_until([d] { return !d->isVisible(); }, 60000)) << "the dialog never closed";
+    };
+    struct Case {
+        const char* dialog;
+        QString file;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases{
+        {"page", page_picture(page_id),
+         [&] {
+             on_next_modal<Design_Page_Eigenschaften>([&](Design_Page_Eigenschaften* d) {
+                 ASSERT_TRUE(wait_until([d] { return !d->clipboard_asking(); }, 10000));
+                 ASSERT_TRUE(d->Clipb_copy()->isEnabled());
+                 ok_after_paste(d, d->Clipb_copy(), d->ok_button(), [d] { return d->pictures_pending(); });
+             });
+             program->properties().page_properties(program->state().Dateien.read_page(page_id)->key());
+         }},
+        {"button", button_picture(button_id, 0),
+         [&] {
+             on_next_modal<Design_Button_Eigenschaften>([&](Design_Button_Eigenschaften* d) {
+                 ok_after_paste(d, d->Clipb_copy(0), d->ok_button(), [d] { return d->pictures_pending(); });
+             });
+             program->properties().button_properties(button_id);
+         }},
+        {"slider", track_picture(slider_id),
+         [&] {
+             on_next_modal<Design_Leveler_Eigenschaften>([&](Design_Leveler_Eigenschaften* d) {
+                 ok_after_paste(d, d->Level_Picture(5), d->ok_button(), [d] { return d->pictures_pending(); });
+             });
+             program->properties().slider_properties(slider_id);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ASSERT_TRUE(own_clipboard({QStringLiteral("late"), QStringLiteral("600"), png}));
+        c.open();
+        EXPECT_EQ(written(c.file), QSize(37, 23)) << "the pasted picture was not stored";
+        owner.kill();
+        owner.waitForFinished(5000);
+    }
+    EXPECT_TRUE(responder->seen().isEmpty());
+}
+
+// A 24-megapixel photo copied by another program as a PNG of about 70 MB, sent in increments of
+// 64 KB at 8 MB a second (a loaded machine's rate): "Zw.-Ablage" pastes it.
+TEST_F(ClipboardSessions, ALargePictureSentSlowlyInIncrementsPastes)
+{
+    QTemporaryDir dir;
+    QImage photo(6000, 4000, QImage::Format_RGB888);
+    quint32 seed = 4711;
+    for (int y = 0; y < photo.height(); ++y) {
+        uchar* row = photo.scanLine(y);
+        for (int x = 0; x < photo.width() * 3; x += 4) {
+            seed = seed * 1664525u + 1013904223u;
+            std::memcpy(row + x, &seed, std::min(4, photo.width() * 3 - x));
+        }
+    }
+    const QString png = dir.filePath(QStringLiteral("foto.png"));
+    ASSERT_TRUE(photo.save(png, "PNG", 0));
+    photo = QImage();
+    const qint64 size = QFileInfo(png).size();
+    ASSERT_GT(size, 70'000'000);
+    ASSERT_LT(size, kMaxPictureFileBytes);
+    ASSERT_TRUE(own_clipboard({QStringLiteral("paced"), QStringLiteral("8000000"), png}));
+    bool pasted = false;
+    QElapsedTimer took;
+    EXPECT_TRUE(page_dialog_offers_paste([&](Design_Page_Eigenschaften* d) {
+        took.start();
+        d->Clipb_copy()->click();
+        EXPECT_TRUE(wait_until([d] { return d->Bild_aus_Zwischenablage() || !d->pictures_pending(); }, 120000));
+        pasted = d->Bild_aus_Zwischenablage();
+    }));
+    std::printf("%lld bytes pasted in %lld ms\n", static_cast<long long>(size), static_cast<long long>(took.elapsed()));
+    EXPECT_TRUE(pasted);
+    EXPECT_TRUE(responder->seen().isEmpty()) << responder->seen().first().text.toStdString();
+}
+
+// An owner that stalls mid-way (a large picture announced, 16 increments sent) is refused a step
+// after its last increment, one that sends without end (10 increments a second, 64 KB announced)
+// at the bound of what it announced: each well before the time its announcement or the picture
+// bound would allow.
+TEST_F(ClipboardSessions, AStalledOwnerAndAnEndlessOneAreRefusedWithinTheirBounds)
+{
+    QTemporaryDir dir;
+    QByteArray bytes(40 << 20, '\0');
+    for (int i = 0; i < bytes.size(); i += 4096)
+        bytes[i] = char(i >> 12);
+    const QString file = dir.filePath(QStringLiteral("gross.bin"));
+    ASSERT_TRUE(test::write_file_bytes(file, bytes));
+    bytes.clear();
+    const struct {
+        QStringList owner;
+        qint64 at_most_ms;
+    } cases[] = {
+        {{QStringLiteral("stall"), QStringLiteral("16"), file}, 6000},
+        {{QStringLiteral("endless"), QStringLiteral("100")}, 6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner.join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(own_clipboard(c.owner));
+        responder->expect_message(QStringLiteral("nicht rechtzeitig"));
+        qint64 took = -1;
+        on_next_modal<Design_Button_Eigenschaften>([&](Design_Button_Eigenschaften* d) {
+            QElapsedTimer since;
+            since.start();
+            d->Clipb_copy(0)->click();
+            EXPECT_TRUE(wait_until([d] { return !d->pictures_pending(); }, 120000));
+            took = since.elapsed();
+            d->cancel_button()->click();
+        });
+        program->properties().button_properties(button_id);
+        std::printf("%s refused after %lld ms\n", qPrintable(c.owner.first()), static_cast<long long>(took));
+        EXPECT_GE(took, 0);
+        EXPECT_LE(took, c.at_most_ms);
+        EXPECT_TRUE(responder->all_used()) << responder->unused().toStdString();
+        owner.kill();
+        owner.waitForFinished(5000);
+    }
+}
+
+// An owner of 150,000 formats: a right click and Ctrl+V in the button dialog's name field, Ctrl+V
+// and a right click in the terminal: the window thread is never away more than 200 ms, each paste
+// is refused with the reason, and the designer ends at once when it is closed.
+TEST_F(ClipboardSessions, TextFieldsAndTheTerminalNeverWaitForTheOwner)
+{
+    ASSERT_TRUE(own_clipboard({QStringLiteral("formats"), QStringLiteral("150000")}));
+    pandrel::KVL_Studio_Terminal* t = program->link()->open_terminal();
+    ASSERT_TRUE(t);
+    t->show_tab(0);
+    qint64 longest = 0;
+    {
+        const WindowThreadGaps gaps;
+        on_next_modal<Design_Button_Eigenschaften>([&](Design_Button_Eigenschaften* d) {
+            QLineEdit* name = d->ButtonName();
+            const QString before = name->text();
+            EXPECT_FALSE(menu_offers_paste(name));
+            responder->expect_message(QStringLiteral("zu viele Formate"));
+            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_TRUE(wait_until([&] { return responder->all_used(); }, 10000));
+            EXPECT_EQ(name->text(), before);
+            d->cancel_button()->click();
+        });
+        program->properties().button_properties(button_id);
+        QPlainTextEdit* pane = t->Terminal_Text();
+        responder->expect_message(QStringLiteral("zu viele Formate"));
+        QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(wait_until([&] { return responder->all_used(); }, 10000));
+        EXPECT_FALSE(menu_offers_paste(pane->viewport()));
+        longest = gaps.longest();
+    }
+    std::printf("window thread away at most %lld ms (waits for a processor left out)\n", static_cast<long long>(longest));
+    EXPECT_LE(longest, 200);
+    QElapsedTimer ending;
+    ending.start();
+    program.reset();
+    wait_for_clipboard_reads();
+    std::printf("the designer ended %lld ms after it was closed\n", static_cast<long long>(ending.elapsed()));
+    EXPECT_LE(ending.elapsed(), 5000);
+}
+
+// The ordinary twin: another program's text pastes into the name field by Ctrl+V and through the
+// menu, and into the terminal, which sends it.
+TEST_F(ClipboardSessions, AnotherProgramsTextStillPastes)
+{
+    const QString text = QStringLiteral("Grüße 42");
+    ASSERT_TRUE(own_clipboard({QStringLiteral("text"), text}));
+    on_next_modal<Design_Button_Eigenschaften>([&](Design_Button_Eigenschaften* d) {
+        QLineEdit* name = d->ButtonName();
+        name->clear();
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(wait_until([&] { return name->text() == text; }, 10000)) << name->text().toStdString();
+        name->clear();
+        EXPECT_TRUE(menu_offers_paste(name));
+        EXPECT_TRUE(wait_until([&] { return name->text() == text; }, 10000)) << name->text().toStdString();
+        d->cancel_button()->click();
+    });
+    program->properties().button_properties(button_id);
+    pandrel::KVL_Studio_Terminal* t = program->link()->open_terminal();
+    ASSERT_TRUE(t);
+    t->show_tab(0);
+    QTest::keyClick(t->Terminal_Text(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(wait_until([&] { return t->Terminal_Text()->toPlainText().contains(text); }, 10000));
+    EXPECT_EQ(program->link()->link().Direktkommando(), text);
+    EXPECT_TRUE(responder->seen().isEmpty());
+}
+
+// Run with -display naming the desktop whose clipboard holds a picture (DISPLAY unset, or naming
+// another X server): "Zw.-Ablage" follows the clipboard of the display the designer is shown on.
+TEST_F(ClipboardSessions, ZwAblageFollowsTheDisplayShownOn)
+{
+    bool from_clipboard = false;
+    EXPECT_TRUE(page_dialog_offers_paste([&](Design_Page_Eigenschaften* d) {
+        d->Clipb_copy()->click();
+        EXPECT_TRUE(wait_until([d] { return !d->pictures_pending(); }, 30000));
+        from_clipboard = d->Bild_aus_Zwischenablage();
+    }));
+    EXPECT_TRUE(from_clipboard);
 }
 
 class PandrelGuardsPrintPreview : public test::PandrelAssembled { };
@@ -368,5 +596,57 @@ TEST_P(HostileClipboard, OnAPrivateDesktop)
 INSTANTIATE_TEST_SUITE_P(HostileClipboardSessions, HostileClipboard,
                          ::testing::Values("AnOwnerOfEndlessFormatsHoldsNoPicture", "AnOwnerAnsweringLateHoldsNoPicture",
                                            "AnOwnerSendingWithoutEndHoldsNoPicture", "AnotherProgramsPictureStillPastes",
-                                           "TheReadersBoundsHoldAtTheirLimits"),
+                                           "TheReadersBoundsHoldAtTheirLimits", "OkStoresThePasteOnItsWay",
+                                           "ALargePictureSentSlowlyInIncrementsPastes",
+                                           "AStalledOwnerAndAnEndlessOneAreRefusedWithinTheirBounds",
+                                           "TextFieldsAndTheTerminalNeverWaitForTheOwner",
+                                           "AnotherProgramsTextStillPastes"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The designer started as `pandrel -display <desktop>` without DISPLAY, or with DISPLAY naming
+// another X server: its clipboard is the one of the desktop it is shown on.
+class HostileClipboardDisplay : public ::testing::TestWithParam<bool> { };
+
+TEST_P(HostileClipboardDisplay, TheReaderAsksTheDisplayTheDesignerIsShownOn)
+{
+    test::PrivateDesktop shown;
+    test::PrivateDesktop other;
+    if (!shown.ready() || !other.ready())
+        GTEST_SKIP() << shown.missing().toStdString() << other.missing().toStdString();
+    QTemporaryDir dir;
+    QProcess owner;
+    QProcessEnvironment owner_env = QProcessEnvironment::systemEnvironment();
+    owner_env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(shown.display()));
+    owner.setProcessEnvironment(owner_env);
+    owner.start(QStringLiteral(KVL_CLIPBOARD_OWNER), {QStringLiteral("picture"), noisy_png(dir.path(), 40, 30)});
+    ASSERT_TRUE(test::wait_until([&] { return owner.canReadLine() || owner.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(owner.readLine().trimmed(), "owning");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    if (GetParam())
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(other.display()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("KVL_PRIVATE_DESKTOP_SESSION"), QStringLiteral("1"));
+    QProcess session;
+    session.setProcessEnvironment(env);
+    session.setProcessChannelMode(QProcess::MergedChannels);
+    session.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ClipboardSessions.ZwAblageFollowsTheDisplayShownOn"),
+                   QStringLiteral("-display"), QString::fromLatin1(shown.display())});
+    QByteArray out;
+    const bool ended = test::wait_until([&] {
+        out += session.readAll();
+        return session.state() == QProcess::NotRunning;
+    }, 180000);
+    if (!ended)
+        test::stop_program(session);
+    out += session.readAll();
+    test::stop_program(owner);
+    EXPECT_TRUE(ended && session.exitCode() == 0 && out.contains("[  PASSED  ] 1 test") && !out.contains("[  SKIPPED ]"))
+        << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileClipboardDisplays, HostileClipboardDisplay, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DisplayNamingAnotherServer" : "NoDisplay");
+                         });

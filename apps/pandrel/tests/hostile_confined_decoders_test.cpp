@@ -7,15 +7,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLocalServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <mutex>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/picture_decoders.h"
@@ -86,6 +92,51 @@ qint64 shared_memory_now()
 
 std::atomic<int> signals_heard{0};
 
+// Whether a thread of these processes lives in another mount namespace than this program.
+bool in_other_mount_namespace(const std::set<qint64>& pids)
+{
+    const QString ours = QFileInfo(QStringLiteral("/proc/self/ns/mnt")).symLinkTarget();
+    for (const qint64 pid : pids)
+        for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFileInfo(QStringLiteral("/proc/%1/task/%2/ns/mnt").arg(pid).arg(task)).symLinkTarget() != ours)
+                return true;
+    return false;
+}
+
+// Whether a process is gone (reaped, not even a zombie).
+bool gone(qint64 pid)
+{
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// Opens of one file seen from the moment watch() was called.
+class OpenWatch {
+public:
+    OpenWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) { }
+    ~OpenWatch() { ::close(fd_); }
+    bool watch(const QString& path)
+    {
+        return ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
+    }
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                if (e->mask & IN_OPEN)
+                    ++opens_;
+                at += sizeof(inotify_event) + e->len;
+            }
+        return opens_;
+    }
+
+private:
+    int fd_;
+    int opens_ = 0;
+};
+
 class HostileConfinedDecoders : public test::PandrelAssembled {
 protected:
     void TearDown() override
@@ -114,6 +165,15 @@ protected:
         return file;
     }
     QString in_project(const QString& name) const { return QDir(dir).filePath(name); }
+    // A link to the stand-in decoder that tries `act` when a picture of 13 x 13 pixels takes it over.
+    QString acting(const QTemporaryDir& liars, const QString& act)
+    {
+        const QString liar = liars.filePath(QStringLiteral("lie-act-") + act);
+        QFile::remove(liar);
+        EXPECT_TRUE(QFile::link(test::helper_program(QStringLiteral("kvl_lying_picture_decoder")), liar));
+        return liar;
+    }
+    QLabel* status() { return program->frame().Design_Progr_InfoLabel(); }
     QString dir;
     qint32 page_id = 0;
 };
@@ -153,6 +213,7 @@ TEST_F(HostileConfinedDecoders, ADecoderTakenOverCanDoNothingButAnswer)
         {"connect", [&](const std::set<qint64>&) { return listener.hasPendingConnections(); }},
         {"exec", [&](const std::set<qint64>&) { return QFile::exists(liars.filePath(QStringLiteral("shell"))); }},
         {"signal", [&](const std::set<qint64>&) { return signals_heard > 0; }},
+        {"unshared-thread", [&](const std::set<qint64>& p) { return in_other_mount_namespace(p); }},
     };
     for (const Act& act : acts) {
         SCOPED_TRACE(act.name);
@@ -314,8 +375,8 @@ TEST_F(HostileConfinedDecoders, ABitmapWhoseRowsCannotBeWrittenLeavesNoFile)
     EXPECT_EQ(QImage(target).size(), QSize(300, 200));
 }
 
-// A decoder that answered honestly but holds 128 MB once given back is ended and replaced before
-// it is used again, and the next picture decodes.
+// A decoder that answered honestly but holds 128 MB once given back is ended and replaced, at the
+// latest before it is used again, and the next picture decodes.
 TEST_F(HostileConfinedDecoders, AnIdleDecoderHoldingMuchIsReplaced)
 {
     QTemporaryDir liars;
@@ -333,8 +394,10 @@ TEST_F(HostileConfinedDecoders, AnIdleDecoderHoldingMuchIsReplaced)
     }
     const std::vector<qint64> holding = picture_decoder_pids();
     ASSERT_EQ(holding.size(), 1u);
+    // (It may be ended by the watch of the idle decoders before it is seen holding so much.)
     ASSERT_TRUE(test::wait_until([&] {
-        return read_proc(holding[0], "statm").split(' ').value(1).toLongLong() * 4096 > kIdlePictureDecoderBytes;
+        return read_proc(holding[0], "statm").split(' ').value(1).toLongLong() * 4096 > kIdlePictureDecoderBytes
+            || gone(holding[0]);
     }, 10000));
     {
         const DecodedPicture d = decode_picture_file(in_project(button_picture(2, 0)), PictureRequest{});
@@ -351,4 +414,166 @@ TEST_F(HostileConfinedDecoders, AnIdleDecoderHoldingMuchIsReplaced)
     w->load_picture(0, false, in_project(button_picture(2, 0)));
     ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
     EXPECT_NE(w->shown_picture(0), default_picture(DefaultPicture::Button));
+}
+
+// A decoder taken over answers its picture with a reason of its own in the place of the words,
+// markup that names the picture by the decoder's descriptor: the program believes no such answer,
+// its status line names the picture with the program's own words, and nothing opens the picture
+// after the program handed it over.
+TEST_F(HostileConfinedDecoders, ADecodersReasonIsNeverShownAsItCame)
+{
+    QTemporaryDir liars;
+    ASSERT_TRUE(liars.isValid());
+    const QString project = make_project(QStringLiteral("Grund"), 2);
+    const QString ordinary = in_project(button_picture(1, 0));
+    const QString taking = in_project(button_picture(2, 0));
+    ASSERT_TRUE(test::write_file_bytes(ordinary, test::striped_picture(65, 54, "PNG")));
+    ASSERT_TRUE(test::write_file_bytes(taking, test::striped_picture(13, 13, "PNG")));
+    set_picture_decoder_program(acting(liars, QStringLiteral("reason")));
+    // From the moment the decoder read the picture's header, every open of it is another's than
+    // the program's own.
+    OpenWatch opens;
+    std::atomic<bool> watching{false};
+    set_picture_decode_started_hook([&](qint64, const QString& path) {
+        if (path == taking)
+            watching = opens.watch(taking);
+    });
+    ASSERT_TRUE(start({project}));
+    RVPForm* w = program->pages().Seite_im_Editor_oeffnen(page_id);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
+    set_picture_decode_started_hook(nullptr);
+    ASSERT_TRUE(watching);
+    EXPECT_NE(w->shown_picture(0), default_picture(DefaultPicture::Button));
+    EXPECT_EQ(w->shown_picture(1), default_picture(DefaultPicture::Button));
+    ASSERT_TRUE(test::wait_until([&] { return status()->text().contains(QStringLiteral("1 Bild nicht gezeigt")); }));
+    // The status line laid out and drawn, as the user sees it.
+    status()->adjustSize();
+    status()->grab();
+    QCoreApplication::processEvents();
+    const QString line = status()->text();
+    EXPECT_TRUE(line.contains(QDir::toNativeSeparators(taking) + QStringLiteral(": nicht lesbar"))) << line.toStdString();
+    for (const QString& text : {line, status()->toolTip()}) {
+        EXPECT_FALSE(text.contains(QLatin1String("<"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("/proc/"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("taken"))) << text.toStdString();
+    }
+    EXPECT_EQ(opens.opens(), 0);
+}
+
+// A decoder taken over looks up paths by the calls that are allowed for its descriptors'
+// metadata: /etc/passwd gives it nothing; its own picture's metadata still comes (the stand-in
+// sends what it learned back in its picture's first pixels).
+TEST_F(HostileConfinedDecoders, ADecoderLearnsNothingOfThePathsItNames)
+{
+    QTemporaryDir liars;
+    ASSERT_TRUE(liars.isValid());
+    ASSERT_TRUE(start({}));
+    const QString taking = liars.filePath(QStringLiteral("Bild.png"));
+    ASSERT_TRUE(test::write_file_bytes(taking, test::striped_picture(13, 13, "PNG")));
+    set_picture_decoder_program(acting(liars, QStringLiteral("stat")));
+    const DecodedPicture d = decode_picture_file(taking, PictureRequest{});
+    ASSERT_EQ(d.image.size(), QSize(13, 13)) << d.why.toStdString();
+    const auto said = [&](int x) { return d.image.pixel(x, 0) & 0xFFFFFFu; };
+    const quint32 passwd = quint32(QFileInfo(QStringLiteral("/etc/passwd")).size()) & 0xFFFFFFu;
+    const quint32 own = quint32(QFileInfo(taking).size()) & 0xFFFFFFu;
+    const quint32 nothing = 0xFFFFFFu; // what it sends when a call gave it nothing
+    EXPECT_EQ(said(0), nothing) << "newfstatat of /etc/passwd gave " << said(0) << ", its size " << passwd;
+    EXPECT_EQ(said(1), nothing) << "statx of /etc/passwd gave " << said(1) << ", its size " << passwd;
+    EXPECT_EQ(said(2), own) << "newfstatat of its picture";
+    EXPECT_EQ(said(3), own) << "statx of its picture";
+}
+
+// A call of another architecture (x32's numbers), made by a decoder taken over while it decodes
+// or from a thread of its own while it is idle, ends the whole decoder at once, and the program
+// hears it as a crash; the next picture decodes.
+TEST_F(HostileConfinedDecoders, ACallOfAnotherArchitectureEndsTheWholeDecoder)
+{
+    QTemporaryDir liars;
+    ASSERT_TRUE(liars.isValid());
+    ASSERT_TRUE(start({}));
+    const QString taking = liars.filePath(QStringLiteral("Bild.png"));
+    ASSERT_TRUE(test::write_file_bytes(taking, test::striped_picture(13, 13, "PNG")));
+    const QString ordinary = liars.filePath(QStringLiteral("Taste.png"));
+    ASSERT_TRUE(test::write_file_bytes(ordinary, test::striped_picture(65, 54, "PNG")));
+    const struct {
+        const char* act;
+        bool answered; // the call comes after its picture's honest answer
+    } rows[] = {{"x32", false}, {"x32-idle", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.act);
+        std::mutex lock;
+        std::vector<std::pair<qint64, int>> crashes;
+        set_picture_decoder_crash_hook([&](qint64 pid, int status) {
+            const std::lock_guard<std::mutex> hold(lock);
+            crashes.emplace_back(pid, status);
+        });
+        const QString liar = acting(liars, QString::fromLatin1(row.act));
+        set_picture_decoder_program(liar);
+        const DecodedPicture d = decode_picture_file(taking, PictureRequest{});
+        EXPECT_EQ(d.image.isNull(), !row.answered) << d.why.toStdString();
+        if (!row.answered)
+            EXPECT_TRUE(d.why.contains(QLatin1String("nicht lesbar"))) << d.why.toStdString();
+        // Heard as a crash by the filter's signal, without another picture asked.
+        ASSERT_TRUE(test::wait_until([&] {
+            const std::lock_guard<std::mutex> hold(lock);
+            return !crashes.empty();
+        }, 20000));
+        qint64 decoder = 0;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            ASSERT_EQ(crashes.size(), 1u);
+            decoder = crashes[0].first;
+            EXPECT_TRUE(WIFSIGNALED(crashes[0].second) && WTERMSIG(crashes[0].second) == SIGSYS) << crashes[0].second;
+        }
+        EXPECT_TRUE(gone(decoder));
+        EXPECT_TRUE(processes_of(liar).empty());
+        const std::vector<qint64> pids = picture_decoder_pids();
+        EXPECT_EQ(std::count(pids.begin(), pids.end(), decoder), 0);
+        EXPECT_FALSE(decode_picture_file(ordinary, PictureRequest{}).image.isNull());
+        set_picture_decoder_crash_hook(nullptr);
+        set_picture_decoder_program(real_decoder());
+    }
+}
+
+// A decoder taken over answers its picture honestly and then, idle, takes what it can: processor
+// time in two threads, 2,000 threads, 512 MiB of shared memory written, 3 GiB of shared or growing
+// memory reserved (each as much of it as it gets). Each is ended while idle, without another
+// picture asked, within moments; none held more than its share meanwhile; the next picture decodes.
+TEST_F(HostileConfinedDecoders, AnIdleDecoderThatTakesMoreIsEndedAtOnce)
+{
+    QTemporaryDir liars;
+    ASSERT_TRUE(liars.isValid());
+    ASSERT_TRUE(start({}));
+    const QString taking = liars.filePath(QStringLiteral("Bild.png"));
+    ASSERT_TRUE(test::write_file_bytes(taking, test::striped_picture(13, 13, "PNG")));
+    const QString ordinary = liars.filePath(QStringLiteral("Taste.png"));
+    ASSERT_TRUE(test::write_file_bytes(ordinary, test::striped_picture(65, 54, "PNG")));
+    for (const char* act : {"spin", "threads", "shared", "reserve-shared", "reserve-growsdown", "hold"}) {
+        SCOPED_TRACE(act);
+        set_picture_decoder_program(acting(liars, QString::fromLatin1(act)));
+        std::atomic<qint64> decoder{0};
+        set_picture_decode_started_hook([&](qint64 pid, const QString&) { decoder = pid; });
+        const DecodedPicture d = decode_picture_file(taking, PictureRequest{});
+        set_picture_decode_started_hook(nullptr);
+        ASSERT_EQ(d.image.size(), QSize(13, 13)) << d.why.toStdString(); // answered honestly
+        const qint64 pid = decoder;
+        ASSERT_NE(pid, 0);
+        // Watched while it holds what it took: never more address space than its share allows.
+        qint64 most_space = 0;
+        QElapsedTimer since;
+        since.start();
+        EXPECT_TRUE(test::wait_until([&] {
+            const QByteArray stat = read_proc(pid, "stat");
+            most_space = std::max(most_space, stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(20).toLongLong());
+            const std::vector<qint64> pids = picture_decoder_pids();
+            return gone(pid) && std::count(pids.begin(), pids.end(), pid) == 0;
+        }, 20000));
+        std::printf("%s: ended after %lld ms, at most %lld MiB of address space\n", act,
+                    static_cast<long long>(since.elapsed()), static_cast<long long>(most_space / kMiB));
+        EXPECT_LT(most_space, 1024 * kMiB);
+        EXPECT_EQ(picture_decoder_memory_held(), 0);
+        EXPECT_FALSE(decode_picture_file(ordinary, PictureRequest{}).image.isNull());
+        set_picture_decoder_program(real_decoder());
+    }
 }

@@ -1,10 +1,14 @@
 // The designer as the program puts it together, with a page of heavy pictures decoding: a page
 // opened beside it shows its one ordinary picture in its turn, not behind the heavy page's
-// pictures (each window's pictures reach the decoders in turn).
+// pictures (each window's pictures reach the decoders, and the decoders' memory, in turn).
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "apps/pandrel/tests/pandrel_fixture.h"
 #include "common/picture_decoders.h"
@@ -22,6 +26,11 @@ namespace {
 
 class HostileTurns : public test::PandrelAssembled {
 protected:
+    void TearDown() override
+    {
+        test::PandrelAssembled::TearDown();
+        set_picture_decoder_program(QStringLiteral(KVL_PROGRAM_DIR "/kvl_picture_decoder"));
+    }
     // A panel project with a page of `heavy` buttons and a page of one; returns the project file.
     QString make_project(int heavy)
     {
@@ -90,4 +99,42 @@ TEST_F(HostileTurns, APageOpenedBesideAHeavyPageShowsItsPictureInItsTurn)
     // In its turn: after at most about two heavy pictures for each decoder.
     EXPECT_LE(heavy_done_then, 3 * decoders);
     EXPECT_LT(light_ms * 3, heavy_ms);
+}
+
+// Pictures of one page that each claim all the decoders' memory and then stall (a decoder taken
+// over) cannot keep another page's ordinary picture waiting for more than one of them: the room
+// goes in turns of the windows, and a worker and a decoder stay for the other window. Each stalled
+// decoder is ended as stuck once the time for that passed.
+TEST_F(HostileTurns, AnotherWindowsPictureWaitsForOneStalledPictureAtMost)
+{
+    const int heavy = 40;
+    const QString project = make_project(heavy);
+    const QByteArray claiming = test::striped_picture(13, 13, "PNG"); // the stand-in's picture that takes it over
+    for (int i = 0; i < heavy; ++i)
+        ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(i + 1, 0)), claiming));
+    ASSERT_TRUE(test::write_file_bytes(in_project(button_picture(heavy + 1, 0)), test::striped_picture(65, 54, "PNG")));
+    QTemporaryDir liars;
+    ASSERT_TRUE(liars.isValid());
+    const QString liar = liars.filePath(QStringLiteral("lie-act-claim"));
+    ASSERT_TRUE(QFile::link(test::helper_program(QStringLiteral("kvl_lying_picture_decoder")), liar));
+    set_picture_decoder_program(liar);
+    ASSERT_TRUE(start({project}));
+    program->state().pictures.set_page_work_ms(600000);
+
+    RVPForm* a = program->pages().Seite_im_Editor_oeffnen(heavy_page);
+    ASSERT_TRUE(a);
+    // The heavy page's pictures hold the decoders: each claims all of the memory, or waits for it.
+    ASSERT_TRUE(wait_until([] { return picture_decoder_memory_held() == kPictureDecoderMemory; }, 60000));
+    QElapsedTimer since;
+    since.start();
+    RVPForm* b = program->pages().Seite_im_Editor_oeffnen(light_page);
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(wait_until([b] { return b->pictures().pending() == 0; }, 120000));
+    const qint64 light_ms = since.elapsed();
+    EXPECT_NE(b->shown_picture(0), default_picture(DefaultPicture::Button));
+    const int heavy_left = a->pictures().pending();
+    std::printf("the other page's picture after %lld ms, %d of %d stalled pictures left\n",
+                static_cast<long long>(light_ms), heavy_left, heavy);
+    EXPECT_LT(light_ms, kPictureDecoderStuckMs + 1000);
+    EXPECT_GE(heavy_left, heavy - 2 * picture_decoder_count());
 }

@@ -67,11 +67,17 @@ private:
 
 } // namespace
 
-PrivateDesktop::PrivateDesktop(const QString& screen, Manager manager)
+PrivateDesktop::PrivateDesktop(const QString& screen, const QStringList& window_manager_arguments)
+    : PrivateDesktop(screen, Manager::Openbox, window_manager_arguments)
+{
+}
+
+PrivateDesktop::PrivateDesktop(const QString& screen, Manager manager, const QStringList& window_manager_arguments)
 {
 #ifndef KVL_HAVE_X11
     Q_UNUSED(screen);
     Q_UNUSED(manager);
+    Q_UNUSED(window_manager_arguments);
     missing_ = QStringLiteral("built without libX11");
 #else
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -97,7 +103,7 @@ PrivateDesktop::PrivateDesktop(const QString& screen, Manager manager)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
     wm_->setProcessEnvironment(env);
-    wm_->start(openbox, {QStringLiteral("--sm-disable")});
+    wm_->start(openbox, QStringList{QStringLiteral("--sm-disable")} + window_manager_arguments);
     // The window manager has taken the screen once it names itself on the root window.
     XConnection x(display_);
     ready_ = x.get() && wait_until([&] {

@@ -4,10 +4,14 @@
 // manager. The test binary runs one of its own session tests there (QT_QPA_PLATFORM=xcb); a
 // session test outside such a run is skipped.
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 #include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "testing/test_support.h"
@@ -17,7 +21,10 @@ namespace kvl::test {
 class PrivateDesktop {
 public:
     enum class Manager { Openbox, Bare };
-    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"), Manager manager = Manager::Openbox);
+    // `window_manager_arguments` go to openbox after its own (a configuration file, say).
+    explicit PrivateDesktop(const QString& screen = QStringLiteral("1280x800x24"), Manager manager = Manager::Openbox,
+                            const QStringList& window_manager_arguments = {});
+    PrivateDesktop(const QString& screen, const QStringList& window_manager_arguments);
     ~PrivateDesktop();
     PrivateDesktop(const PrivateDesktop&) = delete;
     PrivateDesktop& operator=(const PrivateDesktop&) = delete;
@@ -70,5 +77,40 @@ void close_by_window_manager(quint64 window);
 void minimise_by_window_manager(quint64 window);
 // The window is minimised (ICCCM WM_STATE is IconicState).
 bool iconic(quint64 window);
+
+// The longest the window thread was away from its event loop while it ran: a timer of 10 ms and
+// the gaps between its turns, less the time the thread waited for a processor in each (on a loaded
+// machine the scheduler, not the program, keeps it away then; the kernel counts that wait).
+class WindowThreadGaps {
+public:
+    WindowThreadGaps()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            const qint64 waited = runqueue_wait_ns();
+            const qint64 gap = since_.restart() - (waited - waited_) / 1000000;
+            waited_ = waited;
+            longest_ = std::max(longest_, gap);
+        });
+        waited_ = runqueue_wait_ns();
+        since_.start();
+        timer_.start(10);
+    }
+    qint64 longest() const { return longest_; }
+
+private:
+    // This thread's time waiting on a run queue (ns), from /proc/thread-self/schedstat; 0 without it.
+    static qint64 runqueue_wait_ns()
+    {
+        QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() : 0;
+    }
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 waited_ = 0;
+    qint64 longest_ = 0;
+};
 
 } // namespace kvl::test

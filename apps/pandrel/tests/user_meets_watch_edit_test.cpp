@@ -86,6 +86,31 @@ TEST_F(UserMeetsWatch, TheIndicatorsBlinkGreenAndDarkGreenWhileTheWatchRuns)
     EXPECT_FALSE(t->LED_Blink(1)->isVisible());
 }
 
+namespace {
+class PandrelGuardsWatch : public UserMeetsWatch {};
+} // namespace
+
+// Switched on, the indicators show dark green until the first tick turns them green; switched off
+// and on again, they start dark green again, whatever they showed when the watch stopped.
+TEST_F(PandrelGuardsWatch, TheIndicatorsStartDarkGreenEachTime)
+{
+    pandrel::KVL_Studio_Terminal* t = watch_tab();
+    ASSERT_TRUE(t);
+    const QColor green(0x00, 0xFF, 0x00), dark(0x00, 0xC0, 0x00);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // No event between the click and the look: no tick can have come.
+        t->Watchdog_start_stop()->click();
+        ASSERT_TRUE(t->watch_running());
+        EXPECT_EQ(led_colour(t->LED_Blink(0)), dark);
+        EXPECT_EQ(led_colour(t->LED_Blink(1)), dark);
+        // Stopped while they show green.
+        ASSERT_TRUE(wait_until([&] { return led_colour(t->LED_Blink(0)) == green; }, 20000));
+        t->Watchdog_start_stop()->click();
+        ASSERT_FALSE(t->watch_running());
+    }
+}
+
 // A selected 5-digit value (12345) typed over: the digits replace the selection, and the value
 // stays within -32768..32767 at either end; a key that would leave it is refused.
 TEST_F(UserMeetsWatch, TypedDigitsReplaceTheSelectedValueWithinRange)

@@ -31,9 +31,11 @@
 #include "common/text_utils.h"
 #include "common/ui/input_filters.h"
 #include "common/ui/link_dialog_fields.h"
+#include "common/ui/clipboard_picture.h"
 #include "common/ui/prompt.h"
 #include "common/ui/status_fields.h"
 #include "common/ui/terminal_echo.h"
+#include "common/ui/text_paste.h"
 #include "common/vb_number.h"
 #include "designer/link/designer_link.h"
 #include "studio/events/variable_file.h"
@@ -190,6 +192,12 @@ void KVL_Studio_Terminal::build_terminal_page(QWidget* page)
     text_ = new QPlainTextEdit(page);
     text_->installEventFilter(this);
     text_->viewport()->installEventFilter(this);
+    // The paste keys send the clipboard's text once it arrived (the pane shows it as well).
+    guard_text_pastes();
+    on_text_pasted(text_, [this](const QString& text, PasteWay way) {
+        if (way == PasteWay::Keys)
+            send(to_cp1252(text));
+    });
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
         if (trimming_)
             return;
@@ -542,21 +550,19 @@ void KVL_Studio_Terminal::line_received(const QByteArray& line)
 
 bool KVL_Studio_Terminal::pane_key(QKeyEvent* k)
 {
-    if (k->matches(QKeySequence::Paste)) {
-        const QString clip = QGuiApplication::clipboard()->text();
-        if (!clip.isEmpty())
-            send(to_cp1252(clip));
-        return false;
-    }
     switch (k->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         if (right_click_length_ >= 0) {
-            const QString clip = QGuiApplication::clipboard()->text();
+            // Text pasted through the menu since the right click: the clipboard's text goes out.
             const bool grown = text_->toPlainText().size() > right_click_length_;
             right_click_length_ = -1;
-            if (!clip.isEmpty() && grown)
-                send(to_cp1252(clip) + "\r\n");
+            if (grown)
+                clipboard_line_ = take_clipboard_text(this, QClipboard::Clipboard, [this](const QString& clip, const QString&) {
+                    const std::unique_ptr<AnswerTicket> arrived = std::move(clipboard_line_);
+                    if (!clip.isEmpty())
+                        send(to_cp1252(clip) + "\r\n");
+                });
         } else {
             send(to_cp1252(typed_) + "\r\n");
         }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "common/answer_later.h"
 #include "common/ui/text_registry.h"
 #include "designer/link/watch_table.h"
 
@@ -163,6 +164,7 @@ private:
     QString last_file_;
     int row_pointer_ = 0;
     int right_click_length_ = -1;
+    std::unique_ptr<AnswerTicket> clipboard_line_; // the clipboard's text on its way, sent once it arrived
     bool blink_on_ = false;
     bool trimming_ = false;
     bool clamping_ = false;

@@ -283,7 +283,12 @@ void Design_Button_Eigenschaften::protocol_designer(int row)
 
 void Design_Button_Eigenschaften::ok_clicked()
 {
-    pictures_->ok(ok_, quelle_, ziel_, [this](const QStringList& failures) { finish_ok(failures); });
+    // A paste on its way is what ok stores: ok waits for it.
+    for (const auto& paste : pastes_)
+        if (paste->hold_ok(ok_, [this] { ok_clicked(); }))
+            return;
+    pictures_->ok(ok_, quelle_, ziel_, picture_backdrop(previews_[0]),
+                  [this](const QStringList& failures) { finish_ok(failures); });
 }
 
 void Design_Button_Eigenschaften::finish_ok(const QStringList& picture_failures)

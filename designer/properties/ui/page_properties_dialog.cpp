@@ -311,16 +311,16 @@ void Design_Page_Eigenschaften::delete_picture()
 
 void Design_Page_Eigenschaften::ok_clicked()
 {
-    if (writing_)
+    if (writing_ || paste_->hold_ok(ok_, [this] { ok_clicked(); }))
         return;
     const bool chosen_exists = !bild_pfad_.isEmpty() && bild_pfad_ != kPictureCancelled && QFileInfo(bild_pfad_).isFile();
     if (page_picture_action(from_clipboard_, bild_pfad_, chosen_exists) == PagePicture::FromPreview) {
         // The chosen or pasted picture at its own size, written by a decoder.
         ok_->setEnabled(false);
         const QString source = from_clipboard_ ? (pasted_ ? pasted_->fileName() : QString()) : bild_pfad_;
-        writing_ = write_bitmaps_later(this, {{source, page_picture_path(ctx_.st.Pfad_Projekt, id_)}},
+        writing_ = write_bitmaps_later(this, {{source, page_picture_path(ctx_.st.Pfad_Projekt, id_), picture_backdrop(preview_)}},
                                        [this](const QStringList& failures) {
-                                           const std::unique_ptr<PictureTicket> done = std::move(writing_);
+                                           const std::unique_ptr<AnswerTicket> done = std::move(writing_);
                                            finish_ok(failures);
                                        });
         return;

@@ -25,8 +25,7 @@ namespace kvl {
 class ColourButton;
 class PictureOnTheWay;
 class ClipboardPaste;
-class ClipboardTicket;
-class PictureTicket;
+class AnswerTicket;
 
 // " Seiten-Eigenschaften": name, display style, size and position, back colour and picture of
 // one standard page ("PA") or popup ("PP"), for popups also the bound flag and the popup timer.
@@ -102,9 +101,9 @@ private:
     int help_context_ = 15;
     std::unique_ptr<PictureOnTheWay> preview_on_the_way_;
     std::unique_ptr<ClipboardPaste> paste_;            // a paste on its way
-    std::unique_ptr<ClipboardTicket> clipboard_asked_; // whether it holds a picture, on its way
+    std::unique_ptr<AnswerTicket> clipboard_asked_; // whether it holds a picture, on its way
     std::shared_ptr<QTemporaryFile> pasted_; // the clipboard's picture, as its bytes
-    std::unique_ptr<PictureTicket> writing_;
+    std::unique_ptr<AnswerTicket> writing_;
 
     QLabel* key_label_ = nullptr;
     QLineEdit* name_ = nullptr;

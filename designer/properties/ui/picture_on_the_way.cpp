@@ -26,7 +26,7 @@ void PictureOnTheWay::decode(const QString& path, QSize shown, std::function<voi
     request.shown = shown;
     request.max_bytes = max_bytes;
     ticket_ = decode_picture_later(owner_, path, request, [this, done = std::move(done)](const DecodedPicture& d) {
-        const std::unique_ptr<PictureTicket> arrived = std::move(ticket_); // `done` may ask for the next
+        const std::unique_ptr<AnswerTicket> arrived = std::move(ticket_); // `done` may ask for the next
         done(d);
     });
 }
@@ -89,7 +89,7 @@ bool PictureRows::pending() const
 }
 
 void PictureRows::ok(QWidget* ok, const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,
-                     std::function<void(const QStringList& failures)> close)
+                     QRgb backdrop, std::function<void(const QStringList& failures)> close)
 {
     if (closing_)
         return;
@@ -98,6 +98,7 @@ void PictureRows::ok(QWidget* ok, const std::array<QString, 2>& quelle, const st
     for (size_t r = 0; r < rows_.size(); ++r)
         rows_[r].write = picture_to_write(quelle[r]);
     ziel_ = ziel;
+    backdrop_ = backdrop;
     close_ = std::move(close);
     advance();
 }
@@ -119,7 +120,7 @@ void PictureRows::advance()
         if (!row.refused.isEmpty())
             refused.append(row.refused);
         else if (!row.file.isEmpty())
-            jobs.push_back({row.file, trim_blanks(ziel_[r])});
+            jobs.push_back({row.file, trim_blanks(ziel_[r]), backdrop_});
     }
     const auto finish = [this](QStringList failures) {
         writing_.reset();

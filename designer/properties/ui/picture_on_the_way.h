@@ -13,7 +13,7 @@ class QWidget;
 namespace kvl {
 
 struct DecodedPicture;
-class PictureTicket;
+class AnswerTicket;
 
 // One picture file a dialog shows, decoded away from the window thread through common/'s
 // picture door: no larger than `shown` (empty: its own size). A new decode or drop() drops the
@@ -34,7 +34,7 @@ public:
 
 private:
     QObject* owner_;
-    std::unique_ptr<PictureTicket> ticket_;
+    std::unique_ptr<AnswerTicket> ticket_;
 };
 
 // The two picture rows of a property dialog. A row shows the picture of a file (chosen, loaded, or
@@ -59,9 +59,9 @@ public:
     QImage shown(int row) const { return rows_[size_t(row)].shown; }
     bool pending() const;
     // Ok: disables `ok`, then, once the rows whose source `quelle` gives a picture to write have
-    // been written to `ziel`, calls `close` (once) with what failed ("file: why"). Ignored while
-    // closing.
-    void ok(QWidget* ok, const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel,
+    // been written to `ziel` (transparency laid on `backdrop`, the colour the previews show them
+    // on), calls `close` (once) with what failed ("file: why"). Ignored while closing.
+    void ok(QWidget* ok, const std::array<QString, 2>& quelle, const std::array<QString, 2>& ziel, QRgb backdrop,
             std::function<void(const QStringList& failures)> close);
     bool closing() const { return closing_; }
 
@@ -78,10 +78,11 @@ private:
 
     std::array<Row, 2> rows_;
     std::array<QString, 2> ziel_;
+    QRgb backdrop_ = 0xFFFFFFFF;
     std::function<void(int)> arrived_;
     bool closing_ = false;
     std::function<void(const QStringList&)> close_;
-    std::unique_ptr<PictureTicket> writing_;
+    std::unique_ptr<AnswerTicket> writing_;
 };
 
 } // namespace kvl

@@ -164,6 +164,11 @@ QLabel* picture_preview(QWidget* parent, int width_twips, int height_twips)
     return l;
 }
 
+QRgb picture_backdrop(const QLabel* preview)
+{
+    return preview->palette().color(preview->backgroundRole()).rgb();
+}
+
 ColourButton::ColourButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
 {

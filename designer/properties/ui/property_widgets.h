@@ -59,6 +59,9 @@ QLineEdit* command_field(QWidget* parent, int width_twips, bool tilde_on_leave =
 
 // A bordered picture preview of a fixed size in twips, showing its picture stretched.
 QLabel* picture_preview(QWidget* parent, int width_twips, int height_twips);
+// The colour a preview shows a picture's transparent parts on: the bitmap written of the picture
+// holds them in it.
+QRgb picture_backdrop(const QLabel* preview);
 
 // A button whose face shows a colour. A click opens the colour dialog on that colour; its
 // cancel changes nothing.

@@ -37,6 +37,24 @@
 
 namespace kvl {
 
+namespace {
+
+// The value table at its designed height where the screen has room, lower where it has not: its
+// rows scroll in it, and the dialog's buttons stay in view.
+class ValueTable : public QTableWidget {
+public:
+    ValueTable(int rows, int columns, int designed_height, QWidget* parent)
+        : QTableWidget(rows, columns, parent), designed_height_(designed_height)
+    {
+    }
+    QSize sizeHint() const override { return {QTableWidget::sizeHint().width(), designed_height_}; }
+
+private:
+    int designed_height_;
+};
+
+} // namespace
+
 Design_Leveler_Eigenschaften::Design_Leveler_Eigenschaften(PropertyContext& context, const QString& id_str,
                                                            QWidget* parent)
     : QDialog(parent, kPropertyDialogFlags),
@@ -65,7 +83,7 @@ void Design_Leveler_Eigenschaften::build()
     build_pictures(outer);
 
     std::tie(ok_, cancel_) = add_closing_buttons(texts_, outer, QStringLiteral("ok"), this);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
+    outer->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     enter_moves_focus(name_, resolution_[0]);
     for (int i = 0; i < 3; ++i)
@@ -140,11 +158,12 @@ void Design_Leveler_Eigenschaften::build_fields(QVBoxLayout* outer)
 // The value table.
 void Design_Leveler_Eigenschaften::build_value_table(QVBoxLayout* outer)
 {
-    table_ = new QTableWidget(LevelCommandTable::kRows, 2, this);
+    table_ = new ValueTable(LevelCommandTable::kRows, 2, twips_to_pixels(3400), this);
     table_->verticalHeader()->hide();
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setFixedHeight(twips_to_pixels(3400));
+    table_->setMinimumHeight(twips_to_pixels(1500));
+    table_->setMaximumHeight(twips_to_pixels(3400));
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setMinimumWidth(twips_to_pixels(960 + 6390) + table_->verticalScrollBar()->sizeHint().width() +
                             2 * table_->frameWidth());
@@ -347,6 +366,8 @@ void Design_Leveler_Eigenschaften::show_preview(int kind)
     for (int i = 0; i < 2; ++i) {
         previews[i]->setPixmap(QPixmap::fromImage(picture));
         previews[i]->setFrameShape(QFrame::NoFrame);
+        // A knob shows its transparent parts on its own colour, not on the track, as it is stored.
+        previews[i]->setAutoFillBackground(true);
     }
 }
 
@@ -494,7 +515,12 @@ bool Design_Leveler_Eigenschaften::eventFilter(QObject* watched, QEvent* e)
 
 void Design_Leveler_Eigenschaften::ok_clicked()
 {
-    pictures_->ok(ok_, quelle_, ziel_, [this](const QStringList& failures) { finish_ok(failures); });
+    // A paste on its way is what ok stores: ok waits for it.
+    for (const auto& paste : pastes_)
+        if (paste->hold_ok(ok_, [this] { ok_clicked(); }))
+            return;
+    pictures_->ok(ok_, quelle_, ziel_, picture_backdrop(tracks_[0]),
+                  [this](const QStringList& failures) { finish_ok(failures); });
 }
 
 void Design_Leveler_Eigenschaften::finish_ok(const QStringList& picture_failures)

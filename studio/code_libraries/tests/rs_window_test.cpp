@@ -369,11 +369,11 @@ TEST_F(RsWindowTest, WindowLimitComesAfterTheFileDialog)
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(open_rs_window(*host, 12, 3, QString(), 0)) << i;
     const QString file = rsc_file(QDir(library).filePath(QStringLiteral("Acme.rsc")), 1);
     auto script = std::make_shared<ScriptedResponder>();
-    script->expect_message(QString::fromUtf8("Es können max. 5 RSC-Fenster geladen und geöffnet werden !!"));
+    script->expect_message(QString::fromUtf8("Es können max.  5 RSC-Fenster geladen und geöffnet werden !!"));
     script->expect_file(QString::fromUtf8("Brasko RS Code-Datei wählen"), file);
-    script->expect_message(QString::fromUtf8("Es können max. 5 RSC-Fenster"));
+    script->expect_message(QString::fromUtf8("Es können max.  5 RSC-Fenster"));
     script->expect_file(QStringLiteral(" Import"), file);
-    script->expect_message(QString::fromUtf8("Es können max. 5 RSC-Fenster"));
+    script->expect_message(QString::fromUtf8("Es können max.  5 RSC-Fenster"));
     ScopedResponder guard(script);
     window(0)->cmd_new();
     window(0)->cmd_open();

@@ -300,9 +300,11 @@ void IR_Edit::toggle_view()
 {
     wide_ = !wide_;
     details_->setVisible(wide_);
+    // The designed width; the layout's least where that is more.
     const int w = twips_to_pixels(wide_ ? kWideTwips : kNarrowTwips);
-    adjustSize();
-    resize(qMax(w, sizeHint().width()), height());
+    if (QLayout* l = layout())
+        l->activate();
+    resize(qMax(w, minimumSizeHint().width()), height());
 }
 
 bool IR_Edit::eventFilter(QObject* watched, QEvent* e)

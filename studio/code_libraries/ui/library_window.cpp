@@ -350,9 +350,10 @@ void show_library_window(LibraryHost& host, QWidget* w, int k, int width_twips, 
     host.mdi->setActiveSubWindow(sub);
 }
 
-QString library_window_limit_text(int limit, const QString& tail)
+QString library_window_limit_text(int limit, const QString& tail, bool blank)
 {
-    return text(386, QStringLiteral("Es können max.")) + number_format(limit) + QLatin1Char(' ') + tail;
+    return text(386, QStringLiteral("Es können max.")) + (blank ? QStringLiteral(" ") : QString()) + number_format(limit) +
+           QLatin1Char(' ') + tail;
 }
 
 void show_rows_not_loaded(QWidget* parent, const QString& path, int dropped, int last_row)

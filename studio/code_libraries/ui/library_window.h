@@ -122,9 +122,9 @@ void focus_panel_button(QObject* watched, QEvent* e, const QWidget* panel);
 // Shows a new library window in the host's MDI area (or alone without one), the
 // k-th of its kind: top 100 + 350 k, left 100 + 200 k twips, the given size in twips.
 void show_library_window(LibraryHost& host, QWidget* window, int k, int width_twips, int height_twips);
-// "Es können max. 5 IRC-Fenster geladen und geöffnet werden !!": text 386, the limit in
-// number formatting, a blank and `tail`.
-QString library_window_limit_text(int limit, const QString& tail);
+// "Es können max. 5 IRC-Fenster geladen und geöffnet werden !!": text 386, (with `blank`, a
+// blank,) the limit in number formatting, a blank and `tail`.
+QString library_window_limit_text(int limit, const QString& tail, bool blank = false);
 
 // The rows of a file that were not loaded (the table or port limit).
 void show_rows_not_loaded(QWidget* parent, const QString& path, int dropped, int last_row);

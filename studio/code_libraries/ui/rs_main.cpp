@@ -65,7 +65,8 @@ bool is_text_file(const QString& path)
 
 QString rs_window_limit_text(int limit)
 {
-    return library_window_limit_text(limit, text(387, QStringLiteral("RSC-Fenster geladen und geöffnet werden !!")));
+    // A blank more than the IR window's before the number (which brings its own).
+    return library_window_limit_text(limit, text(387, QStringLiteral("RSC-Fenster geladen und geöffnet werden !!")), true);
 }
 
 RS_Main* open_rs_window(LibraryHost& host, qint16 dev, qint16 port, const QString& file, int max_rows)

@@ -1020,7 +1020,6 @@ bool KVL_Studio_Mainform::load()
         // A path relative to the shell's folder is kept whole, so that the recent list opens it later.
         cmd = QDir::cleanPath(QFileInfo(cmd).absoluteFilePath());
         if (load_project(cmd)) {
-            st_.Prog_Pfad.Projekt_Ordner = QFileInfo(cmd).absolutePath();
             if (cmd.toUpper().endsWith(QLatin1String(".KVL")))
                 enter_recent_file(cmd);
         }
@@ -1369,6 +1368,8 @@ bool KVL_Studio_Mainform::load_project(const QString& path)
     BusyCursor busy;
     project_name_->setText(st_.projekt.Projekt_Name);
     set_project_open(true);
+    // The folder first: the state taken as unchanged lists the files of this project's folder.
+    st_.Prog_Pfad.Projekt_Ordner = QFileInfo(path).absolutePath();
     st_.SYS_Anzeige_Start = 1;
     st_.SYS_Liste_geaendert = 1;
     mark_unchanged();

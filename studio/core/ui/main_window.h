@@ -28,7 +28,7 @@ class QToolButton;
 namespace kvl {
 
 class MDIForm1;
-class PictureTicket;
+class AnswerTicket;
 struct PortTarget;
 
 // Commands of other modules of the studio; a menu entry or button whose command is not wired stays disabled.
@@ -237,7 +237,7 @@ private:
     // decoded at once, any other file later through a decoder (the window never waits for one).
     // `slot` is the label's ticket: a new picture drops the one still being decoded.
     void show_catalogue_picture(QLabel* label, const QString& file, QSize box, int slot);
-    std::array<std::unique_ptr<PictureTicket>, 6> picture_tickets_; // 0 the catalogue's, 1..5 the slots'
+    std::array<std::unique_ptr<AnswerTicket>, 6> picture_tickets_; // 0 the catalogue's, 1..5 the slots'
 
     // Controls of the design.
     QFrame* form_top_ = nullptr;

@@ -162,8 +162,6 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
     if (load_project(full)) {
         enter_recent_file(path);
         RecentFiles_Menue_aufbauen();
-        mark_unchanged();
-        st_.Prog_Pfad.Projekt_Ordner = QFileInfo(full).absolutePath();
         dev_system_list_->setFocus();
         enable_project_menus(true);
     }

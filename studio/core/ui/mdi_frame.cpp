@@ -7,6 +7,7 @@
 #include "common/program_folders.h"
 #include "common/text_utils.h"
 #include "common/ui/first_paint.h"
+#include "common/ui/screen_fit.h"
 #include "common/ui/language_ui.h"
 #include "common/ui/status_fields.h"
 #include "common/ui/task_check.h"
@@ -222,7 +223,18 @@ void MDIForm1::apply_saved_placement()
     const auto& o = st_.Studio_Opt;
     if (o.WindowState == 0) {
         showNormal();
-        setGeometry(twips_to_pixels(o.Left), twips_to_pixels(o.Top), std::max(twips_to_pixels(o.Width), 100), std::max(twips_to_pixels(o.Height), 100));
+        QRect saved(twips_to_pixels(o.Left), twips_to_pixels(o.Top), std::max(twips_to_pixels(o.Width), 100),
+                    std::max(twips_to_pixels(o.Height), 100));
+        // Asked within the screen it will stand on: a window manager asked for more than its screen
+        // holds may take the whole screen (and the rule would fit it afterwards anyway).
+        const QMargins frame = expected_frame(this);
+        if (QScreen* s = QGuiApplication::screenAt(saved.marginsAdded(frame).center())) {
+            const QRect room = s->availableGeometry().marginsRemoved(frame);
+            saved.setSize(saved.size().boundedTo(room.size()));
+            saved.moveLeft(std::clamp(saved.left(), room.left(), room.right() + 1 - saved.width()));
+            saved.moveTop(std::clamp(saved.top(), room.top(), room.bottom() + 1 - saved.height()));
+        }
+        setGeometry(saved);
     } else if (o.WindowState == 1) {
         showMinimized();
     } else {

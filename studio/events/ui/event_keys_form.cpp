@@ -53,7 +53,7 @@ EventKeysForm::EventKeysForm(EventsContext& ctx, QWidget* parent)
     for (QLineEdit* box : {close_, open_}) {
         box->setMaxLength(MAC_Zeile::kSyntaxWidth);
         box->setStyleSheet(QStringLiteral("color: #ff0000;"));
-        box->setMinimumWidth(260);
+        box->setMinimumWidth(200);
     }
     connect(close_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!filling_)

@@ -1,7 +1,9 @@
 #include "studio/link/ui/terminal_window.h"
 
 #include "common/ui/link_dialog_fields.h"
+#include "common/ui/clipboard_picture.h"
 #include "common/ui/terminal_echo.h"
+#include "common/ui/text_paste.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,6 +129,12 @@ KVL_Studio_Terminal::KVL_Studio_Terminal(DeviceLink& link, qint16 terminal_on_to
     tp.setColor(QPalette::Base, QColor(0xF2, 0xF2, 0xF2));
     text_->setPalette(tp);
     text_->installEventFilter(this);
+    // The paste keys send the clipboard's text once it arrived (the text area shows it as well).
+    guard_text_pastes();
+    on_text_pasted(text_, [this](const QString& text, PasteWay way) {
+        if (way == PasteWay::Keys)
+            send(text);
+    });
     text_->viewport()->installEventFilter(this);
     connect(text_, &QPlainTextEdit::textChanged, this, &KVL_Studio_Terminal::on_text_changed);
     // CR LF shows as a line end, a lone CR not at all; each piece at once.
@@ -204,10 +212,14 @@ bool KVL_Studio_Terminal::text_key(QKeyEvent* k)
 {
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         if (last_button_ == Qt::RightButton) {
+            // Text pasted through the menu since the right click: the clipboard's text goes out.
             last_button_ = 0;
-            const QString clip = QGuiApplication::clipboard()->text();
-            if (!clip.isEmpty() && text_->toPlainText().size() > right_click_length_)
-                send(clip + kCrLf);
+            if (text_->toPlainText().size() > right_click_length_)
+                clipboard_line_ = take_clipboard_text(this, QClipboard::Clipboard, [this](const QString& clip, const QString&) {
+                    const std::unique_ptr<AnswerTicket> arrived = std::move(clipboard_line_);
+                    if (!clip.isEmpty())
+                        send(clip + kCrLf);
+                });
         } else {
             send(typed_ + kCrLf);
         }
@@ -216,12 +228,6 @@ bool KVL_Studio_Terminal::text_key(QKeyEvent* k)
     if (k->key() == Qt::Key_Backspace) {
         if (!typed_.isEmpty())
             typed_.chop(1);
-        return false;
-    }
-    if (k->matches(QKeySequence::Paste)) {
-        const QString clip = QGuiApplication::clipboard()->text();
-        if (!clip.isEmpty())
-            send(clip);
         return false;
     }
     if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Cut))

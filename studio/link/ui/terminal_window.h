@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "common/answer_later.h"
 #include "common/ui/text_registry.h"
 
 class QComboBox;
@@ -60,6 +61,7 @@ private:
     QString typed_;
     int last_button_ = 0; // Qt::MouseButton of the last press in the text area, 0 none
     int right_click_length_ = 0;
+    std::unique_ptr<AnswerTicket> clipboard_line_; // the clipboard's text on its way, sent once it arrived
     bool trimming_ = false;
 };
 

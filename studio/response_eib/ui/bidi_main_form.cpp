@@ -257,14 +257,18 @@ QWidget* BIDI_MainForm::build_header()
 QWidget* BIDI_MainForm::build_command_area()
 {
     const auto [frame, v] = make_panel(2);
-    v->addWidget(make_command_line(frame, kRinSyntaxWidth));
+    // The row indicator beside the command line, so that the buttons' row fits a small screen.
+    auto* line = new QHBoxLayout;
+    line->addWidget(make_command_line(frame, kRinSyntaxWidth), 1);
+    add_row_indicator(frame, line, has_rows() ? QStringLiteral("1") : QString());
+    v->addLayout(line);
 
     auto* row = new QHBoxLayout;
     add_row_buttons(frame, row);
+    row->addStretch();
     btn_take_->setToolTip(QStringLiteral("Übernahme in aktive Zeile der Tabelle"));
     for (QPushButton* b : {btn_take_, btn_delete_, btn_up_, btn_down_})
         b->setEnabled(has_rows());
-    add_row_indicator(frame, row, has_rows() ? QStringLiteral("1") : QString());
     v->addLayout(row);
     return frame;
 }

@@ -306,15 +306,19 @@ QLayout* EIB_MainForm::build_trigger_row(QWidget* frame)
 // Command line, buttons, presets, edited row.
 void EIB_MainForm::build_command_rows(QWidget* frame, QVBoxLayout* v)
 {
-    v->addWidget(make_command_line(frame, kEibSyntaxWidth));
+    // The row indicator beside the command line, so that the buttons' row fits a small screen.
+    auto* line = new QHBoxLayout;
+    line->addWidget(make_command_line(frame, kEibSyntaxWidth), 1);
+    add_row_indicator(frame, line, QStringLiteral("1"));
+    v->addLayout(line);
 
     auto* row = new QHBoxLayout;
     add_row_buttons(frame, row);
+    row->addStretch();
     preset_label_ = texts_.label(QStringLiteral("Presets:"), 334, frame);
     btn_preset_ = plain_button(QStringLiteral("(F3)"), frame);
     preset_list_ = new QComboBox(frame);
     preset_list_->setEditable(false);
-    add_row_indicator(frame, row, QStringLiteral("1"));
     v->addLayout(row);
     auto* presets = new QHBoxLayout;
     for (QWidget* b : std::initializer_list<QWidget*>{preset_label_, btn_preset_, preset_list_}) {

@@ -46,7 +46,6 @@ void TableEditorForm::place_centred(int width_twips, int height_twips)
     resize(QSize(twips_to_pixels(width_twips), twips_to_pixels(height_twips)).expandedTo(minimumSizeHint()));
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    keep_on_screen(this);
 }
 
 QVBoxLayout* TableEditorForm::outer_layout()
@@ -195,7 +194,6 @@ void TableEditorForm::add_row_buttons(QWidget* parent, QHBoxLayout* row)
 
 void TableEditorForm::add_row_indicator(QWidget* parent, QHBoxLayout* row, const QString& first_row)
 {
-    row->addStretch();
     row->addWidget(texts_.label(QStringLiteral("Zeile ="), 451, parent));
     row_label_ = new QLabel(first_row, parent);
     row_label_->setMinimumWidth(twips_to_pixels(500));

@@ -2,13 +2,17 @@
 // argument names, until it loses the clipboard or is ended:
 //   formats N        offers N formats (image/png the last)
 //   late MS FILE     offers image/png with FILE's bytes, each answer MS ms late
-//   endless          offers image/png and sends it in increments that never end
+//   endless [MS]     offers image/png and sends it in increments that never end (each MS ms late)
 //   picture FILE     offers image/png with FILE's bytes (in increments when large)
 //   picture32 FILE   the same, its increments ended by an empty value of 32-bit items
+//   paced RATE FILE  the same, its increments sent at RATE bytes a second at most
+//   stall N FILE     the same, announcing FILE's size, but sending N increments and no more
+//   text TEXT        offers TEXT as UTF8_STRING and STRING
 // It prints "owning" once it owns the clipboard.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +30,7 @@ constexpr size_t kIncrement = 64 * 1024;
 
 struct Transfer {
     Atom property;
-    std::string bytes; // what is left to send
+    size_t at; // of the picture: what is sent so far
     bool endless;
 };
 
@@ -38,8 +42,11 @@ int ignore_errors(Display*, XErrorEvent*)
 
 std::string read_file(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(size_t(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
 }
 
 } // namespace
@@ -58,10 +65,15 @@ int main(int argc, char** argv)
     const Atom targets = XInternAtom(d, "TARGETS", False);
     const Atom incr = XInternAtom(d, "INCR", False);
     const Atom png = XInternAtom(d, "image/png", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
 
     std::vector<Atom> offered{targets};
     std::string picture;
     int late_ms = 0;
+    long rate = 0;            // paced: bytes a second
+    long increments_left = -1; // stall: increments still sent
+    int endless_ms = 0;
+    std::string text;
     if (mode == "formats" && argc > 2) {
         // Formats of a thousand names, offered over and over: interning each of 150,000 names
         // takes the X server longer than a test may wait.
@@ -82,10 +94,27 @@ int main(int argc, char** argv)
         picture = read_file(argv[3]);
     } else if ((mode == "picture" || mode == "picture32") && argc > 2) {
         picture = read_file(argv[2]);
-    } else if (mode != "endless") {
+    } else if (mode == "paced" && argc > 3) {
+        rate = std::atol(argv[2]);
+        picture = read_file(argv[3]);
+    } else if (mode == "stall" && argc > 3) {
+        increments_left = std::atol(argv[2]);
+        picture = read_file(argv[3]);
+    } else if (mode == "text" && argc > 2) {
+        text = argv[2];
+    } else if (mode == "endless") {
+        endless_ms = argc > 2 ? std::atoi(argv[2]) : 0;
+    } else {
         return 2;
     }
-    offered.push_back(png);
+    if (mode == "text") {
+        offered.push_back(utf8);
+        offered.push_back(XA_STRING);
+    } else {
+        offered.push_back(png);
+    }
+    auto started = std::chrono::steady_clock::now();
+    long sent = 0; // paced: bytes sent so far
 
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     if (XGetSelectionOwner(d, clipboard) != w)
@@ -104,12 +133,23 @@ int main(int argc, char** argv)
             if (it == transfers.end() || it->second.property != ev.xproperty.atom)
                 continue;
             Transfer& t = it->second;
+            if (increments_left == 0)
+                continue; // stalled: the requestor waits for ever
+            if (increments_left > 0)
+                --increments_left;
+            if (endless_ms > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(endless_ms));
+            if (rate > 0) {
+                const auto due = started + std::chrono::microseconds(sent * 1000000LL / rate);
+                std::this_thread::sleep_until(due);
+                sent += long(std::min(kIncrement, picture.size() - t.at));
+            }
             std::string piece;
             if (t.endless) {
                 piece.assign(kIncrement, char(0x5A));
             } else {
-                piece = t.bytes.substr(0, kIncrement);
-                t.bytes.erase(0, piece.size());
+                piece = picture.substr(t.at, kIncrement);
+                t.at += piece.size();
             }
             // The empty value that ends the increments says nothing in its items' size.
             XChangeProperty(d, it->first, t.property, png, piece.empty() && mode == "picture32" ? 32 : 8,
@@ -134,14 +174,19 @@ int main(int argc, char** argv)
         answer.target = req.target;
         answer.property = req.property;
         answer.time = req.time;
-        if (req.target == targets) {
+        if (req.target == utf8 || (req.target == XA_STRING && !text.empty())) {
+            XChangeProperty(d, req.requestor, req.property, req.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        } else if (req.target == targets) {
             XChangeProperty(d, req.requestor, req.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
         } else if (req.target == png) {
             const bool endless = mode == "endless";
             if (endless || picture.size() > kIncrement) {
                 XSelectInput(d, req.requestor, PropertyChangeMask);
-                transfers[req.requestor] = Transfer{req.property, picture, endless};
+                transfers[req.requestor] = Transfer{req.property, 0, endless};
+                started = std::chrono::steady_clock::now();
+                sent = 0;
                 const long announced = endless ? long(kIncrement) : long(picture.size());
                 XChangeProperty(d, req.requestor, req.property, incr, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(&announced), 1);

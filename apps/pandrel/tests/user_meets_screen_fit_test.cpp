@@ -1,0 +1,179 @@
+// The designer's dialogs on a small screen: within it, every button in view without scrolling where
+// the screen has room for them.
+#include <QApplication>
+#include <QDialog>
+#include <QScrollArea>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include "apps/pandrel/tests/pandrel_fixture.h"
+#include "apps/pandrel/tests/private_desktop.h"
+#include "designer/properties/ui/property_dialogs.h"
+#include "designer/properties/ui/slider_properties_dialog.h"
+#include "testing/window_walk.h"
+
+using namespace kvl;
+using test::on_next_modal;
+
+namespace {
+
+class UserMeetsScreenFit : public test::PandrelAssembled {};
+
+// The frames a window manager gives the program's windows, as the program hears of each (before the
+// program answers it).
+class FrameRecorder : public QObject {
+public:
+    FrameRecorder() { QCoreApplication::instance()->installEventFilter(this); }
+    QStringList outside;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() != QEvent::Move && e->type() != QEvent::Resize && e->type() != QEvent::Expose)
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if ((w != obj && w->windowHandle() != obj) || !w->isVisible() || w->windowState() != Qt::WindowNoState
+                || w->frameGeometry() == w->geometry())
+                continue;
+            const QRect f = w->frameGeometry();
+            if (!w->screen()->availableGeometry().contains(f))
+                outside << QStringLiteral("%1 framed at %2,%3 %4x%5")
+                               .arg(QString::fromLatin1(w->metaObject()->className()))
+                               .arg(f.x())
+                               .arg(f.y())
+                               .arg(f.width())
+                               .arg(f.height());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// The slider dialog (553 x 658 as designed) on a screen of 800 x 600: within the screen, ok,
+// Abbrechen and each "Zw.-Ablage" in view, and its value table, not the dialog, scrolls.
+TEST_F(UserMeetsScreenFit, TheSliderDialogShowsEveryButtonWithoutScrolling)
+{
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen of its own (see the screen test below)";
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(start({panel}));
+    PandrelState& st = program->state();
+    REGLER_Typ slider = REGLER_Typ::created(0, qint16(st.PROJEKT_Daten.StartPage), QStringLiteral("V"),
+                                            QStringLiteral("Regler"), 0, 0);
+    ASSERT_TRUE(st.Dateien.append_slider(slider));
+    bool seen = false;
+    on_next_modal<Design_Leveler_Eigenschaften>(
+        [&](Design_Leveler_Eigenschaften* d) {
+            const auto close = qScopeGuard([d] { d->reject(); }); // also when a check ends the callback
+            QApplication::processEvents();
+            test::screen_shot(QStringLiteral("slider dialog"), d);
+            EXPECT_EQ(test::out_of_view(d).join(QLatin1Char('\n')), QString());
+            for (QScrollArea* s : d->findChildren<QScrollArea*>())
+                if (s->objectName() == QLatin1String("kvl_fit_scroll"))
+                    EXPECT_FALSE(s->verticalScrollBar()->isVisible() || s->horizontalScrollBar()->isVisible());
+        },
+        &seen);
+    program->properties().slider_properties(slider.ID);
+    EXPECT_TRUE(seen);
+}
+
+TEST(UserMeetsScreenFitScreens, TheSliderDialogOnAScreenOf800x600)
+{
+    const test::ScreenRun run =
+        test::run_on_screen(QStringLiteral("UserMeetsScreenFit.TheSliderDialogShowsEveryButtonWithoutScrolling"),
+                            QSize(800, 600));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+// Under a window manager (openbox) on 800 x 600: the designer's frame, placed by the shipped settings
+// (800 x 600 at 40,40), and the slider dialog, higher than the screen as designed, stand within the
+// screen from the moment the window manager frames them, their title bars never above it.
+TEST_F(UserMeetsScreenFit, FramedByAWindowManager)
+{
+    if (!test::on_private_desktop())
+        GTEST_SKIP() << "runs on a private desktop (see the session test below)";
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    FrameRecorder recorder;
+    ASSERT_TRUE(start({panel}));
+    QWidget& frame = program->frame();
+    ASSERT_TRUE(test::wait_until([&] {
+        return frame.windowHandle() && frame.windowHandle()->isExposed() && frame.frameGeometry() != frame.geometry();
+    }, 30000));
+    PandrelState& st = program->state();
+    REGLER_Typ slider = REGLER_Typ::created(0, qint16(st.PROJEKT_Daten.StartPage), QStringLiteral("V"),
+                                            QStringLiteral("Regler"), 0, 0);
+    ASSERT_TRUE(st.Dateien.append_slider(slider));
+    bool seen = false;
+    on_next_modal<Design_Leveler_Eigenschaften>(
+        [&](Design_Leveler_Eigenschaften* d) {
+            const auto close = qScopeGuard([d] { d->reject(); }); // also when a check ends the callback
+            ASSERT_TRUE(test::wait_until([&] {
+                return d->windowHandle()->isExposed() && d->frameGeometry() != d->geometry();
+            }, 30000));
+            QApplication::processEvents();
+            EXPECT_EQ(test::out_of_view(d).join(QLatin1Char('\n')), QString());
+        },
+        &seen);
+    program->properties().slider_properties(slider.ID);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(recorder.outside.join(QLatin1Char('\n')), QString());
+    EXPECT_EQ(test::out_of_view(&frame).join(QLatin1Char('\n')), QString());
+}
+
+// With title bars higher than the program guesses before its first window is framed (a large title
+// font): once framed, the designer's frame is fitted again, its title bar on the screen.
+TEST_F(UserMeetsScreenFit, FramedWithALargeTitleBar)
+{
+    if (!test::on_private_desktop())
+        GTEST_SKIP() << "runs on a private desktop (see the session test below)";
+    const QString panel = copy_demo();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(start({panel}));
+    QWidget& frame = program->frame();
+    ASSERT_TRUE(test::wait_until([&] {
+        return frame.windowHandle() && frame.windowHandle()->isExposed() && frame.frameGeometry() != frame.geometry();
+    }, 30000));
+    ASSERT_GT(frame.geometry().top() - frame.frameGeometry().top(), 40) << "the title font was not taken";
+    const QRect avail = frame.screen()->availableGeometry();
+    EXPECT_TRUE(test::wait_until([&] { return avail.contains(frame.frameGeometry()); }, 10000))
+        << "framed at " << frame.frameGeometry().y() << " " << frame.frameGeometry().height();
+    EXPECT_EQ(test::out_of_view(&frame).join(QLatin1Char('\n')), QString());
+}
+
+TEST(UserMeetsScreenFitScreens, TheSliderDialogFramedByAWindowManager)
+{
+    const struct {
+        const char* test;
+        const char* title_size; // points, "" for the theme's own
+    } cases[] = {{"FramedByAWindowManager", ""}, {"FramedWithALargeTitleBar", "28"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.test);
+        QTemporaryDir dir;
+        QStringList arguments;
+        if (*c.title_size) {
+            const QString rc = dir.filePath(QStringLiteral("rc.xml"));
+            QFile f(rc);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray font;
+            for (const char* place : {"ActiveWindow", "InactiveWindow"})
+                font += QByteArray("<font place=\"") + place + "\"><name>DejaVu Sans</name><size>" + c.title_size
+                        + "</size></font>";
+            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><theme>" + font + "</theme></openbox_config>\n");
+            f.close();
+            arguments << QStringLiteral("--config-file") << rc;
+        }
+        test::PrivateDesktop desktop(QStringLiteral("800x600x24"), arguments);
+        if (!desktop.ready())
+            GTEST_SKIP() << desktop.missing().toStdString();
+        const test::PrivateDesktop::Session s =
+            desktop.run_session(QStringLiteral("UserMeetsScreenFit.") + QLatin1String(c.test));
+        EXPECT_TRUE(s.passed()) << s.output.toStdString();
+    }
+}
