@@ -374,7 +374,7 @@ TEST_F(DesktopSession, LongSession)
 }
 
 // The link lost during a simulation: its message comes above the simulation's toolbox, which
-// is not kept on top while the message shows and is again when it is closed.
+// is still kept in front of every other window while the message shows, and after it.
 TEST_F(DesktopSession, LinkLostDuringASimulation)
 {
     ASSERT_NO_FATAL_FAILURE(link_and_simulate());
@@ -384,7 +384,7 @@ TEST_F(DesktopSession, LinkLostDuringASimulation)
     const quint64 frame_id = frame->winId();
     ASSERT_TRUE(wait_until([&] { return test::kept_above(frame_id); })) << "the toolbox is not kept on top";
 
-    bool shown = false, box_above = false, frame_kept_above = true;
+    bool shown = false, box_above = false, frame_kept_above = false;
     QList<quint64> order;
     responder_->on_shown = [&](QMessageBox* box) {
         shown = true;
@@ -400,8 +400,8 @@ TEST_F(DesktopSession, LinkLostDuringASimulation)
     ASSERT_TRUE(wait_until([&] { return shown; }, 8000)) << "the lost link was not said";
     EXPECT_TRUE(responder_->said(QStringLiteral("Verbindung"))) << responder_->texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(box_above) << "the message lies under the simulation's toolbox";
-    EXPECT_FALSE(frame_kept_above);
-    // The message closed: the toolbox is on top again.
+    EXPECT_TRUE(frame_kept_above);
+    // The message closed: the toolbox is on top still.
     EXPECT_TRUE(wait_until([&] { return test::kept_above(frame_id); }));
     frame->Design_Action6()->click();
     EXPECT_FALSE(program->simulation()->running());

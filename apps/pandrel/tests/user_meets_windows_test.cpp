@@ -395,13 +395,15 @@ TEST_F(DesktopWindows, TheToolboxStaysInFrontOfTheTerminal)
         return order.contains(tb_id) && order.contains(term_id) && order.indexOf(tb_id) > order.indexOf(term_id);
     }, 20000)) << "toolbox at " << order.indexOf(tb_id) << ", terminal at " << order.indexOf(term_id);
     EXPECT_TRUE(term->isActiveWindow());
-    // The main window clicked and the terminal brought back: again under the toolbox.
-    // The window manager answers an activation late on a busy machine: a long wait, not a fault.
+    // The main window clicked and the terminal clicked again: again under the toolbox. A click
+    // reaches the window manager with the time it was made; a program's own request for the focus
+    // carries the last time the program has heard of, which on a busy machine can lie before the
+    // terminal got the focus, and the X server then refuses it.
+    // The window manager answers late on a busy machine: a long wait, not a fault.
     constexpr int kActivationMs = 20000;
-    program->frame().activateWindow();
+    test::click_into(program->frame().windowHandle()->winId());
     ASSERT_TRUE(wait_until([&] { return program->frame().isActiveWindow(); }, kActivationMs));
-    term->activateWindow();
-    term->raise();
+    test::click_into(term_id);
     ASSERT_TRUE(wait_until([&] { return term->isActiveWindow(); }, kActivationMs));
     EXPECT_TRUE(wait_until([&] {
         order = test::stacking_order();
