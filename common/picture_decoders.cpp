@@ -232,18 +232,6 @@ private:
 // libraries and the decoders' memory.
 constexpr qint64 kDecoderAddressSpace = kPictureDecoderMemory + 3072 * kMiB;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // What the child between fork and exec needs, all made before the fork: it calls only
 // async-signal-safe functions.
 struct Spawn {
