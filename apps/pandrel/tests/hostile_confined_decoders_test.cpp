@@ -491,8 +491,8 @@ TEST_F(HostileConfinedDecoders, ADecoderLearnsNothingOfThePathsItNames)
 }
 
 // A call of another architecture (x32's numbers), made by a decoder taken over while it decodes
-// or from a thread of its own while it is idle, ends the whole decoder at once, and the program
-// hears it as a crash; the next picture decodes.
+// or once it answered, ends the whole decoder at once (not only the thread that made it), and the
+// program hears it as a crash; the next picture decodes.
 TEST_F(HostileConfinedDecoders, ACallOfAnotherArchitectureEndsTheWholeDecoder)
 {
     QTemporaryDir liars;
