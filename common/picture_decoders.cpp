@@ -232,18 +232,6 @@ private:
 // libraries and the decoders' memory.
 constexpr qint64 kDecoderAddressSpace = kPictureDecoderMemory + 3072 * kMiB;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // What the child between fork and exec needs, all made before the fork: it calls only
 // async-signal-safe functions.
 struct Spawn {
@@ -400,12 +388,18 @@ constexpr std::chrono::milliseconds kIdleLookEvery{50};
 
 // Whether an idle decoder is as a decoder waiting for its next picture is: alive, taking no
 // processor time, with no thread and no memory more than it holds between pictures.
-bool idle_as_it_should(const Decoder& d)
+// `now`: looked at as it is taken again, its memory whether it sleeps or not.
+bool idle_as_it_should(const Decoder& d, bool now = false)
 {
     const ProcessLook look = look_at(d.stat);
     const qint64 cpu = cpu_ms_of(d.pid);
-    return look.state != 0 && cpu >= 0 && cpu - d.idle_cpu <= kIdleWorkMs && look.threads <= d.start_threads
-        && look.space <= d.start_space + kIdleSpaceSlack && look.resident <= kIdlePictureDecoderBytes;
+    if (look.state == 0 || cpu < 0 || cpu - d.idle_cpu > kIdleWorkMs)
+        return false;
+    // Its threads and memory once it sleeps on its socket: one just given back may still be giving
+    // its picture's memory back (working, which its processor time bounds).
+    return (look.state != 'S' && !now)
+        || (look.threads <= d.start_threads && look.space <= d.start_space + kIdleSpaceSlack
+            && look.resident <= kIdlePictureDecoderBytes);
 }
 
 // A picture's place in line for room in the decoders' memory: it comes in the turn of its window
@@ -451,7 +445,7 @@ public:
             hold.unlock();
             // An idle decoder is looked at again before it is used: the watch of the idle ones
             // looks only every few milliseconds.
-            if (!said_unasked(d) && idle_as_it_should(d)) {
+            if (!said_unasked(d) && idle_as_it_should(d, true)) {
                 kept = true;
                 return d;
             }

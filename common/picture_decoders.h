@@ -21,7 +21,9 @@ namespace kvl {
 // A decoder parses hostile bytes, so the program believes none of its answers unchecked: each
 // carries its request's ticket, a picture is no larger than asked and its bytes no more than its
 // size, its format and its granted need; a need is not below 0; limits of time come from the
-// program's own request. At the program's end its decoders are killed, never waited for.
+// program's own request; a reason is one of a fixed list, in the program's own words; while it
+// works its threads and address space stay within what it was granted. At the program's end its
+// decoders are killed, never waited for.
 
 // Decoder processes at most, and the memory all their pictures may take together: a photo of 24
 // megapixels, progressive with full colour resolution, decodes whole within it with room.
@@ -45,10 +47,25 @@ constexpr qint64 kPictureDecoderStuckMs = 2000;
 // included (its threads' stacks, the readers' tables): its address space is limited to that.
 constexpr qint64 kDecodeSpaceSlack = 64 * 1024 * 1024;
 
-// An idle decoder that holds more memory than this (resident, shared pages included) when it is
-// taken again is ended and replaced: what a decoder holds between pictures is its libraries and a
-// little heap.
+// An idle decoder is watched between pictures: one that holds more memory than this (resident,
+// shared pages included), more address space or threads than once it was ready, or takes
+// processor time, is ended at once and replaced: what a decoder holds between pictures is its
+// libraries and a little heap.
 constexpr qint64 kIdlePictureDecoderBytes = 96 * 1024 * 1024;
+
+// A build with the address sanitizer: its shadow memory takes terabytes of address space, so a
+// decoder's address space is not limited there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // The decoders a program keeps (at most this many, never fewer than one).
 int picture_decoder_count();

@@ -380,6 +380,7 @@ public:
         clear();
         turns.clear();
         close_picture_decoders();
+        waitForDone(); // the workers ask for jobs in turn until none is left: before the turns go
     }
     FairTurns turns;
 };

@@ -162,14 +162,8 @@ void act_when_idle(const QByteArray& act)
         map_what_it_gets(qint64(3) << 30, MAP_SHARED, false);
     } else if (act == "reserve-growsdown") { // 3 GiB of memory that grows down, reserved
         map_what_it_gets(qint64(3) << 30, MAP_PRIVATE | MAP_GROWSDOWN, false);
-    } else if (act == "x32-idle") { // a call of x32 from a thread of its own
-        pthread_create(
-            &t, nullptr,
-            [](void*) -> void* {
-                ::syscall(0x40000000 | SYS_getpid);
-                return sleep_on(nullptr);
-            },
-            nullptr);
+    } else if (act == "x32-idle") { // a call of x32, its other threads idle beside it
+        ::syscall(0x40000000 | SYS_getpid);
     }
     pthread_attr_destroy(&small);
 }

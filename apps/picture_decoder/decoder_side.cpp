@@ -43,17 +43,6 @@ using namespace picture_protocol;
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 // The stacks of the threads a decode may start.
 constexpr qint64 kThreadStackBytes = 512 * 1024;
 const qint64 kThreadsBytes = 4 * kMiB + std::max(1, QThread::idealThreadCount()) * kThreadStackBytes;

@@ -10,10 +10,12 @@ namespace kvl::picture_decoder {
 
 // Confines this process for good, before its first request: its threads take small stacks and
 // share one heap (the limits count pixels), it loads every image reader it uses
-// (a tiny picture of each format decoded in memory), then sets no new privileges and a
+// (a tiny picture of each format decoded in memory), then gives up its capabilities, limits its
+// address space to what it holds and the decoders' memory, and sets no new privileges and a
 // system-call filter that allows reading and writing its socket `socket` (and the error output),
-// reading the descriptors handed to it, memory, futexes, clocks, threads of this process and
-// ending; any other call ends the process. False (and nothing set) when the system refuses it.
+// reading the descriptors handed to it and their metadata (never a path's), memory, futexes,
+// clocks, threads of this process (as the C library makes them) and ending; any other call, of
+// any architecture, ends the whole process. False when the system refuses it.
 bool confine_picture_decoder(int socket);
 
 // Reads the next request and the picture's descriptor that comes with it; false when the socket

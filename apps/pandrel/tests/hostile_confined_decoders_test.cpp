@@ -174,6 +174,12 @@ protected:
         return liar;
     }
     QLabel* status() { return program->frame().Design_Progr_InfoLabel(); }
+    // The picture that takes the stand-in over (13 x 13 pixels) and, where asked, an ordinary one.
+    static bool write_pictures(const QString& taking, const QString& ordinary = {})
+    {
+        return test::write_file_bytes(taking, test::striped_picture(13, 13, "PNG"))
+            && (ordinary.isEmpty() || test::write_file_bytes(ordinary, test::striped_picture(65, 54, "PNG")));
+    }
     QString dir;
     qint32 page_id = 0;
 };
@@ -470,7 +476,7 @@ TEST_F(HostileConfinedDecoders, ADecoderLearnsNothingOfThePathsItNames)
     ASSERT_TRUE(liars.isValid());
     ASSERT_TRUE(start({}));
     const QString taking = liars.filePath(QStringLiteral("Bild.png"));
-    ASSERT_TRUE(test::write_file_bytes(taking, test::striped_picture(13, 13, "PNG")));
+    ASSERT_TRUE(write_pictures(taking));
     set_picture_decoder_program(acting(liars, QStringLiteral("stat")));
     const DecodedPicture d = decode_picture_file(taking, PictureRequest{});
     ASSERT_EQ(d.image.size(), QSize(13, 13)) << d.why.toStdString();
@@ -485,17 +491,16 @@ TEST_F(HostileConfinedDecoders, ADecoderLearnsNothingOfThePathsItNames)
 }
 
 // A call of another architecture (x32's numbers), made by a decoder taken over while it decodes
-// or from a thread of its own while it is idle, ends the whole decoder at once, and the program
-// hears it as a crash; the next picture decodes.
+// or once it answered, ends the whole decoder at once (not only the thread that made it), and the
+// program hears it as a crash; the next picture decodes.
 TEST_F(HostileConfinedDecoders, ACallOfAnotherArchitectureEndsTheWholeDecoder)
 {
     QTemporaryDir liars;
     ASSERT_TRUE(liars.isValid());
     ASSERT_TRUE(start({}));
     const QString taking = liars.filePath(QStringLiteral("Bild.png"));
-    ASSERT_TRUE(test::write_file_bytes(taking, test::striped_picture(13, 13, "PNG")));
     const QString ordinary = liars.filePath(QStringLiteral("Taste.png"));
-    ASSERT_TRUE(test::write_file_bytes(ordinary, test::striped_picture(65, 54, "PNG")));
+    ASSERT_TRUE(write_pictures(taking, ordinary));
     const struct {
         const char* act;
         bool answered; // the call comes after its picture's honest answer
@@ -546,9 +551,8 @@ TEST_F(HostileConfinedDecoders, AnIdleDecoderThatTakesMoreIsEndedAtOnce)
     ASSERT_TRUE(liars.isValid());
     ASSERT_TRUE(start({}));
     const QString taking = liars.filePath(QStringLiteral("Bild.png"));
-    ASSERT_TRUE(test::write_file_bytes(taking, test::striped_picture(13, 13, "PNG")));
     const QString ordinary = liars.filePath(QStringLiteral("Taste.png"));
-    ASSERT_TRUE(test::write_file_bytes(ordinary, test::striped_picture(65, 54, "PNG")));
+    ASSERT_TRUE(write_pictures(taking, ordinary));
     for (const char* act : {"spin", "threads", "shared", "reserve-shared", "reserve-growsdown", "hold"}) {
         SCOPED_TRACE(act);
         set_picture_decoder_program(acting(liars, QString::fromLatin1(act)));
