@@ -50,8 +50,8 @@ QString listed_entry(const QString& folder, const QString& name)
     // Never a relative path: Qt reads one that begins with ":" as one of its resources.
     if (folder.isEmpty()) return QStringLiteral("./") + name;
     QString f = folder;
-    while (f.size() > 1 && f.back() == QLatin1Char('/')) f.chop(1);
-    return f == QLatin1String("/") ? f + name : f + QLatin1Char('/') + name;
+    while (f.endsWith(QLatin1Char('/'))) f.chop(1); // the root "/" too: it comes back below
+    return f + QLatin1Char('/') + name;
 }
 
 void ProjectFiles::skip(const QString& name, ProjectFileKind kind)

@@ -183,9 +183,7 @@ bool send_bitmap_rows(int socket, const QImage& image, QRgb backdrop)
         const uchar* from = image.constScanLine(y);
         if (!direct) {
             line.fill(backdrop);
-            QPainter painter(&line);
-            painter.drawImage(QPoint(0, 0), image, QRect(0, y, int(w), 1));
-            painter.end();
+            QPainter(&line).drawImage(QPoint(0, 0), image, QRect(0, y, int(w), 1));
             from = line.constScanLine(0);
         }
         for (qint64 x = 0; x < w; ++x) { // 0xAARRGGBB: blue, green, red in memory

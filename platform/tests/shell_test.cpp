@@ -34,3 +34,35 @@ TEST(Shell, ArgumentsReachTheProgramUnchanged)
     ASSERT_TRUE(test::wait_until([&] { return QFileInfo(out).size() > 0; }));
     EXPECT_EQ(QString::fromUtf8(test::read_file_bytes(out)), arg);
 }
+
+// What is opened: a file that exists by its name as it stands, blanks at its ends included; other
+// text (an address, a file that is not there) trimmed; blanks alone open nothing.
+TEST(ShellGuards, AFileOpensByItsNameAsItStandsOtherTextTrimmed)
+{
+    QTemporaryDir dir;
+    const QString trailing = dir.path() + QStringLiteral("/hinten.txt ");
+    const QString leading = dir.path() + QStringLiteral("/ vorn.txt");
+    ASSERT_TRUE(test::write_file_bytes(trailing, "x"));
+    ASSERT_TRUE(test::write_file_bytes(leading, "x"));
+    QStringList opened;
+    set_shell_open_handler([&](const QString& s) {
+        opened << s;
+        return true;
+    });
+    const struct {
+        QString given;
+        QString opened; // "" nothing
+    } cases[] = {
+        {trailing, trailing},
+        {leading, leading},
+        {QStringLiteral("  https://example.org/hilfe.htm  "), QStringLiteral("https://example.org/hilfe.htm")},
+        {dir.path() + QStringLiteral("/fehlt.txt "), dir.path() + QStringLiteral("/fehlt.txt")},
+        {QStringLiteral("   "), QString()},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        EXPECT_EQ(shell_open(c.given), !c.opened.isEmpty()) << c.given.toStdString();
+        EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened}) << c.given.toStdString();
+    }
+    set_shell_open_handler({});
+}

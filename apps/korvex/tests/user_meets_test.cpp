@@ -200,36 +200,52 @@ TEST_F(UserMeetsStudio, RsCounterFollowsAClosedWindow)
 
 // At the window limit (5, as shipped) "Neu" and "Oeffnen" (after its dialog) of an RS window say
 // text 386, a blank, the limit in number formatting (which begins with a blank), a blank and
-// text 387; no sixth window opens.
+// text 387, in German and from a language file; no sixth window opens.
 TEST_F(UserMeetsStudio, TheRsWindowLimitMessage)
 {
-    ASSERT_TRUE(start({}));
-    ASSERT_EQ(program->state().rs.Prog_max_RSCwindows, 5);
-    const QString rsc = QDir(folder.path()).filePath(QStringLiteral("Acme.rsc"));
-    w()->mnu_Extras_RSC()->trigger();
-    ASSERT_TRUE(wait_until([&] { return library_windows().size() == 1; }));
-    auto* first = qobject_cast<RS_Main*>(library_windows()[0]->widget());
-    ASSERT_TRUE(first);
-    for (int n = 2; n <= 5; ++n) {
-        first->action_new()->trigger();
-        ASSERT_TRUE(wait_until([&] { return library_windows().size() == n; })) << n;
+    const struct {
+        const char* language;
+        QMap<int, QString> texts;
+        QString said;
+    } cases[] = {
+        {"German", {}, QStringLiteral("Es können max.  5 RSC-Fenster geladen und geöffnet werden !!")},
+        {"English",
+         {{386, QStringLiteral("At most")}, {387, QStringLiteral("RSC windows can be open !!")},
+          {388, QStringLiteral("(388)")}, {385, QStringLiteral("(385)")}},
+         QStringLiteral("At most  5 RSC windows can be open !!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (!c.texts.isEmpty())
+            ASSERT_FALSE(folder.write_language_file(c.texts).isEmpty());
+        ASSERT_TRUE(start({}));
+        ASSERT_EQ(program->state().rs.Prog_max_RSCwindows, 5);
+        const QString rsc = QDir(folder.path()).filePath(QStringLiteral("Acme.rsc"));
+        w()->mnu_Extras_RSC()->trigger();
+        ASSERT_TRUE(wait_until([&] { return library_windows().size() == 1; }));
+        auto* first = qobject_cast<RS_Main*>(library_windows()[0]->widget());
+        ASSERT_TRUE(first);
+        for (int n = 2; n <= 5; ++n) {
+            first->action_new()->trigger();
+            ASSERT_TRUE(wait_until([&] { return library_windows().size() == n; })) << n;
+        }
+        for (const bool by_open : {false, true}) {
+            SCOPED_TRACE(by_open ? "Oeffnen" : "Neu");
+            auto recorder = std::make_shared<ScriptedResponder>();
+            if (by_open)
+                recorder->expect_file(QString(), rsc);
+            recorder->expect_message(c.said);
+            ScopedResponder guard(recorder);
+            (by_open ? first->action_open() : first->action_new())->trigger();
+            EXPECT_TRUE(recorder->all_used()) << recorder->unused().toStdString();
+            const PromptRequest said = recorder->seen().value(by_open ? 1 : 0);
+            EXPECT_EQ(said.text, c.said);
+            EXPECT_EQ(said.icon, QMessageBox::Critical);
+            EXPECT_EQ(library_windows().size(), 5);
+        }
+        close_library_windows();
+        program.reset();
     }
-    const QString limit = QStringLiteral("Es können max.  5 RSC-Fenster geladen und geöffnet werden !!");
-    for (const bool by_open : {false, true}) {
-        SCOPED_TRACE(by_open ? "Oeffnen" : "Neu");
-        auto script = std::make_shared<ScriptedResponder>();
-        if (by_open)
-            script->expect_file(QStringLiteral("RS Code-Datei wählen"), rsc);
-        script->expect_message(limit);
-        ScopedResponder guard(script);
-        (by_open ? first->action_open() : first->action_new())->trigger();
-        EXPECT_TRUE(script->all_used()) << script->unused().toStdString();
-        const PromptRequest said = script->seen().value(by_open ? 1 : 0);
-        EXPECT_EQ(said.text, limit);
-        EXPECT_EQ(said.icon, QMessageBox::Critical);
-        EXPECT_EQ(library_windows().size(), 5);
-    }
-    close_library_windows();
 }
 
 // Uploads and local copies take their folder as downloads do: the folder the user opened is theirs

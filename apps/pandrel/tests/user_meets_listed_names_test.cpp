@@ -1,6 +1,7 @@
 // The FTP window of the designer's manual transfer as a user meets it with files whose names begin
 // or end unusually: a listed name is the file it lists, whatever command takes it (open, "Kopieren"
-// and "Einfügen", upload, rename, delete), never a file of a similar name beside it.
+// and "Einfügen", upload, rename, delete; a folder made, renamed and removed), never a file or
+// folder of a similar name beside it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,7 @@ TEST_F(UserMeetsListedNames, EveryLocalCommandTakesTheListedFile)
     const QString names_folder = QDir(QFileInfo(panel).absolutePath()).filePath(QStringLiteral("Namen"));
     const QString target = at(names_folder, QStringLiteral("Ziel"));
     ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QDir().mkpath(at(names_folder, QStringLiteral("Ordner"))));
     for (const Listed& l : kNames) {
         ASSERT_TRUE(test::write_file_bytes(at(names_folder, QString::fromUtf8(l.name)), content(QString::fromUtf8(l.name))));
         for (const QString& in : {names_folder, target})
@@ -181,6 +183,40 @@ TEST_F(UserMeetsListedNames, EveryLocalCommandTakesTheListedFile)
                 if (QFileInfo::exists(at(names_folder, name)))
                     wrong << trace + QStringLiteral(" rename: the old name is still there");
                 expect_file(trace + QStringLiteral(" rename's twin"), at(names_folder, QString::fromUtf8(l.twin)), "twin");
+            }
+            // Folders made, renamed and removed by such names; the twin folder "Ordner" stays.
+            for (const char* made : {":Ordner", "\\Ordner", "~Ordner"}) {
+                const QString name = QString::fromUtf8(made);
+                const QString trace = QLatin1Char('[') + name + QLatin1Char(']');
+                const auto answer = [](const QString& typed) {
+                    test::on_next_modal<FTP_PathFilename>([typed](FTP_PathFilename* d) {
+                        d->Pfadeingabe()->setText(typed);
+                        d->OKButton()->click();
+                    });
+                };
+                answer(name);
+                f->local_new_folder();
+                if (!QFileInfo(at(names_folder, name)).isDir())
+                    wrong << trace + QStringLiteral(" new folder: not made");
+                for (const auto& [from, to] : {std::pair{name, name + QLatin1Char('2')}, std::pair{name + QLatin1Char('2'), name}}) {
+                    if (!mark(f, QLatin1Char('[') + from + QLatin1Char(']'))) {
+                        wrong << trace + QStringLiteral(" not listed as a folder: ") + from;
+                        continue;
+                    }
+                    f->prepare_menu(1);
+                    answer(to);
+                    f->local_rename_folder();
+                    if (!QFileInfo(at(names_folder, to)).isDir() || QFileInfo::exists(at(names_folder, from)))
+                        wrong << trace + QStringLiteral(" folder rename: ") + from + QStringLiteral(" -> ") + to;
+                }
+                if (mark(f, QLatin1Char('[') + name + QLatin1Char(']'))) {
+                    f->prepare_menu(1);
+                    f->local_remove_folder();
+                }
+                if (QFileInfo::exists(at(names_folder, name)))
+                    wrong << trace + QStringLiteral(" remove folder: still there");
+                if (!QFileInfo(at(names_folder, QStringLiteral("Ordner"))).isDir())
+                    wrong << trace + QStringLiteral(" the twin folder is gone");
             }
     };
     bool shown = false;

@@ -91,46 +91,68 @@ protected:
 
 } // namespace
 
+// The slider's knob is pasted over a track of opaque green: its preview shows its transparent
+// parts on its own colour, not on the track, as it is stored.
 TEST_F(UserMeetsPastedPicture, ThePictureIsStoredAsItsPreviewShowedIt)
 {
+    enum class Into { ButtonAus, SliderTrack, SliderKnob };
     const QByteArray png = transparent_png();
-    for (const bool slider : {false, true}) {
-        SCOPED_TRACE(slider ? "slider's track" : "button's AUS");
-        put_png_on_clipboard(png);
+    for (const Into into : {Into::ButtonAus, Into::SliderTrack, Into::SliderKnob}) {
+        SCOPED_TRACE(into == Into::ButtonAus ? "button's AUS" : into == Into::SliderTrack ? "slider's track" : "slider's knob");
         bool shown = false;
         QList<QColor> previewed;
+        // Pasted, and the preview as the dialog shows it (with what lies beneath it).
         const auto paste = [&](QDialog* d, QPushButton* from_clipboard, const std::function<bool()>& pending,
-                               const std::function<QLabel*()> preview, QPushButton* ok) {
+                               const std::function<QLabel*()>& preview) {
             from_clipboard->click();
             ASSERT_TRUE(wait_until([&] { return !pending() && preview() && !preview()->pixmap().isNull(); }, 30000));
             QLabel* label = preview();
-            previewed = stripes(label->grab().toImage(), label->contentsRect());
-            ok->click();
-            ASSERT_TRUE(wait_until([&] { return !d->isVisible(); }, 30000));
+            const QImage seen = d->grab(QRect(label->mapTo(d, QPoint(0, 0)), label->size())).toImage();
+            previewed = stripes(seen, label->contentsRect());
         };
-        if (slider) {
+        const auto close = [&](QDialog* d, QPushButton* ok) {
+            ok->click();
+            EXPECT_TRUE(wait_until([&] { return !d->isVisible(); }, 30000));
+            if (d->isVisible())
+                d->reject();
+        };
+        if (into != Into::ButtonAus) {
             on_next_modal<Design_Leveler_Eigenschaften>(
                 [&](Design_Leveler_Eigenschaften* d) {
-                    paste(d, d->Level_Picture(5), [d] { return d->pictures_pending(); },
-                          [d]() -> QLabel* {
-                              for (int i = 0; i < 2; ++i)
-                                  if (d->LevelBasis_Image(i)->isVisible() && !d->LevelBasis_Image(i)->pixmap().isNull())
-                                      return d->LevelBasis_Image(i);
-                              return nullptr;
-                          },
-                          d->ok_button());
-                    if (d->isVisible())
-                        d->reject();
+                    const auto shown_of = [d](bool knob) -> QLabel* {
+                        for (int i = 0; i < 2; ++i) {
+                            QLabel* l = knob ? d->Leveler_Image(i) : d->LevelBasis_Image(i);
+                            if (l->isVisible() && !l->pixmap().isNull())
+                                return l;
+                        }
+                        return nullptr;
+                    };
+                    const auto pending = [d] { return d->pictures_pending(); };
+                    if (into == Into::SliderKnob) {
+                        QImage green(60, 30, QImage::Format_RGB32);
+                        green.fill(qRgb(0, 200, 0));
+                        QByteArray track;
+                        QBuffer buffer(&track);
+                        buffer.open(QIODevice::WriteOnly);
+                        EXPECT_TRUE(green.save(&buffer, "PNG"));
+                        put_png_on_clipboard(track);
+                        paste(d, d->Level_Picture(5), pending, [&] { return shown_of(false); });
+                        put_png_on_clipboard(png);
+                        paste(d, d->Level_Picture(4), pending, [&] { return shown_of(true); });
+                    } else {
+                        put_png_on_clipboard(png);
+                        paste(d, d->Level_Picture(5), pending, [&] { return shown_of(false); });
+                    }
+                    close(d, d->ok_button());
                 },
                 &shown);
             program->properties().slider_properties(slider_id);
         } else {
             on_next_modal<Design_Button_Eigenschaften>(
                 [&](Design_Button_Eigenschaften* d) {
-                    paste(d, d->Clipb_copy(0), [d] { return d->pictures_pending(); }, [d] { return d->Button_Image(0); },
-                          d->ok_button());
-                    if (d->isVisible())
-                        d->reject();
+                    put_png_on_clipboard(png);
+                    paste(d, d->Clipb_copy(0), [d] { return d->pictures_pending(); }, [d] { return d->Button_Image(0); });
+                    close(d, d->ok_button());
                 },
                 &shown);
             program->properties().button_properties(button_id);
@@ -141,7 +163,10 @@ TEST_F(UserMeetsPastedPicture, ThePictureIsStoredAsItsPreviewShowedIt)
         EXPECT_EQ(previewed[0], QColor(255, 0, 0));
         EXPECT_NE(previewed[1], QColor(0, 0, 255));
         EXPECT_NE(previewed[2], QColor(0, 0, 0));
-        const QImage stored(project_file(slider ? track_picture(slider_id) : button_picture(button_id, 0)));
+        const QString file = into == Into::ButtonAus     ? button_picture(button_id, 0)
+                             : into == Into::SliderTrack ? track_picture(slider_id)
+                                                         : knob_picture(slider_id);
+        const QImage stored(project_file(file));
         ASSERT_EQ(stored.size(), QSize(60, 30));
         EXPECT_FALSE(stored.hasAlphaChannel());
         const QList<QColor> kept = stripes(stored, stored.rect());

@@ -218,6 +218,8 @@ void Design_Button_Eigenschaften::show_preview(int row)
 {
     const QImage picture = pictures_->shown(row);
     previews_[size_t(row)]->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    // Its transparent parts on the colour the picture is stored on, not on the frame's.
+    previews_[size_t(row)]->setAutoFillBackground(!picture.isNull());
 }
 
 void Design_Button_Eigenschaften::clear_picture(int row)

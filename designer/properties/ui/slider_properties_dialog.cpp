@@ -366,7 +366,7 @@ void Design_Leveler_Eigenschaften::show_preview(int kind)
     for (int i = 0; i < 2; ++i) {
         previews[i]->setPixmap(QPixmap::fromImage(picture));
         previews[i]->setFrameShape(QFrame::NoFrame);
-        // A knob shows its transparent parts on its own colour, not on the track, as it is stored.
+        // Transparent parts on the colour the picture is stored on (a knob's not on the track).
         previews[i]->setAutoFillBackground(true);
     }
 }
