@@ -32,15 +32,20 @@ TEST(PandrelGuardsInnerSessions, EveryInnerTestRunsInItsSession)
     const struct {
         const char* inner;   // the suite whose tests run inside the session
         const char* session; // the instantiated session suite, whose parameters name them
+        std::set<std::string> own; // inner tests that a session test of their own runs
     } sessions[] = {
-        {"DesktopWindows", "UserMeetsDesktopWindowSessions/UserMeetsDesktopWindows"},
-        {"DesktopSession", "UserMeetsDesktopSessions/UserMeetsDesktop"},
-        {"ClipboardSessions", "HostileClipboardSessions/HostileClipboard"},
+        {"DesktopWindows", "UserMeetsDesktopWindowSessions/UserMeetsDesktopWindows", {}},
+        {"DesktopSession", "UserMeetsDesktopSessions/UserMeetsDesktop", {}},
+        {"ClipboardSessions", "HostileClipboardSessions/HostileClipboard", {"ZwAblageFollowsTheDisplayShownOn"}},
     };
     for (const auto& s : sessions) {
         SCOPED_TRACE(s.inner);
         const std::set<std::string> inner = tests_of(s.inner);
         EXPECT_FALSE(inner.empty());
-        EXPECT_EQ(tests_of(s.session, "OnAPrivateDesktop/"), inner);
+        std::set<std::string> run = tests_of(s.session, "OnAPrivateDesktop/");
+        for (const std::string& own : s.own)
+            if (inner.count(own))
+                run.insert(own);
+        EXPECT_EQ(run, inner);
     }
 }
