@@ -1,5 +1,6 @@
 // The button and slider property dialogs, offscreen on a designer with an open panel project and
 // its page editor: records, picture files, tree nodes and the controls on the editor windows.
+#include "testing/window_walk.h"
 #include "common/ui/clipboard_picture.h"
 #include "designer/core/tests/page_editor_fixture.h"
 
@@ -448,6 +449,8 @@ TEST_F(ElementDialogs, SliderEditorKeysButtonsAndPictures)
 
 TEST_F(ElementDialogs, TheToolBarOpensOneKitAsAChildWindow)
 {
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen that holds the frame it sets (see the screen test below)";
     EXPECT_TRUE(window->enabled(DesignerCommand::Baukasten));
     window->run(DesignerCommand::Baukasten);
     Design_Button_Baukasten* kit = props->button_kit();
@@ -524,4 +527,10 @@ TEST_F(DesktopElementDialogs, TheSliderValueHeaderFitsItsColumn)
     EXPECT_GE(t->columnWidth(0), QFontMetrics(bold).horizontalAdvance(caption) +
                                      2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h));
     EXPECT_GE(t->columnWidth(0), h->sectionSizeHint(0));
+}
+
+TEST(ElementDialogsScreens, TheToolBarOpensOneKitAsAChildWindowOnALargeScreen)
+{
+    const test::ScreenRun run = test::run_on_screen(QStringLiteral("ElementDialogs.TheToolBarOpensOneKitAsAChildWindow"), QSize(1600, 1200));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }

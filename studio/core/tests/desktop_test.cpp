@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "testing/window_walk.h"
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/ui/prompt.h"
@@ -97,6 +98,8 @@ struct Desktop {
 
 TEST(StudioDesktop, WorkspaceStaysFilledThroughEveryFrameResize)
 {
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen that holds the frame it sets (see the screen test below)";
     test::ProgramFolder pf;
     Desktop d;
     ASSERT_TRUE(d.load(pf, {write_project(pf.projects_folder(), QStringLiteral("Haus"), {1})}));
@@ -122,6 +125,8 @@ TEST(StudioDesktop, WorkspaceStaysFilledThroughEveryFrameResize)
 // through frame resizes; the last library window to close maximises it again.
 TEST(StudioDesktop, LibraryWindowsShrinkTheWorkspaceUntilTheLastCloses)
 {
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen that holds the frame it sets (see the screen test below)";
     test::ProgramFolder pf;
     Desktop d;
     ASSERT_TRUE(d.load(pf, {write_project(pf.projects_folder(), QStringLiteral("Haus"), {1})}));
@@ -464,4 +469,16 @@ TEST(StudioDesktop, TheRelayRowShowsItsWholeName)
     EXPECT_LE(relay->geometry().right(), w->Port_Single_Frame(1)->findChild<QPushButton*>(
                                              QStringLiteral("Port_Bearbeiten_Button_1"))->geometry().left());
     EXPECT_EQ(w->Port_Name_Label(2)->width(), 130);
+}
+
+TEST(StudioDesktopScreens, WorkspaceStaysFilledThroughEveryFrameResizeOnALargeScreen)
+{
+    const test::ScreenRun run = test::run_on_screen(QStringLiteral("StudioDesktop.WorkspaceStaysFilledThroughEveryFrameResize"), QSize(1600, 1200));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(StudioDesktopScreens, LibraryWindowsShrinkTheWorkspaceUntilTheLastClosesOnALargeScreen)
+{
+    const test::ScreenRun run = test::run_on_screen(QStringLiteral("StudioDesktop.LibraryWindowsShrinkTheWorkspaceUntilTheLastCloses"), QSize(1600, 1200));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }

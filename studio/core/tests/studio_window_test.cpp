@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "testing/window_walk.h"
 #include "common/ini_file.h"
 #include "common/language.h"
 #include "common/ui/prompt.h"
@@ -501,6 +502,8 @@ TEST(StudioWindow, TcpPortAddressGoesToTheClientSlotOfItsPosition)
 
 TEST(StudioWindow, SplashClosesOnAKeyAndAppliesTheSavedPlacement)
 {
+    if (!test::on_given_screen())
+        GTEST_SKIP() << "runs on a screen that holds the frame it sets (see the screen test below)";
     test::ProgramFolder pf;
     pf.set_ini(QStringLiteral("STUDIO_OPTIONS"), QStringLiteral("WindowState"), QStringLiteral("0"));
     pf.set_ini(QStringLiteral("STUDIO_OPTIONS"), QStringLiteral("Top"), QStringLiteral("1500"));
@@ -785,4 +788,10 @@ TEST(StudioWindow, CatalogueDescriptionsFitTheirLabels)
         }
     }
     s.st.Projekt_geaendert = 0;
+}
+
+TEST(StudioWindowScreens, SplashClosesOnAKeyAndAppliesTheSavedPlacementOnALargeScreen)
+{
+    const test::ScreenRun run = test::run_on_screen(QStringLiteral("StudioWindow.SplashClosesOnAKeyAndAppliesTheSavedPlacement"), QSize(1600, 1200));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
