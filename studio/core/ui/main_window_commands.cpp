@@ -162,6 +162,7 @@ void KVL_Studio_Mainform::on_menu_Projekt_Oeffnen()
     if (load_project(full)) {
         enter_recent_file(path);
         RecentFiles_Menue_aufbauen();
+        mark_unchanged(); // the project as opened, its folder already taken
         dev_system_list_->setFocus();
         enable_project_menus(true);
     }
