@@ -395,7 +395,9 @@ bool serve_request(int socket, const Request& asked, int picture)
     const PictureRequest& request = asked.picture;
     const QString name = QString::fromLatin1(kPictureName);
     QFile file;
-    if (!file.open(picture, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // The program may give the same open file again (to another decoder, once the first gave it
+    // back): it is read from its start, wherever the last reader left it.
+    if (::lseek(picture, 0, SEEK_SET) != 0 || !file.open(picture, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(picture);
         DecodedPicture d;
         d.failure = PictureFailure::Unreadable;
