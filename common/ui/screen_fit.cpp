@@ -1,5 +1,7 @@
 #include "common/ui/screen_fit.h"
 
+#include "platform/window_place.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QDebug>
 #include <QWindow>
 
 #include <algorithm>
@@ -245,6 +248,12 @@ void place(QWidget* window, const QRect& avail, const QMargins& frame)
     const int y = std::max(avail.top(), std::min(outer.top(), avail.bottom() + 1 - outer.height()));
     if (QPoint(x, y) == outer.topLeft())
         return;
+    // While the window manager frames a window, Qt can report for a moment its place inside the
+    // frame as its place on the screen: where the window system has it within the area, it stays.
+    if (const std::optional<QPoint> at = window_system_position(window->windowHandle()); at && *at != window->geometry().topLeft()
+        && avail.contains(QRect(*at, window->size()).marginsAdded(frame)))
+        return;
+    if (qEnvironmentVariableIsSet("DBGFIT")) qInfo() << "FIT move" << window->metaObject()->className() << window->geometry() << window->frameGeometry() << frame << QPoint(x, y) << window_system_position(window->windowHandle()).value_or(QPoint(-9,-9));
     // move() places the frame where the window knows its frame, else the window itself.
     const QPoint known_offset = window->geometry().topLeft() - window->pos();
     window->move(QPoint(x + frame.left(), y + frame.top()) - known_offset);

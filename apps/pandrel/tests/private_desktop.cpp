@@ -251,6 +251,31 @@ QRect screen_rect(quint64 window)
 #endif
 }
 
+QRect frame_rect(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return {};
+    Window outer = Window(window);
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x.get(), outer, &root, &parent, &children, &n))
+            return {};
+        if (children)
+            XFree(children);
+        if (parent == 0 || parent == root)
+            break;
+        outer = parent;
+    }
+    return screen_rect(outer);
+#else
+    Q_UNUSED(window);
+    return {};
+#endif
+}
+
 void move_on_screen(quint64 window, const QPoint& to)
 {
 #ifdef KVL_HAVE_X11

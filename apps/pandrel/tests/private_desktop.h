@@ -69,6 +69,9 @@ QList<quint64> window_states(quint64 window);
 void set_window_states(quint64 window, const QList<quint64>& states);
 quint64 atom(const char* name);
 QRect screen_rect(quint64 window);
+// The window with the frame the window manager put around it, as the X server has it now (the
+// window itself while it is not framed).
+QRect frame_rect(quint64 window);
 // Moves a window on the screen as the window manager does when the user drags it (the program
 // only hears of it).
 void move_on_screen(quint64 window, const QPoint& to);

@@ -50,7 +50,12 @@ protected:
                 || w->frameGeometry() == w->geometry())
                 continue;
             const QRect f = w->frameGeometry();
-            if (!w->screen()->availableGeometry().contains(f))
+            // While the window manager reparents a window, Qt may report its place in the new
+            // parent for a moment: only a frame the X server has there too counts.
+            const QMargins m(w->geometry().left() - f.left(), w->geometry().top() - f.top(),
+                             f.right() - w->geometry().right(), f.bottom() - w->geometry().bottom());
+            const QRect real = test::screen_rect(w->winId()).marginsAdded(m);
+            if (!w->screen()->availableGeometry().contains(f) && !w->screen()->availableGeometry().contains(real))
                 outside << QStringLiteral("%1 framed at %2,%3 %4x%5")
                                .arg(QString::fromLatin1(w->metaObject()->className()))
                                .arg(f.x())
@@ -111,16 +116,21 @@ TEST_F(UserMeetsScreenFit, FramedByAWindowManager)
     ASSERT_TRUE(start({panel}));
     QWidget& frame = program->frame();
     ASSERT_TRUE(test::wait_until([&] {
-        return frame.windowHandle() && frame.windowHandle()->isExposed() && frame.frameGeometry() != frame.geometry();
+        return frame.windowHandle() && frame.windowHandle()->isExposed()
+               && test::frame_rect(frame.winId()) != test::screen_rect(frame.winId());
     }, 30000));
     const qint32 slider = add_slider();
     bool seen = false;
     on_next_modal<Design_Leveler_Eigenschaften>(
         [&](Design_Leveler_Eigenschaften* d) {
             const auto close = qScopeGuard([d] { d->reject(); }); // also when a check ends the callback
+            // Framed as the X server has it: Qt may learn of the frame later than it is drawn.
             ASSERT_TRUE(test::wait_until([&] {
-                return d->windowHandle()->isExposed() && d->frameGeometry() != d->geometry();
+                return d->windowHandle()->isExposed() && test::frame_rect(d->winId()) != test::screen_rect(d->winId());
             }, 30000));
+            const QRect framed = test::frame_rect(d->winId());
+            EXPECT_TRUE(d->screen()->availableGeometry().contains(framed))
+                << "framed at " << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height();
             QApplication::processEvents();
             EXPECT_EQ(test::out_of_view(d).join(QLatin1Char('\n')), QString());
         },

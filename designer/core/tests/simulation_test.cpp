@@ -8,6 +8,7 @@
 
 #include "common/ui/forms.h"
 
+#include <QPointer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
@@ -348,12 +349,16 @@ TEST_F(SimulationWindows, StartResetsMinimisesOpensThenQueuesAndEndRestores)
     EXPECT_EQ(sim->Aktive_Standardseite()->DatSatzNo()->text(), QStringLiteral("PA%1").arg(page));
     EXPECT_EQ(Form_Tag_Anzahl(QStringLiteral("RVPForm2")), 1);
 
-    sim->frame()->Design_Action6()->click();
+    const QPointer<Simulations_Frame> frame = sim->frame();
+    frame->Design_Action6()->click();
     EXPECT_FALSE(sim->running());
     EXPECT_EQ(st.EDIT_Modus, EDIT_Modus_Typ{});
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(sim->frame(), nullptr); // the next simulation gets a window of its own
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
     EXPECT_TRUE(sim->windows().isEmpty());
-    EXPECT_FALSE(sim->frame()->isVisible());
     EXPECT_EQ(window->windowState(), before);
     EXPECT_EQ(queue.lines.size(), 1);
 }

@@ -309,8 +309,12 @@ void PanelSimulation::end()
     }
     popup_timer_.stop();
     active_page_ = nullptr;
-    if (frame_)
+    // Each simulation gets a window of its own: events of the window manager still on their way
+    // about the hidden one would move the next simulation's window.
+    if (frame_) {
         frame_->hide();
+        frame_.release()->deleteLater(); // it may be the one asking to end
+    }
     st_.Regler_in_Bedienung = 0;
     // The main window first: the toolbox belongs to it, and shown while the main window is still
     // minimised the window manager would place the toolbox anew.
