@@ -85,10 +85,21 @@ endfunction()
 
 # Registers the tests of TARGET with CTest, labelled as kvl_folder describes; tests matching the
 # optional fourth argument (a gtest filter) are left out.
+# Tests that skip unless they run inside another test of their binary (on a screen of a given
+# size, or on a private desktop): not registered, in any binary.
+set(KVL_INNER_TESTS
+  "ToolboxDesktop.*:UserMeetsScreenFit.*:ClipboardTerminalSessions.*"
+  ":StudioDesktop.WorkspaceStaysFilledThroughEveryFrameResize:StudioDesktop.LibraryWindowsShrinkTheWorkspaceUntilTheLastCloses"
+  ":StudioWindow.SplashClosesOnAKeyAndAppliesTheSavedPlacement:ElementDialogs.TheToolBarOpensOneKitAsAChildWindow"
+  ":UserMeetsSizes.APortRowShowsTheWholeNameOfItsFile:UserMeetsFields.TheButtonKitOpensInsideASmallMainWindow"
+  ":UserMeetsDesignerWindows.TheButtonKitShowsItsStepsAndStatusInTheFirstSizedDesigner"
+  ":UserMeetsDesignerWindows.TheToolBarShowsTheWholeMousePositionInTheFirstSizedDesigner")
+string(CONCAT KVL_INNER_TESTS ${KVL_INNER_TESTS})
+
 function(kvl_discover_labelled_tests TARGET LABELS SUITE_LABELS)
-  set(taken "")
+  set(taken "${KVL_INNER_TESTS}")
   if(ARGC GREATER 3 AND NOT "${ARGV3}" STREQUAL "")
-    set(taken "${ARGV3}")
+    set(taken "${taken}:${ARGV3}")
   endif()
   foreach(entry IN LISTS SUITE_LABELS)
     string(FIND "${entry}" "=" eq REVERSE)
