@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -81,6 +82,25 @@ void show_entries_whole(QListWidget* list, int room)
         QObject::connect(m, signal, list, fit);
     QObject::connect(m, &QAbstractItemModel::dataChanged, list, fit);
     fit();
+}
+
+// A strip of controls wider than the window's designed width scrolls across; its bar takes room
+// only while it is shown.
+QScrollArea* scrolled_across(QWidget* strip, QWidget* parent)
+{
+    auto* across = new QScrollArea(parent);
+    across->setFrameShape(QFrame::NoFrame);
+    across->setWidgetResizable(true);
+    across->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    across->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    across->setWidget(strip);
+    const auto fit_height = [across, strip](int, int most) {
+        const int own = qBound(strip->minimumHeight(), strip->sizeHint().height(), strip->maximumHeight());
+        across->setFixedHeight(own + (most > 0 ? across->horizontalScrollBar()->sizeHint().height() : 0));
+    };
+    QObject::connect(across->horizontalScrollBar(), &QScrollBar::rangeChanged, across, fit_height);
+    fit_height(0, 0);
+    return across;
 }
 
 QToolButton* tool(QWidget* parent, const QString& text)
@@ -188,7 +208,6 @@ void KVL_Studio_Terminal::build_terminal_page(QWidget* page)
         });
     }
     connect(sys_[8], &QPushButton::clicked, this, &KVL_Studio_Terminal::send_command);
-    v->addWidget(command_area_);
     text_ = new QPlainTextEdit(page);
     text_->installEventFilter(this);
     text_->viewport()->installEventFilter(this);
@@ -208,6 +227,8 @@ void KVL_Studio_Terminal::build_terminal_page(QWidget* page)
     echo_ = new TerminalEcho(text_, kTextLimit, kTextKeep, TerminalEcho::LoneCr::LineEnd, kEchoRefreshMs,
                              this);
     v->addWidget(text_, 1);
+    // Made last: the window's filter looks at the page's other controls as these are polished.
+    v->insertWidget(0, scrolled_across(command_area_, page));
 }
 
 void KVL_Studio_Terminal::build_watch_page(QWidget* page)
@@ -215,7 +236,6 @@ void KVL_Studio_Terminal::build_watch_page(QWidget* page)
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
     build_watch_panel(page);
-    v->addWidget(watch_panel_);
     table_ = new QTableWidget(page);
     table_->installEventFilter(this);
     table_->viewport()->installEventFilter(this);
@@ -230,6 +250,8 @@ void KVL_Studio_Terminal::build_watch_page(QWidget* page)
     cell_editor_->installEventFilter(this);
     // Typed, pasted (keys, context menu, middle button) or dropped: the value stays a 16-bit number.
     filter_whole_number(cell_editor_, -32768, 32767);
+    // Made last: the window's filter looks at the page's other controls as these are polished.
+    v->insertWidget(0, scrolled_across(watch_panel_, page));
 
     systems_->addItem(text(46, QStringLiteral("Kavelo Systemgeräte Auswahlliste")));
     systems_->item(0)->setData(Qt::UserRole, 1);
