@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <QWidget>
@@ -303,7 +303,7 @@ void ClipboardPaste::drop()
     finished(false); // what the user did since wins: ok is pressed anew
 }
 
-bool ClipboardPaste::hold_ok(QPushButton* ok, std::function<void()> again)
+bool ClipboardPaste::hold_ok(QAbstractButton* ok, std::function<void()> again)
 {
     if (!pending())
         return false;

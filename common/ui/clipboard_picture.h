@@ -8,7 +8,7 @@
 #include "common/answer_later.h"
 
 class QObject;
-class QPushButton;
+class QAbstractButton;
 class QTemporaryFile;
 class QWidget;
 
@@ -76,7 +76,7 @@ public:
     // the dialog shows that it waits (a busy pointer) until the paste arrived (and was handed
     // over), then `again` runs; a paste refused is said, and a paste dropped (another picture
     // chosen meanwhile) is not waited for: both leave the dialog open, `ok` enabled.
-    bool hold_ok(QPushButton* ok, std::function<void()> again);
+    bool hold_ok(QAbstractButton* ok, std::function<void()> again);
 
 private:
     void finished(bool go_on);

@@ -28,6 +28,7 @@
 #include "designer/core/main_window_rules.h"
 #include "designer/core/ui/designer_main_window.h"
 #include "designer/export/ui/print_management.h"
+#include "designer/properties/ui/button_kit_window.h"
 #include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/page_properties_dialog.h"
 #include "designer/properties/ui/property_dialogs.h"
@@ -363,6 +364,34 @@ TEST_F(ClipboardSessions, OkStoresThePasteOnItsWay)
         owner.waitForFinished(5000);
     }
     EXPECT_TRUE(responder->seen().isEmpty());
+
+    // The button kit: "Weiter" pressed while the pasted base is on its way waits for it and steps on
+    // with it; "Ergebnis temporär speichern" then stores what a store made afterwards stores.
+    SCOPED_TRACE("kit");
+    ASSERT_TRUE(own_clipboard({QStringLiteral("late"), QStringLiteral("600"), png}));
+    program->frame().run(DesignerCommand::Baukasten);
+    Design_Button_Baukasten* kit = program->properties().button_kit();
+    ASSERT_TRUE(kit);
+    const int first_step = kit->Kit_Schritt();
+    kit->Get_Clipboard()->click();
+    QElapsedTimer since;
+    since.start();
+    wait_until([&] { return since.elapsed() >= 300; });
+    ASSERT_TRUE(kit->pictures_pending()) << "the paste arrived before the step: the owner was not late";
+    kit->NEXT_Step()->click();
+    EXPECT_EQ(kit->Kit_Schritt(), first_step) << "stepped on without the pasted base";
+    EXPECT_FALSE(kit->NEXT_Step()->isEnabled());
+    EXPECT_EQ(kit->cursor().shape(), Qt::BusyCursor);
+    ASSERT_TRUE(wait_until([&] { return kit->Kit_Schritt() == first_step + 1; }, 60000)) << "the step never came";
+    EXPECT_TRUE(kit->NEXT_Step()->isEnabled());
+    EXPECT_NE(kit->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(kit->kit().Orig_Button_Base.size(), QSize(37, 23)) << "the step did not take the pasted base";
+    kit->toEnd_Step()->click();
+    kit->Temp_store()->click();
+    const QImage stored = kit->kit().Temp_Pic;
+    EXPECT_FALSE(stored.isNull());
+    owner.kill();
+    owner.waitForFinished(5000);
 }
 
 // A 24-megapixel photo copied by another program as a PNG of about 70 MB, sent in increments of

@@ -642,6 +642,7 @@ void Design_Button_Baukasten::show_pictures()
     pic_position_->setText(position_text(kit_.HScroll1.value, kit_.VScroll1.value));
     pic_scaling_->setText(position_text(kit_.HScroll2.value, kit_.VScroll2.value));
     text_position_->setText(position_text(kit_.HScroll3.value, kit_.VScroll3.value));
+    picture_settled(); // every picture that arrives or is dropped is shown here
 }
 
 void Design_Button_Baukasten::show_scrolls()
@@ -667,6 +668,8 @@ bool Design_Button_Baukasten::key_file_selected() const
 
 void Design_Button_Baukasten::next()
 {
+    if (hold_store(next_, &Design_Button_Baukasten::next))
+        return;
     kit_.next(key_file_selected());
     show_scrolls();
     show_pictures();
@@ -689,6 +692,8 @@ void Design_Button_Baukasten::to_start()
 
 void Design_Button_Baukasten::to_end()
 {
+    if (hold_store(to_end_, &Design_Button_Baukasten::to_end))
+        return;
     kit_.to_end(key_file_selected());
     show_scrolls();
     show_pictures();
@@ -710,14 +715,41 @@ bool Design_Button_Baukasten::pictures_pending() const
     return base_on_the_way_->pending() || base_paste_->pending() || key_on_the_way_->pending();
 }
 
+bool Design_Button_Baukasten::hold_store(QAbstractButton* button, void (Design_Button_Baukasten::*store)())
+{
+    // The paste first (it says itself when it fails), then the decode of what it brought.
+    if (base_paste_->hold_ok(button, [this, store] { (this->*store)(); }))
+        return true;
+    if (!pictures_pending())
+        return false;
+    button->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    held_store_ = [this, button, store] {
+        unsetCursor();
+        button->setEnabled(true);
+        (this->*store)();
+    };
+    return true;
+}
+
+void Design_Button_Baukasten::picture_settled()
+{
+    if (!held_store_ || pictures_pending())
+        return;
+    // After the answer's own handling, not inside it: the store may ask for a file name.
+    QMetaObject::invokeMethod(this, std::exchange(held_store_, nullptr), Qt::QueuedConnection);
+}
+
 // At its own size where it fits the kit's base bound (the kit draws with the picture's pixels);
 // a larger picture no larger than that bound, keeping its shape: the kit scales it to at most
 // 400 x 400 pixels anyway.
 void Design_Button_Baukasten::base_from_file(const QString& path, std::shared_ptr<QTemporaryFile> kept)
 {
     base_on_the_way_->decode(path, QSize(), [this, kept](const DecodedPicture& d) {
-        if (d.image.isNull())
+        if (d.image.isNull()) {
+            picture_settled();
             return;
+        }
         kit_.set_base(d.image);
         base_own_ = d.own_size;
         orig_size_->setEnabled(kit_.original_size_allowed() && d.image.size() == d.own_size);
@@ -804,6 +836,8 @@ void Design_Button_Baukasten::choose_back_colour()
 
 void Design_Button_Baukasten::store_temporary()
 {
+    if (hold_store(temp_store_, &Design_Button_Baukasten::store_temporary))
+        return;
     kit_.temp_store();
     temp_select_->show();
     QApplication::clipboard()->clear();
@@ -813,6 +847,8 @@ void Design_Button_Baukasten::store_temporary()
 
 void Design_Button_Baukasten::store_file()
 {
+    if (hold_store(file_store_, &Design_Button_Baukasten::store_file))
+        return;
     kit_.Picture3 = kit_.Picture2;
     const QString chosen = trim_blanks(PromptService::save_file(this, QStringLiteral(" Tastenbaukasten Bild speichern unter... "),
                                                                 trim_blanks(st_.Pfad_Bilder_temp),

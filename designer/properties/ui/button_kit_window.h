@@ -8,6 +8,7 @@
 #include "common/ui/text_registry.h"
 #include "designer/properties/kit_compositing.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QTemporaryFile;
 class QComboBox;
@@ -140,6 +141,9 @@ public:
     // A base or key picture chosen from a file list is on its way (decoded away from the window
     // thread); it takes its place when it arrives.
     bool pictures_pending() const;
+    // A step or a store while a picture is on its way takes that picture: its button waits for it,
+    // disabled and with a busy cursor; true when it waits.
+    bool hold_store(QAbstractButton* button, void (Design_Button_Baukasten::*store)());
 
     // The buttons, as their clicks run them.
     void next();
@@ -195,6 +199,9 @@ private:
     std::unique_ptr<ClipboardPaste> base_paste_; // the clipboard's base on its way
     QSize base_own_; // the base picture's own size (invalid: as the kit holds it)
     std::unique_ptr<PictureOnTheWay> key_on_the_way_;
+    // A store asked for while a picture was on its way: run once every picture has arrived.
+    void picture_settled();
+    std::function<void()> held_store_;
 
     QStackedWidget* pages_ = nullptr;
     KitFileLists* lists1_ = nullptr;
