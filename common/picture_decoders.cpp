@@ -27,6 +27,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -171,8 +172,13 @@ public:
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 20) < 0 && errno != EINTR)
                 return Got::Closed;
-            if (const Got g = over(); g != Got::Ok)
+            if (const Got g = over(); g != Got::Ok) {
+                // What it sent before it went past its bounds is taken: all that is awaited came.
+                int queued = 0;
+                if (::ioctl(fd, FIONREAD, &queued) == 0 && queued >= n)
+                    continue;
                 return g;
+            }
         }
         return Got::Ok;
     }

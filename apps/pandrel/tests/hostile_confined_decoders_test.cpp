@@ -415,7 +415,8 @@ TEST_F(HostileConfinedDecoders, AnIdleDecoderHoldingMuchIsReplaced)
     ASSERT_TRUE(w);
     ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
     for (int i = 0; i < 2; ++i)
-        EXPECT_NE(w->shown_picture(i), default_picture(DefaultPicture::Button)) << i;
+        EXPECT_NE(w->shown_picture(i), default_picture(DefaultPicture::Button))
+            << i << " " << program->frame().Design_Progr_InfoLabel()->toolTip().toStdString();
     EXPECT_TRUE(processes_of(liar).size() <= picture_decoder_pids().size());
     w->load_picture(0, false, in_project(button_picture(2, 0)));
     ASSERT_TRUE(test::wait_until([w] { return w->pictures().pending() == 0; }, 60000));
