@@ -175,14 +175,11 @@ void serve_here(const QByteArray& bytes, const QString& path)
                 }
                 if (!m.isEmpty()) {
                     // The picture: under the request's ticket, its bytes as many as it tells.
-                    QDataStream p(m);
-                    DecodedPicture d;
-                    QSize size;
-                    qint32 format = 0;
-                    qint64 line = 0;
-                    p >> kind >> ticket >> d.own_size >> d.covers >> d.why >> size >> format >> line;
-                    check(p.status() == QDataStream::Ok && kind == kPicture && ticket == r.ticket);
-                    check(size.isEmpty() ? line == 0 : d.why.isEmpty() && line > 0);
+                    PictureAnswer a;
+                    check(read_picture_answer(m, a) && a.kind == kPicture && a.ticket == r.ticket);
+                    const QSize size = a.size;
+                    const qint64 line = a.line_bytes;
+                    check(size.isEmpty() ? line == 0 : a.failure == PictureFailure::None && line > 0);
                     if (!size.isEmpty() && r.wanted == kPixels)
                         check(qint64(size.width()) * size.height() <= r.picture.max_pixels);
                     check(bytes_to_end(sv[0]) == line * std::max(size.height(), 0));
