@@ -31,6 +31,7 @@
 #include "designer/properties/ui/button_kit_window.h"
 #include "designer/properties/ui/button_properties_dialog.h"
 #include "designer/properties/ui/page_properties_dialog.h"
+#include "designer/properties/ui/picture_search_dialog.h"
 #include "designer/properties/ui/property_dialogs.h"
 #include "designer/properties/ui/slider_properties_dialog.h"
 #include "common/ui/text_paste.h"
@@ -394,6 +395,101 @@ TEST_F(ClipboardSessions, OkStoresThePasteOnItsWay)
     owner.waitForFinished(5000);
 }
 
+// A picture chosen through the search while a paste is still on its way (an owner sending 24 MB
+// at 6 MB a second) is the one ok stores: the paste that ends afterwards changes nothing and says
+// nothing.
+TEST_F(ClipboardSessions, AFileChosenWhileAPasteIsOnItsWayWins)
+{
+    QTemporaryDir dir;
+    QByteArray bytes(24 << 20, '\0');
+    for (int i = 0; i < bytes.size(); i += 512)
+        bytes[i] = char(i >> 9);
+    const QString sent = dir.filePath(QStringLiteral("langsam.png"));
+    ASSERT_TRUE(test::write_file_bytes(sent, bytes));
+    bytes.clear();
+    QImage chosen(11, 7, QImage::Format_RGB32);
+    chosen.fill(Qt::darkCyan);
+    QTemporaryDir library;
+    ASSERT_TRUE(chosen.save(QDir(library.path()).filePath(QStringLiteral("gewaehlt.bmp")), "BMP"));
+    ASSERT_TRUE(own_clipboard({QStringLiteral("paced"), QStringLiteral("6000000"), sent}));
+    bool shown = false;
+    on_next_modal<Design_Button_Eigenschaften>(
+        [&](Design_Button_Eigenschaften* d) {
+            d->Clipb_copy(0)->click();
+            bool searched = false;
+            bool chosen_before_the_paste = false;
+            on_next_modal<Design_Picture_Search_Select>(
+                [&](Design_Picture_Search_Select* s) {
+                    s->set_folder(library.path());
+                    const bool picked = wait_until([&] {
+                        s->pick(1);
+                        return s->ok_button()->isEnabled();
+                    }, 30000);
+                    EXPECT_TRUE(picked);
+                    chosen_before_the_paste = d->pictures_pending();
+                    picked ? s->ok_button()->click() : void(s->close());
+                },
+                &searched);
+            d->Button_Picture(0)->click();
+            EXPECT_TRUE(searched);
+            EXPECT_TRUE(chosen_before_the_paste) << "the paste ended before the choice: the owner was not slow";
+            // The read ends in its own time; what it brings is delivered to the window thread.
+            wait_for_clipboard_reads();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(wait_until([d] { return !d->pictures_pending(); }, 30000));
+            d->ok_button()->click();
+        },
+        &shown);
+    program->properties().button_properties(button_id);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(written(button_picture(button_id, 0)), QSize(11, 7)) << "the paste took the choice's place";
+    EXPECT_TRUE(responder->seen().isEmpty()) << responder->seen().first().text.toStdString();
+}
+
+// A paste that holds nothing, and the designer's own clipboard one byte past the picture bound, are
+// not taken: the page keeps its picture; the one past the bound is refused as "zu groß", and one
+// at the bound is taken to be read.
+TEST_F(ClipboardSessions, AnEmptyOrOversizedClipboardPictureIsNotTaken)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("leer.png"));
+    ASSERT_TRUE(test::write_file_bytes(empty, QByteArray()));
+    ASSERT_TRUE(own_clipboard({QStringLiteral("picture"), empty}));
+    const auto paste_in_page_dialog = [&] {
+        bool from_clipboard = true;
+        page_dialog_offers_paste([&](Design_Page_Eigenschaften* d) {
+            d->Clipb_copy()->click();
+            EXPECT_TRUE(wait_until([d] { return !d->pictures_pending(); }, 60000));
+            from_clipboard = d->Bild_aus_Zwischenablage();
+        });
+        return from_clipboard;
+    };
+    EXPECT_FALSE(paste_in_page_dialog()) << "an empty picture was taken";
+    EXPECT_TRUE(responder->seen().isEmpty()) << responder->seen().first().text.toStdString();
+    owner.kill();
+    owner.waitForFinished(5000);
+
+    QByteArray big(kMaxPictureFileBytes + 1, '\0');
+    std::memcpy(big.data(), "\x89PNG\r\n\x1a\n", 8);
+    for (const qint64 size : {kMaxPictureFileBytes + 1, kMaxPictureFileBytes}) {
+        SCOPED_TRACE(size);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), QByteArray::fromRawData(big.constData(), size));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const qsizetype said = responder->seen().size();
+        if (size > kMaxPictureFileBytes) {
+            responder->expect_message(QStringLiteral("zu groß"));
+            EXPECT_FALSE(paste_in_page_dialog());
+            EXPECT_TRUE(responder->all_used()) << responder->unused().toStdString();
+        } else {
+            EXPECT_TRUE(paste_in_page_dialog()) << "a picture at the bound was not taken";
+            for (qsizetype i = said; i < responder->seen().size(); ++i)
+                EXPECT_FALSE(responder->seen()[i].text.contains(QStringLiteral("zu groß")));
+        }
+        QGuiApplication::clipboard()->clear();
+    }
+}
+
 // A 24-megapixel photo copied by another program as a PNG of about 70 MB, sent in increments of
 // 64 KB at 8 MB a second (a loaded machine's rate): "Zw.-Ablage" pastes it.
 TEST_F(ClipboardSessions, ALargePictureSentSlowlyInIncrementsPastes)
@@ -605,6 +701,8 @@ INSTANTIATE_TEST_SUITE_P(HostileClipboardSessions, HostileClipboard,
                          ::testing::Values("AnOwnerOfEndlessFormatsHoldsNoPicture", "AnOwnerAnsweringLateHoldsNoPicture",
                                            "AnOwnerSendingWithoutEndHoldsNoPicture", "AnotherProgramsPictureStillPastes",
                                            "TheReadersBoundsHoldAtTheirLimits", "OkStoresThePasteOnItsWay",
+                                           "AFileChosenWhileAPasteIsOnItsWayWins",
+                                           "AnEmptyOrOversizedClipboardPictureIsNotTaken",
                                            "ALargePictureSentSlowlyInIncrementsPastes",
                                            "AStalledOwnerAndAnEndlessOneAreRefusedWithinTheirBounds",
                                            "TextFieldsAndTheTerminalNeverWaitForTheOwner",
