@@ -36,6 +36,8 @@ public:
     // The window manager of the display keeps windows above others when asked (_NET_SUPPORTED
     // holds _NET_WM_STATE_ABOVE and the window manager named by _NET_SUPPORTING_WM_CHECK runs).
     static bool window_manager_keeps_above();
+    // A look at the stack is still due (it comes once after a change, then the keeper idles).
+    bool checking() const { return check_.isActive(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

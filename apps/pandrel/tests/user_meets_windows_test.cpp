@@ -517,6 +517,8 @@ TEST_F(DesktopWindows, AWindowNotShownYetKeepsItsOtherStates)
     w.show();
     ASSERT_TRUE(wait_until([&] { return w.windowHandle()->isExposed(); }, 20000));
     EXPECT_TRUE(wait_until([&] { return test::kept_above(id); }, 20000));
+    // Kept in front, the keeper idles: its look at the stack is not due again and again.
+    EXPECT_TRUE(wait_until([&] { return !keeper.checking(); }, 5000)) << "the keeper keeps looking at the stack";
 }
 
 TEST_P(UserMeetsDesktopWindows, OnAPrivateDesktop)
