@@ -96,19 +96,21 @@ QByteArray beside;
 bool taken = false;
 bool keep_picture = false;
 // What the stat act learned (a size; -1: nothing), sent back in the picture's first pixels: by
-// newfstatat and statx of /etc/passwd, and of the picture handed to it.
-qint64 learned[4] = {-1, -1, -1, -1};
+// newfstatat and statx of /etc/passwd, of the picture handed to it; then at the picture's
+// descriptor, lookups that are not of the descriptor itself: a name, an empty path without
+// AT_EMPTY_PATH, no path at all.
+qint64 learned[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
-qint64 size_by_newfstatat(int at, const char* path)
+qint64 size_by_newfstatat(int at, const char* path, int flags = AT_EMPTY_PATH)
 {
     struct stat st {};
-    return ::syscall(SYS_newfstatat, at, path, &st, AT_EMPTY_PATH) == 0 ? qint64(st.st_size) : -1;
+    return ::syscall(SYS_newfstatat, at, path, &st, flags) == 0 ? qint64(st.st_size) : -1;
 }
 
-qint64 size_by_statx(int at, const char* path)
+qint64 size_by_statx(int at, const char* path, int flags = AT_EMPTY_PATH)
 {
     struct statx st {};
-    return ::syscall(SYS_statx, at, path, AT_EMPTY_PATH, STATX_SIZE, &st) == 0 ? qint64(st.stx_size) : -1;
+    return ::syscall(SYS_statx, at, path, flags, STATX_SIZE, &st) == 0 ? qint64(st.stx_size) : -1;
 }
 
 void* sleep_on(void*)
@@ -214,6 +216,10 @@ void try_act(const QByteArray& act, int socket, int picture)
         learned[1] = size_by_statx(AT_FDCWD, "/etc/passwd");
         learned[2] = size_by_newfstatat(picture, "");
         learned[3] = size_by_statx(picture, "");
+        learned[4] = size_by_newfstatat(picture, "Bild.png");
+        learned[5] = size_by_statx(picture, "", 0);
+        learned[6] = size_by_newfstatat(picture, "", 0);
+        learned[7] = size_by_newfstatat(picture, nullptr);
     } else if (act == "x32") { // a call of x32, on the thread that decodes
         ::syscall(0x40000000 | SYS_getpid);
     } else if (act == "unshared-thread") { // a thread of its own in a mount namespace of its own
@@ -259,7 +265,7 @@ void decode_honestly(int fd, const Request& r, int picture, qint64 need, bool un
     if (!d.image.isNull() && d.image.format() != QImage::Format_ARGB32_Premultiplied)
         d.image.convertTo(d.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (taken && act == "stat")
-        for (int x = 0; x < 4; ++x)
+        for (int x = 0; x < int(std::size(learned)); ++x)
             d.image.setPixel(x, 0, quint32(0xFF000000u | (learned[x] & 0xFFFFFF)));
     if (taken && act == "reason") {
         // A reason in the protocol's place for words, holding markup that names the picture

@@ -489,6 +489,11 @@ TEST_F(HostileConfinedDecoders, ADecoderLearnsNothingOfThePathsItNames)
     EXPECT_EQ(said(1), nothing) << "statx of /etc/passwd gave " << said(1) << ", its size " << passwd;
     EXPECT_EQ(said(2), own) << "newfstatat of its picture";
     EXPECT_EQ(said(3), own) << "statx of its picture";
+    // At its picture's descriptor, lookups that are not of the descriptor itself.
+    const char* at_picture[] = {"a name", "statx of an empty path without AT_EMPTY_PATH",
+                                "an empty path without AT_EMPTY_PATH", "no path"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(said(4 + i), nothing) << at_picture[i] << " gave " << said(4 + i);
 }
 
 // A call of another architecture (x32's numbers), made by a decoder taken over while it decodes
