@@ -365,6 +365,7 @@ void FrontKeeper::bring_to_front()
 
 void FrontKeeper::raise_all(const QList<QWindow*>& windows)
 {
+    ++raises_;
     // From the bottom up: the kept window, then each modal window over it.
     for (QWindow* w : windows)
         w->raise();
@@ -388,6 +389,7 @@ void FrontKeeper::stacking_changed()
 
 void FrontKeeper::restack_if_covered()
 {
+    ++looks_;
     tell_owner();
 #ifdef KVL_HAVE_X11
     const QList<QWindow*> windows = front_windows();

@@ -38,6 +38,9 @@ public:
     static bool window_manager_keeps_above();
     // A look at the stack is still due (it comes once after a change, then the keeper idles).
     bool checking() const { return check_.isActive(); }
+    // Times it looked at the stack, and times it raised its windows.
+    int looks() const { return looks_; }
+    int raises() const { return raises_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -59,6 +62,8 @@ private:
     QList<QPointer<QWindow>> modals_;
     bool exposed_ = false;
     QTimer check_; // coalesces stacking changes into one look at the stack
+    int looks_ = 0;
+    int raises_ = 0;
     // Another program that keeps its own window in front the same way: raised in turn at most
     // this often, so that neither floods the display.
     QElapsedTimer burst_;

@@ -342,6 +342,19 @@ void click_into(quint64 window)
 #endif
 }
 
+void lower_window(quint64 window)
+{
+#ifdef KVL_HAVE_X11
+    XConnection x;
+    if (!x.get())
+        return;
+    XLowerWindow(x.get(), Window(window));
+    XSync(x.get(), False);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
 void close_by_window_manager(quint64 window)
 {
 #ifdef KVL_HAVE_X11

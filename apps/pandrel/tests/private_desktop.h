@@ -79,6 +79,8 @@ void move_on_screen(quint64 window, const QPoint& to);
 // (a request from the user, with the time of now), raised and focused; without one, raised and
 // given the input focus.
 void click_into(quint64 window);
+// Another program lowers its window to the bottom of the stack.
+void lower_window(quint64 window);
 // The window manager is asked to close a window, as its close box does (without one the window is
 // asked itself), or to minimise it, as its window menu does.
 void close_by_window_manager(quint64 window);

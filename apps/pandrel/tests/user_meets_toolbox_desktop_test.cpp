@@ -199,6 +199,16 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
     test::click_into(other_id);
     EXPECT_TRUE(wait_until([&] { return above(tb_id, other_id); }, kDesktopMs))
         << places({{"toolbox", tb_id}, {"other program", other_id}}).toStdString();
+    // Without a window manager the program raises the toolbox only where something covers it:
+    // another program's window lowered beneath it is looked at and left alone.
+    if (!managed_) {
+        const FrontKeeper& keeper = tb->front_keeper();
+        ASSERT_TRUE(wait_until([&] { return !keeper.checking(); }, kDesktopMs));
+        const int looked = keeper.looks(), raised = keeper.raises();
+        test::lower_window(other_id);
+        EXPECT_TRUE(wait_until([&] { return keeper.looks() > looked && !keeper.checking(); }, kDesktopMs));
+        EXPECT_EQ(keeper.raises(), raised) << "raised though nothing covered it";
+    }
 }
 
 // The simulation's toolbox minimised and closed through the window manager: the program's timer

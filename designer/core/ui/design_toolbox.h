@@ -58,6 +58,8 @@ public:
     void save_position();
     void Sprachtexte_setzen() { texts_.apply(); }
     void setVisible(bool visible) override;
+    // What keeps the floating toolbox in front.
+    const FrontKeeper& front_keeper() const { return front_; }
 
 Q_SIGNALS:
     // The status text of the chosen function (for Design_Progr_InfoLabel).
