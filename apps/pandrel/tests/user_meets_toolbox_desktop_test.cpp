@@ -60,10 +60,10 @@ void keep_screen(const QString& name)
 // Another program with a plain window of its own on the desktop.
 class OtherProgram {
 public:
-    OtherProgram()
+    explicit OtherProgram(const QStringList& how = {})
     {
 #ifdef KVL_PLAIN_WINDOW
-        process_.start(QStringLiteral(KVL_PLAIN_WINDOW), {QStringLiteral("anderes Programm")});
+        process_.start(QStringLiteral(KVL_PLAIN_WINDOW), QStringList{QStringLiteral("anderes Programm")} + how);
         wait_until([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, kDesktopMs);
         const QByteArray line = process_.readLine().trimmed();
         if (line.startsWith("shown "))
@@ -77,6 +77,16 @@ public:
             test::stop_program(process_);
     }
     quint64 id() const { return id_; }
+    // The program printed `line`.
+    bool said(const QByteArray& line)
+    {
+        return wait_until([&] {
+            while (process_.canReadLine())
+                if (process_.readLine().trimmed() == line)
+                    return true;
+            return process_.state() == QProcess::NotRunning;
+        }, kDesktopMs) && process_.state() == QProcess::Running;
+    }
 
 private:
     QProcess process_;
@@ -211,6 +221,21 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
     }
 }
 
+// Without a window manager, another program raises its window each time the toolbox stands over
+// it, 50 times: the program gives way after a burst of raises and takes the front back once the
+// burst is over, so when the other program has stopped, the toolbox is in front of it.
+TEST_F(ToolboxDesktop, TheToolboxIsInFrontAgainOnceAnotherProgramStoppedFightingForTheFront)
+{
+    Design_Toolbox* tb = shown_toolbox();
+    ASSERT_TRUE(tb);
+    OtherProgram other({QStringLiteral("fight"), QStringLiteral("50")});
+    ASSERT_NE(other.id(), 0u) << "the other program's window did not show";
+    const quint64 other_id = other.id(), tb_id = id_of(tb);
+    EXPECT_TRUE(other.said("stopped fighting")) << "the fight never ended";
+    EXPECT_TRUE(wait_until([&] { return above(tb_id, other_id); }, kDesktopMs))
+        << places({{"toolbox", tb_id}, {"other program", other_id}}).toStdString();
+}
+
 // The simulation's toolbox minimised and closed through the window manager: the program's timer
 // brings it back while the simulation runs, and closing it ends the simulation (the main window
 // back, its toolbox and "Projekt" with it).
@@ -320,6 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "1280x800x24", kOpenbox},
         Session{"DialogAndOtherProgramWithoutAWindowManager", "TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits",
                 "1280x800x24", kBare},
+        Session{"FightForTheFrontWithoutAWindowManager",
+                "TheToolboxIsInFrontAgainOnceAnotherProgramStoppedFightingForTheFront", "1280x800x24", kBare},
         Session{"SimulationToolboxClosedUnderOpenbox", "ASimulationEndsWhenItsToolboxIsClosed", "1280x800x24", kOpenbox},
         Session{"MainWindowClosedDuringASimulationUnderOpenbox", "ClosingTheMainWindowDuringASimulationEndsTheProgram",
                 "1280x800x24", kOpenbox},
