@@ -365,7 +365,6 @@ void FrontKeeper::bring_to_front()
 
 void FrontKeeper::raise_all(const QList<QWindow*>& windows)
 {
-    ++raises_;
     // From the bottom up: the kept window, then each modal window over it.
     for (QWindow* w : windows)
         w->raise();
@@ -432,6 +431,7 @@ void FrontKeeper::restack_if_covered()
         QTimer::singleShot(kBurstMs - int(burst_.elapsed()) + 1, this, [this] { stacking_changed(); });
         return;
     }
+    ++raises_;
     raise_all(windows);
 #endif
 }

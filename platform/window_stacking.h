@@ -38,7 +38,7 @@ public:
     static bool window_manager_keeps_above();
     // A look at the stack is still due (it comes once after a change, then the keeper idles).
     bool checking() const { return check_.isActive(); }
-    // Times it looked at the stack, and times it raised its windows.
+    // Times it looked at the stack, and times it found them covered there and raised them.
     int looks() const { return looks_; }
     int raises() const { return raises_; }
 

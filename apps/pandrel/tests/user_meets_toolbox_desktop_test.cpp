@@ -133,6 +133,16 @@ protected:
         QObject::disconnect(c);
         return passed;
     }
+    // Another program's window lowered beneath what `keeper` keeps in front: the keeper looks at
+    // the stack and raises nothing.
+    static void expect_no_raise_when_lowered(const FrontKeeper& keeper, quint64 other)
+    {
+        ASSERT_TRUE(wait_until([&] { return !keeper.checking(); }, kDesktopMs));
+        const int looked = keeper.looks(), raised = keeper.raises();
+        test::lower_window(other);
+        EXPECT_TRUE(wait_until([&] { return keeper.looks() > looked && !keeper.checking(); }, kDesktopMs));
+        EXPECT_EQ(keeper.raises(), raised) << "raised though nothing covered it";
+    }
     bool managed_ = false; // a window manager runs
 };
 
@@ -201,6 +211,9 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
                 << places({{"dialog", d_id}, {"toolbox", tb_id}, {"other program", other_id}}).toStdString();
             if (managed_) {
                 EXPECT_TRUE(test::kept_above(tb_id));
+            } else {
+                // The dialog over the toolbox is the program's own: it covers nothing to raise.
+                expect_no_raise_when_lowered(tb->front_keeper(), other_id);
             }
         },
         &seen);
@@ -211,14 +224,8 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
         << places({{"toolbox", tb_id}, {"other program", other_id}}).toStdString();
     // Without a window manager the program raises the toolbox only where something covers it:
     // another program's window lowered beneath it is looked at and left alone.
-    if (!managed_) {
-        const FrontKeeper& keeper = tb->front_keeper();
-        ASSERT_TRUE(wait_until([&] { return !keeper.checking(); }, kDesktopMs));
-        const int looked = keeper.looks(), raised = keeper.raises();
-        test::lower_window(other_id);
-        EXPECT_TRUE(wait_until([&] { return keeper.looks() > looked && !keeper.checking(); }, kDesktopMs));
-        EXPECT_EQ(keeper.raises(), raised) << "raised though nothing covered it";
-    }
+    if (!managed_)
+        expect_no_raise_when_lowered(tb->front_keeper(), other_id);
 }
 
 // Without a window manager, another program raises its window each time the toolbox stands over
