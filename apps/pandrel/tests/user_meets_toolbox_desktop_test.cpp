@@ -1,6 +1,7 @@
 // What a user of the designer meets on a desktop of its own, under openbox and without a window
 // manager: the toolbox in front after a minimise and restore, in front of another program's window
 // while a designer dialog waits; a simulation that shows its page and can always be ended.
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -133,10 +134,12 @@ protected:
         QObject::disconnect(c);
         return passed;
     }
-    // Another program's window lowered beneath what `keeper` keeps in front: the keeper looks at
-    // the stack and raises nothing.
+    // Another program's window lowered beneath what `keeper` keeps in front, while a window that
+    // is not shown stands over it in the stack: the keeper looks at the stack and raises nothing.
     static void expect_no_raise_when_lowered(const FrontKeeper& keeper, quint64 other)
     {
+        QWindow unmapped; // made on the X server, never shown: at the top of the stack
+        unmapped.create();
         ASSERT_TRUE(wait_until([&] { return !keeper.checking(); }, kDesktopMs));
         const int looked = keeper.looks(), raised = keeper.raises();
         test::lower_window(other);
@@ -229,16 +232,20 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
 }
 
 // Without a window manager, another program raises its window each time the toolbox stands over
-// it, 50 times: the program gives way after a burst of raises and takes the front back once the
-// burst is over, so when the other program has stopped, the toolbox is in front of it.
+// it, 50 times: the program gives way after a burst of 20 raises for the rest of its 2 s and takes
+// the front back once the burst is over, so the fight lasts more than one burst, and when the other
+// program has stopped, the toolbox is in front of it.
 TEST_F(ToolboxDesktop, TheToolboxIsInFrontAgainOnceAnotherProgramStoppedFightingForTheFront)
 {
     Design_Toolbox* tb = shown_toolbox();
     ASSERT_TRUE(tb);
+    QElapsedTimer fight;
+    fight.start();
     OtherProgram other({QStringLiteral("fight"), QStringLiteral("50")});
     ASSERT_NE(other.id(), 0u) << "the other program's window did not show";
     const quint64 other_id = other.id(), tb_id = id_of(tb);
     EXPECT_TRUE(other.said("stopped fighting")) << "the fight never ended";
+    EXPECT_GE(fight.elapsed(), 2000) << "the program never gave way";
     EXPECT_TRUE(wait_until([&] { return above(tb_id, other_id); }, kDesktopMs))
         << places({{"toolbox", tb_id}, {"other program", other_id}}).toStdString();
 }
