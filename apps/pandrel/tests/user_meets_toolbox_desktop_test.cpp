@@ -227,8 +227,14 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
         << places({{"toolbox", tb_id}, {"other program", other_id}}).toStdString();
     // Without a window manager the program raises the toolbox only where something covers it:
     // another program's window lowered beneath it is looked at and left alone.
-    if (!managed_)
+    if (!managed_) {
         expect_no_raise_when_lowered(tb->front_keeper(), other_id);
+        // Another program lowers the toolbox itself, to the very bottom of the stack: the program
+        // brings it back in front.
+        test::lower_window(tb_id);
+        EXPECT_TRUE(wait_until([&] { return above(tb_id, other_id); }, kDesktopMs))
+            << places({{"toolbox", tb_id}, {"other program", other_id}}).toStdString();
+    }
 }
 
 // Without a window manager, another program raises its window each time the toolbox stands over
