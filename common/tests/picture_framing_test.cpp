@@ -1,0 +1,122 @@
+// The framing of the messages between the program and its decoders, read from a real socket: a
+// message up to its bound is taken whole (with the descriptor sent beside it), one byte past the
+// bound is refused before its body is taken, and a length or a body the other end cuts short is
+// refused.
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/picture_protocol.h"
+
+using namespace kvl;
+using namespace kvl::picture_protocol;
+
+namespace {
+
+QByteArray length_word(quint32 n)
+{
+    return QByteArray(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+// A socket pair, each end closed at the end.
+struct Pair {
+    int ends[2] = {-1, -1};
+    Pair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0); }
+    ~Pair()
+    {
+        for (int fd : ends)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    void close_sender()
+    {
+        ::close(ends[0]);
+        ends[0] = -1;
+    }
+};
+
+// Sends `byte` with the descriptor `fd` beside it, as the program sends a message's first byte.
+bool send_byte_with(int socket, char byte, int fd)
+{
+    iovec io{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+    return ::sendmsg(socket, &msg, MSG_NOSIGNAL) == 1;
+}
+
+} // namespace
+
+TEST(DecoderGuardsFraming, AMessageIsTakenUpToItsBoundAndRefusedPastItOrCutShort)
+{
+    const QByteArray at_bound(qsizetype(kMaxPictureMessageBytes), 'a');
+    const struct {
+        const char* name;
+        QByteArray sent;   // the length word and what follows it
+        bool taken;
+        qsizetype size;    // of the message taken
+    } rows[] = {
+        {"empty", length_word(0), true, 0},
+        {"at the bound", length_word(kMaxPictureMessageBytes) + at_bound, true, at_bound.size()},
+        {"one past the bound", length_word(kMaxPictureMessageBytes + 1) + at_bound + "b", false, 0},
+        {"largest length", length_word(0xFFFFFFFFu) + "cdef", false, 0},
+        {"length cut short", length_word(7).left(2), false, 0},
+        {"body cut short", length_word(7) + "abc", false, 0},
+        {"nothing", QByteArray(), false, 0},
+    };
+    // The two readers: the plain one and the one a descriptor comes with.
+    for (const bool with_descriptor : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (with_descriptor ? ", with a descriptor" : ""));
+            Pair pair;
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            if (with_descriptor && !row.sent.isEmpty()) {
+                // The descriptor goes with the first byte; the rest follows as written.
+                ASSERT_TRUE(send_byte_with(pair.ends[0], row.sent[0], fd));
+                ASSERT_TRUE(send_all(pair.ends[0], row.sent.constData() + 1, row.sent.size() - 1));
+            } else {
+                ASSERT_TRUE(send_all(pair.ends[0], row.sent.constData(), row.sent.size()));
+            }
+            ::close(fd);
+            pair.close_sender(); // a reader waiting for more sees the end
+            QByteArray m("old");
+            int got_fd = -1;
+            const bool taken = with_descriptor ? read_message_with_descriptor(pair.ends[1], m, got_fd)
+                                               : read_message(pair.ends[1], m);
+            EXPECT_EQ(taken, row.taken);
+            if (row.taken) {
+                EXPECT_EQ(m.size(), row.size);
+                if (row.size > 0) {
+                    EXPECT_EQ(m, at_bound);
+                }
+            }
+            if (with_descriptor && !row.sent.isEmpty()) {
+                EXPECT_GE(got_fd, 0) << "the descriptor sent beside the message";
+                struct stat st {};
+                if (got_fd >= 0) {
+                    EXPECT_EQ(::fstat(got_fd, &st), 0);
+                    EXPECT_TRUE(S_ISCHR(st.st_mode));
+                    EXPECT_NE(::fcntl(got_fd, F_GETFD) & FD_CLOEXEC, 0) << "kept from programs the reader starts";
+                    ::close(got_fd);
+                }
+            } else if (with_descriptor) {
+                EXPECT_EQ(got_fd, -1);
+            }
+        }
+    }
+}
