@@ -302,6 +302,20 @@ TEST_F(ClipboardSessions, TheReadersBoundsHoldAtTheirLimits)
         owner.kill();
         owner.waitForFinished(5000);
     }
+    // A picture that cannot be kept (the disk full), in one piece and in increments: refused with
+    // its reason, at once.
+    for (const char* way : {"picture", "picture32"}) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(own_clipboard({QString::fromLatin1(way), dir.filePath(QStringLiteral("bytes_200000"))}));
+        QFile full(QStringLiteral("/dev/full"));
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        limits.max_bytes = 200000;
+        const ClipboardRead r = x11_clipboard_picture(qgetenv("DISPLAY"), {"image/png"}, limits, full.handle());
+        EXPECT_TRUE(r.format.isEmpty());
+        EXPECT_TRUE(r.why.contains(QStringLiteral("kann nicht abgelegt werden"))) << r.why.toStdString();
+        owner.kill();
+        owner.waitForFinished(5000);
+    }
 }
 
 // "ok" pressed 0.3 s after "Zw.-Ablage" while the owner answers each request 0.6 s late: the
