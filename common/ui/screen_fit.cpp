@@ -120,6 +120,7 @@ QScrollArea* wrap_in_scroll_area(QWidget* window, const QSize& room)
         scroll->setWidgetResizable(true);
         scroll->setWidget(central);
         main->setCentralWidget(scroll);
+        main->setMinimumSize(0, 0); // the content's minimum, which no longer holds the window
         return scroll;
     }
     QPointer<QWidget> focus = window->focusWidget();

@@ -2,6 +2,7 @@
 // the screen has room for them.
 #include <QApplication>
 #include <QDialog>
+#include <QMdiArea>
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -67,6 +68,15 @@ protected:
     }
 };
 
+// The frame's workspace is still in it and shown, whatever the fit did to make the frame fit.
+void expect_workspace_in(QWidget& frame)
+{
+    auto* area = frame.findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr) << "the frame lost its workspace";
+    EXPECT_EQ(area->window(), &frame);
+    EXPECT_TRUE(area->isVisible());
+}
+
 } // namespace
 
 // The slider dialog (553 x 658 as designed) on a screen of 800 x 600: within the screen, ok,
@@ -93,6 +103,7 @@ TEST_F(UserMeetsScreenFit, TheSliderDialogShowsEveryButtonWithoutScrolling)
         &seen);
     program->properties().slider_properties(slider);
     EXPECT_TRUE(seen);
+    expect_workspace_in(program->frame());
 }
 
 TEST(UserMeetsScreenFitScreens, TheSliderDialogOnAScreenOf800x600)
@@ -139,6 +150,7 @@ TEST_F(UserMeetsScreenFit, FramedByAWindowManager)
     EXPECT_TRUE(seen);
     EXPECT_EQ(recorder.outside.join(QLatin1Char('\n')), QString());
     EXPECT_EQ(test::out_of_view(&frame).join(QLatin1Char('\n')), QString());
+    expect_workspace_in(frame);
 }
 
 // With title bars higher than the program guesses before its first window is framed (a large title
