@@ -1,0 +1,118 @@
+// A text field's edit menu (right click) offers what the field allows at that moment: undo and redo
+// where there is a step, cut, copy and delete only for selected text, never cut or copy of a
+// password, select all for a field with text; its paste waits for the clipboard's answer.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "common/ui/text_paste.h"
+
+using namespace kvl;
+
+namespace {
+
+// The entries of the field's edit menu, each as enabled ("+") or not ("-"), in their order.
+QString menu_of(QWidget* field, QWidget* target)
+{
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &e);
+    QMenu* m = field->findChild<QMenu*>(QStringLiteral("qt_edit_menu"));
+    if (!m)
+        return QStringLiteral("no menu");
+    QString entries;
+    for (QAction* a : m->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->objectName() == QLatin1String("kvl_paste"))
+            continue; // enabled by the clipboard's answer, later
+        QString name = a->text().section(QLatin1Char('\t'), 0, 0);
+        name.remove(QLatin1Char('&'));
+        entries += (a->isEnabled() ? QLatin1Char('+') : QLatin1Char('-')) + name + QLatin1Char(' ');
+    }
+    m->close();
+    delete m;
+    return entries.trimmed();
+}
+
+} // namespace
+
+TEST(TextPasteGuards, TheEditMenuOffersWhatTheFieldAllows)
+{
+    guard_text_pastes();
+    struct Field {
+        std::unique_ptr<QWidget> widget;
+        QWidget* target; // where the right click lands
+    };
+    const struct {
+        const char* name;
+        std::function<Field()> make;
+        const char* menu;
+    } rows[] = {
+        {"empty line",
+         [] {
+             auto* l = new QLineEdit;
+             return Field{std::unique_ptr<QWidget>(l), l};
+         },
+         "-Undo -Redo -Cut -Copy -Delete -Select All"},
+        {"line with text, nothing selected",
+         [] {
+             auto* l = new QLineEdit;
+             l->insert(QStringLiteral("Wohnzimmer"));
+             l->deselect();
+             return Field{std::unique_ptr<QWidget>(l), l};
+         },
+         "+Undo -Redo -Cut -Copy -Delete +Select All"},
+        {"line with selected text",
+         [] {
+             auto* l = new QLineEdit(QStringLiteral("Wohnzimmer"));
+             l->setSelection(0, 4);
+             return Field{std::unique_ptr<QWidget>(l), l};
+         },
+         "-Undo -Redo +Cut +Copy +Delete +Select All"},
+        {"line undone once",
+         [] {
+             auto* l = new QLineEdit;
+             l->insert(QStringLiteral("Küche"));
+             l->undo();
+             return Field{std::unique_ptr<QWidget>(l), l};
+         },
+         "-Undo +Redo -Cut -Copy -Delete -Select All"},
+        {"password with selected text",
+         [] {
+             auto* l = new QLineEdit(QStringLiteral("geheim"));
+             l->setEchoMode(QLineEdit::Password);
+             l->selectAll();
+             return Field{std::unique_ptr<QWidget>(l), l};
+         },
+         "-Undo -Redo -Cut -Copy +Delete +Select All"},
+        {"text area with selected text",
+         [] {
+             auto* t = new QPlainTextEdit(QStringLiteral("Zeile 1\nZeile 2"));
+             t->selectAll();
+             return Field{std::unique_ptr<QWidget>(t), t->viewport()};
+         },
+         "-Undo -Redo +Cut +Copy +Delete +Select All"},
+        {"rich text area, nothing selected",
+         [] {
+             auto* t = new QTextEdit;
+             t->setPlainText(QStringLiteral("Zeile"));
+             return Field{std::unique_ptr<QWidget>(t), t->viewport()};
+         },
+         "-Undo -Redo -Cut -Copy -Delete +Select All"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Field f = row.make();
+        f.widget->show();
+        QApplication::processEvents();
+        EXPECT_EQ(menu_of(f.widget.get(), f.target), QString::fromLatin1(row.menu));
+    }
+}
