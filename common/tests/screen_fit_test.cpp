@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -74,6 +75,22 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
              rows->addWidget(buttons);
              return Shown{std::unique_ptr<QWidget>(d), grown(content), {content}, {buttons}};
          }},
+        {"dialog with content higher than the screen only",
+         [&] {
+             auto* d = new QDialog;
+             auto* rows = new QVBoxLayout(d);
+             QWidget* content = block();
+             rows->addWidget(content);
+             return Shown{std::unique_ptr<QWidget>(d), [content] { content->setMinimumSize(300, 1200); }, {content}, {}};
+         }},
+        {"dialog with content wider than the screen only",
+         [&] {
+             auto* d = new QDialog;
+             auto* rows = new QVBoxLayout(d);
+             QWidget* content = block();
+             rows->addWidget(content);
+             return Shown{std::unique_ptr<QWidget>(d), [content] { content->setMinimumSize(1500, 200); }, {content}, {}};
+         }},
         {"window of hand-placed controls",
          [&] {
              auto* w = new QWidget;
@@ -87,8 +104,8 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
              w->setFixedSize(300, 200); // as designed
              return Shown{std::unique_ptr<QWidget>(w),
                           [w, far] {
-                              w->setFixedSize(1500, 1200); // as designed for another view
-                              far->move(1400, 1100);
+                              far->move(1400, 1100); // as designed for another view
+                              w->setFixedSize(1500, 1200);
                           },
                           {top, far, hidden}, {}, hidden};
          }},
@@ -129,13 +146,27 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
                 << w->width() << "x" << w->height() << " framed " << expected_frame(w).top();
             QScrollArea* scroll = fit_scroll(w);
             ASSERT_NE(scroll, nullptr) << "the content does not scroll";
+            // Scrolled only the way it must: where the content is as narrow (low) as the screen,
+            // the window takes room for the bar beside (below) it and nothing scrolls across (down).
+            const QSize need = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->minimumSize());
+            if (need.width() + 40 < avail.width()) {
+                EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "it scrolls across too";
+                EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+            }
+            if (need.height() + 40 < avail.height()) {
+                EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "it scrolls down too";
+                EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+            }
             for (QWidget* c : s.scrolled) {
                 EXPECT_EQ(c->window(), w) << "a control left the window";
                 EXPECT_TRUE(scrolled(c, scroll)) << "a control outside the scrolled part";
                 EXPECT_EQ(c->isHidden(), c == s.hidden) << "a control shown or hidden by the fit";
             }
-            for (const auto& [c, at] : placed)
+            for (const auto& [c, at] : placed) {
                 EXPECT_EQ(c->mapTo(w, QPoint(0, 0)), at) << "a hand-placed control moved in its window";
+                EXPECT_TRUE(QRect(QPoint(0, 0), need).contains(c->geometry()))
+                    << "a hand-placed control cannot be scrolled wholly into view";
+            }
             for (QWidget* c : s.outside) {
                 EXPECT_EQ(c->window(), w);
                 EXPECT_FALSE(scrolled(c, scroll)) << "the menu bar or the closing row scrolls away";
