@@ -399,6 +399,21 @@ TEST_F(DesignerDialog, WaitInsertedIntoConditionThroughTheDialog)
     insert_wait->click();
     EXPECT_FALSE(insert_if->isChecked());
     EXPECT_TRUE(form->LEER_FRAME()->isVisible());
+    // The cover lies over the sub-command area, and follows it as the window grows.
+    const auto covered = [&] {
+        QApplication::processEvents();
+        const QRect area(form->Sub_Area()->mapToGlobal(QPoint(0, 0)), form->Sub_Area()->size());
+        const QRect cover(form->LEER_FRAME()->mapToGlobal(QPoint(0, 0)), form->LEER_FRAME()->size());
+        return cover.contains(area);
+    };
+    EXPECT_TRUE(covered());
+    form->resize(form->width() + 120, form->height() + 90);
+    EXPECT_TRUE(covered()) << "the cover stayed where the area was";
+    for (int i = 0; i < form->IF_SELECT()->count(); ++i) { // rows above the area shown and hidden
+        form->IF_SELECT()->setCurrentIndex(i);
+        EXPECT_TRUE(covered()) << "the cover stayed where the area was, condition " << i;
+    }
+    form->IF_SELECT()->setCurrentIndex(3);
     form->Kommando_Syntax_erstellen();
     EXPECT_EQ(line(*form), "IF [12] CLOCK>=1800 !WAIT 50 [12] {ON [12:1] 1}.~");
     insert_wait->click();
