@@ -120,3 +120,41 @@ TEST(DecoderGuardsFraming, AMessageIsTakenUpToItsBoundAndRefusedPastItOrCutShort
         }
     }
 }
+
+// A descriptor comes alone: a message with two, or with none, gives none.
+TEST(DecoderGuardsFraming, ADescriptorIsTakenOnlyAloneBesideItsByte)
+{
+    for (const int count : {0, 1, 2}) {
+        SCOPED_TRACE(count);
+        Pair pair;
+        int fds[2] = {::open("/dev/null", O_RDONLY | O_CLOEXEC), ::open("/dev/zero", O_RDONLY | O_CLOEXEC)};
+        ASSERT_GE(fds[0], 0);
+        ASSERT_GE(fds[1], 0);
+        char byte = 'f';
+        iovec io{&byte, 1};
+        alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+        msghdr msg{};
+        msg.msg_iov = &io;
+        msg.msg_iovlen = 1;
+        if (count > 0) {
+            msg.msg_control = control;
+            msg.msg_controllen = CMSG_SPACE(count * sizeof(int));
+            cmsghdr* c = CMSG_FIRSTHDR(&msg);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(count * sizeof(int));
+            std::memcpy(CMSG_DATA(c), fds, count * sizeof(int));
+        }
+        ASSERT_EQ(::sendmsg(pair.ends[0], &msg, MSG_NOSIGNAL), 1);
+        for (int fd : fds)
+            ::close(fd);
+        const int got = receive_descriptor(pair.ends[1]);
+        if (count == 1) {
+            EXPECT_GE(got, 0);
+        } else {
+            EXPECT_EQ(got, -1);
+        }
+        if (got >= 0)
+            ::close(got);
+    }
+}
