@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/picture_file.h"
 #include "common/picture_protocol.h"
 
 using namespace kvl;
@@ -156,5 +157,17 @@ TEST(DecoderGuardsFraming, ADescriptorIsTakenOnlyAloneBesideItsByte)
         }
         if (got >= 0)
             ::close(got);
+    }
+}
+
+// A picture answer names its failure by one of the listed codes; one past the list is no answer.
+TEST(DecoderGuardsFraming, AnAnswersFailureIsOneOfTheListedCodes)
+{
+    for (const int code : {0, kPictureFailures - 1, kPictureFailures, 255}) {
+        SCOPED_TRACE(code);
+        DecodedPicture d;
+        d.failure = PictureFailure(code);
+        PictureAnswer a;
+        EXPECT_EQ(read_picture_answer(picture_message(7, d, QSize(), 0, 0), a), code < kPictureFailures);
     }
 }
