@@ -87,3 +87,38 @@ TEST(ClipboardAnswersGuards, AValueContinuesOnlyAfterWholeUnits)
         EXPECT_EQ(taken, row.refused ? 0 : qint64(row.count));
     }
 }
+
+// An owner sending in increments announces the size to come as one 32-bit item: taken up to the
+// bound, refused past it; any other announcement tells no size.
+TEST(ClipboardAnswersGuards, AnAnnouncedSizeIsTakenOnlyAsOneLongUpToTheBound)
+{
+    ClipboardLimits limits;
+    limits.max_bytes = 5000;
+    const std::vector<unsigned long> items = {5000, 5001};
+    const struct {
+        const char* name;
+        PropertyAnswer peek;
+        qint64 announced;
+        bool refused;
+    } rows[] = {
+        {"at the bound", longs(items, 1), 5000, false},
+        {"one past the bound", [&] { PropertyAnswer a = longs(items, 1); a.data = reinterpret_cast<const unsigned char*>(items.data() + 1); return a; }(), 5001, true},
+        {"two items", longs(items, 2), 0, false},
+        {"no items", longs(items, 0), 0, false},
+        {"no data", [&] { PropertyAnswer a = longs(items, 1); a.data = nullptr; return a; }(), 0, false},
+        {"bytes, not a long", [&] { PropertyAnswer a = longs(items, 1); a.item_bits = 8; return a; }(), 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ClipboardBytes reading(limits, kIncr, [](const char*, qint64) { return QString(); });
+        PropertyAnswer peek = row.peek;
+        peek.type = kIncr;
+        const ClipboardBytes::Next next = reading.begin(peek);
+        EXPECT_TRUE(reading.incremental());
+        EXPECT_EQ(reading.announced(), row.announced);
+        EXPECT_EQ(next == ClipboardBytes::Next::Refused, row.refused);
+        if (row.refused) {
+            EXPECT_TRUE(reading.why().contains(QStringLiteral("zu groß"))) << reading.why().toStdString();
+        }
+    }
+}
