@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -82,6 +83,37 @@ TEST_F(DecoderGuardsAnswers, ABitmapsHeaderCountsWhatItsFileHolds)
         EXPECT_EQ(u32(22), size.height());
         EXPECT_EQ(u32(34), stride * size.height());
         EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32), picture);
+    }
+}
+
+// Pictures stored in other forms (grey, a palette, 24 bits, transparency) are written as bitmaps with
+// their own colours; a transparent part shows the white it is stored on.
+TEST_F(DecoderGuardsAnswers, ABitmapHasThePicturesColoursWhateverItsForm)
+{
+    const QSize size(5, 3);
+    QImage colours(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            colours.setPixel(x, y, qRgba(40 * x, 90 * y, 200 - 30 * x, x == 4 && y == 2 ? 0 : 255));
+    const struct {
+        const char* name;
+        QImage::Format format;
+    } rows[] = {{"grey", QImage::Format_Grayscale8},
+                {"palette", QImage::Format_Indexed8},
+                {"24 bits", QImage::Format_RGB888},
+                {"transparency", QImage::Format_ARGB32}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage picture = colours.convertToFormat(row.format);
+        const QString source = dir.filePath(QStringLiteral("Bild_%1.png").arg(int(row.format)));
+        ASSERT_TRUE(picture.save(source, "PNG"));
+        const QString target = dir.filePath(QStringLiteral("B_0_%1.BMP").arg(int(row.format)));
+        ASSERT_TRUE(write_pictures_as_bitmaps({{source, target}}).isEmpty());
+        const QImage stored(source);
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter(&expected).drawImage(0, 0, stored);
+        EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32), expected);
     }
 }
 
