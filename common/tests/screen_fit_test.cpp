@@ -75,6 +75,26 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
              rows->addWidget(buttons);
              return Shown{std::unique_ptr<QWidget>(d), grown(content), {content}, {buttons}};
          }},
+        {"dialog with a closing row a third of the screen high",
+         [&] {
+             auto* d = new QDialog;
+             auto* rows = new QVBoxLayout(d);
+             QWidget* content = block();
+             rows->addWidget(content);
+             auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+             rows->addWidget(buttons);
+             // The room is the screen without the window's frame: the highest row still kept in
+             // view, a third of it.
+             return Shown{std::unique_ptr<QWidget>(d),
+                          [d, content, buttons] {
+                              d->winId(); // framed as the window system frames it
+                              const QRect avail = d->screen()->availableGeometry();
+                              const QMargins frame = expected_frame(d);
+                              buttons->setFixedHeight((avail.height() - frame.top() - frame.bottom()) / 3);
+                              content->setMinimumSize(1500, 1200);
+                          },
+                          {content}, {buttons}};
+         }},
         {"dialog with content higher than the screen only",
          [&] {
              auto* d = new QDialog;
