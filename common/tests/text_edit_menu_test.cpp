@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -115,4 +116,34 @@ TEST(TextPasteGuards, TheEditMenuOffersWhatTheFieldAllows)
         QApplication::processEvents();
         EXPECT_EQ(menu_of(f.widget.get(), f.target), QString::fromLatin1(row.menu));
     }
+}
+
+// A right click or Ctrl+V on what is no text field, or on a read-only one, is left to the widget:
+// no edit menu of ours, no paste.
+TEST(TextPasteGuards, WhatIsNoEditableFieldKeepsItsOwnWays)
+{
+    guard_text_pastes();
+    QPushButton button(QStringLiteral("ok"));
+    QLineEdit read_only(QStringLiteral("fest"));
+    read_only.setReadOnly(true);
+    QPlainTextEdit area(QStringLiteral("fest"));
+    area.setReadOnly(true);
+    QTextEdit rich(QStringLiteral("fest"));
+    rich.setReadOnly(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{&button, &read_only, &area, &rich}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->show();
+        QApplication::processEvents();
+        QWidget* target = qobject_cast<QAbstractScrollArea*>(w) ? static_cast<QAbstractScrollArea*>(w)->viewport() : w;
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &menu);
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        for (QMenu* m : w->findChildren<QMenu*>()) { // the widget's own menu, if any: not ours
+            EXPECT_EQ(m->findChild<QAction*>(QStringLiteral("kvl_paste")), nullptr);
+            m->close();
+        }
+        w->hide();
+    }
+    EXPECT_EQ(read_only.text(), QStringLiteral("fest"));
+    EXPECT_EQ(area.toPlainText(), QStringLiteral("fest"));
 }
