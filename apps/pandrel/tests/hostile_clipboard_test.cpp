@@ -554,14 +554,15 @@ TEST_F(ClipboardSessions, AStalledOwnerAndAnEndlessOneAreRefusedWithinTheirBound
     const struct {
         QStringList owner;
         qint64 at_most_ms;
+        const char* said; // a stalled piece is late by the step's time, not the transfer's
     } cases[] = {
-        {{QStringLiteral("stall"), QStringLiteral("16"), file}, 6000},
-        {{QStringLiteral("endless"), QStringLiteral("100")}, 6000},
+        {{QStringLiteral("stall"), QStringLiteral("16"), file}, 6000, "nicht rechtzeitig (in 1 s)"},
+        {{QStringLiteral("endless"), QStringLiteral("100")}, 6000, "nicht rechtzeitig"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.owner.join(QLatin1Char(' ')).toStdString());
         ASSERT_TRUE(own_clipboard(c.owner));
-        responder->expect_message(QStringLiteral("nicht rechtzeitig"));
+        responder->expect_message(QString::fromUtf8(c.said));
         qint64 took = -1;
         on_next_modal<Design_Button_Eigenschaften>([&](Design_Button_Eigenschaften* d) {
             QElapsedTimer since;
