@@ -410,8 +410,9 @@ TEST_F(ClipboardSessions, OkStoresThePasteOnItsWay)
 }
 
 // A picture chosen through the search while a paste is still on its way (an owner sending 24 MB
-// at 6 MB a second) is the one ok stores: the paste that ends afterwards changes nothing and says
-// nothing.
+// at 6 MB a second), also after ok was pressed to wait for the paste, is the one ok stores: the
+// choice releases the waiting ok, the dialog stays for ok to be pressed anew, and the paste that
+// ends afterwards changes nothing and says nothing.
 TEST_F(ClipboardSessions, AFileChosenWhileAPasteIsOnItsWayWins)
 {
     QTemporaryDir dir;
@@ -430,6 +431,9 @@ TEST_F(ClipboardSessions, AFileChosenWhileAPasteIsOnItsWayWins)
     on_next_modal<Design_Button_Eigenschaften>(
         [&](Design_Button_Eigenschaften* d) {
             d->Clipb_copy(0)->click();
+            // Ok pressed while the paste is on its way waits for it.
+            d->ok_button()->click();
+            EXPECT_FALSE(d->ok_button()->isEnabled());
             bool searched = false;
             bool chosen_before_the_paste = false;
             on_next_modal<Design_Picture_Search_Select>(
@@ -447,6 +451,9 @@ TEST_F(ClipboardSessions, AFileChosenWhileAPasteIsOnItsWayWins)
             d->Button_Picture(0)->click();
             EXPECT_TRUE(searched);
             EXPECT_TRUE(chosen_before_the_paste) << "the paste ended before the choice: the owner was not slow";
+            // What the user did since the ok wins: the dialog stays, and ok is pressed anew.
+            EXPECT_TRUE(d->isVisible()) << "the choice closed the dialog by the ok pressed before it";
+            EXPECT_TRUE(d->ok_button()->isEnabled());
             // The read ends in its own time; what it brings is delivered to the window thread.
             wait_for_clipboard_reads();
             QCoreApplication::processEvents();
