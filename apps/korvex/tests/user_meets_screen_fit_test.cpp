@@ -328,6 +328,13 @@ TEST_F(UserMeetsScreenFit, OnTwoScreens)
         frame.move(other->geometry().topLeft() + QPoint(30, 30));
         EXPECT_TRUE(other->availableGeometry().contains(frame.frameGeometry()))
             << frame.frameGeometry().y() << " " << frame.frameGeometry().height();
+        // Moved so that its middle lies below the left screen, off both, with most of it on the
+        // right one: it goes to the right one.
+        const QRect f = frame.frameGeometry();
+        frame.move(QPoint(950, 800) - QPoint(f.width() / 2, f.height() / 2) + (frame.pos() - f.topLeft()));
+        EXPECT_EQ(QGuiApplication::screenAt(frame.frameGeometry().center()), right);
+        EXPECT_TRUE(right->availableGeometry().contains(frame.frameGeometry()))
+            << frame.frameGeometry().x() << "," << frame.frameGeometry().y();
         program.reset();
     }
 }
