@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include "common/picture_file.h"
 #include "common/picture_protocol.h"
+#include "testing/hostile_files.h"
 
 using namespace kvl;
 using namespace kvl::picture_protocol;
@@ -170,4 +172,34 @@ TEST(DecoderGuardsFraming, AnAnswersFailureIsOneOfTheListedCodes)
         PictureAnswer a;
         EXPECT_EQ(read_picture_answer(picture_message(7, d, QSize(), 0, 0), a), code < kPictureFailures);
     }
+}
+
+// A send or read that succeeds is done, whatever an earlier call left in errno (an interruption
+// is retried only where the call itself was interrupted).
+TEST(DecoderGuardsFraming, ASuccessIsNotRetriedForAnEarlierInterruption)
+{
+    test::Watchdog watchdog("framing after an interruption", 30);
+    Pair pair;
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    errno = EINTR;
+    ASSERT_TRUE(send_descriptor(pair.ends[0], fd));
+    errno = EINTR;
+    ASSERT_TRUE(send_message_with_descriptor(pair.ends[0], QByteArray("abc"), fd));
+    ::close(fd);
+    pair.close_sender();
+    errno = EINTR;
+    const int first = receive_descriptor(pair.ends[1]);
+    EXPECT_GE(first, 0);
+    QByteArray m;
+    int second = -1;
+    errno = EINTR;
+    EXPECT_TRUE(read_message_with_descriptor(pair.ends[1], m, second));
+    EXPECT_EQ(m, QByteArray("abc"));
+    EXPECT_GE(second, 0);
+    char rest = 0;
+    EXPECT_EQ(::read(pair.ends[1], &rest, 1), 0) << "more was sent than asked";
+    for (int got : {first, second})
+        if (got >= 0)
+            ::close(got);
 }

@@ -166,6 +166,7 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
                 << w->width() << "x" << w->height() << " framed " << expected_frame(w).top();
             QScrollArea* scroll = fit_scroll(w);
             ASSERT_NE(scroll, nullptr) << "the content does not scroll";
+            EXPECT_EQ(scroll->frameShape(), QFrame::NoFrame) << "the scrolled part draws a frame of its own";
             // Scrolled only the way it must: where the content is as narrow (low) as the screen,
             // the window takes room for the bar beside (below) it and nothing scrolls across (down).
             const QSize need = scroll->widget()->minimumSizeHint().expandedTo(scroll->widget()->minimumSize());
