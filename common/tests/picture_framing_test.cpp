@@ -203,3 +203,18 @@ TEST(DecoderGuardsFraming, ASuccessIsNotRetriedForAnEarlierInterruption)
         if (got >= 0)
             ::close(got);
 }
+
+// A socket that fails (here: none at all) fails the call at once.
+TEST(DecoderGuardsFraming, AFailingSocketFailsAtOnce)
+{
+    test::Watchdog watchdog("framing on a failing socket", 30);
+    QByteArray m;
+    int fd = 0;
+    EXPECT_FALSE(read_message_with_descriptor(-1, m, fd));
+    EXPECT_EQ(fd, -1);
+    EXPECT_FALSE(read_message(-1, m));
+    EXPECT_EQ(receive_descriptor(-1), -1);
+    EXPECT_FALSE(send_descriptor(-1, 0));
+    EXPECT_FALSE(send_message_with_descriptor(-1, QByteArray("abc"), 0));
+    EXPECT_FALSE(send_message(-1, QByteArray("abc")));
+}
