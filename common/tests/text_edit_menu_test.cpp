@@ -2,6 +2,7 @@
 // where there is a step, cut, copy and delete only for selected text, never cut or copy of a
 // password, select all for a field with text; its paste waits for the clipboard's answer.
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "common/ui/text_paste.h"
+#include "testing/test_support.h"
 
 using namespace kvl;
 
@@ -146,4 +148,30 @@ TEST(TextPasteGuards, WhatIsNoEditableFieldKeepsItsOwnWays)
     }
     EXPECT_EQ(read_only.text(), QStringLiteral("fest"));
     EXPECT_EQ(area.toPlainText(), QStringLiteral("fest"));
+}
+
+// What listens to a field's pastes goes with the field: a field made later, even where the memory
+// of the old one is used again, is not heard by the old listener.
+TEST(TextPasteGuards, AListenerEndsWithItsField)
+{
+    guard_text_pastes();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Raum 2"));
+    int heard = 0;
+    auto* old_field = new QLineEdit;
+    on_text_pasted(old_field, [&heard](const QString&, PasteWay) { ++heard; });
+    const void* old_place = old_field;
+    delete old_field;
+    // The next fields of the same kind: one of them usually takes the old one's memory.
+    std::vector<std::unique_ptr<QLineEdit>> fields;
+    for (int i = 0; i < 50; ++i) {
+        fields.push_back(std::make_unique<QLineEdit>());
+        if (fields.back().get() == old_place)
+            break;
+    }
+    for (const auto& f : fields) {
+        f->show();
+        QTest::keyClick(f.get(), Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(test::wait_until([&] { return fields.back()->text() == QStringLiteral("Raum 2"); }));
+    EXPECT_EQ(heard, 0);
 }
