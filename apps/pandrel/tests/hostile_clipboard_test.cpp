@@ -643,9 +643,28 @@ TEST_F(ClipboardSessions, AnotherProgramsTextStillPastes)
         name->clear();
         EXPECT_TRUE(menu_offers_paste(name));
         EXPECT_TRUE(wait_until([&] { return name->text() == text; }, 10000)) << name->text().toStdString();
+        // A middle click pastes the selection (the owner's text too) once.
+        name->clear();
+        QTest::mouseClick(name, Qt::MiddleButton);
+        EXPECT_TRUE(wait_until([&] { return name->text().contains(text); }, 10000)) << name->text().toStdString();
+        wait_for_clipboard_reads();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(name->text(), text);
         d->cancel_button()->click();
     });
     program->properties().button_properties(button_id);
+    // In a text area, a middle click pastes the selection where it was clicked.
+    QPlainTextEdit area;
+    area.setPlainText(QStringLiteral("Zeile eins\nZeile zwei"));
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.moveCursor(QTextCursor::End);
+    const QPoint first_line = area.cursorRect(QTextCursor(area.document())).center();
+    QTest::mouseClick(area.viewport(), Qt::MiddleButton, Qt::NoModifier, first_line);
+    EXPECT_TRUE(wait_until([&] { return area.toPlainText().contains(text); }, 10000));
+    wait_for_clipboard_reads();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area.toPlainText(), text + QStringLiteral("Zeile eins\nZeile zwei"));
     pandrel::KVL_Studio_Terminal* t = program->link()->open_terminal();
     ASSERT_TRUE(t);
     t->show_tab(0);

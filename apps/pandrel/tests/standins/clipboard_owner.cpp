@@ -119,6 +119,8 @@ int main(int argc, char** argv)
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     if (XGetSelectionOwner(d, clipboard) != w)
         return 4;
+    if (mode == "text") // the text is the selection too (a middle click pastes it)
+        XSetSelectionOwner(d, XA_PRIMARY, w, CurrentTime);
     std::printf("owning\n");
     std::fflush(stdout);
 
@@ -126,7 +128,7 @@ int main(int argc, char** argv)
     for (;;) {
         XEvent ev;
         XNextEvent(d, &ev);
-        if (ev.type == SelectionClear)
+        if (ev.type == SelectionClear && ev.xselectionclear.selection == clipboard)
             return 0;
         if (ev.type == PropertyNotify && ev.xproperty.state == PropertyDelete) {
             auto it = transfers.find(ev.xproperty.window);
