@@ -53,6 +53,30 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
     // A block that grows larger than any screen of the tests.
     const auto block = [] { return new QLabel(QStringLiteral("Inhalt")); };
     const auto grown = [](QWidget* b) { return [b] { b->setMinimumSize(1500, 1200); }; };
+    // A dialog of a block that grows to `size`, with no closing row, one, or one as high as a third
+    // of the room (the screen without the window's frame: the highest row still kept in view).
+    enum class Closing { None, Row, ThirdOfTheRoom };
+    const auto dialog = [&](QSize size, Closing closing) {
+        auto* d = new QDialog;
+        auto* rows = new QVBoxLayout(d);
+        QWidget* content = block();
+        rows->addWidget(content);
+        QDialogButtonBox* buttons = nullptr;
+        if (closing != Closing::None) {
+            buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+            rows->addWidget(buttons);
+        }
+        const auto grow = [d, content, buttons, size, closing] {
+            if (closing == Closing::ThirdOfTheRoom) {
+                d->winId(); // framed as the window system frames it
+                const QRect avail = d->screen()->availableGeometry();
+                const QMargins frame = expected_frame(d);
+                buttons->setFixedHeight((avail.height() - frame.top() - frame.bottom()) / 3);
+            }
+            content->setMinimumSize(size);
+        };
+        return Shown{std::unique_ptr<QWidget>(d), grow, {content}, buttons ? QList<QWidget*>{buttons} : QList<QWidget*>{}};
+    };
     const struct {
         const char* name;
         std::function<Shown()> make;
@@ -65,52 +89,11 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
              main->setCentralWidget(content);
              return Shown{std::unique_ptr<QWidget>(main), grown(content), {content}, {main->menuBar()}};
          }},
-        {"dialog with its closing row",
-         [&] {
-             auto* d = new QDialog;
-             auto* rows = new QVBoxLayout(d);
-             QWidget* content = block();
-             rows->addWidget(content);
-             auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-             rows->addWidget(buttons);
-             return Shown{std::unique_ptr<QWidget>(d), grown(content), {content}, {buttons}};
-         }},
+        {"dialog with its closing row", [&] { return dialog(QSize(1500, 1200), Closing::Row); }},
         {"dialog with a closing row a third of the screen high",
-         [&] {
-             auto* d = new QDialog;
-             auto* rows = new QVBoxLayout(d);
-             QWidget* content = block();
-             rows->addWidget(content);
-             auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-             rows->addWidget(buttons);
-             // The room is the screen without the window's frame: the highest row still kept in
-             // view, a third of it.
-             return Shown{std::unique_ptr<QWidget>(d),
-                          [d, content, buttons] {
-                              d->winId(); // framed as the window system frames it
-                              const QRect avail = d->screen()->availableGeometry();
-                              const QMargins frame = expected_frame(d);
-                              buttons->setFixedHeight((avail.height() - frame.top() - frame.bottom()) / 3);
-                              content->setMinimumSize(1500, 1200);
-                          },
-                          {content}, {buttons}};
-         }},
-        {"dialog with content higher than the screen only",
-         [&] {
-             auto* d = new QDialog;
-             auto* rows = new QVBoxLayout(d);
-             QWidget* content = block();
-             rows->addWidget(content);
-             return Shown{std::unique_ptr<QWidget>(d), [content] { content->setMinimumSize(300, 1200); }, {content}, {}};
-         }},
-        {"dialog with content wider than the screen only",
-         [&] {
-             auto* d = new QDialog;
-             auto* rows = new QVBoxLayout(d);
-             QWidget* content = block();
-             rows->addWidget(content);
-             return Shown{std::unique_ptr<QWidget>(d), [content] { content->setMinimumSize(1500, 200); }, {content}, {}};
-         }},
+         [&] { return dialog(QSize(1500, 1200), Closing::ThirdOfTheRoom); }},
+        {"dialog with content higher than the screen only", [&] { return dialog(QSize(300, 1200), Closing::None); }},
+        {"dialog with content wider than the screen only", [&] { return dialog(QSize(1500, 200), Closing::None); }},
         {"window of hand-placed controls",
          [&] {
              auto* w = new QWidget;
