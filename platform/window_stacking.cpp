@@ -473,9 +473,16 @@ bool FrontKeeper::eventFilter(QObject* watched, QEvent* e)
         auto* w = qobject_cast<QWindow*>(watched);
         if (w && w->isTopLevel() && w != window_) {
             if (w->modality() != Qt::NonModal) {
-                // A modal window came: in front of the kept window, once it is on the screen.
+                // A modal window came: in front of the kept window, once it is on the screen. Only
+                // when it comes: each raise uncovers part of it again, and without a window manager
+                // an expose for every part would raise them for ever.
                 track_modals();
-                if (t == QEvent::Expose && w->isExposed())
+                const bool shown = t == QEvent::Expose && w->isExposed();
+                const bool known = exposed_modals_.contains(w);
+                exposed_modals_.removeIf([w](const QPointer<QWindow>& m) { return !m || m == w; });
+                if (shown)
+                    exposed_modals_.append(w);
+                if (shown && !known)
                     bring_to_front();
             } else if (t != QEvent::Hide) {
                 check_.start(); // another window of the program came up

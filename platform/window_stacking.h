@@ -60,6 +60,7 @@ private:
     QPointer<QWindow> owner_;
     WId told_owner_ = 0; // the owner the window manager was told of
     QList<QPointer<QWindow>> modals_;
+    QList<QPointer<QWindow>> exposed_modals_; // the modal windows on the screen, brought in front once
     bool exposed_ = false;
     QTimer check_; // coalesces stacking changes into one look at the stack
     int looks_ = 0;

@@ -140,7 +140,9 @@ protected:
     {
         QWindow unmapped; // made on the X server, never shown: at the top of the stack
         unmapped.create();
-        ASSERT_TRUE(wait_until([&] { return !keeper.checking(); }, kDesktopMs));
+        // Idle once the windows stand in order (a modal window over the kept one, uncovered by
+        // each raise, does not set off raise after raise).
+        ASSERT_TRUE(wait_until([&] { return !keeper.checking(); }, kDesktopMs)) << "the keeper keeps looking at the stack";
         const int looked = keeper.looks(), raised = keeper.raises();
         test::lower_window(other);
         // The keeper looks where the lowering changed the stack (a window already at the bottom
