@@ -4,11 +4,13 @@
 // stand-in decoder (testing/lying_picture_decoder.cpp), a link to it named for its lie.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +24,7 @@
 
 #include "common/picture_decoders.h"
 #include "common/picture_file.h"
+#include "common/tests/rogue_decoder_support.h"
 #include "testing/hostile_files.h"
 #include "testing/test_support.h"
 
@@ -795,6 +798,206 @@ TEST_F(DecoderGuards, NothingIsGrantedAheadWhileAPictureWaitsForRoom)
     EXPECT_EQ(half.image.size(), QSize(40, 30)) << qPrintable(half.why);
     EXPECT_EQ(whole.image.size(), QSize(40, 30)) << qPrintable(whole.why);
     EXPECT_EQ(picture_decoder_memory_held(), 0);
+}
+
+namespace {
+
+// Whether a decoder is being started now: a living child process of this program that is not yet
+// one of the decoders it counts (launched, not yet ready).
+bool a_decoder_starts()
+{
+    const std::vector<qint64> counted = picture_decoder_pids();
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number)
+            continue;
+        const QList<QByteArray> fields = test::stat_of(pid);
+        if (fields.size() > 1 && fields[1] == self && fields[0] != "Z" && fields[0] != "X"
+            && std::find(counted.begin(), counted.end(), pid) == counted.end())
+            return true;
+    }
+    return false;
+}
+
+// Pictures of one window that wait for room in the decoders' memory behind a picture that holds
+// it, each decoding on a thread of its own. The hook notes each picture as it is granted its room
+// (its file's name, in the order of the grants), and holds the first there until it is let go.
+class RoomLine {
+public:
+    static constexpr int kMost = 8;
+
+    RoomLine()
+    {
+        set_picture_decode_started_hook([this](qint64, const QString& path) {
+            std::unique_lock<std::mutex> hold(lock_);
+            granted_ << QFileInfo(path).fileName();
+            changed_.notify_all();
+            if (granted_.size() == 1)
+                changed_.wait(hold, [this] { return released_; });
+        });
+    }
+    ~RoomLine()
+    {
+        let_go();
+        set_picture_decode_started_hook(nullptr);
+    }
+    // The picture that holds the memory: true once it was granted its room and is held there.
+    bool hold_with(const QString& path)
+    {
+        start(path);
+        std::unique_lock<std::mutex> hold(lock_);
+        return changed_.wait_for(hold, std::chrono::seconds(20), [this] { return !granted_.isEmpty(); });
+    }
+    // A picture more, after those before it: true once it waits in line (its thread waits on a
+    // lock a while, and no decoder is starting meanwhile: it is not waiting for one).
+    bool queue(const QString& path)
+    {
+        const int i = start(path);
+        int seen = 0;
+        return test::wait_until([&] {
+            seen = threads_[i] != 0 && waits_on_a_lock(threads_[i]) && !a_decoder_starts() ? seen + 1 : 0;
+            return seen >= 10;
+        }, 20000);
+    }
+    // Lets the first picture go on; true when every picture came back within `seconds`. Those that
+    // did not are broken off (the decoders are ended) so that no thread is left waiting.
+    bool let_go(int seconds = 60)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        const bool all = test::wait_until([this] { return back_ == count_; }, seconds * 1000);
+        if (!all)
+            end_picture_decoders();
+        for (int i = 0; i < count_; ++i)
+            if (workers_[i].joinable())
+                workers_[i].join();
+        return all;
+    }
+    QStringList granted()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return granted_;
+    }
+    // What each picture came back with, in the order they were started (after let_go).
+    const DecodedPicture& result(int i) const { return results_[i]; }
+    int count() const { return count_; }
+
+private:
+    int start(const QString& path)
+    {
+        const int i = count_++;
+        workers_[i] = std::thread([this, i, path] {
+            static const char window = 0; // the window whose pictures they are
+            threads_[i] = pid_t(::syscall(SYS_gettid));
+            set_picture_window(&window);
+            results_[i] = decode_picture_file(path, PictureRequest{});
+            set_picture_window(nullptr);
+            ++back_;
+        });
+        return i;
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    QStringList granted_;
+    bool released_ = false;
+    int count_ = 0;
+    std::atomic<int> back_{0};
+    std::thread workers_[kMost];
+    std::atomic<pid_t> threads_[kMost] = {};
+    DecodedPicture results_[kMost];
+};
+
+} // namespace
+
+// Pictures of one window that wait for room in the decoders' memory are granted it in the order
+// they came. Each needs all of it, so one decodes at a time, behind one that holds it: the first
+// to come keeps its decoder while it waits, those after it give theirs back and ask again.
+TEST_F(DecoderGuards, PicturesOfOneWindowGetRoomInTheOrderTheyCame)
+{
+    if (picture_decoder_count() < 3)
+        GTEST_SKIP() << "fewer than three decoders at a time on this machine";
+    test::Watchdog watchdog("pictures in line", 120);
+    set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kPictureDecoderMemory)));
+    RoomLine line;
+    ASSERT_TRUE(line.hold_with(picture_file(dir, QStringLiteral("Halter.png"), QSize(40, 30))));
+    QStringList came{QStringLiteral("Halter.png")};
+    for (int i = 1; i <= 4; ++i) {
+        came << QStringLiteral("Bild%1.png").arg(i);
+        ASSERT_TRUE(line.queue(picture_file(dir, came.back(), QSize(40, 30)))) << qPrintable(came.back());
+    }
+    EXPECT_EQ(picture_decoder_memory_held(), kPictureDecoderMemory);
+    EXPECT_EQ(line.granted(), QStringList{QStringLiteral("Halter.png")});
+
+    ASSERT_TRUE(line.let_go());
+    EXPECT_EQ(line.granted().join(QLatin1Char(' ')).toStdString(), came.join(QLatin1Char(' ')).toStdString());
+    for (int i = 0; i < line.count(); ++i)
+        EXPECT_EQ(line.result(i).image.size(), QSize(40, 30)) << i << qPrintable(line.result(i).why);
+    EXPECT_EQ(picture_decoder_memory_held(), 0);
+}
+
+// A picture that waited for room, gave its decoder to the others and asked again once it had its
+// room, but found no decoder (the one started for it never said it was ready, and was ended), gives
+// its room back. After as many such pictures as would hold all the decoders' memory between them,
+// none of it is held, and an ordinary picture decodes within its time.
+TEST_F(DecoderGuards, APictureWithNoDecoderAfterItsWaitGivesItsRoomBack)
+{
+    if (picture_decoder_count() < 3)
+        GTEST_SKIP() << "fewer than three decoders at a time on this machine";
+    test::Watchdog watchdog("no decoder after the wait", 180);
+    constexpr int kShares = 4; // each waiting picture needs this share of the memory
+    const QString ordinary = picture_file(dir, QStringLiteral("Taste.png"), QSize(40, 30));
+    {
+        set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kPictureDecoderMemory)));
+        RoomLine line;
+        ASSERT_TRUE(line.hold_with(picture_file(dir, QStringLiteral("Halter.png"), QSize(40, 30))));
+        // The first keeps its decoder and decodes; those after it give theirs back, and ask again
+        // with their room: together they would hold all the memory.
+        set_picture_decoder_program(liar(dir, QStringLiteral("need-%1").arg(kPictureDecoderMemory / kShares)));
+        for (int i = 0; i <= kShares; ++i) {
+            const QString name = QStringLiteral("Bild%1.png").arg(i);
+            ASSERT_TRUE(line.queue(picture_file(dir, name, QSize(40, 30)))) << qPrintable(name);
+        }
+        EXPECT_EQ(picture_decoder_memory_held(), kPictureDecoderMemory);
+        // Every decoder started from now on fails at its start.
+        set_picture_decoder_program(test::rogue_decoder(dir, QStringLiteral("says-other")));
+
+        ASSERT_TRUE(line.let_go());
+        EXPECT_EQ(line.granted(), (QStringList{QStringLiteral("Halter.png"), QStringLiteral("Bild0.png")}));
+        EXPECT_EQ(line.result(0).image.size(), QSize(40, 30)) << qPrintable(line.result(0).why);
+        EXPECT_EQ(line.result(1).image.size(), QSize(40, 30)) << qPrintable(line.result(1).why);
+        for (int i = 2; i < line.count(); ++i) {
+            const DecodedPicture& d = line.result(i);
+            EXPECT_TRUE(d.image.isNull()) << i;
+            EXPECT_TRUE(d.why.contains(QLatin1String("nicht lesbar"))
+                        && d.why.contains(QStringLiteral("Bild%1.png").arg(i - 1)))
+                << qPrintable(d.why);
+        }
+        EXPECT_EQ(picture_decoder_memory_held(), 0);
+    }
+
+    set_picture_decoder_program(real_decoder());
+    PictureRequest request;
+    request.max_pixels = 4'000'000;
+    const qint64 bound = picture_wall_limit_ms(picture_work_limit_ms(request));
+    std::atomic<bool> back{false};
+    DecodedPicture d;
+    std::thread asker([&] {
+        d = decode_picture_file(ordinary, request);
+        back = true;
+    });
+    const bool in_time = test::wait_until([&] { return back.load(); }, int(bound));
+    if (!in_time)
+        end_picture_decoders(); // it waits for room that never comes
+    asker.join();
+    EXPECT_TRUE(in_time) << "an ordinary picture not back after " << bound << " ms; held: "
+                         << picture_decoder_memory_held();
+    EXPECT_EQ(d.image.size(), QSize(40, 30)) << qPrintable(d.why);
 }
 
 namespace {
