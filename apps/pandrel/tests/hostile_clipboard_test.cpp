@@ -674,6 +674,60 @@ TEST_F(ClipboardSessions, AnotherProgramsTextStillPastes)
     EXPECT_TRUE(responder->seen().isEmpty());
 }
 
+// Another program that answers each request 0.3 s late, well within the reader's deadline: its
+// text still pastes into the name field, once, by Ctrl+V, through the menu and by a middle click.
+// The keys and clicks come through the windows, as the window system hands them over, so the event
+// loop turns between the paste and the owner's answer.
+TEST_F(ClipboardSessions, AnotherProgramsLateTextStillPastes)
+{
+    const QString text = QStringLiteral("Spät 7");
+    ASSERT_TRUE(own_clipboard({QStringLiteral("late-text"), QStringLiteral("300"), text}));
+    const auto click = [](QWidget* w, Qt::MouseButton button, const QPoint& at) {
+        QTest::mouseClick(w->window()->windowHandle(), button, Qt::NoModifier, w->mapTo(w->window(), at));
+    };
+    const struct {
+        const char* way;
+        std::function<void(QLineEdit*)> paste;
+    } ways[] = {
+        {"Ctrl+V",
+         [](QLineEdit* name) {
+             name->setFocus();
+             QTest::keyClick(name->window()->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"menu",
+         [&](QLineEdit* name) {
+             click(name, Qt::RightButton, name->rect().center());
+             QMenu* menu = nullptr;
+             QAction* paste = nullptr;
+             const bool offered = wait_until([&] {
+                 menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                 paste = menu ? menu->findChild<QAction*>(QStringLiteral("kvl_paste")) : nullptr;
+                 return paste && paste->isEnabled();
+             }, 10000);
+             ASSERT_TRUE(offered) << "no edit menu, or its paste never enabled";
+             click(menu, Qt::LeftButton, menu->actionGeometry(paste).center());
+         }},
+        {"middle click", [&](QLineEdit* name) { click(name, Qt::MiddleButton, name->rect().center()); }},
+    };
+    on_next_modal<Design_Button_Eigenschaften>([&](Design_Button_Eigenschaften* d) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        QLineEdit* name = d->ButtonName();
+        for (const auto& w : ways) {
+            SCOPED_TRACE(w.way);
+            name->clear();
+            w.paste(name);
+            EXPECT_TRUE(name->text().isEmpty()) << "pasted at once: not the other program's answer";
+            EXPECT_TRUE(wait_until([&] { return name->text() == text; }, 10000)) << name->text().toStdString();
+            wait_for_clipboard_reads();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(name->text(), text);
+        }
+        d->cancel_button()->click();
+    });
+    program->properties().button_properties(button_id);
+    EXPECT_TRUE(responder->seen().isEmpty());
+}
+
 // Run with -display naming the desktop whose clipboard holds a picture (DISPLAY unset, or naming
 // another X server): "Zw.-Ablage" follows the clipboard of the display the designer is shown on.
 TEST_F(ClipboardSessions, ZwAblageFollowsTheDisplayShownOn)
@@ -747,7 +801,7 @@ INSTANTIATE_TEST_SUITE_P(HostileClipboardSessions, HostileClipboard,
                                            "ALargePictureSentSlowlyInIncrementsPastes",
                                            "AStalledOwnerAndAnEndlessOneAreRefusedWithinTheirBounds",
                                            "TextFieldsAndTheTerminalNeverWaitForTheOwner",
-                                           "AnotherProgramsTextStillPastes"),
+                                           "AnotherProgramsTextStillPastes", "AnotherProgramsLateTextStillPastes"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The designer started as `pandrel -display <desktop>` without DISPLAY, or with DISPLAY naming

@@ -8,6 +8,7 @@
 //   paced RATE FILE  the same, its increments sent at RATE bytes a second at most
 //   stall N FILE     the same, announcing FILE's size, but sending N increments and no more
 //   text TEXT        offers TEXT as UTF8_STRING and STRING
+//   late-text MS TEXT  the same, each answer MS ms late
 // It prints "owning" once it owns the clipboard.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -102,12 +103,16 @@ int main(int argc, char** argv)
         picture = read_file(argv[3]);
     } else if (mode == "text" && argc > 2) {
         text = argv[2];
+    } else if (mode == "late-text" && argc > 3) {
+        late_ms = std::atoi(argv[2]);
+        text = argv[3];
     } else if (mode == "endless") {
         endless_ms = argc > 2 ? std::atoi(argv[2]) : 0;
     } else {
         return 2;
     }
-    if (mode == "text") {
+    const bool texts = mode == "text" || mode == "late-text";
+    if (texts) {
         offered.push_back(utf8);
         offered.push_back(XA_STRING);
     } else {
@@ -119,7 +124,7 @@ int main(int argc, char** argv)
     XSetSelectionOwner(d, clipboard, w, CurrentTime);
     if (XGetSelectionOwner(d, clipboard) != w)
         return 4;
-    if (mode == "text") // the text is the selection too (a middle click pastes it)
+    if (texts) // the text is the selection too (a middle click pastes it)
         XSetSelectionOwner(d, XA_PRIMARY, w, CurrentTime);
     std::printf("owning\n");
     std::fflush(stdout);
