@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,7 +57,7 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
     const auto grown = [](QWidget* b) { return [b] { b->setMinimumSize(1500, 1200); }; };
     // A dialog of a block that grows to `size`, with no closing row, one, or one as high as a third
     // of the room (the screen without the window's frame: the highest row still kept in view).
-    enum class Closing { None, Row, ThirdOfTheRoom };
+    enum class Closing { None, Row, ThirdOfTheRoom, PastAThird };
     const auto dialog = [&](QSize size, Closing closing) {
         auto* d = new QDialog;
         auto* rows = new QVBoxLayout(d);
@@ -67,14 +69,18 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
             rows->addWidget(buttons);
         }
         const auto grow = [d, content, buttons, size, closing] {
-            if (closing == Closing::ThirdOfTheRoom) {
+            if (closing == Closing::ThirdOfTheRoom || closing == Closing::PastAThird) {
                 d->winId(); // framed as the window system frames it
                 const QRect avail = d->screen()->availableGeometry();
                 const QMargins frame = expected_frame(d);
-                buttons->setFixedHeight((avail.height() - frame.top() - frame.bottom()) / 3);
+                buttons->setFixedHeight((avail.height() - frame.top() - frame.bottom()) / 3
+                                        + (closing == Closing::PastAThird ? 1 : 0));
             }
             content->setMinimumSize(size);
         };
+        // A row higher than a third of the room scrolls with the content.
+        if (closing == Closing::PastAThird)
+            return Shown{std::unique_ptr<QWidget>(d), grow, {content, buttons}, {}};
         return Shown{std::unique_ptr<QWidget>(d), grow, {content}, buttons ? QList<QWidget*>{buttons} : QList<QWidget*>{}};
     };
     const struct {
@@ -92,8 +98,44 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
         {"dialog with its closing row", [&] { return dialog(QSize(1500, 1200), Closing::Row); }},
         {"dialog with a closing row a third of the screen high",
          [&] { return dialog(QSize(1500, 1200), Closing::ThirdOfTheRoom); }},
+        {"dialog with a row of buttons higher than a third of the screen",
+         [&] { return dialog(QSize(1500, 1200), Closing::PastAThird); }},
+        {"dialog whose closing row is a layout of its own",
+         [&] {
+             auto* d = new QDialog;
+             auto* rows = new QVBoxLayout(d);
+             QWidget* content = block();
+             rows->addWidget(content);
+             auto* closing = new QHBoxLayout;
+             auto* ok = new QPushButton(QStringLiteral("ok"));
+             auto* cancel = new QPushButton(QStringLiteral("Abbrechen"));
+             closing->addStretch();
+             closing->addWidget(ok);
+             closing->addWidget(cancel);
+             rows->addLayout(closing);
+             return Shown{std::unique_ptr<QWidget>(d), grown(content), {content}, {ok, cancel}};
+         }},
+        {"dialog laid out in a grid",
+         [&] {
+             auto* d = new QDialog;
+             auto* grid = new QGridLayout(d);
+             QWidget* content = block();
+             auto* ok = new QPushButton(QStringLiteral("ok"));
+             grid->addWidget(content, 0, 0);
+             grid->addWidget(ok, 1, 0);
+             return Shown{std::unique_ptr<QWidget>(d), grown(content), {content, ok}, {}};
+         }},
         {"dialog with content higher than the screen only", [&] { return dialog(QSize(300, 1200), Closing::None); }},
         {"dialog with content wider than the screen only", [&] { return dialog(QSize(1500, 200), Closing::None); }},
+        {"window wider than the screen whose content is exactly as high as it",
+         [&] {
+             auto* w = new QWidget;
+             auto* rows = new QVBoxLayout(w);
+             rows->setContentsMargins(0, 0, 0, 0);
+             QWidget* content = block();
+             rows->addWidget(content);
+             return Shown{std::unique_ptr<QWidget>(w), [content] { content->setMinimumSize(1500, 200); }, {content}, {}};
+         }},
         {"window of hand-placed controls",
          [&] {
              auto* w = new QWidget;
@@ -177,6 +219,147 @@ TEST(ScreenFitGuards, AWindowLargerThanItsScreenFitsWithEveryControlStillInIt)
                 EXPECT_TRUE(c->isVisible());
                 EXPECT_TRUE(w->rect().contains(QRect(c->mapTo(w, QPoint(0, 0)), c->size())));
             }
+        }
+    }
+}
+
+namespace {
+
+// Counts the show, move and resize events the window itself hears.
+class Counting : public QWidget {
+public:
+    int shows = 0, moves = 0, resizes = 0;
+
+protected:
+    void showEvent(QShowEvent*) override { ++shows; }
+    void moveEvent(QMoveEvent*) override { ++moves; }
+    void resizeEvent(QResizeEvent*) override { ++resizes; }
+};
+
+} // namespace
+
+// The rule fits a window after the window's own handling of the event: the window hears each event
+// once, not once for the rule and again from Qt.
+TEST(ScreenFitGuards, AWindowHearsItsShowMoveAndResizeOnce)
+{
+    Counting w;
+    w.resize(200, 150);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.shows, 1);
+    const int moves = w.moves, resizes = w.resizes;
+    w.resize(220, 160);
+    QApplication::processEvents();
+    EXPECT_EQ(w.resizes, resizes + 1);
+    w.move(w.pos() + QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(w.moves, moves + 1);
+}
+
+// Before a window is framed, its frame is guessed: from another window of the program that is
+// framed, shown and not left to the window manager, else a usual title bar; a window without a
+// frame keeps none, and fills its screen exactly where it is as large as the screen.
+TEST(ScreenFitGuards, TheFrameOfAWindowNotFramedYetIsGuessedFromAFramedWindowOnly)
+{
+    QWidget probe; // not shown, not framed
+    const QMargins usual = expected_frame(&probe);
+    ASSERT_GT(usual.top(), usual.bottom()) << "no title bar guessed";
+    QWidget framed;
+    framed.resize(200, 150);
+    framed.show();
+    QApplication::processEvents();
+    const QRect inner = framed.geometry(), outer = framed.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    ASSERT_FALSE(frame.isNull()) << "the window system draws no frame here";
+    ASSERT_NE(frame, usual);
+    framed.hide();
+
+    const auto shown = [](QWidget* w, Qt::WindowFlags flags, Qt::WindowState state) {
+        w->setWindowFlags(flags);
+        w->resize(200, 150);
+        if (state == Qt::WindowMaximized)
+            w->showMaximized();
+        else
+            w->show();
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* other; // the one other window shown
+        Qt::WindowFlags flags;
+        Qt::WindowState state;
+        bool its_frame; // its frame is the guess (else the usual one)
+    } rows[] = {
+        {"a framed window", Qt::Window, Qt::WindowNoState, true},
+        {"a maximised window", Qt::Window, Qt::WindowMaximized, false},
+        {"a window without a frame", Qt::Window | Qt::FramelessWindowHint, Qt::WindowNoState, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.other);
+        QWidget other;
+        shown(&other, row.flags, row.state);
+        QWidget later; // not framed yet
+        EXPECT_EQ(expected_frame(&later), row.its_frame ? frame : usual);
+    }
+
+    // Without a frame of its own nothing is kept free around it, whatever others have.
+    framed.show();
+    QApplication::processEvents();
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Qt::WindowFlags flags : {Qt::Window | Qt::FramelessWindowHint, Qt::Window | Qt::X11BypassWindowManagerHint,
+                                        Qt::WindowFlags(Qt::SplashScreen)}) {
+        SCOPED_TRACE(int(flags));
+        QWidget bare;
+        bare.setWindowFlags(flags);
+        EXPECT_EQ(expected_frame(&bare), QMargins());
+        if (!flags.testFlag(Qt::FramelessWindowHint))
+            continue; // the window system here frames the others after all
+        bare.setGeometry(avail);
+        bare.show();
+        QApplication::processEvents();
+        EXPECT_EQ(bare.geometry(), avail);
+    }
+}
+
+// A main window whose content needed more than the screen, and needs less again: the content fills
+// the window, with nothing to scroll.
+TEST(ScreenFitGuards, TheContentOfAMainWindowFillsItOnceItFitsAgain)
+{
+    QMainWindow main;
+    auto* content = new QLabel(QStringLiteral("Inhalt"));
+    main.setCentralWidget(content);
+    content->setMinimumSize(1500, 1200);
+    main.show();
+    QApplication::processEvents();
+    QScrollArea* scroll = fit_scroll(&main);
+    ASSERT_NE(scroll, nullptr);
+    content->setMinimumSize(100, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(content->size(), scroll->viewport()->size());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+}
+
+// Maximised, full-screen and minimised windows are the window system's: the rule neither moves,
+// sizes nor wraps them, whatever their content asks for.
+TEST(ScreenFitGuards, AWindowMaximisedFullScreenOrMinimisedIsLeftToTheWindowSystem)
+{
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen, Qt::WindowMinimized}) {
+        SCOPED_TRACE(int(state));
+        QWindow bare; // the same state without the rule's help
+        bare.show();
+        bare.setWindowState(state);
+        QApplication::processEvents();
+        QMainWindow main;
+        auto* content = new QLabel(QStringLiteral("Inhalt"));
+        main.setCentralWidget(content);
+        content->setMinimumSize(1500, 1200);
+        main.setWindowState(state);
+        main.show();
+        QApplication::processEvents();
+        EXPECT_EQ(fit_scroll(&main), nullptr) << "wrapped";
+        if (state != Qt::WindowMinimized) {
+            EXPECT_EQ(main.geometry(), bare.geometry());
         }
     }
 }

@@ -21,7 +21,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QDebug>
 #include <QWindow>
 
 #include <algorithm>
@@ -254,7 +253,6 @@ void place(QWidget* window, const QRect& avail, const QMargins& frame)
     if (const std::optional<QPoint> at = window_system_position(window->windowHandle()); at && *at != window->geometry().topLeft()
         && avail.contains(QRect(*at, window->size()).marginsAdded(frame)))
         return;
-    if (qEnvironmentVariableIsSet("DBGFIT")) qInfo() << "FIT move" << window->metaObject()->className() << window->geometry() << window->frameGeometry() << frame << QPoint(x, y) << window_system_position(window->windowHandle()).value_or(QPoint(-9,-9));
     // move() places the frame where the window knows its frame, else the window itself.
     const QPoint known_offset = window->geometry().topLeft() - window->pos();
     window->move(QPoint(x + frame.left(), y + frame.top()) - known_offset);
