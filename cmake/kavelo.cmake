@@ -88,7 +88,7 @@ endfunction()
 # Tests that skip unless they run inside another test of their binary (on a screen of a given
 # size, or on a private desktop): not registered, in any binary.
 set(KVL_INNER_TESTS
-  "ToolboxDesktop.*:UserMeetsScreenFit.*:ClipboardTerminalSessions.*"
+  "ToolboxDesktop.*:UserMeetsScreenFit.*:ClipboardTerminalSessions.*:ScreenFitStacked.*"
   ":StudioDesktop.WorkspaceStaysFilledThroughEveryFrameResize:StudioDesktop.LibraryWindowsShrinkTheWorkspaceUntilTheLastCloses"
   ":StudioWindow.SplashClosesOnAKeyAndAppliesTheSavedPlacement:ElementDialogs.TheToolBarOpensOneKitAsAChildWindow"
   ":UserMeetsSizes.APortRowShowsTheWholeNameOfItsFile:UserMeetsFields.TheButtonKitOpensInsideASmallMainWindow"

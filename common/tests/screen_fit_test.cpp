@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "common/ui/screen_fit.h"
+#include "testing/window_walk.h"
 
 using namespace kvl;
 
@@ -362,4 +363,36 @@ TEST(ScreenFitGuards, AWindowMaximisedFullScreenOrMinimisedIsLeftToTheWindowSyst
             EXPECT_EQ(main.geometry(), bare.geometry());
         }
     }
+}
+
+// On two screens one above the other, a window the program placed but that is not framed yet: its
+// screen is the one under the middle of its frame with the title bar it will get, which is above the
+// edge where its own middle is just below it.
+TEST(ScreenFitStacked, AWindowPlacedButNotFramedYetStandsOnTheScreenUnderTheMiddleOfItsFrame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    QScreen* upper = screens[0];
+    QScreen* lower = screens[1];
+    ASSERT_EQ(upper->geometry().bottom() + 1, lower->geometry().top());
+    QWidget w; // no other window is shown: the usual title bar is guessed
+    w.resize(300, 200);
+    const QMargins frame = expected_frame(&w);
+    ASSERT_GT(frame.top() - frame.bottom(), 4);
+    // Its own middle two pixels below the edge; its frame's middle above it.
+    w.move(100, lower->geometry().top() + 2 - 200 / 2);
+    ASSERT_EQ(QGuiApplication::screenAt(w.geometry().center()), lower);
+    ASSERT_EQ(QGuiApplication::screenAt(w.geometry().marginsAdded(frame).center()), upper);
+    EXPECT_EQ(screen_of(&w), upper);
+    // Not placed by the program: the screen the window system gives it.
+    QWidget unplaced;
+    unplaced.resize(300, 200);
+    EXPECT_EQ(screen_of(&unplaced), unplaced.screen());
+}
+
+TEST(ScreenFitGuards, OnTwoScreensOneAboveTheOther)
+{
+    const test::ScreenRun run =
+        test::run_on_screens(QStringLiteral("ScreenFitStacked.*"), {QRect(0, 0, 800, 600), QRect(0, 600, 800, 600)});
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
