@@ -15,11 +15,14 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
+#include <functional>
+#include <memory>
 
 #include "apps/korvex/tests/korvex_fixture.h"
 #include "command_designer/ui/protokoll_main_form.h"
 #include "command_designer/ui/studio_designer.h"
 #include "common/ui/prompt.h"
+#include "common/ui/screen_fit.h"
 #include "common/vb_number.h"
 #include "studio/code_libraries/tests/ir_test_rows.h"
 #include "studio/code_libraries/ui/ir_edit.h"
@@ -37,8 +40,8 @@ const char* const kScreensVariable = "KVL_FIT_SCREENS";
 class UserMeetsScreenFit : public KorvexFixture {
 protected:
     // The studio as a user starts it without a project: the splash first, whose end applies the
-    // frame's place from the settings (here the shipped ones).
-    bool start_with_splash()
+    // frame's place from the settings (here the shipped ones). `at_splash_end` is called just before.
+    bool start_with_splash(const std::function<void()>& at_splash_end = {})
     {
         program = std::make_unique<KorvexProgram>();
         MDIForm1::LoadOptions o;
@@ -47,6 +50,8 @@ protected:
         o.splash = true;
         if (!program->start(o))
             return false;
+        if (at_splash_end)
+            at_splash_end();
         if (QWidget* splash = program->frame().splash())
             splash->close();
         return wait_until([&] { return !program->frame().splash() && program->frame().isVisible(); });
@@ -98,14 +103,52 @@ int twips(double pixels)
 
 } // namespace
 
+namespace {
+
+// Each place and size a window takes, as the window hears of it (before any rule of the program).
+class PlacesTaken : public QObject {
+public:
+    explicit PlacesTaken(QWidget* window)
+        : window_(window)
+    {
+        qApp->installEventFilter(this); // the last installed hears first
+    }
+    ~PlacesTaken() override { qApp->removeEventFilter(this); }
+    QList<QRect> frames;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == window_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && window_->isVisible()
+            && !window_->isMaximized() && !window_->isMinimized())
+            frames.append(window_->geometry().marginsAdded(expected_frame(window_)));
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
 // The frame placed by the shipped settings (767 x 700 at 40,40), on a screen of 800 x 600 it is too
-// high for: within the screen with its status bar shown whole.
+// high for: within the screen with its status bar shown whole, at every moment, and as near its place
+// as it fits.
 TEST_F(UserMeetsScreenFit, TheFrameFromTheShippedSettingsStandsWithinTheScreen)
 {
     if (!test::on_given_screen())
         GTEST_SKIP() << "runs on a screen of its own (see the screen tests below)";
-    ASSERT_TRUE(start_with_splash());
+    std::unique_ptr<PlacesTaken> taken;
+    ASSERT_TRUE(start_with_splash([&] { taken = std::make_unique<PlacesTaken>(&program->frame()); }));
     MDIForm1& frame = program->frame();
+    const QRect avail = frame.screen()->availableGeometry();
+    ASSERT_FALSE(taken->frames.isEmpty());
+    for (const QRect& r : taken->frames)
+        EXPECT_TRUE(avail.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    // Moved no further than it must: it stood past the screen's right edge and below its bottom, and
+    // its frame now stands at both.
+    EXPECT_EQ(frame.frameGeometry().right(), avail.right());
+    EXPECT_EQ(frame.frameGeometry().bottom(), avail.bottom());
     ASSERT_FALSE(frame.isMaximized());
     test::screen_shot(QStringLiteral("studio from the shipped settings"), &frame);
     EXPECT_EQ(faults(&frame, {frame.Picture3()}), QString());
