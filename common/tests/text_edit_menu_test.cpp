@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/ui/clipboard_picture.h"
 #include "common/ui/text_paste.h"
 #include "testing/test_support.h"
 
@@ -174,4 +175,23 @@ TEST(TextPasteGuards, AListenerEndsWithItsField)
     }
     EXPECT_TRUE(test::wait_until([&] { return fields.back()->text() == QStringLiteral("Raum 2"); }));
     EXPECT_EQ(heard, 0);
+}
+
+// Where another program may own the clipboard and a connection of the program's own can reach it,
+// the bounded reader asks it; Qt is asked in the process only where the clipboard is its own.
+TEST(TextPasteGuards, TheClipboardIsAskedInTheProcessOnlyWhereItIsQtsOwn)
+{
+    const struct {
+        const char* platform;
+        bool own, x_server_beside, in_process;
+    } rows[] = {
+        {"xcb", false, true, false},           {"xcb", true, true, true},
+        {"wayland", false, true, false},       {"wayland", true, true, true},
+        {"wayland", false, false, true},       {"wayland-egl", false, true, false},
+        {"wayland-egl", false, false, true},   {"offscreen", false, true, true},
+        {"offscreen", false, false, true},     {"minimal", false, false, true},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(clipboard_asked_in_process(QString::fromLatin1(r.platform), r.own, r.x_server_beside), r.in_process)
+            << r.platform << " own " << r.own << " X server beside " << r.x_server_beside;
 }

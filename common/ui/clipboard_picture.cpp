@@ -18,6 +18,15 @@
 
 namespace kvl {
 
+bool clipboard_asked_in_process(const QString& platform, bool own, bool x_server_beside)
+{
+    if (platform == QLatin1String("xcb"))
+        return own;
+    if (platform.startsWith(QLatin1String("wayland")))
+        return own || !x_server_beside;
+    return true;
+}
+
 namespace {
 
 // The clipboard's picture formats, in the order they are taken.
@@ -53,22 +62,13 @@ QString picture_format(const QMimeData* data)
     return {};
 }
 
-// The clipboard is asked in this process where it is Qt's own: no desktop (no other program can
-// own it), the program itself owns it, or a Wayland desktop without an X server beside it (a
-// Wayland program without the keyboard focus hears of no clipboard, so no connection of its own
-// can read it; Qt knows the offered formats there without asking).
 bool asked_in_process(QClipboard::Mode mode)
 {
     if (!x11_clipboard_reader_built())
         return true;
     const QClipboard* cb = QGuiApplication::clipboard();
     const bool own = mode == QClipboard::Selection ? cb->ownsSelection() : cb->ownsClipboard();
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb"))
-        return own;
-    if (platform.startsWith(QLatin1String("wayland")))
-        return own || qEnvironmentVariableIsEmpty("DISPLAY");
-    return true;
+    return clipboard_asked_in_process(QGuiApplication::platformName(), own, !qEnvironmentVariableIsEmpty("DISPLAY"));
 }
 
 // The display the program is shown on (its X server; on Wayland the X server beside it, whose
