@@ -339,6 +339,7 @@ void FrontKeeper::tell_owner()
 
 void FrontKeeper::bring_to_front()
 {
+    ++fronts_;
     tell_owner();
     const QList<QWindow*> windows = front_windows();
     if (windows.isEmpty())

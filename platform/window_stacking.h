@@ -41,6 +41,8 @@ public:
     // Times it looked at the stack, and times it found them covered there and raised them.
     int looks() const { return looks_; }
     int raises() const { return raises_; }
+    // Times it brought them to the front at once (shown, used, or a modal window come over it).
+    int fronts() const { return fronts_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -65,6 +67,7 @@ private:
     QTimer check_; // coalesces stacking changes into one look at the stack
     int looks_ = 0;
     int raises_ = 0;
+    int fronts_ = 0;
     // Another program that keeps its own window in front the same way: raised in turn at most
     // this often, so that neither floods the display.
     QElapsedTimer burst_;

@@ -211,6 +211,7 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
         [&](Design_Print_Management* d) {
             const auto close = qScopeGuard([d] { d->reject(); });
             ASSERT_TRUE(wait_until([&] { return on_screen(d); }, kDesktopMs));
+            const int fronts = tb->front_keeper().fronts();
             const quint64 d_id = id_of(d);
             test::click_into(other_id);
             ASSERT_TRUE(wait_until([&] { return above(other_id, main_id); }, kDesktopMs));
@@ -222,6 +223,8 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
                 // The dialog over the toolbox is the program's own: it covers nothing to raise.
                 expect_no_raise_when_lowered(tb->front_keeper(), other_id);
             }
+            // Brought in front when it came, not again at each part of it that a raise uncovered.
+            EXPECT_LT(tb->front_keeper().fronts() - fronts, 5);
         },
         &seen);
     main.run(DesignerCommand::DruckManagement);
