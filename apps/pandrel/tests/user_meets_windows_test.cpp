@@ -521,6 +521,37 @@ TEST_F(DesktopWindows, AWindowNotShownYetKeepsItsOtherStates)
     EXPECT_TRUE(wait_until([&] { return !keeper.checking(); }, 5000)) << "the keeper keeps looking at the stack";
 }
 
+// A modal window shown, hidden and shown again (a dialog kept for the next time): it comes in front
+// of the kept window each time it comes.
+TEST_F(DesktopWindows, AModalWindowShownAgainComesInFrontOfTheKeptWindowEachTime)
+{
+    constexpr int kWindowManagerMs = 20000; // a busy machine answers late
+    QWidget kept(nullptr, Qt::Tool);
+    kept.resize(160, 120);
+    kept.show();
+    ASSERT_TRUE(wait_until([&] { return kept.windowHandle() && kept.windowHandle()->isExposed(); }, kWindowManagerMs));
+    FrontKeeper keeper;
+    keeper.keep(kept.windowHandle());
+    const quint64 kept_id = kept.windowHandle()->winId();
+    ASSERT_TRUE(wait_until([&] { return test::kept_above(kept_id); }, kWindowManagerMs));
+    QDialog d;
+    d.setWindowModality(Qt::ApplicationModal);
+    d.resize(240, 160);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        d.show();
+        ASSERT_TRUE(wait_until([&] { return d.windowHandle() && d.windowHandle()->isExposed(); }, kWindowManagerMs));
+        const quint64 d_id = d.windowHandle()->winId();
+        EXPECT_TRUE(wait_until([&] {
+            const auto [u, l] = stack_places(d_id, kept_id);
+            return u >= 0 && l >= 0 && u > l;
+        }, kWindowManagerMs)) << "dialog " << stack_places(d_id, kept_id).first << ", kept window "
+                              << stack_places(d_id, kept_id).second;
+        d.hide();
+        ASSERT_TRUE(wait_until([&] { return !d.windowHandle()->isExposed(); }, kWindowManagerMs));
+    }
+}
+
 TEST_P(UserMeetsDesktopWindows, OnAPrivateDesktop)
 {
     test::PrivateDesktop desktop;
@@ -535,7 +566,8 @@ INSTANTIATE_TEST_SUITE_P(UserMeetsDesktopWindowSessions, UserMeetsDesktopWindows
                                            "TheToolboxKeepsThePlaceTheWindowManagerGaveItJustBeforeItWent",
                                            "TheToolboxStaysInFrontOfTheTerminal",
                                            "TheToolboxStaysInFrontWhateverIsClicked",
-                                           "AWindowNotShownYetKeepsItsOtherStates"),
+                                           "AWindowNotShownYetKeepsItsOtherStates",
+                                           "AModalWindowShownAgainComesInFrontOfTheKeptWindowEachTime"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The designer at its first size, 800 x 600 with its frame, on a screen that holds it.
