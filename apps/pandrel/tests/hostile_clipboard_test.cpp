@@ -36,6 +36,7 @@
 #include "designer/properties/ui/slider_properties_dialog.h"
 #include "common/ui/text_paste.h"
 #include "designer/core/panel_records.h"
+#include "designer/link/ui/rs_eingabe.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -668,9 +669,19 @@ TEST_F(ClipboardSessions, AnotherProgramsTextStillPastes)
     pandrel::KVL_Studio_Terminal* t = program->link()->open_terminal();
     ASSERT_TRUE(t);
     t->show_tab(0);
+    // The pasted text goes out as a direct command at the link's next send tick; with no connection
+    // the program first asks for one (cancelled here).
+    bool asked = false;
+    QString sending;
+    test::answer_when_shown<pandrel::RS_EINGABE>([&](pandrel::RS_EINGABE* d) {
+        asked = true;
+        sending = program->link()->link().Direktkommando();
+        d->reject();
+    });
     QTest::keyClick(t->Terminal_Text(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(wait_until([&] { return t->Terminal_Text()->toPlainText().contains(text); }, 10000));
-    EXPECT_EQ(program->link()->link().Direktkommando(), text);
+    ASSERT_TRUE(wait_until([&] { return asked; }, 10000)) << "no connection asked for";
+    EXPECT_EQ(sending, text);
     EXPECT_TRUE(responder->seen().isEmpty());
 }
 
