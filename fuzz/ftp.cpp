@@ -28,6 +28,24 @@ bool ipv4_numbers(const QString& host)
     return true;
 }
 
+// An accepted PASV reply as written: six numbers of 0..255 between the brackets, the port made
+// of the last two.
+bool pasv_as_written(const QString& text, quint16 port)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    const QStringList fields = text.mid(open + 1, text.indexOf(QLatin1Char(')'), open + 1) - open - 1).split(QLatin1Char(','));
+    if (open < 0 || fields.size() != 6)
+        return false;
+    int n[6];
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        n[i] = fields[i].trimmed().toInt(&ok);
+        if (!ok || n[i] < 0 || n[i] > 255)
+            return false;
+    }
+    return port == n[4] * 256 + n[5];
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -58,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1: {
         const QString text = from_cp1252(in.rest());
         if (const auto pasv = parse_pasv_reply(text))
-            check(pasv->port > 0 && ipv4_numbers(pasv->host));
+            check(pasv->port > 0 && ipv4_numbers(pasv->host) && pasv_as_written(text, pasv->port));
         parse_pwd_reply(text);
         break;
     }

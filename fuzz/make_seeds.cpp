@@ -876,6 +876,8 @@ int main(int argc, char** argv)
         // A PASV reply's numbers (0..255 each, a port of 1..65535).
         seed("ftp", "pasv_last", sel(1) + "227 Entering Passive Mode (255,255,255,255,255,255).");
         seed("ftp", "pasv_first_port", sel(1) + "227 Entering Passive Mode (0,0,0,0,0,1)");
+        // Only the six numbers, each at 255: a change of any number by one passes its edge.
+        seed("ftp", "pasv_numbers_last", sel(1) + "(255,255,255,255,255,255)");
         // The FTP time limit (above 0 and below a day, in seconds; taken in milliseconds).
         seed("settings_readers", "time_limit_smallest",
              sel(0) + lit("[FTP_LOGIN]\r\nUser=a\r\nPassword=b\r\n[FTP_OPTIONS]\r\nTimeLimit=0.001\r\n\0"));
