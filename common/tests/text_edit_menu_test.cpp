@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -191,7 +192,21 @@ TEST(TextPasteGuards, TheClipboardIsAskedInTheProcessOnlyWhereItIsQtsOwn)
         {"wayland-egl", false, false, true},   {"offscreen", false, true, true},
         {"offscreen", false, false, true},     {"minimal", false, false, true},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(clipboard_asked_in_process(QString::fromLatin1(r.platform), r.own, r.x_server_beside), r.in_process)
+    const QByteArray display = qgetenv("DISPLAY");
+    const bool had_display = qEnvironmentVariableIsSet("DISPLAY");
+    const auto restore = qScopeGuard([&] {
+        if (had_display)
+            qputenv("DISPLAY", display);
+        else
+            qunsetenv("DISPLAY");
+    });
+    for (const auto& r : rows) {
+        // An X server beside the desktop is named by DISPLAY.
+        if (r.x_server_beside)
+            qputenv("DISPLAY", ":0");
+        else
+            qunsetenv("DISPLAY");
+        EXPECT_EQ(clipboard_asked_in_process(QString::fromLatin1(r.platform), r.own), r.in_process)
             << r.platform << " own " << r.own << " X server beside " << r.x_server_beside;
+    }
 }

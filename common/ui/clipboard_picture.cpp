@@ -18,12 +18,12 @@
 
 namespace kvl {
 
-bool clipboard_asked_in_process(const QString& platform, bool own, bool x_server_beside)
+bool clipboard_asked_in_process(const QString& platform, bool own)
 {
     if (platform == QLatin1String("xcb"))
         return own;
     if (platform.startsWith(QLatin1String("wayland")))
-        return own || !x_server_beside;
+        return own || qEnvironmentVariableIsEmpty("DISPLAY"); // no X server beside it
     return true;
 }
 
@@ -68,7 +68,7 @@ bool asked_in_process(QClipboard::Mode mode)
         return true;
     const QClipboard* cb = QGuiApplication::clipboard();
     const bool own = mode == QClipboard::Selection ? cb->ownsSelection() : cb->ownsClipboard();
-    return clipboard_asked_in_process(QGuiApplication::platformName(), own, !qEnvironmentVariableIsEmpty("DISPLAY"));
+    return clipboard_asked_in_process(QGuiApplication::platformName(), own);
 }
 
 // The display the program is shown on (its X server; on Wayland the X server beside it, whose

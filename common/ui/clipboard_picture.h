@@ -38,9 +38,10 @@ constexpr qint64 kClipboardMaxTextBytes = 4 << 20;
 // Whether the clipboard is asked in this process, through Qt, rather than by the bounded reader on a
 // connection of its own: where it is Qt's own on `platform` ("xcb", "wayland", ...): no desktop (no
 // other program can own it), the program itself owns it (`own`), or a Wayland desktop without an X
-// server beside it (a Wayland program without the keyboard focus hears of no clipboard, so no
-// connection of its own can read it; Qt knows the offered formats there without asking).
-bool clipboard_asked_in_process(const QString& platform, bool own, bool x_server_beside);
+// server beside it (`DISPLAY` unset; a Wayland program without the keyboard focus hears of no
+// clipboard, so no connection of its own can read it; Qt knows the offered formats there without
+// asking).
+bool clipboard_asked_in_process(const QString& platform, bool own);
 
 // Puts a picture of the program's own on the clipboard: as an image and as PNG bytes, so that a
 // paste here reads it like one from elsewhere.
