@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -222,6 +223,17 @@ TEST_F(ToolboxDesktop, TheToolboxStaysInFrontOfAnotherProgramWhileADialogWaits)
             } else {
                 // The dialog over the toolbox is the program's own: it covers nothing to raise.
                 expect_no_raise_when_lowered(tb->front_keeper(), other_id);
+                // A second modal window over the dialog and the toolbox: each of the two is
+                // brought in front once, however often a raise uncovers the other.
+                QDialog box(d);
+                box.setWindowModality(Qt::ApplicationModal);
+                box.setGeometry(QRect(tb->geometry().topLeft() + QPoint(10, 10), QSize(220, 140)));
+                box.show();
+                ASSERT_TRUE(wait_until([&] { return on_screen(&box); }, kDesktopMs));
+                EXPECT_TRUE(wait_until([&] { return !tb->front_keeper().checking(); }, kDesktopMs))
+                    << "the keeper keeps looking at the stack";
+                EXPECT_LT(tb->front_keeper().fronts() - fronts, 5);
+                box.hide();
             }
             // Brought in front when it came, not again at each part of it that a raise uncovered.
             EXPECT_LT(tb->front_keeper().fronts() - fronts, 5);
