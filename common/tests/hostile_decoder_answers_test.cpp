@@ -807,17 +807,9 @@ namespace {
 bool a_decoder_starts()
 {
     const std::vector<qint64> counted = picture_decoder_pids();
-    const QByteArray self = QByteArray::number(qint64(::getpid()));
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = name.toLongLong(&number);
-        if (!number)
-            continue;
-        const QList<QByteArray> fields = test::stat_of(pid);
-        if (fields.size() > 1 && fields[1] == self && fields[0] != "Z" && fields[0] != "X"
-            && std::find(counted.begin(), counted.end(), pid) == counted.end())
+    for (const qint64 pid : test::children_of(::getpid()))
+        if (std::find(counted.begin(), counted.end(), pid) == counted.end())
             return true;
-    }
     return false;
 }
 

@@ -56,8 +56,8 @@ inline bool ended(qint64 pid)
     return fields.isEmpty() || fields[0] == "Z" || fields[0] == "X";
 }
 
-// The living processes of process group `group`.
-inline std::vector<qint64> group_members(qint64 group)
+// The living processes whose stat field `field` (see stat_of) is `value`.
+inline std::vector<qint64> living_processes_with(int field, qint64 value)
 {
     std::vector<qint64> out;
     for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -65,10 +65,22 @@ inline std::vector<qint64> group_members(qint64 group)
         const qint64 pid = name.toLongLong(&number);
         if (!number || ended(pid))
             continue;
-        if (stat_of(pid).value(2).toLongLong() == group)
+        if (stat_of(pid).value(field).toLongLong() == value)
             out.push_back(pid);
     }
     return out;
+}
+
+// The living processes of process group `group`.
+inline std::vector<qint64> group_members(qint64 group)
+{
+    return living_processes_with(2, group);
+}
+
+// The living child processes of `parent`.
+inline std::vector<qint64> children_of(qint64 parent)
+{
+    return living_processes_with(1, parent);
 }
 
 // Where each descriptor of a process leads ("/dev/null", "socket:[…]", a path).
