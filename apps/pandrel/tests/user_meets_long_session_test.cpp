@@ -285,6 +285,10 @@ protected:
                     // What reached the screen (the window's backing store under offscreen).
                     QApplication::processEvents();
                     lit = not_black(d->screen()->grabWindow(d->winId()).toImage());
+                    // Keys go where the focus is: the typing starts once the dialog is the active
+                    // window with its name field focused, as a user's would (a window manager
+                    // under load activates a window some time after it is shown).
+                    wait_until([&] { return d->isActiveWindow() && d->PageName()->hasFocus(); });
                     for (QChar c : name)
                         QTest::keyClick(w, c.toLatin1());
                     typed = d->PageName()->text();
